@@ -1,0 +1,64 @@
+#include "core/Paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace orv {
+
+QString NormaliseFolder(const QString& text) {
+    QString folder = text.trimmed();
+    if (folder.isEmpty())
+        return folder;
+    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+QString resolveCaseInsensitive(const QString& path) {
+    if (path.isEmpty() || QFileInfo::exists(path))
+        return path;
+    QString normal = path;
+    normal.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const bool absolute = normal.startsWith(QLatin1Char('/'));
+    const bool trailing = normal.endsWith(QLatin1Char('/'));
+    const QStringList parts = normal.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString current = absolute ? QStringLiteral("/") : QString();
+    bool resolving = true;
+    for (const QString& part : parts) {
+        QString next = current.isEmpty() || current.endsWith(QLatin1Char('/')) ? current + part
+                                                                                 : current + QLatin1Char('/') + part;
+        if (resolving && !QFileInfo::exists(next)) {
+            const QDir dir(current.isEmpty() ? QStringLiteral(".") : current);
+            QString match;
+            const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            for (const QString& entry : entries) {
+                if (entry.compare(part, Qt::CaseInsensitive) == 0) {
+                    match = entry;
+                    break;
+                }
+            }
+            if (match.isEmpty())
+                resolving = false;
+            else
+                next = current.isEmpty() || current.endsWith(QLatin1Char('/')) ? current + match
+                                                                                 : current + QLatin1Char('/') + match;
+        }
+        current = next;
+    }
+    if (trailing && !current.endsWith(QLatin1Char('/')))
+        current += QLatin1Char('/');
+    return current;
+}
+
+QString fileInFolder(const QString& folder, const QString& name) {
+    return resolveCaseInsensitive(NormaliseFolder(folder) + name);
+}
+
+bool isInsideFolder(const QString& folder, const QString& path) {
+    const QString base = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    const QString target = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    return target.startsWith(base + QLatin1Char('/'));
+}
+
+} // namespace orv

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace orv {
+
+// Trims spaces; an empty result stays empty; otherwise one final "/" is
+// ensured.  Windows separators in stored folders become "/".
+QString NormaliseFolder(const QString& text);
+
+// The path of an existing file or folder named like `path` when its
+// components differ only in letter case ("Global.mdb" for "Global.MDB",
+// "res/0002.res" for "Res/0002.res").  Components that do not exist in any
+// case are kept as written, so the result can be used to create them.
+QString resolveCaseInsensitive(const QString& path);
+
+// The file `name` inside `folder`, resolved without regard to letter case.
+QString fileInFolder(const QString& folder, const QString& name);
+
+// True when `path`, after resolving "." and "..", lies inside `folder`.
+bool isInsideFolder(const QString& folder, const QString& path);
+
+} // namespace orv

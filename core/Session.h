@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/Messages.h"
+#include "core/db/Connection.h"
+#include "core/db/Query.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace orv {
+
+// Program-wide state that the main window owns for the life of the process:
+// folders, the open company, the three connections and the shared list
+// queries.  Logic functions receive it instead of reaching for globals.
+struct Session {
+    explicit Session(MessagePort& messagePort) : port(&messagePort) {}
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    MessagePort* port;
+
+    QString programVersion = QStringLiteral("2.04");
+    // Named in the messages that ask for a newer program.
+    QString downloadAddress = QStringLiteral("https://www.orvelan.cz/ke-stazeni");
+
+    QString programFolder; // ends with "/"
+    QString dataFolder;    // ends with "/"
+    QString companyName;   // file name of the open company without ".MDB"
+    QString companyDisplayName; // company name of its own settings, for the status bar
+
+    db::Connection global{QStringLiteral("ADOConGlobal")};
+    db::Connection agenda{QStringLiteral("ADOConAgenda")};
+    db::Connection import{QStringLiteral("ADOConImport")};
+
+    db::Query adqSklady{agenda};
+
+    // Filled in by the subsystems that own them; the defaults behave like a
+    // company without stamps, user settings or program settings.
+    std::function<void(bool enabled)> setStampsEnabled = [](bool) {};
+    std::function<void()> clearTableStamps = [] {};
+    std::function<int()> loadUserSettings = [] { return 0; };
+    std::function<int()> loadProgramSettings;
+
+    QString sharedDatabaseFile() const;
+    QString companyDatabaseFile(const QString& company) const;
+    QString printFolder() const { return dataFolder + QStringLiteral("PRINT/"); }
+    QString lockFolder() const { return dataFolder + QStringLiteral("LOCK/"); }
+};
+
+} // namespace orv

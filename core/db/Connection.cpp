@@ -1,0 +1,481 @@
+#include "core/db/Connection.h"
+
+#include "core/db/JetSql.h"
+#include "core/db/OleDate.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace orv::db {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 15000;
+constexpr int kCacheLimit = 200;
+
+// LIKE as the program's statements and filters write it: "*" any run of
+// characters, "?" one character, "#" one digit, "[abc]", "[a-z]" and "[!abc]"
+// character lists; every other character stands for itself ("_" and "%"
+// too, so identifier strings like "_A_B_" match literally).  Letter case is
+// ignored for every alphabet, Czech included.
+bool classMatches(const QString& p, qsizetype& pi, QChar c) {
+    // p[pi] == '[' on entry; on return pi is past the closing bracket.
+    qsizetype i = pi + 1;
+    bool negate = false;
+    if (i < p.size() && p[i] == QLatin1Char('!')) {
+        negate = true;
+        ++i;
+    }
+    bool hit = false;
+    bool firstChar = true;
+    while (i < p.size() && (p[i] != QLatin1Char(']') || firstChar)) {
+        QChar lo = p[i];
+        QChar hi = lo;
+        if (i + 2 < p.size() && p[i + 1] == QLatin1Char('-') && p[i + 2] != QLatin1Char(']')) {
+            hi = p[i + 2];
+            i += 2;
+        }
+        if (c >= lo && c <= hi)
+            hit = true;
+        ++i;
+        firstChar = false;
+    }
+    pi = i < p.size() ? i + 1 : i;
+    return hit != negate;
+}
+
+bool matchOne(const QString& p, qsizetype& pi, QChar c) {
+    const QChar pc = p[pi];
+    if (pc == QLatin1Char('?')) {
+        ++pi;
+        return true;
+    }
+    if (pc == QLatin1Char('#')) {
+        ++pi;
+        return c.isDigit();
+    }
+    if (pc == QLatin1Char('['))
+        return classMatches(p, pi, c);
+    ++pi;
+    return pc == c;
+}
+
+} // namespace
+
+bool jetLike(const QString& patternIn, const QString& textIn) {
+    const QString p = patternIn.toCaseFolded();
+    const QString t = textIn.toCaseFolded();
+    qsizetype pi = 0, ti = 0;
+    qsizetype starP = -1, starT = -1;
+    while (ti < t.size()) {
+        if (pi < p.size() && p[pi] == QLatin1Char('*')) {
+            starP = ++pi;
+            starT = ti;
+            continue;
+        }
+        if (pi < p.size()) {
+            qsizetype next = pi;
+            if (matchOne(p, next, t[ti])) {
+                pi = next;
+                ++ti;
+                continue;
+            }
+        }
+        if (starP < 0)
+            return false;
+        pi = starP;
+        ti = ++starT;
+    }
+    while (pi < p.size() && p[pi] == QLatin1Char('*'))
+        ++pi;
+    return pi == p.size();
+}
+
+namespace {
+
+QString columnText(sqlite3_value* v) {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return QString::fromUtf8(bytes, sqlite3_value_bytes(v));
+}
+
+void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_int(ctx, jetLike(columnText(argv[0]), columnText(argv[1])) ? 1 : 0);
+}
+
+QString engineText(sqlite3* db) {
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("neznámá chyba databáze");
+}
+
+} // namespace
+
+struct Connection::Prepared {
+    sqlite3_stmt* stmt = nullptr;
+    QString original;
+    std::vector<QString> parameterNames; // without the colon
+    std::vector<QString> lastNames;      // names of the Params bound last time
+    std::vector<int> lastMap;            // Params index -> statement index
+    bool mapped = false;
+    bool readOnly = false;
+    ~Prepared() { sqlite3_finalize(stmt); }
+};
+
+Connection::Connection(QString name) : m_name(std::move(name)) {}
+
+Connection::~Connection() { close(); }
+
+void Connection::fail(const QString& what) const {
+    throw DbError(what + QStringLiteral(" (") + engineText(m_db) + QLatin1Char(')'));
+}
+
+void Connection::open(const QString& file, OpenMode mode) {
+    close();
+    const QFileInfo info(file);
+    if (mode == OpenMode::Existing && !info.isFile())
+        throw DbError(QStringLiteral("Databázový soubor ") + file + QStringLiteral(" nebyl nalezen."));
+
+    QString lockError;
+    if (!m_presence.acquire(PresenceLock::userFileFor(file), &lockError))
+        throw DbError(lockError);
+
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    if (mode == OpenMode::Create)
+        flags |= SQLITE_OPEN_CREATE;
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString text = engineText(db);
+        sqlite3_close(db);
+        m_presence.release();
+        throw DbError(QStringLiteral("Databázi ") + file + QStringLiteral(" nelze otevřít (") + text +
+                      QLatin1Char(')'));
+    }
+    m_db = db;
+    m_file = info.absoluteFilePath();
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    sqlite3_create_function(m_db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction,
+                            nullptr, nullptr);
+    try {
+        // Reading the schema proves the file is a database; the rollback
+        // journal works on network shares, WAL does not.
+        execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        execute(QStringLiteral("PRAGMA foreign_keys=OFF"));
+        select(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    } catch (const DbError& e) {
+        close();
+        throw DbError(QStringLiteral("Soubor ") + file +
+                      QStringLiteral(" není platná databáze programu nebo je poškozený (") + e.text() +
+                      QLatin1Char(')'));
+    }
+}
+
+void Connection::clearCache() {
+    qDeleteAll(m_cache);
+    m_cache.clear();
+}
+
+void Connection::close() {
+    clearCache();
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+    m_depth = 0;
+    m_presence.release();
+}
+
+Connection::Prepared& Connection::prepare(const QString& sql) {
+    if (!m_db)
+        throw DbError(QStringLiteral("Databáze není připojena."));
+    if (Prepared* p = m_cache.value(sql))
+        return *p;
+    if (m_cache.size() >= kCacheLimit)
+        clearCache();
+    const QByteArray text = translateJetSql(sql).toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, text.constData(), static_cast<int>(text.size()), &stmt, nullptr) != SQLITE_OK)
+        fail(QStringLiteral("Chybný příkaz SQL: ") + sql);
+    if (!stmt) // only white space or a comment
+        throw DbError(QStringLiteral("Prázdný příkaz SQL."));
+    auto* p = new Prepared;
+    p->stmt = stmt;
+    p->original = sql;
+    p->readOnly = sqlite3_stmt_readonly(stmt) != 0;
+    const int count = sqlite3_bind_parameter_count(stmt);
+    for (int i = 1; i <= count; ++i) {
+        const char* name = sqlite3_bind_parameter_name(stmt, i);
+        if (!name || name[0] != ':') {
+            delete p;
+            throw DbError(QStringLiteral("Příkaz SQL smí mít jen pojmenované parametry (:Nazev): ") + sql);
+        }
+        p->parameterNames.push_back(QString::fromUtf8(name + 1));
+    }
+    m_cache.insert(sql, p);
+    return *p;
+}
+
+void Connection::bind(Prepared& p, const Params& params) {
+    sqlite3_stmt* stmt = p.stmt;
+    // Parameters come in the same order each time a statement repeats, so the
+    // mapping from names to positions is worked out once and reused.
+    bool sameNames = p.mapped && p.lastNames.size() == params.size();
+    for (std::size_t i = 0; sameNames && i < params.size(); ++i)
+        sameNames = p.lastNames[i] == params.nameAt(i);
+    if (!sameNames) {
+        std::vector<int> map(params.size(), 0);
+        std::vector<bool> covered(p.parameterNames.size(), false);
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            int index = 0;
+            for (std::size_t k = 0; k < p.parameterNames.size(); ++k) {
+                if (p.parameterNames[k].compare(params.nameAt(i), Qt::CaseInsensitive) == 0) {
+                    index = static_cast<int>(k) + 1;
+                    covered[k] = true;
+                    // A name used twice in the text has one position.
+                    break;
+                }
+            }
+            if (index == 0)
+                throw DbError(QStringLiteral("Příkaz nemá parametr :") + params.nameAt(i) +
+                              QStringLiteral(" (") + p.original + QLatin1Char(')'));
+            map[i] = index;
+        }
+        for (std::size_t k = 0; k < covered.size(); ++k)
+            if (!covered[k])
+                throw DbError(QStringLiteral("Parametr :") + p.parameterNames[k] +
+                              QStringLiteral(" nemá hodnotu (") + p.original + QLatin1Char(')'));
+        p.lastNames.clear();
+        for (std::size_t i = 0; i < params.size(); ++i)
+            p.lastNames.push_back(params.nameAt(i));
+        p.lastMap = std::move(map);
+        p.mapped = true;
+    }
+
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        const int index = p.lastMap[i];
+        const QVariant& v = params.valueAt(i);
+        int rc = SQLITE_OK;
+        switch (v.typeId()) {
+        case QMetaType::UnknownType:
+        case QMetaType::Nullptr:
+            rc = sqlite3_bind_null(stmt, index);
+            break;
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int(stmt, index, v.toBool() ? 1 : 0);
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::UChar:
+            rc = sqlite3_bind_int64(stmt, index, v.toLongLong());
+            break;
+        case QMetaType::ULong:
+        case QMetaType::ULongLong:
+            rc = sqlite3_bind_int64(stmt, index, static_cast<sqlite3_int64>(v.toULongLong()));
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(stmt, index, v.toDouble());
+            break;
+        case QMetaType::QString: {
+            // Bound straight from the caller's string, which outlives the step.
+            const auto* s = static_cast<const QString*>(v.constData());
+            rc = sqlite3_bind_text16(stmt, index, s->isNull() ? static_cast<const void*>(u"") : s->utf16(),
+                                     static_cast<int>(s->size() * 2), SQLITE_STATIC);
+            break;
+        }
+        case QMetaType::QByteArray: {
+            const auto* b = static_cast<const QByteArray*>(v.constData());
+            rc = sqlite3_bind_blob(stmt, index, b->isNull() ? "" : b->constData(), static_cast<int>(b->size()),
+                                   SQLITE_STATIC);
+            break;
+        }
+        case QMetaType::QDate: {
+            const QDate d = v.toDate();
+            rc = d.isValid() ? sqlite3_bind_double(stmt, index, toOleDate(d)) : sqlite3_bind_null(stmt, index);
+            break;
+        }
+        case QMetaType::QDateTime: {
+            const QDateTime dt = v.toDateTime();
+            rc = dt.isValid() ? sqlite3_bind_double(stmt, index, toOleDate(dt)) : sqlite3_bind_null(stmt, index);
+            break;
+        }
+        default: {
+            const QByteArray text = v.toString().toUtf8();
+            rc = sqlite3_bind_text(stmt, index, text.constData(), static_cast<int>(text.size()),
+                                   SQLITE_TRANSIENT);
+            break;
+        }
+        }
+        if (rc != SQLITE_OK)
+            fail(QStringLiteral("Nelze dosadit parametr :") + params.nameAt(i));
+    }
+}
+
+qint64 Connection::execute(const QString& sql, const Params& params) {
+    Prepared& p = prepare(sql);
+    struct Reset {
+        sqlite3_stmt* s;
+        ~Reset() {
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+        }
+    } reset{p.stmt};
+    bind(p, params);
+    int rc;
+    while ((rc = sqlite3_step(p.stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        fail(QStringLiteral("Příkaz selhal: ") + sql);
+    const qint64 changed = p.readOnly ? 0 : sqlite3_changes64(m_db);
+    if (m_observer)
+        m_observer(sql);
+    return changed;
+}
+
+ResultSet Connection::select(const QString& sql, const Params& params) {
+    Prepared& p = prepare(sql);
+    struct Reset {
+        sqlite3_stmt* s;
+        ~Reset() {
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+        }
+    } reset{p.stmt};
+    bind(p, params);
+
+    ResultSet rs;
+    const int columns = sqlite3_column_count(p.stmt);
+    for (int c = 0; c < columns; ++c) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(p.stmt, c));
+        rs.columns << name;
+        const char* decl = sqlite3_column_decltype(p.stmt, c);
+        rs.declaredTypes << (decl ? QString::fromUtf8(decl) : QString());
+        // The first of two equally named columns wins, as with the engine we replace.
+        if (!rs.columnIndex.contains(name.toLower()))
+            rs.columnIndex.insert(name.toLower(), c);
+    }
+    int rc;
+    while ((rc = sqlite3_step(p.stmt)) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            Cell cell;
+            switch (sqlite3_column_type(p.stmt, c)) {
+            case SQLITE_INTEGER:
+                cell.type = StorageType::Integer;
+                cell.integer = sqlite3_column_int64(p.stmt, c);
+                break;
+            case SQLITE_FLOAT:
+                cell.type = StorageType::Real;
+                cell.real = sqlite3_column_double(p.stmt, c);
+                break;
+            case SQLITE_TEXT: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(p.stmt, c));
+                cell.type = StorageType::Text;
+                cell.length = static_cast<std::uint32_t>(sqlite3_column_bytes(p.stmt, c));
+                cell.offset = rs.arena.size();
+                rs.arena.append(text, cell.length);
+                break;
+            }
+            case SQLITE_BLOB: {
+                const auto* blob = static_cast<const char*>(sqlite3_column_blob(p.stmt, c));
+                cell.type = StorageType::Blob;
+                cell.length = static_cast<std::uint32_t>(sqlite3_column_bytes(p.stmt, c));
+                cell.offset = rs.arena.size();
+                if (cell.length)
+                    rs.arena.append(blob, cell.length);
+                break;
+            }
+            default:
+                break;
+            }
+            rs.cells.push_back(cell);
+        }
+        ++rs.rowCount;
+    }
+    if (rc != SQLITE_DONE)
+        fail(QStringLiteral("Dotaz selhal: ") + sql);
+    if (m_observer)
+        m_observer(sql);
+    return rs;
+}
+
+qint64 Connection::lastInsertId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
+
+std::vector<CatalogueEntry> Connection::columnCatalogue() {
+    std::vector<CatalogueEntry> out;
+    const ResultSet tables = select(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite[_]*' ORDER BY name"));
+    for (int r = 0; r < tables.rowCount; ++r) {
+        const QString table = tables.at(r, 0).toString();
+        QString quoted = table;
+        quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+        const ResultSet cols = select(QStringLiteral("SELECT name FROM pragma_table_info('") + quoted +
+                                      QStringLiteral("')"));
+        for (int c = 0; c < cols.rowCount; ++c)
+            out.push_back({table, cols.at(c, 0).toString()});
+    }
+    return out;
+}
+
+bool Connection::hasTable(const QString& table) {
+    const ResultSet rs = select(
+        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name LIKE :Name"),
+        {{QStringLiteral("Name"), table}});
+    return rs.at(0, 0).toInt() > 0;
+}
+
+void Connection::allowEmptyText(const QString& table, const QString& column) {
+    for (const CatalogueEntry& e : columnCatalogue())
+        if (e.table.compare(table, Qt::CaseInsensitive) == 0 && e.column.compare(column, Qt::CaseInsensitive) == 0)
+            return;
+    throw DbError(QStringLiteral("Tabulka ") + table + QStringLiteral(" nemá sloupec ") + column +
+                  QLatin1Char('.'));
+}
+
+QString Connection::integrityProblem() {
+    try {
+        const ResultSet rs = select(QStringLiteral("PRAGMA quick_check"));
+        const QString first = rs.rowCount ? rs.at(0, 0).toString() : QString();
+        return first.compare(QLatin1String("ok"), Qt::CaseInsensitive) == 0 ? QString() : first;
+    } catch (const DbError& e) {
+        return e.text();
+    }
+}
+
+void Connection::begin() {
+    execute(m_depth == 0 ? QStringLiteral("BEGIN IMMEDIATE")
+                         : QStringLiteral("SAVEPOINT sp") + QString::number(m_depth));
+    ++m_depth;
+}
+
+void Connection::commit() {
+    if (m_depth <= 0)
+        throw DbError(QStringLiteral("Není otevřena žádná transakce."));
+    --m_depth;
+    execute(m_depth == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE sp") + QString::number(m_depth));
+}
+
+void Connection::rollback() {
+    if (m_depth <= 0)
+        return;
+    --m_depth;
+    if (m_depth == 0) {
+        execute(QStringLiteral("ROLLBACK"));
+    } else {
+        const QString sp = QStringLiteral("sp") + QString::number(m_depth);
+        execute(QStringLiteral("ROLLBACK TO ") + sp);
+        execute(QStringLiteral("RELEASE ") + sp);
+    }
+}
+
+} // namespace orv::db

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace orv::db {
+
+// Translates the SQL dialect that the statements of the program are written
+// in (the Jet dialect) to SQLite:
+//   "SELECT @@IDENTITY"                      -> last_insert_rowid()
+//   double-quoted text literals              -> single-quoted literals
+//   the literals True / False                -> 1 / 0
+//   in CREATE/ALTER TABLE: AUTOINCREMENT CONSTRAINT x PRIMARY KEY,
+//   STRING(n), TEXT(n) WITH COMPRESSION, MEMO, BIT, LONG, DOUBLE...
+// LIKE patterns keep their Jet wildcards ("*", "?", "#", "[...]"): every
+// connection installs a LIKE that understands them.  Values never pass
+// through here; they are bound parameters.
+QString translateJetSql(const QString& sql);
+
+// The LIKE of the program's dialect: "*" any run, "?" one character, "#" one
+// digit, "[abc]", "[a-z]", "[!abc]" lists; everything else literal; letter
+// case ignored in every alphabet.  Installed as LIKE on every connection.
+bool jetLike(const QString& pattern, const QString& text);
+
+} // namespace orv::db

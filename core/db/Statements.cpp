@@ -1,0 +1,55 @@
+#include "core/db/Statements.h"
+
+#include <QDebug>
+
+namespace orv::db {
+
+QString writeFailedText() {
+    return QStringLiteral("Při ukládání záznamu došlo k chybě: metoda \"Execute\" selhala.");
+}
+
+QString writeFailedText(const QString& table) {
+    return QStringLiteral("Při ukládání záznamu do \"") + table +
+           QStringLiteral("\" došlo k chybě: metoda \"Execute\" selhala.");
+}
+
+QString newRecordNotFoundText() { return QStringLiteral("Chyba: nelze nalézt nově vložený záznam!"); }
+
+qint64 ExecuteStatement(Connection& connection, const QString& sql, const Params& params, MessagePort& port,
+                        const QString& failureMessage) {
+    qint64 changed = 0;
+    try {
+        changed = connection.execute(sql, params);
+    } catch (const DbError& e) {
+        qWarning().noquote() << "ExecuteStatement:" << e.text();
+        changed = 0;
+    }
+    if (changed <= 0) {
+        port.error(failureMessage);
+        return 0;
+    }
+    return changed;
+}
+
+qint64 InsertAndLocate(Query& list, const QString& sql, const Params& params, MessagePort& port,
+                       const QString& failureMessage) {
+    Connection& connection = list.connection();
+    if (ExecuteStatement(connection, sql, params, port, failureMessage) <= 0)
+        return -1;
+    qint64 id = 0;
+    try {
+        const ResultSet rs = connection.select(QStringLiteral("SELECT @@IDENTITY"));
+        id = rs.rowCount ? rs.at(0, 0).toInt() : 0;
+        list.requery();
+    } catch (const DbError& e) {
+        qWarning().noquote() << "InsertAndLocate:" << e.text();
+        id = 0;
+    }
+    if (id <= 0 || !list.locate(id)) {
+        port.error(newRecordNotFoundText());
+        return -1;
+    }
+    return id;
+}
+
+} // namespace orv::db

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/Session.h"
+
+namespace orv {
+
+// True when another workstation (or another connection of this process) has
+// the database of `connection` open.  Closes the connection for the test and
+// opens it again.
+bool OtherStationsConnected(db::Connection& connection);
+
+// Version check and upgrade of the shared database on session.global:
+// 0 when usable, -1 when the program must end (the user has been told).
+// Database errors propagate as db::DbError; an upgrade that fails changes
+// nothing.
+int UpgradeSharedDatabase(Session& session);
+
+// The same for the company database on session.agenda.
+int UpgradeCompanyDatabase(Session& session);
+
+} // namespace orv

@@ -1,0 +1,259 @@
+#include "core/db/Connection.h"
+#include "core/db/JetSql.h"
+#include "core/db/OleDate.h"
+#include "core/db/Query.h"
+#include "core/db/Statements.h"
+#include "tests/support/ScriptedPort.h"
+#include "tests/support/TempData.h"
+
+#include <gtest/gtest.h>
+
+using namespace orv;
+using namespace orv::db;
+
+namespace {
+
+struct Translation {
+    const char* jet;
+    const char* sqlite;
+};
+
+TEST(JetSql, TranslatesTheDialect) {
+    const Translation cases[] = {
+        {"SELECT @@IDENTITY", "SELECT last_insert_rowid()"},
+        {"SELECT * FROM Zasoby WHERE Popis = \"Šroub \"\"M8\"\" a 'víc'\"",
+         "SELECT * FROM Zasoby WHERE Popis = 'Šroub \"M8\" a ''víc'''"},
+        {"UPDATE Nabidky SET Zamek = True WHERE Zamek = False", "UPDATE Nabidky SET Zamek = 1 WHERE Zamek = 0"},
+        {"SELECT Truely, 'True' FROM t", "SELECT Truely, 'True' FROM t"},
+        {"ALTER TABLE Login ADD COLUMN Email TEXT(50) WITH COMPRESSION", "ALTER TABLE Login ADD COLUMN Email TEXT(50)"},
+        {"CREATE TABLE Akce (ID AUTOINCREMENT CONSTRAINT ID PRIMARY KEY, UserName STRING(50), D DATETIME, A MEMO, B BIT)",
+         "CREATE TABLE Akce (ID INTEGER PRIMARY KEY AUTOINCREMENT, UserName TEXT(50), D DATETIME, A LONGTEXT, B BIT)"},
+        {"CREATE TABLE t (ID INTEGER PRIMARY KEY AUTOINCREMENT, A LONGTEXT)",
+         "CREATE TABLE t (ID INTEGER PRIMARY KEY AUTOINCREMENT, A LONGTEXT)"},
+        // Outside DDL the type words are ordinary names.
+        {"SELECT Memo, String FROM t", "SELECT Memo, String FROM t"},
+        {"SELECT [Popis zboží] FROM t WHERE x LIKE '*a*'", "SELECT [Popis zboží] FROM t WHERE x LIKE '*a*'"},
+    };
+    for (const Translation& c : cases)
+        EXPECT_EQ(translateJetSql(QString::fromUtf8(c.jet)), QString::fromUtf8(c.sqlite)) << c.jet;
+}
+
+TEST(JetSql, LikeFollowsTheProgramsWildcards) {
+    struct Case {
+        const char* pattern;
+        const char* text;
+        bool match;
+    };
+    const Case cases[] = {
+        {"*šroub*", "Vrut a ŠROUB M8", true},
+        {"*ŽLUŤ*", "příliš žluťoučký", true},
+        {"abc", "ABC", true},
+        {"abc", "abcd", false},
+        {"a?c", "abc", true},
+        {"a#c", "a5c", true},
+        {"a#c", "abc", false},
+        {"[a-c]x", "bx", true},
+        {"[!a-c]x", "bx", false},
+        {"*_AB_*", "_X_AB_", true},
+        {"*_AB_*", "_XABY_", false}, // "_" is an ordinary character
+        {"100%", "100%", true},
+        {"100%", "1000", false},
+        {"*[*]*", "a*b", true},
+        {"*[*]*", "ab", false},
+        {"", "", true},
+        {"*", "", true},
+        {"a*b*c", "aXbYbZc", true},
+        {"a*b*c", "aXbYbZ", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(jetLike(QString::fromUtf8(c.pattern), QString::fromUtf8(c.text)), c.match)
+            << c.pattern << " ~ " << c.text;
+}
+
+class EngineFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        file = data.createCompany();
+        c.open(file);
+    }
+    test::TempData data;
+    QString file;
+    Connection c;
+};
+
+TEST_F(EngineFixture, BindsParametersByNameInAnyOrder) {
+    const QString insert = QStringLiteral(
+        "INSERT INTO Zasoby (Popis, NakCena, Sklad, SDPH, Poznamka) VALUES (:Popis, :NakCena, :Sklad, :SDPH, :Poznamka)");
+    // Given in a different order than written, and a second time in yet another.
+    EXPECT_EQ(c.execute(insert, {{"Sklad", 7}, {":SDPH", true}, {"NakCena", 12.5}, {"Poznamka", QString()},
+                                 {"Popis", QStringLiteral("Kabel CYKY 3×2,5")}}),
+              1);
+    EXPECT_EQ(c.execute(insert, {{"Popis", QStringLiteral("Druhý")}, {"Poznamka", QVariant()}, {"Sklad", 8},
+                                 {"NakCena", 1.0}, {"SDPH", false}}),
+              1);
+    Query q(c, QStringLiteral("SELECT * FROM Zasoby ORDER BY ID"));
+    q.open();
+    ASSERT_EQ(q.rowCount(), 2);
+    EXPECT_EQ(q.field("Popis").toString(), QStringLiteral("Kabel CYKY 3×2,5"));
+    EXPECT_EQ(q.field("Sklad").toInt(), 7);
+    EXPECT_DOUBLE_EQ(q.field("NakCena").toDouble(), 12.5);
+    EXPECT_TRUE(q.field("SDPH").toBool());
+    // Empty text stays empty text; an absent value stays null.
+    EXPECT_FALSE(q.field("Poznamka").isNull());
+    EXPECT_EQ(q.field("Poznamka").toString(), QString());
+    q.next();
+    EXPECT_TRUE(q.field("Poznamka").isNull());
+    EXPECT_FALSE(q.field("SDPH").toBool());
+}
+
+TEST_F(EngineFixture, RefusesParametersThatDoNotFitTheStatement) {
+    const QString update = QStringLiteral("UPDATE Sklady SET Nazev = :Nazev WHERE ID = 1");
+    EXPECT_THROW(c.execute(update, {}), DbError);                                     // value missing
+    EXPECT_THROW(c.execute(update, {{"Nazev", "a"}, {"Poradi", 1}}), DbError);      // unknown name
+    EXPECT_THROW(c.execute(QStringLiteral("UPDATE Sklady SET Nazev = ?"), {{"x", 1}}), DbError); // positional
+    EXPECT_EQ(c.execute(update, {{"nazev", "a"}}), 0); // names ignore case; no row 1 yet
+}
+
+TEST_F(EngineFixture, NewKeyComesFromTheSameConnection) {
+    c.execute(QStringLiteral("INSERT INTO Sklady (Nazev, Poradi) VALUES (:Nazev, :Poradi)"), {{"Nazev", "A"}, {"Poradi", 1}});
+    c.execute(QStringLiteral("INSERT INTO Sklady (Nazev, Poradi) VALUES (:Nazev, :Poradi)"), {{"Nazev", "B"}, {"Poradi", 2}});
+    // Another connection inserting in between does not change our answer.
+    Connection other;
+    other.open(file);
+    other.execute(QStringLiteral("INSERT INTO Skupiny (Nazev) VALUES (:Nazev)"), {{"Nazev", "x"}});
+    const ResultSet rs = c.select(QStringLiteral("SELECT @@IDENTITY"));
+    EXPECT_EQ(rs.at(0, 0).toInt(), 2);
+    EXPECT_EQ(c.lastInsertId(), 2);
+}
+
+TEST_F(EngineFixture, TransactionsLandWholeOrNotAtAll) {
+    const QString insert = QStringLiteral("INSERT INTO Sklady (Nazev, Poradi) VALUES (:Nazev, :Poradi)");
+    {
+        Transaction tx(c);
+        c.execute(insert, {{"Nazev", "A"}, {"Poradi", 1}});
+        {
+            Transaction inner(c);
+            c.execute(insert, {{"Nazev", "B"}, {"Poradi", 2}});
+            inner.commit();
+        }
+        {
+            Transaction inner(c);
+            c.execute(insert, {{"Nazev", "C"}, {"Poradi", 3}});
+        } // rolled back alone
+        tx.commit();
+    }
+    {
+        Transaction tx(c);
+        c.execute(insert, {{"Nazev", "D"}, {"Poradi", 4}});
+        EXPECT_THROW(c.execute(QStringLiteral("INSERT INTO Neni (X) VALUES (:X)"), {{"X", 1}}), DbError);
+    }
+    const ResultSet rs = c.select(QStringLiteral("SELECT Nazev FROM Sklady ORDER BY Poradi"));
+    ASSERT_EQ(rs.rowCount, 2);
+    EXPECT_EQ(rs.at(0, 0).toString(), "A");
+    EXPECT_EQ(rs.at(1, 0).toString(), "B");
+    EXPECT_EQ(c.transactionDepth(), 0);
+}
+
+TEST_F(EngineFixture, ObserverSeesEveryStatementAsWritten) {
+    QStringList seen;
+    c.setStatementObserver([&](const QString& sql) { seen << sql; });
+    c.execute(QStringLiteral("UPDATE Zasoby SET Popis = \"x\" WHERE ID = 5"));
+    c.select(QStringLiteral("SELECT * FROM Nabidky"));
+    EXPECT_EQ(seen, QStringList({QStringLiteral("UPDATE Zasoby SET Popis = \"x\" WHERE ID = 5"),
+                                 QStringLiteral("SELECT * FROM Nabidky")}));
+}
+
+TEST_F(EngineFixture, DatesAreOleDayCounts) {
+    const QDateTime when(QDate(2026, 12, 12), QTime(18, 0));
+    c.execute(QStringLiteral("INSERT INTO Nabidky (Doklad, DatVystaveni, DatVyrizeni) VALUES (:Doklad, :D, :V)"),
+              {{"Doklad", "NB1"}, {"D", when}, {"V", QVariant()}});
+    const ResultSet rs = c.select(QStringLiteral("SELECT DatVystaveni, DatVyrizeni FROM Nabidky"));
+    EXPECT_DOUBLE_EQ(rs.at(0, 0).toDouble(), 46368.75);
+    EXPECT_EQ(rs.at(0, 0).toDateTime(), when);
+    EXPECT_TRUE(rs.at(0, 1).isNull());
+    EXPECT_FALSE(rs.at(0, 1).toDateTime().isValid());
+    EXPECT_EQ(fromOleDate(-1.25), QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
+    EXPECT_DOUBLE_EQ(toOleDate(QDateTime(QDate(1899, 12, 29), QTime(6, 0))), -1.25);
+}
+
+TEST_F(EngineFixture, QueryRequeriesLocatesAndReportsUnknownColumns) {
+    for (int i = 1; i <= 3; ++i)
+        c.execute(QStringLiteral("INSERT INTO Sklady (Nazev, Poradi) VALUES (:Nazev, :Poradi)"),
+                  {{"Nazev", QStringLiteral("List %1").arg(i)}, {"Poradi", 4 - i}});
+    Query q(c, QStringLiteral("SELECT * FROM Sklady ORDER BY Poradi"));
+    q.open();
+    EXPECT_EQ(q.field("Nazev").toString(), "List 3"); // statement order
+    ASSERT_TRUE(q.locate(2));
+    EXPECT_EQ(q.position(), 1);
+    c.execute(QStringLiteral("UPDATE Sklady SET Poradi = 0 WHERE ID = 2"));
+    q.requery();
+    EXPECT_EQ(q.field("ID").toInt(), 2); // stays on the same record
+    EXPECT_EQ(q.position(), 0);
+    EXPECT_FALSE(q.locate(99));
+    EXPECT_THROW(q.field("Neni"), DbError);
+}
+
+TEST_F(EngineFixture, InsertAndLocatePositionsTheList) {
+    test::ScriptedPort port;
+    Query list(c, QStringLiteral("SELECT * FROM Sklady ORDER BY Poradi"));
+    list.open();
+    const qint64 id = InsertAndLocate(list, QStringLiteral("INSERT INTO Sklady (Poradi, Nazev) VALUES(:Poradi, :Nazev)"),
+                                      {{"Poradi", 1}, {"Nazev", "List 1"}}, port);
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(list.field("ID").toInt(), id);
+    EXPECT_TRUE(port.shown().isEmpty());
+
+    // A list that cannot show the new row reports it.
+    Query none(c, QStringLiteral("SELECT * FROM Sklady WHERE Poradi > 100"));
+    none.open();
+    EXPECT_EQ(InsertAndLocate(none, QStringLiteral("INSERT INTO Sklady (Poradi, Nazev) VALUES(:Poradi, :Nazev)"),
+                              {{"Poradi", 2}, {"Nazev", "List 2"}}, port),
+              -1);
+    EXPECT_EQ(port.shown(), QStringList{QStringLiteral("error: Chyba: nelze nalézt nově vložený záznam!")});
+}
+
+TEST_F(EngineFixture, ExecuteStatementTreatsNoRowAsFailure) {
+    test::ScriptedPort port;
+    EXPECT_EQ(ExecuteStatement(c, QStringLiteral("UPDATE Sklady SET Nazev = :Nazev WHERE ID = 42"), {{"Nazev", "x"}}, port,
+                               writeFailedText(QStringLiteral("Sklady"))),
+              0);
+    EXPECT_EQ(ExecuteStatement(c, QStringLiteral("UPDATE Neni SET X = :X"), {{"X", 1}}, port), 0);
+    EXPECT_EQ(port.shown(),
+              QStringList({QStringLiteral("error: Při ukládání záznamu do \"Sklady\" došlo k chybě: metoda \"Execute\" selhala."),
+                           QStringLiteral("error: Při ukládání záznamu došlo k chybě: metoda \"Execute\" selhala.")}));
+}
+
+TEST_F(EngineFixture, CatalogueListsEveryTableAndColumn) {
+    int zasoby = 0;
+    bool akce = false;
+    for (const CatalogueEntry& e : c.columnCatalogue()) {
+        if (e.table == "Zasoby")
+            ++zasoby;
+        if (e.table == "Akce" && e.column == "ActionData2")
+            akce = true;
+        EXPECT_FALSE(e.table.startsWith("sqlite_")) << e.table.toStdString();
+    }
+    EXPECT_EQ(zasoby, static_cast<int>(schema::findTable(schema::DatabaseKind::Company, "Zasoby")->columns.size()));
+    EXPECT_TRUE(akce);
+    EXPECT_NO_THROW(c.allowEmptyText("Nabidky", "Popis"));
+    EXPECT_THROW(c.allowEmptyText("Nabidky", "Neni"), DbError);
+}
+
+TEST(Connection, RefusesFilesThatAreNotDatabases) {
+    test::TempData data;
+    QFile garbage(data.file("Global.MDB"));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray("Standard Jet DB\0\0\0 this is not ours", 36).repeated(200));
+    garbage.close();
+    Connection c;
+    try {
+        c.open(data.file("Global.MDB"));
+        FAIL() << "opened a file that is not a database";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("není platná databáze"))) << e.text().toStdString();
+    }
+    EXPECT_FALSE(c.isOpen());
+    EXPECT_THROW(c.open(data.file("Neni.MDB")), DbError);
+}
+
+} // namespace

@@ -1,0 +1,284 @@
+#include "core/Session.h"
+#include "core/db/PresenceLock.h"
+#include "core/schema/CompanyDatabase.h"
+#include "core/schema/Schema.h"
+#include "core/schema/Upgrade.h"
+#include "tests/support/ScriptedPort.h"
+#include "tests/support/TempData.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace orv;
+using namespace orv::db;
+using test::ScriptedPort;
+
+namespace {
+
+void exec(const QString& file, const QStringList& statements) {
+    Connection c;
+    c.open(file);
+    for (const QString& s : statements)
+        c.execute(s);
+}
+
+int version(Connection& c) { return static_cast<int>(c.select(QStringLiteral("SELECT VerID FROM Verze")).at(0, 0).toInt()); }
+
+bool columnExists(Connection& c, const QString& table, const QString& column) {
+    for (const CatalogueEntry& e : c.columnCatalogue())
+        if (e.table == table && e.column == column)
+            return true;
+    return false;
+}
+
+// Another workstation: a process that keeps the database open until killed.
+class OtherStation {
+public:
+    explicit OtherStation(const QString& file) {
+        m_process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-database"), file});
+        m_ready = m_process.waitForReadyRead(10000) && m_process.readAllStandardOutput().contains("ready");
+    }
+    ~OtherStation() { kill(); }
+    bool ready() const { return m_ready; }
+    void kill() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+
+private:
+    QProcess m_process;
+    bool m_ready = false;
+};
+
+class UpgradeFixture : public ::testing::Test {
+protected:
+    UpgradeFixture() : session(port) {
+        session.dataFolder = data.path();
+        session.companyName = QStringLiteral("DEMO");
+        session.programFolder = data.path();
+    }
+    ScriptedPort port;
+    test::TempData data;
+    Session session;
+};
+
+TEST_F(UpgradeFixture, CurrentSharedDatabaseIsOnlyRead) {
+    const QString file = data.createShared();
+    const QByteArray before = test::fileBytes(file);
+    session.global.open(file);
+    QStringList statements;
+    session.global.setStatementObserver([&](const QString& sql) { statements << sql; });
+    EXPECT_EQ(UpgradeSharedDatabase(session), 0);
+    EXPECT_EQ(statements, QStringList{QStringLiteral("SELECT * FROM Verze")});
+    EXPECT_TRUE(port.log().empty());
+    session.global.close();
+    EXPECT_EQ(test::fileBytes(file), before);
+}
+
+TEST_F(UpgradeFixture, Version3SharedGetsOnlyTheMissingColumns) {
+    const QString file = data.createShared();
+    // An older file: some rights columns were there already, others not yet.
+    exec(file, {QStringLiteral("ALTER TABLE Login DROP COLUMN Nabidky_AR"),
+                QStringLiteral("ALTER TABLE Login DROP COLUMN Zamky_AR"),
+                QStringLiteral("ALTER TABLE Login DROP COLUMN PrefiltrNabidkyVytvorID_AR"),
+                QStringLiteral("ALTER TABLE Login DROP COLUMN Email"),
+                QStringLiteral("ALTER TABLE Poznamky DROP COLUMN Vyrizeno"),
+                QStringLiteral("INSERT INTO Login (UzivID, Jmeno, Cenik_AR, NakupniCeny_AR) VALUES (1, 'Jana', 2, 0)"),
+                QStringLiteral("INSERT INTO Poznamky (Nazev) VALUES ('pozor')"),
+                QStringLiteral("UPDATE Verze SET VerID = 3")});
+    session.global.open(file);
+    EXPECT_EQ(UpgradeSharedDatabase(session), 0);
+    EXPECT_EQ(port.texts(ScriptedPort::Kind::Busy), QStringList{QStringLiteral("Probíhá převod databáze\nprosím čekejte...")});
+    EXPECT_FALSE(port.busyVisible());
+    EXPECT_EQ(version(session.global), 4);
+    const ResultSet user = session.global.select(QStringLiteral("SELECT * FROM Login"));
+    EXPECT_EQ(user.at(0, user.indexOf("Nabidky_AR")).toInt(), 0);
+    EXPECT_TRUE(user.at(0, user.indexOf("Zamky_AR")).toBool());
+    EXPECT_FALSE(user.at(0, user.indexOf("Email")).isNull());
+    EXPECT_EQ(user.at(0, user.indexOf("Email")).toString(), QString());
+    EXPECT_EQ(user.at(0, user.indexOf("PrefiltrNabidkyVytvorID_AR")).toString(), QString());
+    // Columns that were present keep their values.
+    EXPECT_EQ(user.at(0, user.indexOf("Cenik_AR")).toInt(), 2);
+    EXPECT_FALSE(user.at(0, user.indexOf("NakupniCeny_AR")).toBool());
+    const ResultSet note = session.global.select(QStringLiteral("SELECT Vyrizeno FROM Poznamky"));
+    EXPECT_FALSE(note.at(0, 0).isNull());
+    EXPECT_FALSE(note.at(0, 0).toBool());
+    // An added text column takes the empty text.
+    session.global.execute(QStringLiteral("INSERT INTO Login (Jmeno, Email) VALUES (:Jmeno, :Email)"),
+                           {{"Jmeno", "Petr"}, {"Email", QString()}});
+    EXPECT_EQ(session.global.select(QStringLiteral("SELECT count(*) FROM Login WHERE Email = ''")).at(0, 0).toInt(), 2);
+}
+
+TEST_F(UpgradeFixture, NewerSharedDatabaseEndsTheProgramUntouched) {
+    const QString file = data.createShared();
+    exec(file, {QStringLiteral("UPDATE Verze SET VerID = 5")});
+    const QByteArray before = test::fileBytes(file);
+    session.downloadAddress = QStringLiteral("https://example.cz/stahnout");
+    session.global.open(file);
+    EXPECT_EQ(UpgradeSharedDatabase(session), -1);
+    EXPECT_EQ(port.shown(),
+              QStringList{QStringLiteral(
+                  "warning: Hlavní databáze je novější verze než spouštěný program (IDMAINDB 5, IDPRG 4). Nyní "
+                  "používáte verzi 2.04 - proveďte update programu (nejnovější verzi si můžete stáhnout na "
+                  "https://example.cz/stahnout)\n\nPokud používáte program v síti, na všech stanicích musí být "
+                  "stejná verze programu.")});
+    session.global.close();
+    EXPECT_EQ(test::fileBytes(file), before);
+}
+
+TEST_F(UpgradeFixture, NewerCompanyDatabaseIsNotOpened) {
+    const QString file = data.createCompany();
+    exec(file, {QStringLiteral("UPDATE Verze SET VerID = 9")});
+    EXPECT_EQ(OpenCompanyDatabase(session), -1);
+    ASSERT_EQ(port.texts(ScriptedPort::Kind::Warning).size(), 1);
+    EXPECT_TRUE(port.texts(ScriptedPort::Kind::Warning).first().startsWith(
+        QStringLiteral("Databáze firmy [DEMO] je novější verze než spouštěný program (IDDB 9, IDPRG 8). Nyní používáte verzi 2.04")));
+}
+
+TEST_F(UpgradeFixture, CompanyWithoutAkceGetsTableIndexAndStartValues) {
+    const QString file = data.createCompany();
+    exec(file, {QStringLiteral("DROP TABLE Akce"), QStringLiteral("ALTER TABLE NabSablony DROP COLUMN Nadpis"),
+                QStringLiteral("ALTER TABLE Zasoby DROP COLUMN Obrazek"),
+                QStringLiteral("ALTER TABLE NabPolozky DROP COLUMN Textova"),
+                QStringLiteral("INSERT INTO NabSablony (Zkratka, Nazev) VALUES ('STD', 'Standard')"),
+                QStringLiteral("INSERT INTO NabPolozky (CisloNab, Popis) VALUES (1, 'x')"),
+                QStringLiteral("UPDATE Verze SET VerID = 7")});
+    session.agenda.open(file);
+    EXPECT_EQ(UpgradeCompanyDatabase(session), 0);
+    EXPECT_EQ(version(session.agenda), 8);
+    EXPECT_TRUE(session.agenda.hasTable("Akce"));
+    EXPECT_TRUE(columnExists(session.agenda, "Akce", "ActionData2"));
+    EXPECT_EQ(session.agenda.select(QStringLiteral(
+                  "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'ObjectTypeAndID'")).at(0, 0).toInt(),
+              1);
+    EXPECT_EQ(session.agenda.select(QStringLiteral("SELECT Nadpis FROM NabSablony")).at(0, 0).toString(),
+              QStringLiteral("Nabídka"));
+    EXPECT_EQ(session.agenda.select(QStringLiteral("SELECT Textova FROM NabPolozky")).at(0, 0).toInt(), 0);
+    session.agenda.execute(QStringLiteral("INSERT INTO Zasoby (Popis, Obrazek) VALUES (:Popis, :Obrazek)"),
+                           {{"Popis", "a"}, {"Obrazek", QString()}});
+    const ResultSet pic = session.agenda.select(QStringLiteral("SELECT Obrazek FROM Zasoby"));
+    EXPECT_FALSE(pic.at(0, 0).isNull());
+    session.agenda.execute(QStringLiteral("INSERT INTO Akce (UserName, Description) VALUES (:U, :D)"),
+                           {{"U", QString()}, {"D", QString()}});
+
+    // Repeating the upgrade skips what exists and does not rewrite start values.
+    session.agenda.execute(QStringLiteral("UPDATE NabSablony SET Nadpis = 'Cenová nabídka'"));
+    session.agenda.execute(QStringLiteral("UPDATE Verze SET VerID = 7"));
+    EXPECT_EQ(UpgradeCompanyDatabase(session), 0);
+    EXPECT_EQ(session.agenda.select(QStringLiteral("SELECT Nadpis FROM NabSablony")).at(0, 0).toString(),
+              QStringLiteral("Cenová nabídka"));
+    EXPECT_EQ(version(session.agenda), 8);
+}
+
+TEST_F(UpgradeFixture, MissingTableStopsTheUpgradeWithNothingChanged) {
+    const QString file = data.createCompany();
+    exec(file, {QStringLiteral("DROP TABLE SezIdentif"), QStringLiteral("ALTER TABLE NabPolozky DROP COLUMN Identif"),
+                QStringLiteral("UPDATE Verze SET VerID = 6")});
+    session.agenda.open(file);
+    try {
+        UpgradeCompanyDatabase(session);
+        FAIL() << "upgrade of a database without SezIdentif succeeded";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("chybí tabulka SezIdentif"))) << e.text().toStdString();
+    }
+    Connection check;
+    check.open(file);
+    EXPECT_EQ(version(check), 6);
+    EXPECT_FALSE(columnExists(check, "NabPolozky", "Identif")); // the earlier step was rolled back
+}
+
+TEST_F(UpgradeFixture, TruncatedDatabaseIsRefused) {
+    const QString file = data.createCompany();
+    {
+        Connection c;
+        c.open(file);
+        Transaction tx(c);
+        for (int i = 0; i < 3000; ++i)
+            c.execute(QStringLiteral("INSERT INTO Zasoby (Popis, Poznamka) VALUES (:P, :N)"),
+                      {{"P", QStringLiteral("Položka %1").arg(i)}, {"N", QString(200, QLatin1Char('x'))}});
+        c.execute(QStringLiteral("UPDATE Verze SET VerID = 7"));
+        tx.commit();
+    }
+    QFile f(file);
+    const qint64 size = f.size();
+    ASSERT_TRUE(f.resize(size / 2));
+    bool refused = false;
+    try {
+        session.agenda.open(file);
+        refused = UpgradeCompanyDatabase(session) != 0;
+    } catch (const DbError&) {
+        refused = true;
+    }
+    EXPECT_TRUE(refused);
+}
+
+TEST_F(UpgradeFixture, AnotherStationBlocksTheUpgradeUntilItDies) {
+    const QString file = data.createShared();
+    exec(file, {QStringLiteral("ALTER TABLE Login DROP COLUMN Email"), QStringLiteral("UPDATE Verze SET VerID = 3")});
+    OtherStation other(file);
+    ASSERT_TRUE(other.ready());
+
+    session.global.open(file);
+    EXPECT_TRUE(OtherStationsConnected(session.global));
+    EXPECT_TRUE(session.global.isOpen());
+    EXPECT_EQ(UpgradeSharedDatabase(session), -1);
+    EXPECT_EQ(port.shown(),
+              QStringList{QStringLiteral("warning: Program nyní potřebuje upravit strukturu databáze na novější verzi, na "
+                                         "některé stanici v síti je však program stále spuštěný. Ukončete na všech "
+                                         "stanicích tento program a zkuste to znovu.")});
+    {
+        Connection check;
+        check.open(file);
+        EXPECT_EQ(version(check), 3);
+    }
+
+    // A station that crashed holds nothing.
+    other.kill();
+    port.clear();
+    session.global.open(file);
+    EXPECT_FALSE(OtherStationsConnected(session.global));
+    EXPECT_EQ(UpgradeSharedDatabase(session), 0);
+    EXPECT_EQ(version(session.global), 4);
+    EXPECT_TRUE(port.shown().isEmpty());
+}
+
+TEST_F(UpgradeFixture, OpeningCompanyWithoutSheetsCreatesTheFirstOne) {
+    data.createCompany();
+    EXPECT_EQ(OpenCompanyDatabase(session), 0);
+    EXPECT_TRUE(port.shown().isEmpty()) << port.shown().join('\n').toStdString();
+    const ResultSet sheets = session.agenda.select(QStringLiteral("SELECT * FROM Sklady"));
+    ASSERT_EQ(sheets.rowCount, 1);
+    EXPECT_EQ(sheets.at(0, sheets.indexOf("Nazev")).toString(), QStringLiteral("List 1"));
+    EXPECT_EQ(sheets.at(0, sheets.indexOf("Poradi")).toInt(), 1);
+    const ResultSet groups = session.agenda.select(QStringLiteral("SELECT * FROM Skupiny"));
+    ASSERT_EQ(groups.rowCount, 1);
+    EXPECT_EQ(groups.at(0, groups.indexOf("Nazev")).toString(), QStringLiteral("# Nezařazeno #"));
+    EXPECT_TRUE(groups.at(0, groups.indexOf("Zakladni")).toBool());
+    EXPECT_EQ(groups.at(0, groups.indexOf("Sklad")).toInt(), sheets.at(0, sheets.indexOf("ID")).toInt());
+    EXPECT_EQ(session.adqSklady.field("Nazev").toString(), QStringLiteral("List 1"));
+    EXPECT_EQ(port.texts(ScriptedPort::Kind::Busy).first(), QStringLiteral("Inicializace databáze\nprosím čekejte..."));
+
+    // A second opening finds the sheet and adds nothing.
+    EXPECT_EQ(OpenCompanyDatabase(session), 0);
+    EXPECT_EQ(session.agenda.select(QStringLiteral("SELECT count(*) FROM Sklady")).at(0, 0).toInt(), 1);
+}
+
+TEST_F(UpgradeFixture, StaleStampsAreClearedOnlyWhenNobodyHasTheCompanyOpen) {
+    const QString file = data.createCompany();
+    int cleared = 0;
+    session.clearTableStamps = [&] { ++cleared; };
+    EXPECT_EQ(OpenCompanyDatabase(session), 0);
+    EXPECT_EQ(cleared, 1);
+    session.agenda.close();
+
+    OtherStation other(file);
+    ASSERT_TRUE(other.ready());
+    EXPECT_EQ(OpenCompanyDatabase(session), 0);
+    EXPECT_EQ(cleared, 1);
+}
+
+} // namespace

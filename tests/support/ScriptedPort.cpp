@@ -1,0 +1,45 @@
+#include "tests/support/ScriptedPort.h"
+
+namespace orv::test {
+
+bool ScriptedPort::question(const QString& text) {
+    m_log.push_back({Kind::Question, text});
+    if (m_answers.empty()) {
+        ++m_unanswered;
+        return false;
+    }
+    const bool yes = m_answers.front();
+    m_answers.pop_front();
+    return yes;
+}
+
+void ScriptedPort::informationWindow(const QString& heading, const QStringList& lines) {
+    QString text = heading + QStringLiteral("\n\n");
+    for (const QString& line : lines)
+        text += QStringLiteral("• ") + line + QLatin1Char('\n');
+    m_log.push_back({Kind::InformationWindow, text});
+}
+
+void ScriptedPort::showBusy(const QString& text, bool) {
+    m_log.push_back({Kind::Busy, text});
+    m_busyVisible = true;
+}
+
+QStringList ScriptedPort::shown() const {
+    static const char* const names[] = {"information", "warning", "error", "question", "window", "busy"};
+    QStringList out;
+    for (const Message& m : m_log)
+        if (m.kind != Kind::Busy)
+            out << QLatin1String(names[static_cast<int>(m.kind)]) + QStringLiteral(": ") + m.text;
+    return out;
+}
+
+QStringList ScriptedPort::texts(Kind kind) const {
+    QStringList out;
+    for (const Message& m : m_log)
+        if (m.kind == kind)
+            out << m.text;
+    return out;
+}
+
+} // namespace orv::test

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/Messages.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <vector>
+
+namespace orv::test {
+
+// Records every message the logic shows and answers its questions from a
+// script, in order.  A question without a scripted answer is recorded and
+// answered No, and unansweredQuestions() tells the test about it.
+class ScriptedPort : public MessagePort {
+public:
+    enum class Kind { Information, Warning, Error, Question, InformationWindow, Busy };
+    struct Message {
+        Kind kind;
+        QString text;
+    };
+
+    void answer(bool yes) { m_answers.push_back(yes); }
+
+    void information(const QString& text) override { m_log.push_back({Kind::Information, text}); }
+    void warning(const QString& text) override { m_log.push_back({Kind::Warning, text}); }
+    void error(const QString& text) override { m_log.push_back({Kind::Error, text}); }
+    bool question(const QString& text) override;
+    void informationWindow(const QString& heading, const QStringList& lines) override;
+    void showBusy(const QString& text, bool abortable) override;
+    void hideBusy() override { m_busyVisible = false; }
+
+    const std::vector<Message>& log() const { return m_log; }
+    // Messages other than the busy window, as "kind: text" lines.
+    QStringList shown() const;
+    QStringList texts(Kind kind) const;
+    bool busyVisible() const { return m_busyVisible; }
+    int unansweredQuestions() const { return m_unanswered; }
+    void clear() { m_log.clear(); }
+
+private:
+    std::vector<Message> m_log;
+    std::deque<bool> m_answers;
+    bool m_busyVisible = false;
+    int m_unanswered = 0;
+};
+
+} // namespace orv::test

@@ -20,8 +20,7 @@ bool isDoubleByteCodePage(int codePage);
 bool isLeadByte(int codePage, unsigned char byte);
 
 // Decoders and single-byte encoding tables, created on first use.
-class CodePages
-{
+class CodePages {
 public:
     CodePages();
     ~CodePages();

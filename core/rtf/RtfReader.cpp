@@ -31,79 +31,226 @@ constexpr int kMaxUnicodeSkip = 8;
 
 enum class Kw {
     // document
-    Rtf, Ansi, Mac, Pc, Pca, Ansicpg, Deff,
+    Rtf,
+    Ansi,
+    Mac,
+    Pc,
+    Pca,
+    Ansicpg,
+    Deff,
     // destinations
-    Fonttbl, Colortbl, SkipDest, Upr, Ud,
+    Fonttbl,
+    Colortbl,
+    SkipDest,
+    Upr,
+    Ud,
     // tables
-    F, Fcharset, Cpg, Red, Green, Blue,
+    F,
+    Fcharset,
+    Cpg,
+    Red,
+    Green,
+    Blue,
     // character formatting
-    Plain, Fs, B, I, Ul, Uld, Uldash, Uldashd, Uldashdd, Ulwave, Ulnone, Strike, Cf, Cb, Super, Sub,
-    Nosupersub, Uc, U,
+    Plain,
+    Fs,
+    B,
+    I,
+    Ul,
+    Uld,
+    Uldash,
+    Uldashd,
+    Uldashdd,
+    Ulwave,
+    Ulnone,
+    Strike,
+    Cf,
+    Cb,
+    Super,
+    Sub,
+    Nosupersub,
+    Uc,
+    U,
     // paragraphs
-    Pard, Par, Line, Tab, Cell, Row, Ql, Qr, Qc, Qj, Li, Ri, Fi, Sb, Sa,
+    Pard,
+    Par,
+    Line,
+    Tab,
+    Cell,
+    Row,
+    Ql,
+    Qr,
+    Qc,
+    Qj,
+    Li,
+    Ri,
+    Fi,
+    Sb,
+    Sa,
     // special characters
-    Emdash, Endash, Emspace, Enspace, Qmspace, Bullet, Lquote, Rquote, Ldblquote, Rdblquote, Zwj, Zwnj,
-    Ltrmark, Rtlmark,
+    Emdash,
+    Endash,
+    Emspace,
+    Enspace,
+    Qmspace,
+    Bullet,
+    Lquote,
+    Rquote,
+    Ldblquote,
+    Rdblquote,
+    Zwj,
+    Zwnj,
+    Ltrmark,
+    Rtlmark,
     // raw data
     Bin,
 };
 
-struct Keyword
-{
+struct Keyword {
     std::string_view name;
     Kw kw;
 };
 
 // Words not listed here are ignored; their group's text still counts.
 constexpr Keyword kKeywords[] = {
-    {"rtf", Kw::Rtf}, {"ansi", Kw::Ansi}, {"mac", Kw::Mac}, {"pc", Kw::Pc}, {"pca", Kw::Pca},
-    {"ansicpg", Kw::Ansicpg}, {"deff", Kw::Deff},
-    {"fonttbl", Kw::Fonttbl}, {"colortbl", Kw::Colortbl}, {"upr", Kw::Upr}, {"ud", Kw::Ud},
+    {"rtf", Kw::Rtf},
+    {"ansi", Kw::Ansi},
+    {"mac", Kw::Mac},
+    {"pc", Kw::Pc},
+    {"pca", Kw::Pca},
+    {"ansicpg", Kw::Ansicpg},
+    {"deff", Kw::Deff},
+    {"fonttbl", Kw::Fonttbl},
+    {"colortbl", Kw::Colortbl},
+    {"upr", Kw::Upr},
+    {"ud", Kw::Ud},
     // Destinations whose content is not document text.
-    {"stylesheet", Kw::SkipDest}, {"info", Kw::SkipDest}, {"pict", Kw::SkipDest},
-    {"header", Kw::SkipDest}, {"headerl", Kw::SkipDest}, {"headerr", Kw::SkipDest},
-    {"headerf", Kw::SkipDest}, {"footer", Kw::SkipDest}, {"footerl", Kw::SkipDest},
-    {"footerr", Kw::SkipDest}, {"footerf", Kw::SkipDest}, {"footnote", Kw::SkipDest},
-    {"fldinst", Kw::SkipDest}, {"pn", Kw::SkipDest}, {"pntxta", Kw::SkipDest}, {"pntxtb", Kw::SkipDest},
-    {"xe", Kw::SkipDest}, {"tc", Kw::SkipDest}, {"txe", Kw::SkipDest}, {"rxe", Kw::SkipDest},
-    {"bkmkstart", Kw::SkipDest}, {"bkmkend", Kw::SkipDest}, {"listtable", Kw::SkipDest},
-    {"listoverridetable", Kw::SkipDest}, {"revtbl", Kw::SkipDest}, {"rsidtbl", Kw::SkipDest},
-    {"filetbl", Kw::SkipDest}, {"themedata", Kw::SkipDest}, {"colorschememapping", Kw::SkipDest},
-    {"datastore", Kw::SkipDest}, {"latentstyles", Kw::SkipDest}, {"generator", Kw::SkipDest},
-    {"xmlnstbl", Kw::SkipDest}, {"pgdsctbl", Kw::SkipDest}, {"objdata", Kw::SkipDest},
-    {"objclass", Kw::SkipDest}, {"objname", Kw::SkipDest}, {"datafield", Kw::SkipDest},
-    {"template", Kw::SkipDest}, {"annotation", Kw::SkipDest}, {"atnid", Kw::SkipDest},
-    {"atnauthor", Kw::SkipDest}, {"ftnsep", Kw::SkipDest}, {"ftnsepc", Kw::SkipDest},
-    {"aftnsep", Kw::SkipDest}, {"aftnsepc", Kw::SkipDest}, {"shpinst", Kw::SkipDest},
-    {"nonshppict", Kw::SkipDest}, {"mmathPr", Kw::SkipDest}, {"userprops", Kw::SkipDest},
+    {"stylesheet", Kw::SkipDest},
+    {"info", Kw::SkipDest},
+    {"pict", Kw::SkipDest},
+    {"header", Kw::SkipDest},
+    {"headerl", Kw::SkipDest},
+    {"headerr", Kw::SkipDest},
+    {"headerf", Kw::SkipDest},
+    {"footer", Kw::SkipDest},
+    {"footerl", Kw::SkipDest},
+    {"footerr", Kw::SkipDest},
+    {"footerf", Kw::SkipDest},
+    {"footnote", Kw::SkipDest},
+    {"fldinst", Kw::SkipDest},
+    {"pn", Kw::SkipDest},
+    {"pntxta", Kw::SkipDest},
+    {"pntxtb", Kw::SkipDest},
+    {"xe", Kw::SkipDest},
+    {"tc", Kw::SkipDest},
+    {"txe", Kw::SkipDest},
+    {"rxe", Kw::SkipDest},
+    {"bkmkstart", Kw::SkipDest},
+    {"bkmkend", Kw::SkipDest},
+    {"listtable", Kw::SkipDest},
+    {"listoverridetable", Kw::SkipDest},
+    {"revtbl", Kw::SkipDest},
+    {"rsidtbl", Kw::SkipDest},
+    {"filetbl", Kw::SkipDest},
+    {"themedata", Kw::SkipDest},
+    {"colorschememapping", Kw::SkipDest},
+    {"datastore", Kw::SkipDest},
+    {"latentstyles", Kw::SkipDest},
+    {"generator", Kw::SkipDest},
+    {"xmlnstbl", Kw::SkipDest},
+    {"pgdsctbl", Kw::SkipDest},
+    {"objdata", Kw::SkipDest},
+    {"objclass", Kw::SkipDest},
+    {"objname", Kw::SkipDest},
+    {"datafield", Kw::SkipDest},
+    {"template", Kw::SkipDest},
+    {"annotation", Kw::SkipDest},
+    {"atnid", Kw::SkipDest},
+    {"atnauthor", Kw::SkipDest},
+    {"ftnsep", Kw::SkipDest},
+    {"ftnsepc", Kw::SkipDest},
+    {"aftnsep", Kw::SkipDest},
+    {"aftnsepc", Kw::SkipDest},
+    {"shpinst", Kw::SkipDest},
+    {"nonshppict", Kw::SkipDest},
+    {"mmathPr", Kw::SkipDest},
+    {"userprops", Kw::SkipDest},
     {"docvar", Kw::SkipDest},
-    {"f", Kw::F}, {"fcharset", Kw::Fcharset}, {"cpg", Kw::Cpg},
-    {"red", Kw::Red}, {"green", Kw::Green}, {"blue", Kw::Blue},
-    {"plain", Kw::Plain}, {"fs", Kw::Fs}, {"b", Kw::B}, {"i", Kw::I},
-    {"ul", Kw::Ul}, {"uld", Kw::Uld}, {"uldash", Kw::Uldash}, {"uldashd", Kw::Uldashd},
-    {"uldashdd", Kw::Uldashdd}, {"ulwave", Kw::Ulwave}, {"ulnone", Kw::Ulnone},
-    {"uldb", Kw::Ul}, {"ulth", Kw::Ul}, {"ulw", Kw::Ul}, {"ulhwave", Kw::Ulwave}, {"ululdbwave", Kw::Ulwave},
-    {"strike", Kw::Strike}, {"striked", Kw::Strike},
-    {"cf", Kw::Cf}, {"cb", Kw::Cb}, {"highlight", Kw::Cb}, {"chcbpat", Kw::Cb},
-    {"super", Kw::Super}, {"sub", Kw::Sub}, {"nosupersub", Kw::Nosupersub},
-    {"uc", Kw::Uc}, {"u", Kw::U},
-    {"pard", Kw::Pard}, {"par", Kw::Par}, {"sect", Kw::Par}, {"page", Kw::Par}, {"line", Kw::Line},
-    {"tab", Kw::Tab}, {"cell", Kw::Cell}, {"nestcell", Kw::Cell}, {"row", Kw::Row}, {"nestrow", Kw::Row},
-    {"ql", Kw::Ql}, {"qr", Kw::Qr}, {"qc", Kw::Qc}, {"qj", Kw::Qj},
-    {"li", Kw::Li}, {"ri", Kw::Ri}, {"fi", Kw::Fi}, {"sb", Kw::Sb}, {"sa", Kw::Sa},
-    {"emdash", Kw::Emdash}, {"endash", Kw::Endash}, {"emspace", Kw::Emspace}, {"enspace", Kw::Enspace},
-    {"qmspace", Kw::Qmspace}, {"bullet", Kw::Bullet}, {"lquote", Kw::Lquote}, {"rquote", Kw::Rquote},
-    {"ldblquote", Kw::Ldblquote}, {"rdblquote", Kw::Rdblquote}, {"zwj", Kw::Zwj}, {"zwnj", Kw::Zwnj},
-    {"ltrmark", Kw::Ltrmark}, {"rtlmark", Kw::Rtlmark},
+    {"f", Kw::F},
+    {"fcharset", Kw::Fcharset},
+    {"cpg", Kw::Cpg},
+    {"red", Kw::Red},
+    {"green", Kw::Green},
+    {"blue", Kw::Blue},
+    {"plain", Kw::Plain},
+    {"fs", Kw::Fs},
+    {"b", Kw::B},
+    {"i", Kw::I},
+    {"ul", Kw::Ul},
+    {"uld", Kw::Uld},
+    {"uldash", Kw::Uldash},
+    {"uldashd", Kw::Uldashd},
+    {"uldashdd", Kw::Uldashdd},
+    {"ulwave", Kw::Ulwave},
+    {"ulnone", Kw::Ulnone},
+    {"uldb", Kw::Ul},
+    {"ulth", Kw::Ul},
+    {"ulw", Kw::Ul},
+    {"ulhwave", Kw::Ulwave},
+    {"ululdbwave", Kw::Ulwave},
+    {"strike", Kw::Strike},
+    {"striked", Kw::Strike},
+    {"cf", Kw::Cf},
+    {"cb", Kw::Cb},
+    {"highlight", Kw::Cb},
+    {"chcbpat", Kw::Cb},
+    {"super", Kw::Super},
+    {"sub", Kw::Sub},
+    {"nosupersub", Kw::Nosupersub},
+    {"uc", Kw::Uc},
+    {"u", Kw::U},
+    {"pard", Kw::Pard},
+    {"par", Kw::Par},
+    {"sect", Kw::Par},
+    {"page", Kw::Par},
+    {"line", Kw::Line},
+    {"tab", Kw::Tab},
+    {"cell", Kw::Cell},
+    {"nestcell", Kw::Cell},
+    {"row", Kw::Row},
+    {"nestrow", Kw::Row},
+    {"ql", Kw::Ql},
+    {"qr", Kw::Qr},
+    {"qc", Kw::Qc},
+    {"qj", Kw::Qj},
+    {"li", Kw::Li},
+    {"ri", Kw::Ri},
+    {"fi", Kw::Fi},
+    {"sb", Kw::Sb},
+    {"sa", Kw::Sa},
+    {"emdash", Kw::Emdash},
+    {"endash", Kw::Endash},
+    {"emspace", Kw::Emspace},
+    {"enspace", Kw::Enspace},
+    {"qmspace", Kw::Qmspace},
+    {"bullet", Kw::Bullet},
+    {"lquote", Kw::Lquote},
+    {"rquote", Kw::Rquote},
+    {"ldblquote", Kw::Ldblquote},
+    {"rdblquote", Kw::Rdblquote},
+    {"zwj", Kw::Zwj},
+    {"zwnj", Kw::Zwnj},
+    {"ltrmark", Kw::Ltrmark},
+    {"rtlmark", Kw::Rtlmark},
     {"bin", Kw::Bin},
 };
 
-const Keyword* findKeyword(std::string_view name)
-{
+const Keyword* findKeyword(std::string_view name) {
     static const auto sorted = [] {
         std::array<Keyword, std::size(kKeywords)> table{};
         std::copy(std::begin(kKeywords), std::end(kKeywords), table.begin());
-        std::sort(table.begin(), table.end(), [](const Keyword& a, const Keyword& b) { return a.name < b.name; });
+        std::sort(table.begin(), table.end(),
+                  [](const Keyword& a, const Keyword& b) { return a.name < b.name; });
         return table;
     }();
     const auto it = std::lower_bound(sorted.begin(), sorted.end(), name,
@@ -114,8 +261,7 @@ const Keyword* findKeyword(std::string_view name)
 enum class Underline { None, Single, Dotted, Dash, DashDot, DashDotDot, Wave };
 enum class VAlign { Normal, Super, Sub };
 
-struct CharState
-{
+struct CharState {
     int font = -1; // -1: the default font
     int halfPoints = 24;
     bool bold = false;
@@ -128,8 +274,7 @@ struct CharState
     bool operator==(const CharState&) const = default;
 };
 
-struct ParState
-{
+struct ParState {
     Qt::Alignment alignment = Qt::AlignLeft;
     int leftTwips = 0;
     int rightTwips = 0;
@@ -140,8 +285,7 @@ struct ParState
 
 enum class Dest { Body, FontTable, ColorTable, Skip };
 
-struct GroupState
-{
+struct GroupState {
     CharState chars;
     ParState par;
     Dest dest = Dest::Body;
@@ -151,36 +295,31 @@ struct GroupState
     Dest uprParentDest = Dest::Body;
 };
 
-struct FontEntry
-{
+struct FontEntry {
     QString name;
     int charset = -1;
     int codePage = 0;
     bool nameDone = false;
 };
 
-struct Tables
-{
+struct Tables {
     std::map<int, FontEntry> fonts;
     std::vector<QColor> colors; // invalid colour: automatic
     int defaultFont = -1;
     int ansiCodePage = 1252;
 
-    const FontEntry* font(int index) const
-    {
+    const FontEntry* font(int index) const {
         auto it = fonts.find(index);
         if (it == fonts.end())
             it = fonts.find(defaultFont);
         return it == fonts.end() ? nullptr : &it->second;
     }
-    QColor color(int index) const
-    {
+    QColor color(int index) const {
         return index > 0 && std::size_t(index) < colors.size() ? colors[std::size_t(index)]
                : index == 0 && !colors.empty()                 ? colors.front()
                                                                : QColor();
     }
-    int codePage(int fontIndex) const
-    {
+    int codePage(int fontIndex) const {
         if (const FontEntry* f = font(fontIndex)) {
             if (f->codePage > 0)
                 return f->codePage;
@@ -192,8 +331,7 @@ struct Tables
 };
 
 // Receives the document as runs of text and paragraph ends.
-class Sink
-{
+class Sink {
 public:
     virtual ~Sink() = default;
     virtual void text(const QString& run, const CharState& chars) = 0;
@@ -202,18 +340,13 @@ public:
     virtual void finish(const ParState& par, bool openParagraph) = 0;
 };
 
-class Parser
-{
+class Parser {
 public:
-    Parser(QStringView src, bool byteMode, Sink& sink)
-        : src_(src), byteMode_(byteMode), sink_(sink)
-    {
-    }
+    Parser(QStringView src, bool byteMode, Sink& sink) : src_(src), byteMode_(byteMode), sink_(sink) {}
 
     const Tables& tables() const { return tables_; }
 
-    void run()
-    {
+    void run() {
         qsizetype pos = src_.indexOf(u'{');
         if (pos < 0)
             return;
@@ -227,8 +360,7 @@ public:
 private:
     GroupState& state() { return stack_.back(); }
 
-    qsizetype step(qsizetype pos)
-    {
+    qsizetype step(qsizetype pos) {
         const QChar c = src_[pos];
         switch (c.unicode()) {
         case u'{':
@@ -256,8 +388,7 @@ private:
         }
     }
 
-    void openGroup()
-    {
+    void openGroup() {
         starPending_ = false;
         if (stack_.empty()) {
             stack_.emplace_back();
@@ -278,8 +409,7 @@ private:
         stack_.push_back(child);
     }
 
-    void closeGroup()
-    {
+    void closeGroup() {
         starPending_ = false;
         if (overflowDepth_ > 0) {
             --overflowDepth_;
@@ -296,8 +426,7 @@ private:
     }
 
     // Reads a control word or symbol at pos (a backslash); returns the next position.
-    qsizetype controlWord(qsizetype pos)
-    {
+    qsizetype controlWord(qsizetype pos) {
         const qsizetype n = src_.size();
         ++pos;
         if (pos >= n)
@@ -363,8 +492,7 @@ private:
         return pos;
     }
 
-    qsizetype controlSymbol(qsizetype pos)
-    {
+    qsizetype controlSymbol(qsizetype pos) {
         const QChar c = src_[pos];
         if (c == u'\'') {
             // \'hh: one byte of the current code page
@@ -396,25 +524,39 @@ private:
         if (stack_.empty())
             return pos + 1;
         switch (c.unicode()) {
-        case u'*': starPending_ = true; break;
+        case u'*':
+            starPending_ = true;
+            break;
         case u'\\':
         case u'{':
-        case u'}': addChar(c); break;
-        case u'~': addChar(QChar(0x00A0)); break;
-        case u'-': addChar(QChar(0x00AD)); break;
-        case u'_': addChar(QChar(0x2011)); break;
+        case u'}':
+            addChar(c);
+            break;
+        case u'~':
+            addChar(QChar(0x00A0));
+            break;
+        case u'-':
+            addChar(QChar(0x00AD));
+            break;
+        case u'_':
+            addChar(QChar(0x2011));
+            break;
         case u'\r':
-        case u'\n': paragraph(); break;
-        case u'\t': addChar(u'\t'); break;
-        default: break; // \| \: and unknown symbols carry no text
+        case u'\n':
+            paragraph();
+            break;
+        case u'\t':
+            addChar(u'\t');
+            break;
+        default:
+            break; // \| \: and unknown symbols carry no text
         }
         if (c != u'*')
             starPending_ = false;
         return pos + 1;
     }
 
-    static int hexValue(QChar c)
-    {
+    static int hexValue(QChar c) {
         const char16_t u = c.unicode();
         if (u >= u'0' && u <= u'9')
             return u - u'0';
@@ -425,31 +567,36 @@ private:
         return -1;
     }
 
-    void skipGroup()
-    {
+    void skipGroup() {
         // Never skip the document group itself: its text is what we are after.
         if (stack_.size() > 1 && overflowDepth_ == 0)
             state().dest = Dest::Skip;
     }
 
-    void setDestination(Dest dest)
-    {
+    void setDestination(Dest dest) {
         if (stack_.size() > 1 && overflowDepth_ == 0 && state().dest != Dest::Skip)
             state().dest = dest;
     }
 
-    void keyword(Kw kw, bool hasParam, int param)
-    {
+    void keyword(Kw kw, bool hasParam, int param) {
         GroupState& s = state();
         CharState& ch = s.chars;
         ParState& par = s.par;
         const bool on = !hasParam || param != 0;
         switch (kw) {
-        case Kw::Rtf: break;
-        case Kw::Ansi: break;
-        case Kw::Mac: tables_.ansiCodePage = 10000; break;
-        case Kw::Pc: tables_.ansiCodePage = 437; break;
-        case Kw::Pca: tables_.ansiCodePage = 850; break;
+        case Kw::Rtf:
+            break;
+        case Kw::Ansi:
+            break;
+        case Kw::Mac:
+            tables_.ansiCodePage = 10000;
+            break;
+        case Kw::Pc:
+            tables_.ansiCodePage = 437;
+            break;
+        case Kw::Pca:
+            tables_.ansiCodePage = 850;
+            break;
         case Kw::Ansicpg:
             if (hasParam && param > 0 && param < 100000)
                 tables_.ansiCodePage = param;
@@ -462,13 +609,19 @@ private:
                         g.chars.font = param;
             }
             break;
-        case Kw::Fonttbl: setDestination(Dest::FontTable); break;
+        case Kw::Fonttbl:
+            setDestination(Dest::FontTable);
+            break;
         case Kw::Colortbl:
             setDestination(Dest::ColorTable);
             colorPending_ = {};
             break;
-        case Kw::SkipDest: skipGroup(); break;
-        case Kw::Upr: s.uprContainer = true; break;
+        case Kw::SkipDest:
+            skipGroup();
+            break;
+        case Kw::Upr:
+            s.uprContainer = true;
+            break;
         case Kw::Ud:
             if (s.uprChild)
                 s.dest = s.uprParentDest;
@@ -494,71 +647,170 @@ private:
             if (s.dest == Dest::FontTable && fontDefining_ && hasParam && param > 0 && param < 100000)
                 tables_.fonts[*fontDefining_].codePage = param;
             break;
-        case Kw::Red: colorComponent(0, param); break;
-        case Kw::Green: colorComponent(1, param); break;
-        case Kw::Blue: colorComponent(2, param); break;
-        case Kw::Plain: ch = CharState{}; ch.font = tables_.defaultFont; break;
-        case Kw::Fs: ch.halfPoints = hasParam ? std::clamp(param, 2, 3276) : 24; break;
-        case Kw::B: ch.bold = on; break;
-        case Kw::I: ch.italic = on; break;
-        case Kw::Ul: ch.underline = on ? Underline::Single : Underline::None; break;
-        case Kw::Uld: ch.underline = on ? Underline::Dotted : Underline::None; break;
-        case Kw::Uldash: ch.underline = on ? Underline::Dash : Underline::None; break;
-        case Kw::Uldashd: ch.underline = on ? Underline::DashDot : Underline::None; break;
-        case Kw::Uldashdd: ch.underline = on ? Underline::DashDotDot : Underline::None; break;
-        case Kw::Ulwave: ch.underline = on ? Underline::Wave : Underline::None; break;
-        case Kw::Ulnone: ch.underline = Underline::None; break;
-        case Kw::Strike: ch.strike = on; break;
-        case Kw::Cf: ch.foreground = hasParam ? std::max(param, 0) : 0; break;
-        case Kw::Cb: ch.background = hasParam ? std::max(param, 0) : 0; break;
-        case Kw::Super: ch.vAlign = on ? VAlign::Super : VAlign::Normal; break;
-        case Kw::Sub: ch.vAlign = on ? VAlign::Sub : VAlign::Normal; break;
-        case Kw::Nosupersub: ch.vAlign = VAlign::Normal; break;
-        case Kw::Uc: s.unicodeSkip = hasParam ? std::clamp(param, 0, kMaxUnicodeSkip) : 1; break;
+        case Kw::Red:
+            colorComponent(0, param);
+            break;
+        case Kw::Green:
+            colorComponent(1, param);
+            break;
+        case Kw::Blue:
+            colorComponent(2, param);
+            break;
+        case Kw::Plain:
+            ch = CharState{};
+            ch.font = tables_.defaultFont;
+            break;
+        case Kw::Fs:
+            ch.halfPoints = hasParam ? std::clamp(param, 2, 3276) : 24;
+            break;
+        case Kw::B:
+            ch.bold = on;
+            break;
+        case Kw::I:
+            ch.italic = on;
+            break;
+        case Kw::Ul:
+            ch.underline = on ? Underline::Single : Underline::None;
+            break;
+        case Kw::Uld:
+            ch.underline = on ? Underline::Dotted : Underline::None;
+            break;
+        case Kw::Uldash:
+            ch.underline = on ? Underline::Dash : Underline::None;
+            break;
+        case Kw::Uldashd:
+            ch.underline = on ? Underline::DashDot : Underline::None;
+            break;
+        case Kw::Uldashdd:
+            ch.underline = on ? Underline::DashDotDot : Underline::None;
+            break;
+        case Kw::Ulwave:
+            ch.underline = on ? Underline::Wave : Underline::None;
+            break;
+        case Kw::Ulnone:
+            ch.underline = Underline::None;
+            break;
+        case Kw::Strike:
+            ch.strike = on;
+            break;
+        case Kw::Cf:
+            ch.foreground = hasParam ? std::max(param, 0) : 0;
+            break;
+        case Kw::Cb:
+            ch.background = hasParam ? std::max(param, 0) : 0;
+            break;
+        case Kw::Super:
+            ch.vAlign = on ? VAlign::Super : VAlign::Normal;
+            break;
+        case Kw::Sub:
+            ch.vAlign = on ? VAlign::Sub : VAlign::Normal;
+            break;
+        case Kw::Nosupersub:
+            ch.vAlign = VAlign::Normal;
+            break;
+        case Kw::Uc:
+            s.unicodeSkip = hasParam ? std::clamp(param, 0, kMaxUnicodeSkip) : 1;
+            break;
         case Kw::U:
             if (hasParam) {
                 addChar(QChar(char16_t(param & 0xFFFF))); // negative values stand for 32768..65535
                 unicodePending_ = s.unicodeSkip;
             }
             break;
-        case Kw::Pard: par = ParState{}; break;
-        case Kw::Par: paragraph(); break;
-        case Kw::Row: paragraph(); break;
-        case Kw::Line: addChar(QChar::LineSeparator); break;
+        case Kw::Pard:
+            par = ParState{};
+            break;
+        case Kw::Par:
+            paragraph();
+            break;
+        case Kw::Row:
+            paragraph();
+            break;
+        case Kw::Line:
+            addChar(QChar::LineSeparator);
+            break;
         case Kw::Tab:
-        case Kw::Cell: addChar(u'\t'); break;
-        case Kw::Ql: par.alignment = Qt::AlignLeft; break;
-        case Kw::Qr: par.alignment = Qt::AlignRight; break;
-        case Kw::Qc: par.alignment = Qt::AlignHCenter; break;
-        case Kw::Qj: par.alignment = Qt::AlignJustify; break;
-        case Kw::Li: par.leftTwips = twips(param); break;
-        case Kw::Ri: par.rightTwips = twips(param); break;
-        case Kw::Fi: par.firstTwips = twips(param); break;
-        case Kw::Sb: par.beforeTwips = twips(param); break;
-        case Kw::Sa: par.afterTwips = twips(param); break;
-        case Kw::Emdash: addChar(QChar(0x2014)); break;
-        case Kw::Endash: addChar(QChar(0x2013)); break;
-        case Kw::Emspace: addChar(QChar(0x2003)); break;
-        case Kw::Enspace: addChar(QChar(0x2002)); break;
-        case Kw::Qmspace: addChar(QChar(0x2005)); break;
-        case Kw::Bullet: addChar(QChar(0x2022)); break;
-        case Kw::Lquote: addChar(QChar(0x2018)); break;
-        case Kw::Rquote: addChar(QChar(0x2019)); break;
-        case Kw::Ldblquote: addChar(QChar(0x201C)); break;
-        case Kw::Rdblquote: addChar(QChar(0x201D)); break;
-        case Kw::Zwj: addChar(QChar(0x200D)); break;
-        case Kw::Zwnj: addChar(QChar(0x200C)); break;
-        case Kw::Ltrmark: addChar(QChar(0x200E)); break;
-        case Kw::Rtlmark: addChar(QChar(0x200F)); break;
-        case Kw::Bin: break;
+        case Kw::Cell:
+            addChar(u'\t');
+            break;
+        case Kw::Ql:
+            par.alignment = Qt::AlignLeft;
+            break;
+        case Kw::Qr:
+            par.alignment = Qt::AlignRight;
+            break;
+        case Kw::Qc:
+            par.alignment = Qt::AlignHCenter;
+            break;
+        case Kw::Qj:
+            par.alignment = Qt::AlignJustify;
+            break;
+        case Kw::Li:
+            par.leftTwips = twips(param);
+            break;
+        case Kw::Ri:
+            par.rightTwips = twips(param);
+            break;
+        case Kw::Fi:
+            par.firstTwips = twips(param);
+            break;
+        case Kw::Sb:
+            par.beforeTwips = twips(param);
+            break;
+        case Kw::Sa:
+            par.afterTwips = twips(param);
+            break;
+        case Kw::Emdash:
+            addChar(QChar(0x2014));
+            break;
+        case Kw::Endash:
+            addChar(QChar(0x2013));
+            break;
+        case Kw::Emspace:
+            addChar(QChar(0x2003));
+            break;
+        case Kw::Enspace:
+            addChar(QChar(0x2002));
+            break;
+        case Kw::Qmspace:
+            addChar(QChar(0x2005));
+            break;
+        case Kw::Bullet:
+            addChar(QChar(0x2022));
+            break;
+        case Kw::Lquote:
+            addChar(QChar(0x2018));
+            break;
+        case Kw::Rquote:
+            addChar(QChar(0x2019));
+            break;
+        case Kw::Ldblquote:
+            addChar(QChar(0x201C));
+            break;
+        case Kw::Rdblquote:
+            addChar(QChar(0x201D));
+            break;
+        case Kw::Zwj:
+            addChar(QChar(0x200D));
+            break;
+        case Kw::Zwnj:
+            addChar(QChar(0x200C));
+            break;
+        case Kw::Ltrmark:
+            addChar(QChar(0x200E));
+            break;
+        case Kw::Rtlmark:
+            addChar(QChar(0x200F));
+            break;
+        case Kw::Bin:
+            break;
         }
     }
 
     // Indents beyond a few metres are damage, not layout.
     static int twips(int value) { return std::clamp(value, -31680, 31680); }
 
-    void colorComponent(int which, int value)
-    {
+    void colorComponent(int which, int value) {
         if (state().dest != Dest::ColorTable)
             return;
         colorPending_.rgb[std::size_t(which)] = std::clamp(value, 0, 255);
@@ -566,8 +818,7 @@ private:
     }
 
     // A character read literally from the source.
-    void plainChar(QChar c)
-    {
+    void plainChar(QChar c) {
         const char16_t u = c.unicode();
         if (u == u'\t') {
             flushBytes();
@@ -590,8 +841,7 @@ private:
         addChar(c);
     }
 
-    void addByte(unsigned char byte)
-    {
+    void addByte(unsigned char byte) {
         if (stack_.empty())
             return;
         const Dest dest = state().dest;
@@ -608,8 +858,7 @@ private:
             needTrail_ = detail::isLeadByte(cp, byte);
     }
 
-    int currentCodePage() const
-    {
+    int currentCodePage() const {
         const GroupState& s = stack_.back();
         if (s.dest == Dest::FontTable && fontDefining_) {
             const FontEntry& f = tables_.fonts.at(*fontDefining_);
@@ -622,8 +871,7 @@ private:
         return tables_.codePage(s.chars.font);
     }
 
-    void flushBytes()
-    {
+    void flushBytes() {
         needTrail_ = false;
         if (bytes_.isEmpty())
             return;
@@ -633,18 +881,19 @@ private:
             addChar(c);
     }
 
-    void addChar(QChar c)
-    {
+    void addChar(QChar c) {
         if (stack_.empty())
             return;
         GroupState& s = state();
         switch (s.dest) {
-        case Dest::Skip: return;
+        case Dest::Skip:
+            return;
         case Dest::ColorTable:
             if (c == u';') {
-                tables_.colors.push_back(colorPending_.set ? QColor(colorPending_.rgb[0], colorPending_.rgb[1],
-                                                                    colorPending_.rgb[2])
-                                                           : QColor());
+                tables_.colors.push_back(
+                    colorPending_.set
+                        ? QColor(colorPending_.rgb[0], colorPending_.rgb[1], colorPending_.rgb[2])
+                        : QColor());
                 colorPending_ = {};
             }
             return;
@@ -658,7 +907,8 @@ private:
                     f.name.append(c);
             }
             return;
-        case Dest::Body: break;
+        case Dest::Body:
+            break;
         }
         if (c == QChar::ParagraphSeparator) {
             paragraph();
@@ -677,8 +927,7 @@ private:
         textSinceParagraph_ = true;
     }
 
-    void finishFontName()
-    {
+    void finishFontName() {
         if (!fontDefining_)
             return;
         FontEntry& f = tables_.fonts[*fontDefining_];
@@ -688,8 +937,7 @@ private:
         }
     }
 
-    void flushText()
-    {
+    void flushText() {
         if (pending_.isEmpty())
             return;
         // A surrogate without its partner cannot be shown.
@@ -704,8 +952,7 @@ private:
         pending_.clear();
     }
 
-    void paragraph()
-    {
+    void paragraph() {
         if (stack_.empty() || state().dest != Dest::Body)
             return;
         flushText();
@@ -724,8 +971,7 @@ private:
     bool starPending_ = false;
     int unicodePending_ = 0;
     std::optional<int> fontDefining_;
-    struct
-    {
+    struct {
         std::array<int, 3> rgb{};
         bool set = false;
     } colorPending_;
@@ -738,15 +984,13 @@ private:
     bool textSinceParagraph_ = false;
 };
 
-class DocumentSink : public Sink
-{
+class DocumentSink : public Sink {
 public:
     explicit DocumentSink(QTextDocument& document) : cursor_(&document) {}
 
     void setTables(const Tables* tables) { tables_ = tables; }
 
-    void text(const QString& run, const CharState& chars) override
-    {
+    void text(const QString& run, const CharState& chars) override {
         if (breakPending_) {
             cursor_.insertBlock();
             breakPending_ = false;
@@ -754,8 +998,7 @@ public:
         cursor_.insertText(run, charFormat(chars));
     }
 
-    void paragraphEnd(const ParState& par, const CharState& chars) override
-    {
+    void paragraphEnd(const ParState& par, const CharState& chars) override {
         if (breakPending_)
             cursor_.insertBlock();
         cursor_.setBlockFormat(blockFormat(par));
@@ -764,15 +1007,13 @@ public:
         breakPending_ = true;
     }
 
-    void finish(const ParState& par, bool openParagraph) override
-    {
+    void finish(const ParState& par, bool openParagraph) override {
         if (openParagraph && !breakPending_)
             cursor_.setBlockFormat(blockFormat(par));
     }
 
 private:
-    QTextCharFormat charFormat(const CharState& chars) const
-    {
+    QTextCharFormat charFormat(const CharState& chars) const {
         QTextCharFormat f;
         if (const FontEntry* font = tables_->font(chars.font)) {
             if (!font->name.isEmpty())
@@ -785,13 +1026,27 @@ private:
         f.setFontItalic(chars.italic);
         f.setFontStrikeOut(chars.strike);
         switch (chars.underline) {
-        case Underline::None: f.setUnderlineStyle(QTextCharFormat::NoUnderline); break;
-        case Underline::Single: f.setUnderlineStyle(QTextCharFormat::SingleUnderline); break;
-        case Underline::Dotted: f.setUnderlineStyle(QTextCharFormat::DotLine); break;
-        case Underline::Dash: f.setUnderlineStyle(QTextCharFormat::DashUnderline); break;
-        case Underline::DashDot: f.setUnderlineStyle(QTextCharFormat::DashDotLine); break;
-        case Underline::DashDotDot: f.setUnderlineStyle(QTextCharFormat::DashDotDotLine); break;
-        case Underline::Wave: f.setUnderlineStyle(QTextCharFormat::WaveUnderline); break;
+        case Underline::None:
+            f.setUnderlineStyle(QTextCharFormat::NoUnderline);
+            break;
+        case Underline::Single:
+            f.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+            break;
+        case Underline::Dotted:
+            f.setUnderlineStyle(QTextCharFormat::DotLine);
+            break;
+        case Underline::Dash:
+            f.setUnderlineStyle(QTextCharFormat::DashUnderline);
+            break;
+        case Underline::DashDot:
+            f.setUnderlineStyle(QTextCharFormat::DashDotLine);
+            break;
+        case Underline::DashDotDot:
+            f.setUnderlineStyle(QTextCharFormat::DashDotDotLine);
+            break;
+        case Underline::Wave:
+            f.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+            break;
         }
         if (chars.vAlign == VAlign::Super)
             f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
@@ -805,8 +1060,7 @@ private:
         return f;
     }
 
-    static QTextBlockFormat blockFormat(const ParState& par)
-    {
+    static QTextBlockFormat blockFormat(const ParState& par) {
         QTextBlockFormat f;
         f.setAlignment(par.alignment);
         // One pixel at 96 dpi is 15 twips.
@@ -828,13 +1082,11 @@ private:
     bool breakPending_ = false;
 };
 
-class PlainSink : public Sink
-{
+class PlainSink : public Sink {
 public:
     explicit PlainSink(QStringView separator) : separator_(separator) {}
 
-    void text(const QString& run, const CharState&) override
-    {
+    void text(const QString& run, const CharState&) override {
         if (breakPending_) {
             out_ += separator_;
             breakPending_ = false;
@@ -846,8 +1098,7 @@ public:
                 out_ += c;
         }
     }
-    void paragraphEnd(const ParState&, const CharState&) override
-    {
+    void paragraphEnd(const ParState&, const CharState&) override {
         if (breakPending_)
             out_ += separator_;
         breakPending_ = true;
@@ -862,8 +1113,7 @@ private:
     bool breakPending_ = false;
 };
 
-QString normalizeLineBreaks(QStringView text, QStringView separator)
-{
+QString normalizeLineBreaks(QStringView text, QStringView separator) {
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -881,8 +1131,7 @@ QString normalizeLineBreaks(QStringView text, QStringView separator)
     return out;
 }
 
-QString decodePlainBytes(const QByteArray& bytes)
-{
+QString decodePlainBytes(const QByteArray& bytes) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (!utf8.hasError())
@@ -891,8 +1140,7 @@ QString decodePlainBytes(const QByteArray& bytes)
     return pages.decode(1250, bytes);
 }
 
-void readInto(QStringView src, bool byteMode, QTextDocument& document)
-{
+void readInto(QStringView src, bool byteMode, QTextDocument& document) {
     const bool undo = document.isUndoRedoEnabled();
     document.setUndoRedoEnabled(false);
     document.clear();
@@ -904,8 +1152,7 @@ void readInto(QStringView src, bool byteMode, QTextDocument& document)
     document.setModified(false);
 }
 
-template <typename Chars> bool startsWithRtf(const Chars& text)
-{
+template <typename Chars> bool startsWithRtf(const Chars& text) {
     qsizetype i = 0;
     const qsizetype n = text.size();
     while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
@@ -921,22 +1168,19 @@ template <typename Chars> bool startsWithRtf(const Chars& text)
 
 } // namespace
 
-bool looksLikeRtf(QStringView text)
-{
+bool looksLikeRtf(QStringView text) {
     if (text.startsWith(QChar::ByteOrderMark))
         text = text.mid(1);
     return startsWithRtf(text);
 }
 
-bool looksLikeRtf(QByteArrayView bytes)
-{
+bool looksLikeRtf(QByteArrayView bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes = bytes.sliced(3);
     return startsWithRtf(bytes);
 }
 
-void readRtf(QStringView rtf, QTextDocument& document)
-{
+void readRtf(QStringView rtf, QTextDocument& document) {
     if (!looksLikeRtf(rtf)) {
         const bool undo = document.isUndoRedoEnabled();
         document.setUndoRedoEnabled(false);
@@ -950,8 +1194,7 @@ void readRtf(QStringView rtf, QTextDocument& document)
     readInto(rtf, false, document);
 }
 
-void readRtf(const QByteArray& rtf, QTextDocument& document)
-{
+void readRtf(const QByteArray& rtf, QTextDocument& document) {
     if (!looksLikeRtf(QByteArrayView(rtf))) {
         readRtf(QStringView(decodePlainBytes(rtf)), document);
         return;
@@ -959,8 +1202,7 @@ void readRtf(const QByteArray& rtf, QTextDocument& document)
     readInto(QString::fromLatin1(rtf), true, document);
 }
 
-QString rtfToPlainText(QStringView rtf, QStringView paragraphSeparator)
-{
+QString rtfToPlainText(QStringView rtf, QStringView paragraphSeparator) {
     if (!looksLikeRtf(rtf))
         return normalizeLineBreaks(rtf, paragraphSeparator);
     PlainSink sink(paragraphSeparator);
@@ -969,8 +1211,7 @@ QString rtfToPlainText(QStringView rtf, QStringView paragraphSeparator)
     return sink.result();
 }
 
-QString rtfToPlainText(const QByteArray& rtf, QStringView paragraphSeparator)
-{
+QString rtfToPlainText(const QByteArray& rtf, QStringView paragraphSeparator) {
     if (!looksLikeRtf(QByteArrayView(rtf)))
         return normalizeLineBreaks(decodePlainBytes(rtf), paragraphSeparator);
     const QString latin = QString::fromLatin1(rtf);

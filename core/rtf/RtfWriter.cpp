@@ -15,16 +15,14 @@ namespace {
 
 using detail::CodePages;
 
-struct FontKey
-{
+struct FontKey {
     QString family;
     int charset = DefaultCharset;
     bool operator==(const FontKey&) const = default;
 };
 
 // What one run of text needs written; indexes point into the font and colour tables.
-struct RunFormat
-{
+struct RunFormat {
     int font = 0;
     int halfPoints = 24;
     bool bold = false;
@@ -37,24 +35,20 @@ struct RunFormat
     bool operator==(const RunFormat&) const = default;
 };
 
-struct Run
-{
+struct Run {
     QString text;
     RunFormat format;
 };
 
-struct Paragraph
-{
+struct Paragraph {
     QTextBlockFormat format;
     RunFormat emptyFormat; // for a paragraph without text
     std::vector<Run> runs;
 };
 
-class Writer
-{
+class Writer {
 public:
-    explicit Writer(const QTextDocument& document) : document_(document)
-    {
+    explicit Writer(const QTextDocument& document) : document_(document) {
         const QFont font = document.defaultFont();
         defaultFamily_ = font.family();
         defaultHalfPoints_ = font.pointSizeF() > 0 ? qRound(font.pointSizeF() * 2) : 24;
@@ -62,8 +56,7 @@ public:
         defaultItalic_ = font.italic();
     }
 
-    QString write()
-    {
+    QString write() {
         collect();
         out_.reserve(256 + document_.characterCount() * 2);
         raw(u"{\\rtf1\\ansi\\ansicpg1250\\deff0\\deflang1029");
@@ -92,8 +85,7 @@ public:
     }
 
 private:
-    void collect()
-    {
+    void collect() {
         for (QTextBlock block = document_.begin(); block.isValid(); block = block.next()) {
             Paragraph p;
             p.format = block.blockFormat();
@@ -113,8 +105,7 @@ private:
         }
     }
 
-    RunFormat runFormat(const QTextCharFormat& f)
-    {
+    RunFormat runFormat(const QTextCharFormat& f) {
         RunFormat r;
         FontKey key;
         const QStringList families = f.fontFamilies().toStringList();
@@ -145,8 +136,7 @@ private:
         return r;
     }
 
-    int fontIndex(const FontKey& key)
-    {
+    int fontIndex(const FontKey& key) {
         const auto it = std::find(fonts_.begin(), fonts_.end(), key);
         if (it != fonts_.end())
             return int(it - fonts_.begin());
@@ -155,8 +145,7 @@ private:
     }
 
     // Index 0 of the written table is "automatic".
-    int colorIndex(const QColor& color)
-    {
+    int colorIndex(const QColor& color) {
         const QRgb rgb = color.rgb() & 0xFFFFFF;
         const auto it = std::find(colors_.begin(), colors_.end(), rgb);
         if (it != colors_.end())
@@ -165,14 +154,12 @@ private:
         return int(colors_.size());
     }
 
-    int codePageOf(int font) const
-    {
+    int codePageOf(int font) const {
         const int cp = detail::codePageForCharset(fonts_[std::size_t(font)].charset);
         return cp > 0 ? cp : 1250;
     }
 
-    void writeFontTable()
-    {
+    void writeFontTable() {
         if (fonts_.empty())
             fonts_.push_back(FontKey{defaultFamily_, DefaultCharset});
         raw(u"{\\fonttbl");
@@ -189,8 +176,7 @@ private:
         raw(u"}");
     }
 
-    void writeColorTable()
-    {
+    void writeColorTable() {
         if (colors_.empty())
             return;
         raw(u"\n{\\colortbl ;");
@@ -203,13 +189,19 @@ private:
         raw(u"}");
     }
 
-    void writeParagraphFormat(const QTextBlockFormat& f)
-    {
+    void writeParagraphFormat(const QTextBlockFormat& f) {
         switch (f.alignment() & Qt::AlignHorizontal_Mask) {
-        case Qt::AlignHCenter: word(u"qc"); break;
-        case Qt::AlignRight: word(u"qr"); break;
-        case Qt::AlignJustify: word(u"qj"); break;
-        default: break;
+        case Qt::AlignHCenter:
+            word(u"qc");
+            break;
+        case Qt::AlignRight:
+            word(u"qr");
+            break;
+        case Qt::AlignJustify:
+            word(u"qj");
+            break;
+        default:
+            break;
         }
         // Document units are pixels at 96 dpi, 15 twips each.
         auto twips = [](qreal pixels) { return int(std::clamp<qreal>(qRound(pixels * 15), -31680, 31680)); };
@@ -225,8 +217,7 @@ private:
             word(u"sa", v);
     }
 
-    void writeFormatChange(const RunFormat& from, const RunFormat& to)
-    {
+    void writeFormatChange(const RunFormat& from, const RunFormat& to) {
         if (from.font != to.font)
             word(u"f", to.font);
         if (from.halfPoints != to.halfPoints)
@@ -237,13 +228,27 @@ private:
             to.italic ? word(u"i") : word(u"i", 0);
         if (from.underline != to.underline) {
             switch (to.underline) {
-            case QTextCharFormat::NoUnderline: word(u"ulnone"); break;
-            case QTextCharFormat::DotLine: word(u"uld"); break;
-            case QTextCharFormat::DashUnderline: word(u"uldash"); break;
-            case QTextCharFormat::DashDotLine: word(u"uldashd"); break;
-            case QTextCharFormat::DashDotDotLine: word(u"uldashdd"); break;
-            case QTextCharFormat::WaveUnderline: word(u"ulwave"); break;
-            default: word(u"ul"); break;
+            case QTextCharFormat::NoUnderline:
+                word(u"ulnone");
+                break;
+            case QTextCharFormat::DotLine:
+                word(u"uld");
+                break;
+            case QTextCharFormat::DashUnderline:
+                word(u"uldash");
+                break;
+            case QTextCharFormat::DashDotLine:
+                word(u"uldashd");
+                break;
+            case QTextCharFormat::DashDotDotLine:
+                word(u"uldashdd");
+                break;
+            case QTextCharFormat::WaveUnderline:
+                word(u"ulwave");
+                break;
+            default:
+                word(u"ul");
+                break;
             }
         }
         if (from.strike != to.strike)
@@ -262,24 +267,39 @@ private:
         }
     }
 
-    void writeText(QStringView text, int codePage)
-    {
+    void writeText(QStringView text, int codePage) {
         const auto& table = codePages_.encodeTable(codePage);
         for (const QChar c : text) {
             const char16_t u = c.unicode();
             switch (u) {
-            case u'\\': raw(u"\\\\"); continue;
-            case u'{': raw(u"\\{"); continue;
-            case u'}': raw(u"\\}"); continue;
-            case u'\t': word(u"tab"); continue;
-            case 0x2028: word(u"line"); continue;
-            case 0x2029: word(u"par"); continue;
-            case 0x00A0: raw(u"\\~"); continue;
+            case u'\\':
+                raw(u"\\\\");
+                continue;
+            case u'{':
+                raw(u"\\{");
+                continue;
+            case u'}':
+                raw(u"\\}");
+                continue;
+            case u'\t':
+                word(u"tab");
+                continue;
+            case 0x2028:
+                word(u"line");
+                continue;
+            case 0x2029:
+                word(u"par");
+                continue;
+            case 0x00A0:
+                raw(u"\\~");
+                continue;
             // Object and frame markers of QTextDocument carry no text.
             case 0xFFFC:
             case 0xFDD0:
-            case 0xFDD1: continue;
-            default: break;
+            case 0xFDD1:
+                continue;
+            default:
+                break;
             }
             if (u < 0x20 || u == 0x7F)
                 continue;
@@ -303,26 +323,22 @@ private:
         }
     }
 
-    void word(QStringView name)
-    {
+    void word(QStringView name) {
         out_ += u'\\';
         out_ += name;
         delimit_ = true;
     }
-    void word(QStringView name, int value)
-    {
+    void word(QStringView name, int value) {
         out_ += u'\\';
         out_ += name;
         out_ += QString::number(value);
         delimit_ = true;
     }
-    void raw(QStringView text)
-    {
+    void raw(QStringView text) {
         out_ += text;
         delimit_ = false;
     }
-    void literal(QChar c)
-    {
+    void literal(QChar c) {
         if (delimit_)
             out_ += u' ';
         out_ += c;
@@ -344,8 +360,7 @@ private:
 
 } // namespace
 
-QString writeRtf(const QTextDocument& document)
-{
+QString writeRtf(const QTextDocument& document) {
     if (document.isEmpty())
         return {};
     return Writer(document).write();

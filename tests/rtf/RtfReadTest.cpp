@@ -6,17 +6,14 @@
 namespace orv::rtf::test {
 namespace {
 
-struct EncodingCase
-{
+struct EncodingCase {
     const char* fixture;
     int block;
 };
 
-class CzechFromEachEncoding : public ::testing::TestWithParam<EncodingCase>
-{};
+class CzechFromEachEncoding : public ::testing::TestWithParam<EncodingCase> {};
 
-TEST_P(CzechFromEachEncoding, SentenceComesThroughIntact)
-{
+TEST_P(CzechFromEachEncoding, SentenceComesThroughIntact) {
     const QByteArray bytes = fixture(GetParam().fixture);
     const int block = GetParam().block;
 
@@ -34,11 +31,11 @@ TEST_P(CzechFromEachEncoding, SentenceComesThroughIntact)
 INSTANTIATE_TEST_SUITE_P(Fixtures, CzechFromEachEncoding,
                          ::testing::Values(EncodingCase{"richedit_cp1250.rtf", 0},
                                            EncodingCase{"richedit_unicode_uc1.rtf", 0},
-                                           EncodingCase{"unicode_uc0.rtf", 0}, EncodingCase{"libreoffice.rtf", 0},
+                                           EncodingCase{"unicode_uc0.rtf", 0},
+                                           EncodingCase{"libreoffice.rtf", 0},
                                            EncodingCase{"charsets.rtf", 1}));
 
-TEST(RtfRead, EscapesFollowTheCharsetOfTheCurrentFont)
-{
+TEST(RtfRead, EscapesFollowTheCharsetOfTheCurrentFont) {
     // \ansicpg1252 in the header; each font's \fcharset (or \cpg) decides.
     QTextDocument doc;
     readRtf(fixture("charsets.rtf"), doc);
@@ -50,10 +47,8 @@ TEST(RtfRead, EscapesFollowTheCharsetOfTheCurrentFont)
     EXPECT_EQ(formatOf(doc, QStringLiteral("Příliš")).property(CharsetProperty).toInt(), 238);
 }
 
-TEST(RtfRead, RawBytesAndDoubleByteCharacters)
-{
-    struct Case
-    {
+TEST(RtfRead, RawBytesAndDoubleByteCharacters) {
+    struct Case {
         QByteArray rtf;
         QString text;
     };
@@ -63,7 +58,8 @@ TEST(RtfRead, RawBytesAndDoubleByteCharacters)
                     "\x9elu\x9dou\xe8k\xfd k\xf9\xf2 \xfap\xecl \xef\xe1\x62\x65lsk\xe9 \xf3\x64y}"),
          kCzech},
         // A lead byte escaped, its trail byte raw.
-        {"{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset128 MS Mincho;}}\\f0 \\'83A\\'82\\'b1}", QStringLiteral("アこ")},
+        {"{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset128 MS Mincho;}}\\f0 \\'83A\\'82\\'b1}",
+         QStringLiteral("アこ")},
         // No \ansicpg: Western.
         {"{\\rtf1\\ansi Gr\\'f6\\'dfe}", QStringLiteral("Größe")},
         // A font without \fcharset takes the document's code page.
@@ -76,19 +72,18 @@ TEST(RtfRead, RawBytesAndDoubleByteCharacters)
     }
 }
 
-TEST(RtfRead, UnicodeTextInTheStringFormIsTakenAsIs)
-{
+TEST(RtfRead, UnicodeTextInTheStringFormIsTakenAsIs) {
     QTextDocument doc;
     readRtf(QStringView(QStringLiteral("{\\rtf1\\ansi\\ansicpg1250 ") + kCzech + QStringLiteral("}")), doc);
     EXPECT_EQ(doc.toPlainText(), kCzech);
 }
 
-TEST(RtfRead, RichEditFormatting)
-{
+TEST(RtfRead, RichEditFormatting) {
     QTextDocument doc;
     readRtf(fixture("richedit_cp1250.rtf"), doc);
-    ASSERT_EQ(blocks(doc), QStringList({kCzech, QStringLiteral("Tučné, kurzíva, podtržené, červená, Times 14."),
-                                        QStringLiteral("Nabídka"), QStringLiteral("·\tPoložka seznamu")}));
+    ASSERT_EQ(blocks(doc),
+              QStringList({kCzech, QStringLiteral("Tučné, kurzíva, podtržené, červená, Times 14."),
+                           QStringLiteral("Nabídka"), QStringLiteral("·\tPoložka seznamu")}));
 
     const QTextCharFormat sentence = formatOf(doc, kCzech);
     EXPECT_EQ(family(sentence), QStringLiteral("Arial CE"));
@@ -124,8 +119,7 @@ TEST(RtfRead, RichEditFormatting)
     EXPECT_DOUBLE_EQ(item.textIndent(), -24.0);
 }
 
-TEST(RtfRead, LibreOfficeFormatting)
-{
+TEST(RtfRead, LibreOfficeFormatting) {
     QTextDocument doc;
     readRtf(fixture("libreoffice.rtf"), doc);
     ASSERT_EQ(blocks(doc), QStringList({kCzech, QStringLiteral("Obyčejný tučný a modrá kurzíva a zelená")}));
@@ -149,8 +143,7 @@ TEST(RtfRead, LibreOfficeFormatting)
     EXPECT_EQ(green.foreground().color(), QColor(0, 128, 0));
 }
 
-TEST(RtfRead, DestinationsPicturesAndFieldsLeaveTheTextAlone)
-{
+TEST(RtfRead, DestinationsPicturesAndFieldsLeaveTheTextAlone) {
     QTextDocument doc;
     readRtf(fixture("destinations.rtf"), doc);
     EXPECT_EQ(blocks(doc), QStringList({QStringLiteral("Začátek  konec."), QStringLiteral("Obrázek:|"),
@@ -159,17 +152,14 @@ TEST(RtfRead, DestinationsPicturesAndFieldsLeaveTheTextAlone)
                                         QStringLiteral("část\u00ADka\u00A0100\u20112 –—•‘’“”")}));
 }
 
-TEST(RtfRead, UnicodeBeyondTheCodePage)
-{
+TEST(RtfRead, UnicodeBeyondTheCodePage) {
     QTextDocument doc;
     readRtf(fixture("richedit_unicode_uc1.rtf"), doc);
     EXPECT_EQ(blocks(doc).value(1), QStringLiteral("€ 100 – 😀"));
 }
 
-TEST(RtfRead, ParagraphsAndLineBreaks)
-{
-    struct Case
-    {
+TEST(RtfRead, ParagraphsAndLineBreaks) {
+    struct Case {
         const char* rtf;
         QStringList blocks;
     };
@@ -193,10 +183,8 @@ TEST(RtfRead, ParagraphsAndLineBreaks)
     }
 }
 
-TEST(RtfRead, PlainAndEmptyText)
-{
-    struct Case
-    {
+TEST(RtfRead, PlainAndEmptyText) {
+    struct Case {
         QString input;
         QStringList blocks;
     };
@@ -204,7 +192,8 @@ TEST(RtfRead, PlainAndEmptyText)
         {QString(), {""}},
         {QStringLiteral("Jen text, žádné RTF"), {QStringLiteral("Jen text, žádné RTF")}},
         {QStringLiteral("Řádek 1\r\nŘádek 2\rŘádek 3\n{\\b ne}"),
-         {QStringLiteral("Řádek 1"), QStringLiteral("Řádek 2"), QStringLiteral("Řádek 3"), QStringLiteral("{\\b ne}")}},
+         {QStringLiteral("Řádek 1"), QStringLiteral("Řádek 2"), QStringLiteral("Řádek 3"),
+          QStringLiteral("{\\b ne}")}},
         {QStringLiteral("rtf1 {\\rtf1 uprostřed}"), {QStringLiteral("rtf1 {\\rtf1 uprostřed}")}},
     };
     for (const Case& c : cases) {
@@ -218,8 +207,7 @@ TEST(RtfRead, PlainAndEmptyText)
     EXPECT_EQ(rtfToPlainText(QStringView(u"a\r\nb\nc"), u"\r\n"), QStringLiteral("a\r\nb\r\nc"));
 }
 
-TEST(RtfRead, PlainBytesAreUtf8OrWindows1250)
-{
+TEST(RtfRead, PlainBytesAreUtf8OrWindows1250) {
     QTextDocument doc;
     readRtf(kCzech.toUtf8(), doc);
     EXPECT_EQ(doc.toPlainText(), kCzech);
@@ -227,16 +215,20 @@ TEST(RtfRead, PlainBytesAreUtf8OrWindows1250)
     EXPECT_EQ(doc.toPlainText(), QStringLiteral("Žluťoučký"));
 }
 
-TEST(RtfRead, LooksLikeRtf)
-{
-    struct Case
-    {
+TEST(RtfRead, LooksLikeRtf) {
+    struct Case {
         const char* text;
         bool rtf;
     };
     const Case cases[] = {
-        {"{\\rtf1\\ansi x}", true}, {"  \r\n{\\rtf1 x}", true}, {"{\\rtf", true},  {"\xEF\xBB\xBF{\\rtf1}", true},
-        {"", false},                {"{\\rt", false},           {"x{\\rtf1}", false}, {"{ \\rtf1}", false},
+        {"{\\rtf1\\ansi x}", true},
+        {"  \r\n{\\rtf1 x}", true},
+        {"{\\rtf", true},
+        {"\xEF\xBB\xBF{\\rtf1}", true},
+        {"", false},
+        {"{\\rt", false},
+        {"x{\\rtf1}", false},
+        {"{ \\rtf1}", false},
         {"{\\RTF1}", false},
     };
     for (const Case& c : cases) {
@@ -245,10 +237,11 @@ TEST(RtfRead, LooksLikeRtf)
     }
 }
 
-TEST(RtfRead, PlainTextOfAFixtureWithWindowsLineEnds)
-{
+TEST(RtfRead, PlainTextOfAFixtureWithWindowsLineEnds) {
     EXPECT_EQ(rtfToPlainText(fixture("richedit_cp1250.rtf"), u"\r\n"),
-              kCzech + QStringLiteral("\r\nTučné, kurzíva, podtržené, červená, Times 14.\r\nNabídka\r\n·\tPoložka seznamu"));
+              kCzech +
+                  QStringLiteral(
+                      "\r\nTučné, kurzíva, podtržené, červená, Times 14.\r\nNabídka\r\n·\tPoložka seznamu"));
 }
 
 } // namespace

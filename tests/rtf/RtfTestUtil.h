@@ -11,8 +11,7 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
+inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
 }
 
@@ -20,8 +19,7 @@ namespace orv::rtf::test {
 
 inline const QString kCzech = QStringLiteral("Příliš žluťoučký kůň úpěl ďábelské ódy");
 
-inline QByteArray fixture(const char* name)
-{
+inline QByteArray fixture(const char* name) {
     QFile file(QStringLiteral(ORV_RTF_TEST_DATA "/") + QString::fromLatin1(name));
     if (!file.open(QIODevice::ReadOnly)) {
         ADD_FAILURE() << "missing fixture " << name;
@@ -30,8 +28,7 @@ inline QByteArray fixture(const char* name)
     return file.readAll();
 }
 
-inline QStringList blocks(const QTextDocument& doc)
-{
+inline QStringList blocks(const QTextDocument& doc) {
     QStringList out;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
         out << b.text();
@@ -39,8 +36,7 @@ inline QStringList blocks(const QTextDocument& doc)
 }
 
 // Character format of the first character of `text` in the document.
-inline QTextCharFormat formatOf(const QTextDocument& doc, const QString& text)
-{
+inline QTextCharFormat formatOf(const QTextDocument& doc, const QString& text) {
     const QTextCursor found = doc.find(text);
     if (found.isNull()) {
         ADD_FAILURE() << "text not found: " << text.toStdString();
@@ -51,8 +47,7 @@ inline QTextCharFormat formatOf(const QTextDocument& doc, const QString& text)
     return c.charFormat();
 }
 
-inline QString family(const QTextCharFormat& f)
-{
+inline QString family(const QTextCharFormat& f) {
     return f.fontFamilies().toStringList().value(0);
 }
 

@@ -9,8 +9,7 @@ namespace {
 
 // Text and every formatting property the converter keeps, one line per
 // paragraph and per run, with document defaults filled in.
-QStringList describe(const QTextDocument& doc)
-{
+QStringList describe(const QTextDocument& doc) {
     QStringList out;
     const QFont base = doc.defaultFont();
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
@@ -26,7 +25,8 @@ QStringList describe(const QTextDocument& doc)
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat f = it.fragment().charFormat();
             const QString fam = family(f).isEmpty() ? base.family() : family(f);
-            const qreal size = f.hasProperty(QTextFormat::FontPointSize) ? f.fontPointSize() : base.pointSizeF();
+            const qreal size =
+                f.hasProperty(QTextFormat::FontPointSize) ? f.fontPointSize() : base.pointSizeF();
             const QString props =
                 QStringLiteral("[%1 %2pt b=%3 i=%4 u=%5 s=%6 fg=%7 bg=%8 va=%9 cs=%10]")
                     .arg(fam)
@@ -35,10 +35,13 @@ QStringList describe(const QTextDocument& doc)
                     .arg(f.fontItalic())
                     .arg(int(f.underlineStyle()))
                     .arg(f.fontStrikeOut())
-                    .arg(f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color().name() : QString())
-                    .arg(f.hasProperty(QTextFormat::BackgroundBrush) ? f.background().color().name() : QString())
+                    .arg(f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color().name()
+                                                                     : QString())
+                    .arg(f.hasProperty(QTextFormat::BackgroundBrush) ? f.background().color().name()
+                                                                     : QString())
                     .arg(int(f.verticalAlignment()))
-                    .arg(f.property(CharsetProperty).isValid() ? f.property(CharsetProperty).toInt() : DefaultCharset);
+                    .arg(f.property(CharsetProperty).isValid() ? f.property(CharsetProperty).toInt()
+                                                               : DefaultCharset);
             if (props == last)
                 out.last() += it.fragment().text();
             else
@@ -49,8 +52,7 @@ QStringList describe(const QTextDocument& doc)
     return out;
 }
 
-void buildSample(QTextDocument& doc)
-{
+void buildSample(QTextDocument& doc) {
     QTextCursor c(&doc);
     QTextCharFormat plain;
     plain.setFontFamilies({QStringLiteral("DejaVu Sans")});
@@ -94,11 +96,11 @@ void buildSample(QTextDocument& doc)
     f.setFontPointSize(20);
     c.insertBlock(QTextBlockFormat(), f); // an empty paragraph keeps its size
     c.insertBlock(QTextBlockFormat(), plain);
-    c.insertText(QStringLiteral("ø Ж 😀 € „uvozovky“") + QChar::LineSeparator + QStringLiteral("druhý řádek"), plain);
+    c.insertText(QStringLiteral("ø Ж 😀 € „uvozovky“") + QChar::LineSeparator + QStringLiteral("druhý řádek"),
+                 plain);
 }
 
-TEST(RtfWrite, DocumentSurvivesWriteAndRead)
-{
+TEST(RtfWrite, DocumentSurvivesWriteAndRead) {
     QTextDocument doc;
     buildSample(doc);
     const QString rtf = writeRtf(doc);
@@ -108,11 +110,9 @@ TEST(RtfWrite, DocumentSurvivesWriteAndRead)
     EXPECT_EQ(writeRtf(back), rtf);
 }
 
-class FixtureRoundTrip : public ::testing::TestWithParam<const char*>
-{};
+class FixtureRoundTrip : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(FixtureRoundTrip, KeepsTextAndFormattingAndWritesStably)
-{
+TEST_P(FixtureRoundTrip, KeepsTextAndFormattingAndWritesStably) {
     QTextDocument first;
     readRtf(fixture(GetParam()), first);
     const QString rtf = writeRtf(first);
@@ -120,16 +120,17 @@ TEST_P(FixtureRoundTrip, KeepsTextAndFormattingAndWritesStably)
     readRtf(rtf, second);
     EXPECT_EQ(describe(second), describe(first)) << rtf.toStdString();
     EXPECT_EQ(writeRtf(second), rtf);
-    EXPECT_EQ(rtfToPlainText(rtf), first.toRawText().replace(QChar::ParagraphSeparator, u'\n')
-                                       .replace(QChar::LineSeparator, u'\n'));
+    EXPECT_EQ(
+        rtfToPlainText(rtf),
+        first.toRawText().replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n'));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureRoundTrip,
-                         ::testing::Values("richedit_cp1250.rtf", "richedit_unicode_uc1.rtf", "unicode_uc0.rtf",
-                                           "libreoffice.rtf", "charsets.rtf", "destinations.rtf"));
+                         ::testing::Values("richedit_cp1250.rtf", "richedit_unicode_uc1.rtf",
+                                           "unicode_uc0.rtf", "libreoffice.rtf", "charsets.rtf",
+                                           "destinations.rtf"));
 
-TEST(RtfWrite, CzechTextIsWrittenInWindows1250)
-{
+TEST(RtfWrite, CzechTextIsWrittenInWindows1250) {
     QTextDocument doc;
     doc.setPlainText(kCzech);
     const QString rtf = writeRtf(doc);
@@ -141,10 +142,8 @@ TEST(RtfWrite, CzechTextIsWrittenInWindows1250)
     EXPECT_FALSE(rtf.contains(QRegularExpression(QStringLiteral("\\\\u-?[0-9]")))) << rtf.toStdString();
 }
 
-TEST(RtfWrite, CharactersAreEscapedByKind)
-{
-    struct Case
-    {
+TEST(RtfWrite, CharactersAreEscapedByKind) {
+    struct Case {
         QString text;
         QString written;
     };
@@ -171,8 +170,7 @@ TEST(RtfWrite, CharactersAreEscapedByKind)
     }
 }
 
-TEST(RtfWrite, CharsetOfTheFontIsKept)
-{
+TEST(RtfWrite, CharsetOfTheFontIsKept) {
     QTextDocument doc;
     readRtf(fixture("charsets.rtf"), doc);
     const QString rtf = writeRtf(doc);
@@ -181,8 +179,7 @@ TEST(RtfWrite, CharsetOfTheFontIsKept)
     EXPECT_TRUE(rtf.contains(u"\\fcharset161 Arial Greek;")) << rtf.toStdString();
 }
 
-TEST(RtfWrite, OutputIsAsciiAndBalanced)
-{
+TEST(RtfWrite, OutputIsAsciiAndBalanced) {
     QTextDocument doc;
     buildSample(doc);
     const QString rtf = writeRtf(doc);
@@ -201,8 +198,7 @@ TEST(RtfWrite, OutputIsAsciiAndBalanced)
     EXPECT_TRUE(rtf.endsWith(u'}'));
 }
 
-TEST(RtfWrite, EmptyDocumentWritesNothing)
-{
+TEST(RtfWrite, EmptyDocumentWritesNothing) {
     QTextDocument doc;
     EXPECT_EQ(writeRtf(doc), QString());
     readRtf(QString(), doc);

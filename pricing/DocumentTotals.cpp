@@ -6,7 +6,9 @@ namespace orv::pricing {
 
 namespace {
 using L = long double;
-double Field2(L v) { return Quantise(v, 2); }
+double Field2(L v) {
+    return Quantise(v, 2);
+}
 } // namespace
 
 void TotalsAccumulator::Add(const OfferItem& item) {

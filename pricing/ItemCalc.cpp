@@ -11,8 +11,12 @@ namespace {
 
 using L = long double;
 
-double Field4(L v) { return Quantise(v, 4); }
-double Field2(L v) { return Quantise(v, 2); }
+double Field4(L v) {
+    return Quantise(v, 4);
+}
+double Field2(L v) {
+    return Quantise(v, 2);
+}
 
 // NakCenaPol is kept unrounded, but it must still fit a double.
 double Unquantised(L v) {
@@ -218,6 +222,8 @@ void ApplyItemPriceLevel(OfferItem& item, double levelNet, double levelGross, bo
     ItemForwardPass(item);
 }
 
-void OpenItemValues(OfferItem& item) { ItemForwardPass(item); }
+void OpenItemValues(OfferItem& item) {
+    ItemForwardPass(item);
+}
 
 } // namespace orv::pricing

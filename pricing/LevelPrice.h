@@ -19,7 +19,7 @@ inline constexpr int Rabat = 2; // gross margin: base * 100 / (100 - value)
 
 // VychCena of a level row: which price the level starts from.
 namespace base_price {
-inline constexpr int Basic = 0;    // the item's basic sale price as entered (gross basis when it includes VAT)
+inline constexpr int Basic = 0; // the item's basic sale price as entered (gross basis when it includes VAT)
 inline constexpr int Purchase = 1; // the purchase price (always net basis)
 } // namespace base_price
 
@@ -31,8 +31,8 @@ struct PriceGroupLevel {
     int TypHodnoty = level_type::Sleva;
     int VychCena = base_price::Basic;
     int Zaok = 0;
-    bool SDPH = false;       // which price of a fixed level is typed; not used for computed levels
-    bool Prepocitat = true;  // false: fixed level, its prices are stored on the item
+    bool SDPH = false;      // which price of a fixed level is typed; not used for computed levels
+    bool Prepocitat = true; // false: fixed level, its prices are stored on the item
 };
 
 // One of the item's three fixed level slots: slot n holds CenHlad<n>, PrCenaBDPH<n>, PrCenaSDPH<n>,

@@ -11,11 +11,19 @@ namespace {
 
 using L = long double;
 
-double Price(L v) { return Quantise(v, 4); }
-double Percent(L v) { return Quantise(v, 2); }
+double Price(L v) {
+    return Quantise(v, 4);
+}
+double Percent(L v) {
+    return Quantise(v, 2);
+}
 
-L NetToGross(L rate, L net) { return ConvertVat(false, VatPart::Gross, rate, net); }
-L GrossToNet(L rate, L gross) { return ConvertVat(true, VatPart::Net, rate, gross); }
+L NetToGross(L rate, L net) {
+    return ConvertVat(false, VatPart::Gross, rate, net);
+}
+L GrossToNet(L rate, L gross) {
+    return ConvertVat(true, VatPart::Net, rate, gross);
+}
 
 } // namespace
 
@@ -79,7 +87,8 @@ void RecalcLevels(const PriceListItem& item, std::span<ItemLevelRow> levels) {
             p = detail::ComputedLevel(row, item.SDPH, item.SazbaDPH, EnteredPrice(item), item.NakCena,
                                       detail::SlevaForm::Factor);
         } else {
-            p = FixedLevelPrices(row.SDPH, row.SDPH ? row.PrCenaSDPH : row.PrCenaBDPH, item.SazbaDPH, row.Zaok);
+            p = FixedLevelPrices(row.SDPH, row.SDPH ? row.PrCenaSDPH : row.PrCenaBDPH, item.SazbaDPH,
+                                 row.Zaok);
         }
         row.PrCenaBDPH = p.PrCenaBDPH;
         row.PrCenaSDPH = p.PrCenaSDPH;

@@ -35,7 +35,9 @@ struct PriceListItem {
 };
 
 // The basic sale price as entered: PrCenaSDPH when SDPH, else PrCenaBDPH (the card's curProdCena).
-inline double EnteredPrice(const PriceListItem& item) { return item.SDPH ? item.PrCenaSDPH : item.PrCenaBDPH; }
+inline double EnteredPrice(const PriceListItem& item) {
+    return item.SDPH ? item.PrCenaSDPH : item.PrCenaBDPH;
+}
 
 // The level price of `code` for a price-list item (see LevelPrice in LevelPrice.h).
 std::optional<LevelPrices> LevelPrice(std::span<const PriceGroupLevel> groupLevels, std::string_view code,

@@ -18,7 +18,9 @@ constexpr long double kPow10[kMaxDecimals + 1] = {
 // From 2^63 on a long double has no fraction bits left, so there is nothing to round.
 constexpr long double kWhole = 0x1p63L;
 
-int ClampDecimals(int decimals) { return std::clamp(decimals, 0, kMaxDecimals); }
+int ClampDecimals(int decimals) {
+    return std::clamp(decimals, 0, kMaxDecimals);
+}
 
 // Ties to even, independent of the floating-point environment's rounding mode.
 double RoundHalfEven(double q) {

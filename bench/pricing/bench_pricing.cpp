@@ -50,8 +50,8 @@ std::vector<OfferItem> MakeOffer(std::size_t n, unsigned seed) {
     return items;
 }
 
-constexpr ItemCalcMode kModes[] = {ItemCalcMode::FromSalePrice, ItemCalcMode::FromMargin, ItemCalcMode::FromRabat,
-                                   ItemCalcMode::FromResultPrice};
+constexpr ItemCalcMode kModes[] = {ItemCalcMode::FromSalePrice, ItemCalcMode::FromMargin,
+                                   ItemCalcMode::FromRabat, ItemCalcMode::FromResultPrice};
 const char* ModeName(ItemCalcMode m) {
     switch (m) {
     case ItemCalcMode::FromSalePrice:
@@ -66,7 +66,9 @@ const char* ModeName(ItemCalcMode m) {
     return "?";
 }
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 // Keeps results observable so the work cannot be optimised away.
 volatile double g_sink = 0;

@@ -12,8 +12,8 @@ namespace orv::pricing {
 namespace {
 
 PriceGroupLevel Row(const char* code, int typ, double hodnota, int vychCena, int zaok) {
-    return PriceGroupLevel{.Zkratka = code, .Hodnota = hodnota, .TypHodnoty = typ, .VychCena = vychCena,
-                           .Zaok = zaok};
+    return PriceGroupLevel{
+        .Zkratka = code, .Hodnota = hodnota, .TypHodnoty = typ, .VychCena = vychCena, .Zaok = zaok};
 }
 PriceGroupLevel FixedRow(const char* code) {
     return PriceGroupLevel{.Zkratka = code, .Prepocitat = false};
@@ -44,18 +44,30 @@ TEST(LevelPrice, WorkedExamples) {
     const LevelCase cases[] = {
         {"discount 10 on the net basic price", group, "A", net100, LevelPrices{90, 108.9}},
         {"margin 20 on the purchase price, units, item entered with VAT",
-         {Row("M", level_type::Marze, 20, base_price::Purchase, zaok::Units)}, "M", grossItem, LevelPrices{60, 73}},
-        {"rabat 20 on 80", {Row("R", level_type::Rabat, 20, base_price::Purchase, zaok::None)}, "R", net100,
+         {Row("M", level_type::Marze, 20, base_price::Purchase, zaok::Units)},
+         "M",
+         grossItem,
+         LevelPrices{60, 73}},
+        {"rabat 20 on 80",
+         {Row("R", level_type::Rabat, 20, base_price::Purchase, zaok::None)},
+         "R",
+         net100,
          LevelPrices{100, 121}},
-        {"rabat 100", {Row("R", level_type::Rabat, 100, base_price::Purchase, zaok::None)}, "R", net100,
+        {"rabat 100",
+         {Row("R", level_type::Rabat, 100, base_price::Purchase, zaok::None)},
+         "R",
+         net100,
          LevelPrices{0, 0}},
         {"fixed level in slot 2", group, "VIP", withSlots, LevelPrices{95.5, 115.56}},
         {"fixed level not stored on the item", group, "VIP", net100, LevelPrices{0, 0}},
         {"empty code", group, "", withSlots, std::nullopt},
         {"code not in the group", group, "B", withSlots, std::nullopt},
         {"codes match ignoring case", group, "vip", withSlots, LevelPrices{95.5, 115.56}},
-        {"discount on the gross basic price", {Row("A", level_type::Sleva, 10, base_price::Basic, zaok::None)}, "a",
-         grossItem, LevelPrices{89.995, 108.9}},
+        {"discount on the gross basic price",
+         {Row("A", level_type::Sleva, 10, base_price::Basic, zaok::None)},
+         "a",
+         grossItem,
+         LevelPrices{89.995, 108.9}},
     };
     for (const LevelCase& c : cases) {
         const std::optional<LevelPrices> got = LevelPrice(c.group, c.code, c.item);
@@ -96,12 +108,20 @@ TEST(SameCode, IgnoresCaseOfCzechLetters) {
         bool same;
     };
     const Case cases[] = {
-        {"VIP", "vip", true},          {"Velkoobchod", "VELKOOBCHOD", true},
+        {"VIP", "vip", true},
+        {"Velkoobchod", "VELKOOBCHOD", true},
         {"ČŘŠŽŤĎŇĚŮÚÁÉÍÓÝ", "čřšžťďňěůúáéíóý", true},
-        {"ŁĹĽŃŹŻ", "łĺľńźż", true},   {"ÄÖÜ", "äöü", true},
-        {"A", "Á", false},             {"C", "Č", false},           {"AB", "ABC", false},
-        {"", "", true},                {"", "A", false},            {"×", "÷", false},
-        {"1-2", "1-2", true},          {"\xC4", "\xC4", true},      {"\xC4", "\xC3", false},
+        {"ŁĹĽŃŹŻ", "łĺľńźż", true},
+        {"ÄÖÜ", "äöü", true},
+        {"A", "Á", false},
+        {"C", "Č", false},
+        {"AB", "ABC", false},
+        {"", "", true},
+        {"", "A", false},
+        {"×", "÷", false},
+        {"1-2", "1-2", true},
+        {"\xC4", "\xC4", true},
+        {"\xC4", "\xC3", false},
         {"\xC4\x8C", "\xC4", false},
     };
     for (const Case& c : cases) {

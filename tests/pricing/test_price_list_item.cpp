@@ -25,15 +25,22 @@ void RunCases(const std::vector<ValueCase>& cases) {
 
 // Purchase price 80, automatic recompute from it, rounded to units, 21 %, entered without VAT.
 PriceListItem AutoItem(int typHodnoty, double marze, double rabat) {
-    return PriceListItem{.NakCena = 80, .SazbaDPH = 21, .Zaok = zaok::Units, .Prepocitat = true,
-                         .TypHodnoty = typHodnoty, .Marze = marze, .Rabat = rabat};
+    return PriceListItem{.NakCena = 80,
+                         .SazbaDPH = 21,
+                         .Zaok = zaok::Units,
+                         .Prepocitat = true,
+                         .TypHodnoty = typHodnoty,
+                         .Marze = marze,
+                         .Rabat = rabat};
 }
 
 PriceListItem After(PriceListItem item) {
     RecalcAll(item, {});
     return item;
 }
-ItemActuals ActualsAfter(PriceListItem item) { return RecalcAll(item, {}); }
+ItemActuals ActualsAfter(PriceListItem item) {
+    return RecalcAll(item, {});
+}
 
 ItemLevelRow Level(int typ, double hodnota, int vychCena, int zaok) {
     ItemLevelRow row;
@@ -64,7 +71,8 @@ TEST(PriceListCard, WorkedExamples) {
         {"RoundAmount(0, -2.5)", [] { return double(RoundAmount(0, -2.5L)); }, -3},
         {"ConvertVat gross 121 to net", [] { return Quantise(ConvertVat(true, VatPart::Net, 21, 121), 4); },
          99.9944},
-        {"ConvertVat net 100 to gross", [] { return Quantise(ConvertVat(false, VatPart::Gross, 21, 100), 4); }, 121},
+        {"ConvertVat net 100 to gross",
+         [] { return Quantise(ConvertVat(false, VatPart::Gross, 21, 100), 4); }, 121},
         {"ConvertVat VAT at rate 0", [] { return Quantise(ConvertVat(true, VatPart::Vat, 0, 50), 4); }, 0},
         {"fixed margin 25: price", [&] { return After(margin).PrCenaBDPH; }, 100},
         {"fixed margin 25: second price", [&] { return After(margin).PrCenaSDPH; }, 121},
@@ -79,13 +87,12 @@ TEST(PriceListCard, WorkedExamples) {
         {"purchase price 0: actual margin", [&] { return ActualsAfter(net100).MarzeSkut; }, 0},
         {"sale price 0: actual rabat",
          [] { return ActualsAfter(PriceListItem{.NakCena = 50, .SazbaDPH = 21}).RabatSkut; }, 0},
-        {"level rabat 100: net", [&] { return CardLevel(net100, Level(level_type::Rabat, 100, 0, 0)).PrCenaBDPH; },
-         0},
+        {"level rabat 100: net",
+         [&] { return CardLevel(net100, Level(level_type::Rabat, 100, 0, 0)).PrCenaBDPH; }, 0},
         {"level rabat 100: gross",
          [&] { return CardLevel(net100, Level(level_type::Rabat, 100, 0, 0)).PrCenaSDPH; }, 0},
-        {"item at 10 %: second price", [] {
-             return After(PriceListItem{.PrCenaBDPH = 100, .SazbaDPH = 10}).PrCenaSDPH;
-         }, 110},
+        {"item at 10 %: second price",
+         [] { return After(PriceListItem{.PrCenaBDPH = 100, .SazbaDPH = 10}).PrCenaSDPH; }, 110},
     });
 }
 
@@ -149,17 +156,18 @@ TEST(PriceListCard, LevelRows) {
     fixedNet.PrCenaBDPH = 99.99;
     fixedNet.PrCenaSDPH = 1;
     const LevelCase cases[] = {
-        {"discount on the net price", net, Level(level_type::Sleva, 10, base_price::Basic, zaok::None), 90, 108.9},
-        {"margin on the purchase price, units", gross, Level(level_type::Marze, 20, base_price::Purchase, zaok::Units),
-         60, 73},
-        {"rabat on the purchase price", net, Level(level_type::Rabat, 37.5, base_price::Purchase, zaok::None), 80,
-         96.8},
-        {"discount on the gross price, tenths", gross, Level(level_type::Sleva, 5, base_price::Basic, zaok::Tenths),
-         95, 115},
+        {"discount on the net price", net, Level(level_type::Sleva, 10, base_price::Basic, zaok::None), 90,
+         108.9},
+        {"margin on the purchase price, units", gross,
+         Level(level_type::Marze, 20, base_price::Purchase, zaok::Units), 60, 73},
+        {"rabat on the purchase price", net, Level(level_type::Rabat, 37.5, base_price::Purchase, zaok::None),
+         80, 96.8},
+        {"discount on the gross price, tenths", gross,
+         Level(level_type::Sleva, 5, base_price::Basic, zaok::Tenths), 95, 115},
         {"fixed level typed with VAT", net, fixedGross, 124, 150},
         {"fixed level typed without VAT", net, fixedNet, 99.99, 121},
-        {"negative discount is a surcharge", net, Level(level_type::Sleva, -10, base_price::Basic, zaok::None),
-         110, 133.1},
+        {"negative discount is a surcharge", net,
+         Level(level_type::Sleva, -10, base_price::Basic, zaok::None), 110, 133.1},
         {"unknown kind has no price", net, Level(7, 10, base_price::Basic, zaok::None), 0, 0},
     };
     for (const LevelCase& c : cases) {

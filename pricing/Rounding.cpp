@@ -22,19 +22,6 @@ int ClampDecimals(int decimals) {
     return std::clamp(decimals, 0, kMaxDecimals);
 }
 
-// Ties to even, independent of the floating-point environment's rounding mode.
-double RoundHalfEven(double q) {
-    const double down = std::floor(q);
-    const double rest = q - down;
-    if (rest > 0.5) {
-        return down + 1.0;
-    }
-    if (rest < 0.5) {
-        return down;
-    }
-    return std::fmod(down, 2.0) == 0.0 ? down : down + 1.0;
-}
-
 double Saturate(long double v) {
     if (v > static_cast<long double>(DBL_MAX)) {
         return DBL_MAX;
@@ -65,10 +52,12 @@ long double RoundAmount(int decimals, long double x) {
         return x;
     }
     long double i = std::trunc(t);
-    const double f = static_cast<double>(std::fabs(t - i));
-    // The pre-rounding to one decimal in double is what makes 0.45 the threshold.
-    const double f1 = RoundHalfEven(f / 0.1) * 0.1;
-    if (f1 >= 0.5) {
+    const long double f = std::fabs(t - i);
+    // Pre-rounding f to one decimal with ties to even and moving on at 0.5 is the same as moving
+    // on when f exceeds 0.45.  A typed 2.45 reaches us as its binary neighbour a hair above or
+    // below the half, so a fraction within the noise of a double counts as exactly 0.45: down.
+    const long double tolerance = std::min(std::max(std::fabs(t) * 0x1p-50L, 1e-9L), 0.001L);
+    if (f > 0.45L + tolerance) {
         i += (x >= 0) ? 1.0L : -1.0L;
     }
     return i / scale;

@@ -21,13 +21,13 @@ int DecimalsOfZaok(int zaok);
 // The program's one rounding routine for prices (the "half" mode, the only mode the program uses).
 //
 // With t = x * 10^decimals split into its integer part i (towards zero) and fraction f = |t - i|,
-// f is pre-rounded to one decimal with ties to even (done in double, as f / 0.1 rounded to an
-// integer, times 0.1); when that gives 0.5 or more, i moves one step away from zero.
+// f is pre-rounded to one decimal with ties to even; when that gives 0.5 or more, i moves one
+// step away from zero.
 // So the value rounds away from zero when its fraction at the last kept decimal exceeds 0.45:
 // RoundAmount(0, 2.46) == 3, RoundAmount(0, 2.44) == 2, RoundAmount(2, 10.4449) == 10.45.
 //
-// A fraction of exactly 0.45 is decided by the binary representation of x (2.45 is stored
-// slightly above 2.45 and gives 3), as the rule has always behaved.
+// A fraction of exactly 0.45 does not exceed 0.45 and rounds towards zero, whichever binary
+// neighbour of the decimal value arrives (2.45 gives 2, 1.45 gives 1, -2.45 gives -2).
 // decimals is meant to be 0, 1, 2 or 4; values outside 0..18 are clamped to that range.
 // Finite in, finite out.
 long double RoundAmount(int decimals, long double x);

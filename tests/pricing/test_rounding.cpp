@@ -39,6 +39,13 @@ TEST(RoundAmount, RoundsAwayFromZeroAboveFortyFiveHundredths) {
         {4, 1.00004999L, 1.0001},
         {4, 1.00004449L, 1.0},
         {4, -1.00004999L, -1.0001},
+        // Exactly 0.45 does not exceed 0.45, whatever the binary neighbour of the decimal.
+        {0, 1.45L, 1},
+        {0, 2.45L, 2},
+        {0, -2.45L, -2},
+        {0, 765.45L, 765},
+        {2, 10.4445L, 10.44},
+        {0, static_cast<double>(2.45), 2},
         // Whole values and zero stay.
         {0, 0.0L, 0},
         {4, 123456.789L, 123456.789},

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QStringEncoder>
 
 #include <sqlite3.h>
 
@@ -122,6 +123,7 @@ struct Connection::Prepared {
     std::vector<QString> lastNames;      // names of the Params bound last time
     std::vector<int> lastMap;            // Params index -> statement index
     bool mapped = false;
+    std::vector<QByteArray> scratch;     // UTF-8 of text values, reused row after row
     bool readOnly = false;
     ~Prepared() { sqlite3_finalize(stmt); }
 };
@@ -217,6 +219,7 @@ Connection::Prepared& Connection::prepare(const QString& sql) {
         }
         p->parameterNames.push_back(QString::fromUtf8(name + 1));
     }
+    p->scratch.resize(p->parameterNames.size());
     m_cache.insert(sql, p);
     return *p;
 }
@@ -288,10 +291,16 @@ void Connection::bind(Prepared& p, const Params& params) {
             rc = sqlite3_bind_double(stmt, index, v.toDouble());
             break;
         case QMetaType::QString: {
-            // Bound straight from the caller's string, which outlives the step.
+            // Encoded into a buffer the statement keeps, so that a long run of
+            // inserts allocates nothing per value.
             const auto* s = static_cast<const QString*>(v.constData());
-            rc = sqlite3_bind_text16(stmt, index, s->isNull() ? static_cast<const void*>(u"") : s->utf16(),
-                                     static_cast<int>(s->size() * 2), SQLITE_STATIC);
+            QByteArray& buffer = p.scratch[static_cast<std::size_t>(index - 1)];
+            if (buffer.size() < s->size() * 3 + 1)
+                buffer.resize(s->size() * 3 + 1);
+            QStringEncoder encoder(QStringEncoder::Utf8);
+            char* end = encoder.appendToBuffer(buffer.data(), *s);
+            rc = sqlite3_bind_text(stmt, index, buffer.constData(), static_cast<int>(end - buffer.constData()),
+                                   SQLITE_STATIC);
             break;
         }
         case QMetaType::QByteArray: {
@@ -326,10 +335,8 @@ qint64 Connection::execute(const QString& sql, const Params& params) {
     Prepared& p = prepare(sql);
     struct Reset {
         sqlite3_stmt* s;
-        ~Reset() {
-            sqlite3_reset(s);
-            sqlite3_clear_bindings(s);
-        }
+        // Bindings stay: every parameter is bound again before the next step.
+        ~Reset() { sqlite3_reset(s); }
     } reset{p.stmt};
     bind(p, params);
     int rc;
@@ -347,10 +354,8 @@ ResultSet Connection::select(const QString& sql, const Params& params) {
     Prepared& p = prepare(sql);
     struct Reset {
         sqlite3_stmt* s;
-        ~Reset() {
-            sqlite3_reset(s);
-            sqlite3_clear_bindings(s);
-        }
+        // Bindings stay: every parameter is bound again before the next step.
+        ~Reset() { sqlite3_reset(s); }
     } reset{p.stmt};
     bind(p, params);
 

@@ -3,8 +3,10 @@
 namespace orv::db {
 
 Params::Params(std::initializer_list<std::pair<QString, QVariant>> values) {
+    // A statement's values are listed once each; no search for duplicates.
+    m_items.reserve(values.size());
     for (const auto& [name, value] : values)
-        set(name, value);
+        m_items.emplace_back(normalisedName(name), value);
 }
 
 QString Params::normalisedName(const QString& name) {

@@ -17,6 +17,7 @@ namespace orv::db {
 class Params {
 public:
     Params() = default;
+    // Each name once; set() replaces the value of a name already present.
     Params(std::initializer_list<std::pair<QString, QVariant>> values);
 
     Params& set(const QString& name, const QVariant& value);

@@ -1,0 +1,147 @@
+#include "app/ctl/Commands.h"
+
+#include "core/Paths.h"
+#include "core/Session.h"
+#include "core/schema/CompanyDatabase.h"
+#include "core/schema/Schema.h"
+#include "core/schema/Upgrade.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace orv::ctl {
+
+namespace {
+
+void print(std::FILE* out, const QString& line) {
+    std::fprintf(out, "%s\n", line.toUtf8().constData());
+}
+
+QString versionText(int found, int expected) {
+    if (found == expected)
+        return QStringLiteral("verze %1 (aktuální)").arg(found);
+    if (found < expected)
+        return QStringLiteral("verze %1 (bude převedena na %2)").arg(found).arg(expected);
+    return QStringLiteral("verze %1 (novější než program, ten zná %2)").arg(found).arg(expected);
+}
+
+int readVersion(db::Connection& c) {
+    const db::ResultSet rs = c.select(QStringLiteral("SELECT VerID FROM Verze"));
+    if (rs.rowCount == 0)
+        throw db::DbError(QStringLiteral("tabulka Verze je prázdná"));
+    return static_cast<int>(rs.at(0, 0).toInt());
+}
+
+} // namespace
+
+QList<CompanyFile> companyFiles(const QString& dataFolder) {
+    QList<CompanyFile> out;
+    const QDir dir(dataFolder);
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& info : entries) {
+        if (info.suffix().compare(QLatin1String("mdb"), Qt::CaseInsensitive) != 0)
+            continue;
+        if (info.completeBaseName().compare(QLatin1String("Global"), Qt::CaseInsensitive) == 0)
+            continue;
+        out.push_back({info.completeBaseName(), info.absoluteFilePath()});
+    }
+    return out;
+}
+
+int runInfo(const QString& dataFolderIn, std::FILE* out, MessagePort& port) {
+    const QString dataFolder = NormaliseFolder(dataFolderIn);
+    if (!QFileInfo(dataFolder).isDir()) {
+        port.error(QStringLiteral("Datová složka ") + dataFolder + QStringLiteral(" neexistuje."));
+        return 1;
+    }
+    int status = 0;
+    print(out, QStringLiteral("Datová složka: ") + dataFolder);
+    const QString shared = fileInFolder(dataFolder, QStringLiteral("Global.MDB"));
+    if (!QFileInfo::exists(shared)) {
+        print(out, QStringLiteral("Hlavní databáze: nenalezena (vytvoří se při prvním spuštění programu)"));
+    } else {
+        try {
+            db::Connection c;
+            c.open(shared);
+            print(out, QStringLiteral("Hlavní databáze: ") + QFileInfo(shared).fileName() + QStringLiteral(", ") +
+                           versionText(readVersion(c), schema::kSharedVersion));
+        } catch (const db::DbError& e) {
+            port.error(QStringLiteral("Hlavní databáze: ") + e.text());
+            status = 1;
+        }
+    }
+    const QList<CompanyFile> companies = companyFiles(dataFolder);
+    print(out, QStringLiteral("Firmy: %1").arg(companies.size()));
+    for (const CompanyFile& company : companies) {
+        try {
+            db::Connection c;
+            c.open(company.file);
+            const int version = readVersion(c);
+            QString display = c.hasTable(QStringLiteral("Nastaveni")) ? ReadCompanyDisplayName(c) : QString();
+            if (display.isEmpty())
+                display = QStringLiteral("(bez názvu)");
+            print(out, QStringLiteral("  ") + company.name + QStringLiteral(": ") + display + QStringLiteral(", ") +
+                           versionText(version, schema::kCompanyVersion));
+        } catch (const db::DbError& e) {
+            port.error(company.name + QStringLiteral(": ") + e.text());
+            status = 1;
+        }
+    }
+    return status;
+}
+
+int runUpgrade(const QString& dataFolderIn, const QString& company, MessagePort& port) {
+    Session session(port);
+    session.dataFolder = NormaliseFolder(dataFolderIn);
+    if (!QFileInfo(session.dataFolder).isDir()) {
+        port.error(QStringLiteral("Datová složka ") + session.dataFolder + QStringLiteral(" neexistuje."));
+        return 1;
+    }
+    const QString shared = session.sharedDatabaseFile();
+    if (!QFileInfo::exists(shared)) {
+        port.error(QStringLiteral("Ve složce ") + session.dataFolder + QStringLiteral(" není hlavní databáze Global.MDB."));
+        return 1;
+    }
+    try {
+        session.global.open(shared);
+        if (UpgradeSharedDatabase(session) != 0)
+            return 1;
+    } catch (const db::DbError& e) {
+        port.error(QStringLiteral("Hlavní databáze: ") + e.text());
+        return 1;
+    }
+    port.information(QStringLiteral("Hlavní databáze: verze %1").arg(schema::kSharedVersion));
+
+    QList<CompanyFile> targets;
+    const QList<CompanyFile> all = companyFiles(session.dataFolder);
+    if (company.isEmpty()) {
+        targets = all;
+    } else {
+        for (const CompanyFile& f : all)
+            if (f.name.compare(company, Qt::CaseInsensitive) == 0)
+                targets.push_back(f);
+        if (targets.isEmpty()) {
+            port.error(QStringLiteral("Firma ") + company + QStringLiteral(" nebyla v datové složce nalezena."));
+            return 1;
+        }
+    }
+    int status = 0;
+    for (const CompanyFile& f : targets) {
+        session.companyName = f.name;
+        try {
+            session.agenda.open(f.file);
+            if (UpgradeCompanyDatabase(session) != 0) {
+                status = 1;
+            } else {
+                port.information(QStringLiteral("Firma ") + f.name + QStringLiteral(": verze %1").arg(schema::kCompanyVersion));
+            }
+        } catch (const db::DbError& e) {
+            port.error(QStringLiteral("Firma ") + f.name + QStringLiteral(": ") + e.text());
+            status = 1;
+        }
+        session.agenda.close();
+    }
+    return status;
+}
+
+} // namespace orv::ctl

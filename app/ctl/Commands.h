@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/Messages.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace orv::ctl {
+
+struct CompanyFile {
+    QString name; // file name without ".MDB", as the program calls the company
+    QString file;
+};
+
+// The company databases of a data folder: every "*.MDB" (in any letter case)
+// except the shared database, sorted by name.
+QList<CompanyFile> companyFiles(const QString& dataFolder);
+
+// `orvelanctl info`: prints the databases found with their versions and the
+// companies with their display names.  Returns the exit status.
+int runInfo(const QString& dataFolder, std::FILE* out, MessagePort& port);
+
+// `orvelanctl upgrade`: version check and upgrade of the shared database and
+// of one company (or of every company when none is named).
+int runUpgrade(const QString& dataFolder, const QString& company, MessagePort& port);
+
+} // namespace orv::ctl

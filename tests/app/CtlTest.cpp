@@ -1,0 +1,113 @@
+#include "app/ctl/Commands.h"
+#include "app/ctl/ConsolePort.h"
+#include "core/db/Connection.h"
+#include "tests/support/ScriptedPort.h"
+#include "tests/support/TempData.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+
+using namespace orv;
+
+namespace {
+
+void exec(const QString& file, const QString& sql) {
+    db::Connection c;
+    c.open(file);
+    c.execute(sql);
+}
+
+QString captured(std::FILE* f) {
+    std::fflush(f);
+    std::rewind(f);
+    QByteArray bytes;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        bytes.append(buffer, static_cast<qsizetype>(n));
+    return QString::fromUtf8(bytes);
+}
+
+TEST(Ctl, InfoListsDatabasesVersionsAndCompanyNames) {
+    test::TempData data;
+    data.createShared();
+    const QString demo = data.createCompany(QStringLiteral("DEMO.MDB"));
+    data.createCompany(QStringLiteral("Stara.mdb"));
+    exec(demo, QStringLiteral("INSERT INTO Nastaveni (IDHodnoty, Popis, Hodnota) VALUES (1, 'Název firmy', 'Elektro Šťastný s.r.o.')"));
+    exec(data.file("Stara.mdb"), QStringLiteral("UPDATE Verze SET VerID = 7"));
+
+    std::FILE* out = std::tmpfile();
+    test::ScriptedPort port;
+    EXPECT_EQ(ctl::runInfo(data.path(), out, port), 0);
+    const QString text = captured(out);
+    std::fclose(out);
+    EXPECT_TRUE(text.contains(QStringLiteral("Hlavní databáze: Global.MDB, verze 4 (aktuální)"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("DEMO: Elektro Šťastný s.r.o., verze 8 (aktuální)"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Stara: (bez názvu), verze 7 (bude převedena na 8)"))) << text.toStdString();
+    EXPECT_TRUE(port.shown().isEmpty());
+}
+
+TEST(Ctl, UpgradeReportsWhatCannotBeUsed) {
+    struct Case {
+        const char* what;
+        std::function<void(test::TempData&)> prepare;
+        QString company;
+        int status;
+        QString message; // part of the first problem reported, empty when none
+    };
+    const QList<Case> cases = {
+        {"older databases are upgraded",
+         [](test::TempData& d) {
+             exec(d.createShared(), QStringLiteral("UPDATE Verze SET VerID = 3"));
+             exec(d.createCompany(), QStringLiteral("UPDATE Verze SET VerID = 7"));
+         },
+         QString(), 0, QString()},
+        {"newer company",
+         [](test::TempData& d) {
+             d.createShared();
+             exec(d.createCompany(), QStringLiteral("UPDATE Verze SET VerID = 9"));
+         },
+         QStringLiteral("demo"), 1, QStringLiteral("Databáze firmy [DEMO] je novější verze")},
+        {"unknown company",
+         [](test::TempData& d) { d.createShared(); }, QStringLiteral("NENI"), 1,
+         QStringLiteral("Firma NENI nebyla v datové složce nalezena.")},
+        {"shared file that is not a database",
+         [](test::TempData& d) {
+             QFile f(d.file("Global.MDB"));
+             f.open(QIODevice::WriteOnly);
+             f.write("nothing useful here, just text");
+         },
+         QString(), 1, QStringLiteral("není platná databáze")},
+        {"no shared database", [](test::TempData&) {}, QString(), 1, QStringLiteral("není hlavní databáze Global.MDB")},
+    };
+    for (const Case& c : cases) {
+        test::TempData data;
+        c.prepare(data);
+        test::ScriptedPort port;
+        EXPECT_EQ(ctl::runUpgrade(data.path(), c.company, port), c.status) << c.what;
+        const QStringList problems =
+            port.texts(test::ScriptedPort::Kind::Warning) + port.texts(test::ScriptedPort::Kind::Error);
+        if (c.message.isEmpty())
+            EXPECT_TRUE(problems.isEmpty()) << c.what << ": " << problems.join('\n').toStdString();
+        else
+            EXPECT_TRUE(!problems.isEmpty() && problems.first().contains(c.message))
+                << c.what << ": " << problems.join('\n').toStdString();
+    }
+}
+
+TEST(Ctl, ConsoleNeverAnswersYesUnlessTold) {
+    std::FILE* out = std::tmpfile();
+    ctl::ConsolePort refusing(false, out);
+    EXPECT_FALSE(refusing.question(QStringLiteral("Chcete pokračovat?")));
+    EXPECT_EQ(refusing.problems(), 1);
+    ctl::ConsolePort agreeing(true, out);
+    EXPECT_TRUE(agreeing.question(QStringLiteral("Chcete pokračovat?")));
+    EXPECT_EQ(agreeing.problems(), 0);
+    std::fclose(out);
+}
+
+} // namespace

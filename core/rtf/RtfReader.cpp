@@ -258,6 +258,13 @@ const Keyword* findKeyword(std::string_view name) {
     return it != sorted.end() && it->name == name ? &*it : nullptr;
 }
 
+// Control characters and QTextDocument's own object and frame markers are not text.
+bool isText(QChar c) {
+    const char16_t u = c.unicode();
+    return !((u < 0x20 && u != u'\t') || (u >= 0x7F && u <= 0x9F) || u == 0xFFFC || u == 0xFDD0 ||
+             u == 0xFDD1);
+}
+
 enum class Underline { None, Single, Dotted, Dash, DashDot, DashDotDot, Wave };
 enum class VAlign { Normal, Super, Sub };
 
@@ -914,10 +921,7 @@ private:
             paragraph();
             return;
         }
-        // Control characters and QTextDocument's own object and frame markers
-        // are not text.
-        const char16_t u = c.unicode();
-        if ((u < 0x20 && u != u'\t') || (u >= 0x7F && u <= 0x9F) || u == 0xFFFC || u == 0xFDD0 || u == 0xFDD1)
+        if (!isText(c))
             return;
         if (!pending_.isEmpty() && !(pendingChars_ == s.chars))
             flushText();
@@ -1124,7 +1128,7 @@ QString normalizeLineBreaks(QStringView text, QStringView separator) {
             out += separator;
         } else if (c == u'\n') {
             out += separator;
-        } else {
+        } else if (isText(c)) {
             out += c;
         }
     }

@@ -301,7 +301,7 @@ private:
             default:
                 break;
             }
-            if (u < 0x20 || u == 0x7F)
+            if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
                 continue;
             if (u < 0x80) {
                 literal(c);

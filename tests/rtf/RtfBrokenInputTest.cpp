@@ -96,6 +96,12 @@ const Broken kBroken[] = {
      {QStringLiteral("Пř")}},
     {"FontWithoutSemicolon", "{\\rtf1{\\fonttbl{\\f0\\fcharset238 Arial}}\\f0 \\'f8}", {QStringLiteral("ř")}},
     {"StarOnPlainText", "{\\rtf1 a\\*b c}", {"a", "b c"}},
+    {"PlainTextWithControlBytes",
+     QByteArray("a\x90\x81"
+                "b\x1b\x7f"
+                "c\r\nd",
+                10),
+     {"abc\nd"}},
     {"DestinationAtTopLevel", "{\\rtf1\\pict text}", {"text"}},
 };
 

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "core/Messages.h"
+#include "core/db/Query.h"
+
+#include <QString>
+
+namespace orv {
+
+struct Session;
+
+// Record locks and the program lock are empty files in the lock folder.  A
+// lock is live while its owner keeps the file open with an exclusive flock;
+// a file nobody holds was left by a workstation that ended and counts as no
+// lock.  Everybody removes a file only while holding its flock and only when
+// the path still names the file that was tested, so a live lock is never
+// removed by another workstation.
+
+// "~DEMO~Nabidky~152.lck" for a company table, "~Global~Mista~7.lck" for a
+// shared table (also Import, whose rows lie in the company database), in
+// the session's lock folder.
+QString RecordLockPath(const Session& session, const QString& table, qint64 id, bool shared);
+// The lock that gives one workstation sole use of the data folder.
+QString ProgramLockPath(const Session& session);
+
+// True only when the file exists and somebody holds it (this process's own
+// held handles count too).  A stale file is deleted on the way.
+bool IsLockedByOther(const QString& path);
+
+// Removes a stale file at path, then creates it empty.  Fails with the error
+// "Nelze vytvořit pomocný soubor " + path when a live lock is in the way or
+// the file cannot be created.
+bool CreateLockFile(const QString& path, MessagePort& port);
+
+// Owns the open descriptor and its flock.  Closing (or destroying) a held
+// handle removes its file when the path still names it.
+class LockHandle {
+public:
+    LockHandle() = default;
+    ~LockHandle();
+    LockHandle(LockHandle&& other) noexcept;
+    LockHandle& operator=(LockHandle&& other) noexcept;
+    LockHandle(const LockHandle&) = delete;
+    LockHandle& operator=(const LockHandle&) = delete;
+
+    bool isHeld() const { return m_fd >= 0; }
+    const QString& path() const { return m_path; }
+    void close();
+
+private:
+    friend LockHandle HoldLock(const QString& path);
+    int m_fd = -1;
+    QString m_path;
+};
+
+// Opens the file and takes its exclusive flock.  Waits a moment while
+// another workstation is only testing the file; a file removed meanwhile as
+// stale is created again.  The handle is not held when another owner keeps
+// the lock (two workstations raced for the same record).
+LockHandle HoldLock(const QString& path);
+
+// Lets go of the handle and deletes the file when nobody else holds it.
+void ReleaseLock(LockHandle& handle, const QString& path);
+
+// The lock step of opening an existing record in a card.
+struct RecordLock {
+    enum class Outcome {
+        Taken,       // the card edits and owns `handle`
+        HeldByOther, // information shown; the card opens read-only
+        Failed       // the lock file could not be created (error shown); no card
+    };
+    Outcome outcome = Outcome::Failed;
+    LockHandle handle;
+};
+RecordLock LockRecordForEdit(const QString& path, MessagePort& port);
+
+// The lock test before a deletion: false after the warning when another
+// workstation edits the record.  The deleting workstation takes no lock.
+bool MayDeleteRecord(const QString& path, MessagePort& port);
+
+QString recordInUseText();         // shown when a card opens read-only
+QString recordInUseNoDeleteText(); // shown when a deletion is refused
+QString recordVanishedText();      // shown when the current row is gone on refresh
+
+// Queries the list again and moves back to the row that was current: 0, or
+// -1 when that row no longer exists (or no row was current).
+int RefreshCurrentRecord(db::Query& list);
+// The same, showing the warning of a vanished row on -1.
+int RefreshCurrentRecord(db::Query& list, MessagePort& port);
+
+} // namespace orv

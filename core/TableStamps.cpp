@@ -1,0 +1,164 @@
+#include "core/TableStamps.h"
+
+#include "core/Session.h"
+#include "core/db/OleDate.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QtEndian>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace orv {
+
+namespace {
+
+constexpr int kStampSize = 8;
+
+// The digit of a stamped table, or 0.
+int stampNumber(const QString& table) {
+    const QString t = table.toUpper();
+    if (t == QLatin1String("ADRESAR"))
+        return 1;
+    if (t == QLatin1String("ZASOBY"))
+        return 2;
+    if (t == QLatin1String("SKUPINY"))
+        return 3;
+    return 0;
+}
+
+double now() {
+    return db::toOleDate(QDateTime::currentDateTime());
+}
+
+QByteArray encode(double stamp) {
+    const quint64 bits = qToLittleEndian(std::bit_cast<quint64>(stamp));
+    QByteArray bytes(kStampSize, '\0');
+    std::memcpy(bytes.data(), &bits, kStampSize);
+    return bytes;
+}
+
+bool decode(const QByteArray& bytes, double* stamp) {
+    if (bytes.size() != kStampSize)
+        return false;
+    quint64 bits = 0;
+    std::memcpy(&bits, bytes.constData(), kStampSize);
+    const double value = std::bit_cast<double>(qFromLittleEndian(bits));
+    if (!std::isfinite(value))
+        return false;
+    *stamp = value;
+    return true;
+}
+
+bool startsWithKeyword(const QString& sql, QLatin1String keyword) {
+    return sql.left(keyword.size()).toUpper() == keyword;
+}
+
+} // namespace
+
+QString TableStamps::stampPath(const QString& table) const {
+    const int number = stampNumber(table);
+    if (number == 0)
+        return {};
+    return m_session.lockFolder() + QStringLiteral("0") + QString::number(number) + m_session.companyName +
+           QStringLiteral(".tsf");
+}
+
+bool TableStamps::writeStamp(const QString& path, double stamp) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const bool written = file.write(encode(stamp)) == kStampSize;
+    return file.flush() && written;
+}
+
+void TableStamps::TouchTableStamp(const QString& table) {
+    if (m_suspended)
+        return;
+    const QString path = stampPath(table);
+    if (path.isEmpty())
+        return;
+    const double stamp = now();
+    if (writeStamp(path, stamp))
+        setLastSeenStamp(table, stamp);
+}
+
+double TableStamps::ReadTableStamp(const QString& table) {
+    const QString path = stampPath(table);
+    if (path.isEmpty())
+        return now();
+    QFile file(path);
+    if (!file.exists()) {
+        const double stamp = now();
+        writeStamp(path, stamp);
+        return stamp;
+    }
+    double stamp = 0;
+    // Read one byte more than a stamp holds so that a longer file is refused.
+    if (!file.open(QIODevice::ReadOnly) || !decode(file.read(kStampSize + 1), &stamp))
+        return now();
+    return stamp;
+}
+
+void TableStamps::ClearTableStamps() {
+    for (const char* table : {"Adresar", "Zasoby", "Skupiny"})
+        QFile::remove(stampPath(QLatin1String(table)));
+}
+
+double TableStamps::lastSeenStamp(const QString& table) const {
+    return m_lastSeen.value(table.toUpper(), 0.0);
+}
+
+void TableStamps::setLastSeenStamp(const QString& table, double stamp) {
+    m_lastSeen.insert(table.toUpper(), stamp);
+}
+
+void TableStamps::rememberTableStamp(const QString& table) {
+    setLastSeenStamp(table, ReadTableStamp(table));
+}
+
+bool TableStamps::takeTableChange(const QString& table) {
+    const double stamp = ReadTableStamp(table);
+    // Any other value than the one last seen is a change: the stamps come
+    // from the clocks of different workstations, and one that runs behind
+    // would otherwise write a change that looks older than the last one seen.
+    if (stamp == lastSeenStamp(table))
+        return false;
+    setLastSeenStamp(table, stamp);
+    return true;
+}
+
+QString TableStamps::statementTable(const QString& sql) {
+    qsizetype start = -1;
+    if (startsWithKeyword(sql, QLatin1String("INSERT INTO")) ||
+        startsWithKeyword(sql, QLatin1String("DELETE FROM")))
+        start = 12;
+    else if (startsWithKeyword(sql, QLatin1String("UPDATE")))
+        start = 7;
+    if (start < 0 || start >= sql.size())
+        return {};
+    for (qsizetype i = start; i < sql.size(); ++i) {
+        if (sql.at(i).isSpace())
+            return sql.mid(start, i - start);
+    }
+    return {};
+}
+
+void TableStamps::observeStatement(const QString& sql) {
+    const QString table = statementTable(sql);
+    if (!table.isEmpty())
+        TouchTableStamp(table);
+}
+
+std::shared_ptr<TableStamps> InstallTableStamps(Session& session) {
+    auto stamps = std::make_shared<TableStamps>(session);
+    // The hooks are members of the session, so they cannot outlive it.
+    session.agenda.setStatementObserver([stamps](const QString& sql) { stamps->observeStatement(sql); });
+    session.setStampsEnabled = [stamps](bool enabled) { stamps->setStampsSuspended(!enabled); };
+    session.clearTableStamps = [stamps] { stamps->ClearTableStamps(); };
+    return stamps;
+}
+
+} // namespace orv

@@ -7,8 +7,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace orv {
+
+class TableStamps;
 
 // Program-wide state that the main window owns for the life of the process:
 // folders, the open company, the three connections and the shared list
@@ -34,6 +37,9 @@ struct Session {
     db::Connection import{QStringLiteral("ADOConImport")};
 
     db::Query adqSklady{agenda};
+
+    // Change stamps of the company's lists (see InstallTableStamps).
+    std::shared_ptr<TableStamps> tableStamps;
 
     // Filled in by the subsystems that own them; the defaults behave like a
     // company without stamps, user settings or program settings.

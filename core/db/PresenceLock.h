@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace orv::db {
@@ -32,6 +33,7 @@ public:
 
 private:
     int m_fd = -1;
+    QByteArray m_path;
 };
 
 } // namespace orv::db

@@ -1,0 +1,79 @@
+// ProgramEntry: the desktop program.  Shows the splash window, runs the
+// start-up sequence, and hands over to the main window until "Konec".
+#include "app/startup/StartUp.h"
+#include "ui/QtMessagePort.h"
+#include "ui/TfrmAbout.h"
+#include "ui/TfrmMain.h"
+#include "ui/TfrmSplash.h"
+#include "ui/TfrmVyberLocNet.h"
+#include "ui/WindowRules.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QToolButton>
+
+namespace {
+
+using namespace orv;
+
+class DialogWindows : public app::StartUpWindows {
+public:
+    explicit DialogWindows(MessagePort& port) : m_port(port) {}
+    std::optional<app::DataFolderChoice> chooseDataFolder(const QString& localFolder) override {
+        ui::TfrmVyberLocNet window(localFolder, m_port);
+        if (window.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return app::DataFolderChoice{window.localChosen(), window.networkFolder()};
+    }
+
+private:
+    MessagePort& m_port;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication qapp(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Orvelan"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Orvelan"));
+    QApplication::setDesktopFileName(QStringLiteral("orvelan"));
+    ui::installMinimiseRule(qapp);
+
+    ui::TfrmMain mainWindow;
+    ui::QtMessagePort port(&mainWindow);
+    app::Program program(port);
+    program.session.programFolder = QApplication::applicationDirPath() + QLatin1Char('/');
+
+    auto splash = std::make_unique<ui::TfrmSplash>(app::programVersion());
+    splash->showNow();
+
+    DialogWindows windows(port);
+    if (app::StartUp(program, windows) != 0)
+        return 1;
+    splash.reset();
+
+    mainWindow.setProgramVersion(program.session.programVersion);
+    const QString company = program.session.companyDisplayName.isEmpty() ? program.session.companyName
+                                                                        : program.session.companyDisplayName;
+    mainWindow.setCompanyName(company);
+    mainWindow.setWindowTitle(QStringLiteral("Orvelan - ") + company);
+    for (const char* name : {"btnMenuNabidky", "btnMenuCenik", "btnMenuAdresar", "btnMenuNapoveda"}) {
+        // These open the subsystems as each of them arrives.
+        QToolButton* b = mainWindow.button(QLatin1String(name));
+        b->setEnabled(false);
+        b->setToolTip(b->toolTip() + QStringLiteral(" (připravuje se)"));
+    }
+    auto showAbout = [&mainWindow, &program] {
+        ui::TfrmAbout about(program.session.programVersion, &mainWindow);
+        about.exec();
+    };
+    QAction* about = mainWindow.otherMenu()->addAction(QStringLiteral("O aplikaci..."));
+    about->setObjectName(QStringLiteral("acOAplikaci"));
+    QObject::connect(about, &QAction::triggered, &mainWindow, showAbout);
+    mainWindow.onVersionLabelDoubleClick = showAbout;
+    mainWindow.onShutDown = [&program] { app::ShutDown(program); };
+
+    mainWindow.showMaximized();
+    return QApplication::exec();
+}

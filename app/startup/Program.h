@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/Session.h"
+#include "core/TableStamps.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace orv::app {
+
+// The program version shown in the status bar, the about box and the
+// version messages.
+inline QString programVersion() { return QStringLiteral("2.04"); }
+
+// Vaspo.ini in the program folder.
+struct Configuration {
+    QString dataPath;                            // [PATH] DataPath, normalised
+    QString lastDbName = QStringLiteral("DEMO"); // [CONFIG] LastDBName
+    bool runPrgFirst = true;                     // [CONFIG] RunPrgFirst: install the sample company
+    bool runPrgSetup = true;                     // [CONFIG] RunPrgSetup: copy reports and note files
+    bool builderMode = false;                    // [CONFIG] BuilderMode, read only
+};
+
+struct DataFolderChoice {
+    bool local = true;     // "lokální umístění": the program folder's DATA/
+    QString networkFolder; // "síťové umístění *": an existing folder
+};
+
+// The windows start-up needs besides the message boxes.
+class StartUpWindows {
+public:
+    virtual ~StartUpWindows() = default;
+    // The data-folder window; nothing when the user cancels.
+    virtual std::optional<DataFolderChoice> chooseDataFolder(const QString& localFolder) = 0;
+};
+
+// Program-wide state of one run, owned by the main window for the life of
+// the process.
+struct Program {
+    explicit Program(MessagePort& port) : session(port) {
+        session.programVersion = programVersion();
+        session.tableStamps = InstallTableStamps(session);
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    Session session;
+    Configuration config;
+    QString tempFolder;   // the system's temporary folder + our own subfolder
+    QString backupFolder; // default backup folder: program folder + "ZALOHY/"
+    QString helpFile;     // program folder + "Vaspo.chm"
+    qint64 backupCounter = 0; // KonfigTab.IDZalohy, written back at shut-down
+    qint64 konfigTabId = 0;
+
+    // Steps of other subsystems, as an installation without users, window
+    // placements, company list or notes behaves until they are filled in.
+    std::function<int()> logIn = [] { return 0; };
+    std::function<void()> loadWindowPlacements = [] {};
+    std::function<int()> showCompanyList = [] { return 0; };
+    std::function<void()> loadDesktopNotes = [] {};
+    std::function<void()> saveUserSettings = [] {};
+    std::function<void()> saveWindowPlacements = [] {};
+
+    QString iniFile() const { return session.programFolder + QStringLiteral("Vaspo.ini"); }
+};
+
+} // namespace orv::app

@@ -1,0 +1,268 @@
+#include "app/startup/StartUp.h"
+
+#include "core/IniFile.h"
+#include "core/Locks.h"
+#include "core/Paths.h"
+#include "core/schema/CompanyDatabase.h"
+#include "core/schema/Upgrade.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace orv::app {
+
+namespace {
+
+const QString kPath = QStringLiteral("PATH");
+const QString kConfig = QStringLiteral("CONFIG");
+
+QString cannotCreateFolder(const QString& folder) { return QStringLiteral("Chyba : nelze vytvořit adresář ") + folder; }
+
+bool ensureFolder(const QString& folder) { return QFileInfo(folder).isDir() || QDir().mkpath(folder); }
+
+// A copy that reports success but leaves no target counts as a failure.
+bool copyTemplate(const QString& source, const QString& target) {
+    QFile::remove(target);
+    return QFile::copy(source, target) && QFileInfo::exists(target);
+}
+
+} // namespace
+
+bool CopyFolderContent(const QString& sourcePattern, const QString& targetFolder) {
+    const QFileInfo pattern(sourcePattern);
+    const QString folder = resolveCaseInsensitive(pattern.path());
+    QString filter = pattern.fileName();
+    if (filter == QLatin1String("*.*"))
+        filter = QStringLiteral("*");
+    const QDir source(folder);
+    if (!source.exists() || !QFileInfo(targetFolder).isDir())
+        return false;
+    const QStringList names =
+        source.entryList({filter}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
+    for (const QString& name : names) {
+        const QString target = NormaliseFolder(targetFolder) + name;
+        if (QFileInfo::exists(target) && !QFile::remove(target))
+            return false;
+        if (!QFile::copy(source.filePath(name), target))
+            return false;
+    }
+    return true;
+}
+
+int ReadConfiguration(Program& program, StartUpWindows& windows) {
+    Session& s = program.session;
+    MessagePort& port = *s.port;
+
+    IniFile ini;
+    ini.load(program.iniFile());
+    Configuration& c = program.config;
+    c.dataPath = NormaliseFolder(ini.value(kPath, QStringLiteral("DataPath")));
+    c.lastDbName = ini.value(kConfig, QStringLiteral("LastDBName"), QStringLiteral("DEMO")).trimmed();
+    if (c.lastDbName.isEmpty())
+        c.lastDbName = QStringLiteral("DEMO");
+    c.runPrgFirst = ini.boolValue(kConfig, QStringLiteral("RunPrgFirst"), true);
+    c.runPrgSetup = ini.boolValue(kConfig, QStringLiteral("RunPrgSetup"), true);
+    c.builderMode = ini.boolValue(kConfig, QStringLiteral("BuilderMode"), false);
+    const QString download = ini.value(kConfig, QStringLiteral("DownloadAddress")).trimmed();
+    if (!download.isEmpty())
+        s.downloadAddress = download;
+
+    QString dataFolder = c.dataPath;
+    bool askFolder = dataFolder.isEmpty();
+    for (;;) {
+        if (askFolder) {
+            const QString local = s.programFolder + QStringLiteral("DATA/");
+            const std::optional<DataFolderChoice> choice = windows.chooseDataFolder(local);
+            if (!choice) {
+                port.information(QStringLiteral("Nebyla určena datová složka, program bude ukončen"));
+                return -1;
+            }
+            if (choice->local) {
+                dataFolder = local;
+                if (!ensureFolder(dataFolder)) {
+                    port.error(cannotCreateFolder(dataFolder));
+                    return -1;
+                }
+            } else {
+                dataFolder = NormaliseFolder(choice->networkFolder);
+            }
+        }
+        s.dataFolder = dataFolder;
+        program.tempFolder = NormaliseFolder(QDir::tempPath()) + QStringLiteral("{0CE02553-C4DF-4F04-BA27-FCA481AFC97F}/");
+        program.backupFolder = s.programFolder + QStringLiteral("ZALOHY/");
+
+        if (QFileInfo(dataFolder).isDir())
+            break;
+        port.error(QStringLiteral("Chyba : složka ") + dataFolder + QStringLiteral(" již neexistuje!") +
+                   QStringLiteral("\n\nPokud se jedná o síťovou složku, zkontrolujte její dostupnost."));
+        if (port.question(QStringLiteral(
+                "Datová složka není dostupná. Pokud byla přesunuta jinam (např. na server) bude nutné zadat její "
+                "nové umístění. Pokud však nebyla přesouvána a jedná se o síťovou složku, ukončete tento program "
+                "a zkontrolujte její dostupnost. Chcete nyní ukončit program ?")))
+            return -1;
+        askFolder = true;
+    }
+    c.dataPath = s.dataFolder;
+
+    if (!ensureFolder(s.printFolder())) {
+        port.error(cannotCreateFolder(s.printFolder()));
+        return -1;
+    }
+    if (c.runPrgSetup) {
+        const QString reports = s.programFolder + QStringLiteral("RES/FRMRES/");
+        if (!CopyFolderContent(reports + QStringLiteral("*.*"), s.printFolder())) {
+            port.error(QStringLiteral("Nastala chyba při kopírování adresáře ") + reports + QStringLiteral(" do ") +
+                       s.printFolder());
+            return -1;
+        }
+        const QString notes = s.programFolder + QStringLiteral("RES/*.rpo");
+        if (!CopyFolderContent(notes, s.dataFolder)) {
+            port.error(QStringLiteral("Nastala chyba při kopírování soubororů v ") + notes + QStringLiteral(" do ") +
+                       s.dataFolder);
+            return -1;
+        }
+        c.runPrgSetup = false;
+    }
+    for (const QString& folder : {s.lockFolder(), program.tempFolder, program.backupFolder}) {
+        if (!ensureFolder(folder)) {
+            port.error(cannotCreateFolder(folder));
+            return -1;
+        }
+    }
+    return 0;
+}
+
+bool WriteConfiguration(const Program& program) {
+    IniFile ini;
+    ini.load(program.iniFile());
+    ini.setValue(kPath, QStringLiteral("DataPath"), program.session.dataFolder);
+    ini.setValue(kConfig, QStringLiteral("LastDBName"), program.session.companyName);
+    ini.setBool(kConfig, QStringLiteral("RunPrgFirst"), program.config.runPrgFirst);
+    ini.setBool(kConfig, QStringLiteral("RunPrgSetup"), program.config.runPrgSetup);
+    return ini.save(program.iniFile());
+}
+
+int StartUp(Program& program, StartUpWindows& windows) {
+    Session& s = program.session;
+    MessagePort& port = *s.port;
+    program.helpFile = s.programFolder + QStringLiteral("Vaspo.chm");
+
+    if (ReadConfiguration(program, windows) != 0)
+        return -1;
+
+    if (IsLockedByOther(ProgramLockPath(s))) {
+        port.warning(QStringLiteral("Na některé stanici v síti nyní probíhá operace, která vyžaduje jedinečný "
+                                    "přístup (např. zálohování). Počkejte na dokončení a zkuste program znovu "
+                                    "spustit."));
+        return -1;
+    }
+
+    const QString shared = s.sharedDatabaseFile();
+    if (!QFileInfo::exists(shared)) {
+        const QString source = resolveCaseInsensitive(s.programFolder + QStringLiteral("Res/0002.res"));
+        if (!QFileInfo::exists(source)) {
+            port.error(QStringLiteral("Nebyl nalezen zdrojový soubor ") + source +
+                       QStringLiteral(" Proveďte reinstalaci programu!"));
+            return -1;
+        }
+        port.showBusy(QStringLiteral("Probíhá dokončení instalace\nprosím čekejte..."));
+        const bool copied = copyTemplate(source, shared);
+        port.hideBusy();
+        if (!copied) {
+            port.error(QStringLiteral("Při kopírování souboru ") + source + QStringLiteral(" na ") + shared +
+                       QStringLiteral(" došlo k chybě."));
+            return -1;
+        }
+    }
+
+    try {
+        s.global.open(shared);
+    } catch (const db::DbError& e) {
+        port.error(QStringLiteral("Při pokusu o připojení hlavní databáze došlo k následující chybě:\n\n") + e.text() +
+                   QStringLiteral("\n\nZkontrolujte, zda je na počítači nainstalované databázové prostředí Microsoft "
+                                  "ADO a Microsoft JET OLEDB 4.0 - tento program místo nich používá databázi, která "
+                                  "je jeho součástí, a potřebuje jen přístup pro čtení i zápis do datové složky. "
+                                  "Aktuální verzi programu si můžete stáhnout na ") +
+                   s.downloadAddress);
+        return -1;
+    }
+
+    try {
+        if (UpgradeSharedDatabase(s) != 0)
+            return -1;
+    } catch (const db::DbError& e) {
+        port.hideBusy();
+        port.error(e.text());
+        return -1;
+    }
+
+    if (program.logIn() != 0)
+        return -1;
+    program.loadWindowPlacements();
+
+    try {
+        const db::ResultSet konfig = s.global.select(QStringLiteral("SELECT * FROM KonfigTab"));
+        if (konfig.rowCount > 0) {
+            program.backupCounter = konfig.at(0, konfig.indexOf(QStringLiteral("IDZalohy"))).toInt();
+            program.konfigTabId = konfig.at(0, konfig.indexOf(QStringLiteral("ID"))).toInt();
+        }
+    } catch (const db::DbError& e) {
+        port.error(e.text());
+        return -1;
+    }
+
+    if (program.config.runPrgFirst) {
+        const QString demo = fileInFolder(s.dataFolder, QStringLiteral("DEMO.MDB"));
+        if (!QFileInfo::exists(demo)) {
+            const QString source = resolveCaseInsensitive(s.programFolder + QStringLiteral("Res/0003.res"));
+            if (!QFileInfo::exists(source)) {
+                port.error(QStringLiteral("Nebyl nalezen zdrojový soubor ") + source +
+                           QStringLiteral(" Proveďte reinstalaci programu!"));
+                return -1;
+            }
+            if (!copyTemplate(source, demo)) {
+                port.error(QStringLiteral("Při kopírování souboru ") + source + QStringLiteral(" na ") + demo +
+                           QStringLiteral(" došlo k chybě."));
+                return -1;
+            }
+        }
+        program.config.runPrgFirst = false;
+    }
+
+    s.companyName = program.config.lastDbName;
+    if (!QFileInfo::exists(s.companyDatabaseFile(s.companyName))) {
+        if (program.showCompanyList() != 1) {
+            port.information(QStringLiteral("Nebyla vybrána žádná firma, program bude ukončen."));
+            return -1;
+        }
+    } else if (OpenCompanyDatabase(s) != 0) {
+        port.hideBusy();
+        return -1;
+    }
+
+    program.loadDesktopNotes();
+    port.hideBusy();
+    return 0;
+}
+
+void ShutDown(Program& program) {
+    Session& s = program.session;
+    BusyScope busy(*s.port, QStringLiteral("Uložení uživatelského profilu...\npočkejte prosím na dokončení"));
+    if (!WriteConfiguration(program))
+        qWarning().noquote() << "Vaspo.ini could not be written:" << program.iniFile();
+    program.saveUserSettings();
+    program.saveWindowPlacements();
+    if (s.global.isOpen() && program.konfigTabId > 0) {
+        try {
+            s.global.execute(QStringLiteral("UPDATE KonfigTab SET IDZalohy = :IDZalohy WHERE ID = ") +
+                                 QString::number(program.konfigTabId),
+                             {{QStringLiteral("IDZalohy"), program.backupCounter}});
+        } catch (const db::DbError& e) {
+            qWarning().noquote() << "backup counter not saved:" << e.text();
+        }
+    }
+}
+
+} // namespace orv::app

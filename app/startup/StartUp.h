@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/startup/Program.h"
+
+namespace orv::app {
+
+// Reads Vaspo.ini and settles the data folder with its subfolders, asking
+// with the data-folder window when needed.  0, or -1 after the message.
+int ReadConfiguration(Program& program, StartUpWindows& windows);
+
+// Writes DataPath, LastDBName, RunPrgFirst and RunPrgSetup.
+bool WriteConfiguration(const Program& program);
+
+// Copies every file matching the pattern ("folder/*.rpo", "folder/*.*") into
+// the target folder, overwriting.  A pattern that matches nothing copies
+// nothing and succeeds; a missing source folder fails.
+bool CopyFolderContent(const QString& sourcePattern, const QString& targetFolder);
+
+// The start-up sequence: configuration, program lock, shared database
+// (installed from the template on first use), version check, log-in,
+// sample company on first start, the company database.  0 when the program
+// may run, -1 after the message that ends it.
+int StartUp(Program& program, StartUpWindows& windows);
+
+// Saves what the run changed: Vaspo.ini, user settings, window placements,
+// the backup counter.  The caller ends the event loop.
+void ShutDown(Program& program);
+
+} // namespace orv::app

@@ -1,0 +1,233 @@
+#include "app/startup/StartUp.h"
+#include "core/IniFile.h"
+#include "core/Locks.h"
+#include "core/db/Connection.h"
+#include "core/schema/Schema.h"
+#include "tests/support/ScriptedPort.h"
+#include "tests/support/TempData.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+using namespace orv;
+using namespace orv::app;
+using test::ScriptedPort;
+
+namespace {
+
+// The data-folder window, answered from a script.
+class ScriptedWindows : public StartUpWindows {
+public:
+    std::optional<DataFolderChoice> chooseDataFolder(const QString& localFolder) override {
+        shownWith << localFolder;
+        if (answers.empty())
+            return std::nullopt;
+        const std::optional<DataFolderChoice> a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    std::deque<std::optional<DataFolderChoice>> answers;
+    QStringList shownWith;
+};
+
+void writeFile(const QString& path, const QByteArray& content = "x") {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+// A program folder as a build makes it: templates, built-in reports and notes.
+class StartUpFixture : public ::testing::Test {
+protected:
+    StartUpFixture() : program(port) {
+        programFolder = root.path() + QStringLiteral("Program Files/Orvelan/");
+        QDir().mkpath(programFolder + QStringLiteral("Res/FRMRES"));
+        schema::CreateEmptyDatabase(programFolder + QStringLiteral("Res/0001.res"), schema::DatabaseKind::Company);
+        schema::CreateEmptyDatabase(programFolder + QStringLiteral("Res/0002.res"), schema::DatabaseKind::Shared);
+        schema::CreateEmptyDatabase(programFolder + QStringLiteral("Res/0003.res"), schema::DatabaseKind::Company);
+        db::Connection demo;
+        demo.open(programFolder + QStringLiteral("Res/0003.res"));
+        demo.execute(QStringLiteral("INSERT INTO Nastaveni (IDHodnoty, Popis, Hodnota) VALUES (1, 'Název', 'Vzorová firma')"));
+        demo.close();
+        QFile::remove(programFolder + QStringLiteral("Res/0003.ldb"));
+        writeFile(programFolder + QStringLiteral("Res/FRMRES/Nabidka.frx"), "<report/>");
+        writeFile(programFolder + QStringLiteral("Res/uvod.rpo"), "poznámka");
+        program.session.programFolder = programFolder;
+    }
+
+    IniFile ini() const {
+        IniFile f;
+        f.load(programFolder + QStringLiteral("Vaspo.ini"));
+        return f;
+    }
+    void writeIni(const QString& text) { writeFile(programFolder + QStringLiteral("Vaspo.ini"), text.toUtf8()); }
+
+    test::TempData root;
+    QString programFolder;
+    ScriptedPort port;
+    ScriptedWindows windows;
+    Program program;
+};
+
+TEST_F(StartUpFixture, FirstStartAsksForTheFolderInstallsAndOpensTheSampleCompany) {
+    windows.answers.push_back(DataFolderChoice{true, {}});
+    ASSERT_EQ(StartUp(program, windows), 0) << port.shown().join('\n').toStdString();
+    EXPECT_EQ(windows.shownWith, QStringList{programFolder + QStringLiteral("DATA/")});
+    const QString data = programFolder + QStringLiteral("DATA/");
+    EXPECT_EQ(program.session.dataFolder, data);
+    for (const char* path : {"Global.MDB", "DEMO.MDB", "PRINT/Nabidka.frx", "uvod.rpo", "LOCK"})
+        EXPECT_TRUE(QFileInfo::exists(data + QLatin1String(path))) << path;
+    EXPECT_TRUE(QFileInfo(programFolder + QStringLiteral("ZALOHY")).isDir());
+    EXPECT_TRUE(QFileInfo(program.tempFolder).isDir());
+    EXPECT_EQ(program.session.companyName, QStringLiteral("DEMO"));
+    EXPECT_EQ(program.session.companyDisplayName, QStringLiteral("Vzorová firma"));
+    EXPECT_TRUE(program.session.agenda.isOpen());
+    EXPECT_FALSE(port.busyVisible());
+    EXPECT_TRUE(port.shown().isEmpty()) << port.shown().join('\n').toStdString();
+    EXPECT_EQ(program.backupCounter, 1);
+
+    // Nothing is written before the shut-down.
+    EXPECT_FALSE(QFileInfo::exists(programFolder + QStringLiteral("Vaspo.ini")));
+    program.backupCounter = 5;
+    ShutDown(program);
+    const IniFile written = ini();
+    EXPECT_EQ(written.value("PATH", "DataPath"), data);
+    EXPECT_EQ(written.value("CONFIG", "LastDBName"), QStringLiteral("DEMO"));
+    EXPECT_EQ(written.value("CONFIG", "RunPrgFirst"), QStringLiteral("0"));
+    EXPECT_EQ(written.value("CONFIG", "RunPrgSetup"), QStringLiteral("0"));
+    EXPECT_EQ(program.session.global.select(QStringLiteral("SELECT IDZalohy FROM KonfigTab")).at(0, 0).toInt(), 5);
+    EXPECT_EQ(port.texts(ScriptedPort::Kind::Busy).last(),
+              QStringLiteral("Uložení uživatelského profilu...\npočkejte prosím na dokončení"));
+}
+
+TEST_F(StartUpFixture, DataPathWithSpacesAndNoFinalSeparator) {
+    const QString data = root.path() + QStringLiteral("sdílená data");
+    QDir().mkpath(data);
+    writeIni(QStringLiteral("[PATH]\nDataPath=   ") + data + QStringLiteral("   \n[CONFIG]\nBuilderMode=1\nRunPrgFirst=1\n"));
+    ASSERT_EQ(StartUp(program, windows), 0) << port.shown().join('\n').toStdString();
+    EXPECT_TRUE(windows.shownWith.isEmpty());
+    EXPECT_EQ(program.session.dataFolder, data + QLatin1Char('/'));
+    EXPECT_EQ(program.session.printFolder(), data + QStringLiteral("/PRINT/"));
+    EXPECT_TRUE(program.config.builderMode);
+    ShutDown(program);
+    // The key that is only read survives the write.
+    EXPECT_EQ(ini().value("CONFIG", "BuilderMode"), QStringLiteral("1"));
+    EXPECT_EQ(ini().value("PATH", "DataPath"), data + QLatin1Char('/'));
+}
+
+TEST_F(StartUpFixture, CancelledFolderWindowEndsTheProgram) {
+    EXPECT_EQ(StartUp(program, windows), -1);
+    EXPECT_EQ(port.shown(), QStringList{QStringLiteral("information: Nebyla určena datová složka, program bude ukončen")});
+}
+
+TEST_F(StartUpFixture, MissingSharedTemplateAsksForReinstallation) {
+    QFile::remove(programFolder + QStringLiteral("Res/0002.res"));
+    windows.answers.push_back(DataFolderChoice{true, {}});
+    EXPECT_EQ(StartUp(program, windows), -1);
+    EXPECT_EQ(port.shown(), QStringList{QStringLiteral("error: Nebyl nalezen zdrojový soubor ") + programFolder +
+                                        QStringLiteral("Res/0002.res Proveďte reinstalaci programu!")});
+    EXPECT_FALSE(QFileInfo::exists(programFolder + QStringLiteral("DATA/Global.MDB")));
+    EXPECT_FALSE(QFileInfo::exists(programFolder + QStringLiteral("Vaspo.ini")));
+}
+
+TEST_F(StartUpFixture, VanishedDataFolder) {
+    const QString gone = root.path() + QStringLiteral("server/data/");
+    const QString missingText = QStringLiteral("error: Chyba : složka ") + gone +
+                                QStringLiteral(" již neexistuje!\n\nPokud se jedná o síťovou složku, zkontrolujte její dostupnost.");
+    {
+        // Yes ends the program.
+        writeIni(QStringLiteral("[PATH]\nDataPath=") + gone);
+        port.answer(true);
+        EXPECT_EQ(StartUp(program, windows), -1);
+        ASSERT_EQ(port.shown().size(), 2);
+        EXPECT_EQ(port.shown()[0], missingText);
+        EXPECT_TRUE(port.shown()[1].startsWith(QStringLiteral("question: Datová složka není dostupná.")));
+        EXPECT_TRUE(windows.shownWith.isEmpty());
+    }
+    {
+        // No returns to the data-folder window; a new network folder is used.
+        const QString moved = root.path() + QStringLiteral("nová složka");
+        QDir().mkpath(moved);
+        ScriptedPort port2;
+        Program second(port2);
+        second.session.programFolder = programFolder;
+        ScriptedWindows windows2;
+        windows2.answers.push_back(DataFolderChoice{false, moved});
+        port2.answer(false);
+        ASSERT_EQ(StartUp(second, windows2), 0) << port2.shown().join('\n').toStdString();
+        EXPECT_EQ(windows2.shownWith.size(), 1);
+        EXPECT_EQ(second.session.dataFolder, moved + QLatin1Char('/'));
+        EXPECT_TRUE(QFileInfo::exists(moved + QStringLiteral("/Global.MDB")));
+    }
+}
+
+TEST_F(StartUpFixture, FailedNoteCopyKeepsRunPrgSetupForTheNextStart) {
+    const QString data = root.path() + QStringLiteral("data/");
+    QDir().mkpath(data + QStringLiteral("uvod.rpo/blocked")); // a folder where the note file should go
+    writeIni(QStringLiteral("[PATH]\nDataPath=") + data + QStringLiteral("\n[CONFIG]\nRunPrgSetup=1\nRunPrgFirst=0\n"));
+    EXPECT_EQ(StartUp(program, windows), -1);
+    EXPECT_EQ(port.shown(), QStringList{QStringLiteral("error: Nastala chyba při kopírování soubororů v ") + programFolder +
+                                        QStringLiteral("RES/*.rpo do ") + data});
+    EXPECT_EQ(ini().value("CONFIG", "RunPrgSetup"), QStringLiteral("1"));
+}
+
+TEST_F(StartUpFixture, MissingCompanyWithoutCompanyListEndsTheProgram) {
+    const QString data = root.path() + QStringLiteral("data/");
+    QDir().mkpath(data);
+    writeIni(QStringLiteral("[PATH]\nDataPath=") + data + QStringLiteral("\n[CONFIG]\nLastDBName=Zrušená\nRunPrgFirst=0\n"));
+    int listShown = 0;
+    program.showCompanyList = [&] {
+        ++listShown;
+        return 0;
+    };
+    EXPECT_EQ(StartUp(program, windows), -1);
+    EXPECT_EQ(listShown, 1);
+    EXPECT_EQ(port.shown(), QStringList{QStringLiteral("information: Nebyla vybrána žádná firma, program bude ukončen.")});
+}
+
+TEST_F(StartUpFixture, LiveProgramLockRefusesTheStart) {
+    const QString data = root.path() + QStringLiteral("data/");
+    QDir().mkpath(data + QStringLiteral("LOCK"));
+    writeIni(QStringLiteral("[PATH]\nDataPath=") + data);
+    QProcess other;
+    other.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--hold-lock"), data + QStringLiteral("LOCK/~program.lck")});
+    ASSERT_TRUE(other.waitForReadyRead(10000));
+    ASSERT_TRUE(other.readAllStandardOutput().contains("ready"));
+
+    EXPECT_EQ(StartUp(program, windows), -1);
+    EXPECT_EQ(port.shown(), QStringList{QStringLiteral(
+                                "warning: Na některé stanici v síti nyní probíhá operace, která vyžaduje jedinečný "
+                                "přístup (např. zálohování). Počkejte na dokončení a zkuste program znovu spustit.")});
+
+    // A lock left by a workstation that crashed does not stop anybody.
+    other.kill();
+    other.waitForFinished();
+    ScriptedPort port2;
+    Program second(port2);
+    second.session.programFolder = programFolder;
+    EXPECT_EQ(StartUp(second, windows), 0) << port2.shown().join('\n').toStdString();
+}
+
+TEST(CopyFolderContent, CopiesMatchingFilesAndOverwrites) {
+    test::TempData d;
+    writeFile(d.file("src/a.rpo"), "new");
+    writeFile(d.file("src/b.txt"), "b");
+    writeFile(d.file("dst/a.rpo"), "old");
+    EXPECT_TRUE(CopyFolderContent(d.file("src/*.rpo"), d.file("dst")));
+    EXPECT_EQ(test::fileBytes(d.file("dst/a.rpo")), QByteArray("new"));
+    EXPECT_FALSE(QFileInfo::exists(d.file("dst/b.txt")));
+    EXPECT_TRUE(CopyFolderContent(d.file("src/*.*"), d.file("dst")));
+    EXPECT_TRUE(QFileInfo::exists(d.file("dst/b.txt")));
+    EXPECT_TRUE(CopyFolderContent(d.file("src/*.frx"), d.file("dst"))); // nothing to copy
+    EXPECT_FALSE(CopyFolderContent(d.file("nenÍ/*.*"), d.file("dst")));
+}
+
+} // namespace

@@ -1,0 +1,65 @@
+#include "ui/QtMessagePort.h"
+
+#include "ui/TfrmInformace.h"
+#include "ui/TfrmWorking.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace orv::ui {
+
+QtMessagePort::QtMessagePort(QWidget* owner) : m_owner(owner) {}
+
+QtMessagePort::~QtMessagePort() { delete m_busy; }
+
+QWidget* QtMessagePort::dialogParent() const {
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return m_owner && m_owner->isVisible() ? m_owner.data() : nullptr;
+}
+
+void QtMessagePort::box(int icon, const QString& title, const QString& text) {
+    // A message shown over the busy window must not hide behind it.
+    const bool busy = m_busy && m_busy->isVisible();
+    if (busy)
+        m_busy->hide();
+    QMessageBox box(static_cast<QMessageBox::Icon>(icon), title, text, QMessageBox::NoButton, dialogParent());
+    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.exec();
+    if (busy)
+        m_busy->show();
+}
+
+void QtMessagePort::information(const QString& text) { box(QMessageBox::Information, QStringLiteral("Informace"), text); }
+void QtMessagePort::warning(const QString& text) { box(QMessageBox::Warning, QStringLiteral("Upozornění"), text); }
+void QtMessagePort::error(const QString& text) { box(QMessageBox::Critical, QStringLiteral("Chyba"), text); }
+
+bool QtMessagePort::question(const QString& text) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Dotaz"), text, QMessageBox::NoButton, dialogParent());
+    QPushButton* yes = box.addButton(QStringLiteral("Ano"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("Ne"), QMessageBox::NoRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+void QtMessagePort::informationWindow(const QString& heading, const QStringList& lines) {
+    TfrmInformace window(dialogParent());
+    window.setContent(heading, lines);
+    window.exec();
+}
+
+void QtMessagePort::showBusy(const QString& text, bool abortable) {
+    if (!m_busy)
+        m_busy = new TfrmWorking(m_owner);
+    m_busy->showText(text, abortable);
+}
+
+void QtMessagePort::hideBusy() {
+    if (m_busy)
+        m_busy->hide();
+}
+
+} // namespace orv::ui

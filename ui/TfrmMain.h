@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <functional>
+
+class QLabel;
+class QMenu;
+class QToolButton;
+
+namespace orv::ui {
+
+// The main window "Orvelan": the large buttons of the subsystems, the
+// "Ostatní" menu, the desktop and the status bar with company, version and
+// user.  What the buttons do is wired by the program; closing the window and
+// "Konec" run the same shut-down.
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmMain(QWidget* parent = nullptr);
+
+    QToolButton* button(const QString& objectName) const;
+    QMenu* otherMenu() const { return m_otherMenu; }
+
+    void setCompanyName(const QString& name);
+    void setProgramVersion(const QString& version);
+    void setUserName(const QString& name);
+
+    // Called once when the window closes, by "Konec" or by the window's own close.
+    std::function<void()> onShutDown;
+    std::function<void()> onCompanyLabelDoubleClick;
+    std::function<void()> onVersionLabelDoubleClick;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QToolButton* addMenuButton(const QString& objectName, const QString& caption, const QString& hint, int icon);
+
+    QWidget* m_buttonBar;
+    QMenu* m_otherMenu;
+    QLabel* m_companyHeading;
+    QLabel* m_agendaName;
+    QLabel* m_programVer;
+    QLabel* m_userName;
+    bool m_shutDown = false;
+};
+
+} // namespace orv::ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Messages.h"
+#include "core/Users.h"
 #include "core/db/Connection.h"
 #include "core/db/Query.h"
 
@@ -31,6 +32,13 @@ struct Session {
     QString dataFolder;    // ends with "/"
     QString companyName;   // file name of the open company without ".MDB"
     QString companyDisplayName; // company name of its own settings, for the status bar
+
+    // The logged-in user (CurrentUser); with no users, every right.
+    TUser currentUser;
+    // Purchase prices, margins and profit shown (Ctrl+Q switches).
+    bool purchasePricesVisible = true;
+    // Puts the user's name into the status bar (lblUserName).
+    std::function<void(const QString&)> setUserNameLabel = [](const QString&) {};
 
     db::Connection global{QStringLiteral("ADOConGlobal")};
     db::Connection agenda{QStringLiteral("ADOConAgenda")};

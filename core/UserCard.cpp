@@ -1,0 +1,215 @@
+#include "core/UserCard.h"
+
+#include "core/Locks.h"
+#include "core/Login.h"
+#include "core/Passwords.h"
+#include "core/db/Statements.h"
+
+namespace orv {
+
+namespace {
+
+// The 24 columns after ID, in the order of the table.
+const char* const kColumns[] = {"UzivID",
+                                "Jmeno",
+                                "Konfigurace",
+                                "Pwd",
+                                "Administrator_AR",
+                                "Nabidky_AR",
+                                "Adresar_AR",
+                                "Cenik_AR",
+                                "Poznamky_AR",
+                                "SeznamAgend_AR",
+                                "Import_AR",
+                                "HromadnePreceneni_AR",
+                                "HromadneNastaveni_AR",
+                                "UdajeFirma_AR",
+                                "GlobalniNastaveni_AR",
+                                "UzivatelskeNastaveni_AR",
+                                "VytvoreniZalohy_AR",
+                                "ObnoveniZalohy_AR",
+                                "NakupniCeny_AR",
+                                "Zamky_AR",
+                                "VsechnyNabidky_AR",
+                                "PrefiltrNabidkyVytvorID_AR",
+                                "Telefon",
+                                "Email"};
+
+QString insertSql() {
+    QString names, values;
+    for (const char* c : kColumns) {
+        names += (names.isEmpty() ? QString() : QStringLiteral(", ")) + QLatin1String(c);
+        values += (values.isEmpty() ? QStringLiteral(":") : QStringLiteral(", :")) + QLatin1String(c);
+    }
+    return QStringLiteral("INSERT INTO Login (") + names + QStringLiteral(") VALUES (") + values + QLatin1Char(')');
+}
+
+QString updateSql(qint64 id) {
+    QString sets;
+    for (const char* c : kColumns)
+        sets += (sets.isEmpty() ? QString() : QStringLiteral(", ")) + QLatin1String(c) + QStringLiteral(" = :") +
+                QLatin1String(c);
+    return QStringLiteral("UPDATE Login SET ") + sets + QStringLiteral(" WHERE ID = ") + QString::number(id);
+}
+
+db::Params paramsOf(const UserCardData& d, const QByteArray& hash) {
+    db::Params p;
+    p.set(QStringLiteral("UzivID"), d.uzivId);
+    p.set(QStringLiteral("Jmeno"), d.jmeno);
+    p.set(QStringLiteral("Konfigurace"), d.konfigurace.toUpper());
+    p.set(QStringLiteral("Pwd"), QString::fromLatin1(hash));
+    p.set(QStringLiteral("Administrator_AR"), d.administrator);
+    for (int m = 0; m < kModuleCount; ++m)
+        p.set(QLatin1String(moduleColumn(static_cast<Module>(m))), static_cast<int>(d.levels[m]));
+    for (int r = 0; r < kRightCount; ++r)
+        p.set(QLatin1String(rightColumn(static_cast<Right>(r))), d.rights[r]);
+    p.set(QStringLiteral("PrefiltrNabidkyVytvorID_AR"), d.prefilter);
+    p.set(QStringLiteral("Telefon"), d.telefon);
+    p.set(QStringLiteral("Email"), d.email);
+    return p;
+}
+
+UserCardData cardOf(const TUser& u) {
+    UserCardData d;
+    d.id = u.id;
+    d.uzivId = u.uzivId;
+    d.jmeno = u.jmeno;
+    d.konfigurace = u.konfigurace;
+    d.telefon = u.telefon;
+    d.email = u.email;
+    d.prefilter = u.prefilter;
+    d.levels = u.levels;
+    d.administrator = u.administrator;
+    d.rights = u.rights;
+    return d;
+}
+
+// The first system check that fails, with its warning shown; true when all pass.
+bool passesSystemChecks(Session& session, const UserCardData& d) {
+    MessagePort& port = *session.port;
+    const db::ResultSet all = session.global.select(QStringLiteral("SELECT * FROM Login ORDER BY UzivID"));
+    if (!d.keepsPassword()) {
+        const int id = all.indexOf(QStringLiteral("ID"));
+        const int pwd = all.indexOf(QStringLiteral("Pwd"));
+        for (int r = 0; r < all.rowCount; ++r) {
+            if (all.at(r, id).toInt() != d.id && VerifyPassword(d.password, all.at(r, pwd).toBytes())) {
+                port.warning(QStringLiteral("Zadané heslo již existuje. Heslo musí být jedinečné, zadejte jiné."));
+                return false;
+            }
+        }
+    }
+    if (d.isNew()) {
+        const int uziv = all.indexOf(QStringLiteral("UzivID"));
+        for (int r = 0; r < all.rowCount; ++r) {
+            if (all.at(r, uziv).toInt() == d.uzivId) {
+                port.warning(QStringLiteral(
+                    "Zadané ID uživatele již existuje. Toto číslo musí být jedinečné, zadejte jiné."));
+                return false;
+            }
+        }
+    }
+    if (!d.administrator) {
+        const db::ResultSet admins = session.global.select(
+            QStringLiteral("SELECT * FROM Login WHERE (Administrator_AR = :Administrator_AR) AND (UzivID <> :UzivID)"),
+            {{QStringLiteral("Administrator_AR"), true}, {QStringLiteral("UzivID"), d.uzivId}});
+        if (admins.rowCount == 0) {
+            port.warning(QStringLiteral("Alespoň jeden uživatel musí mít práva administrátora."));
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+QString usersListSql() { return QStringLiteral("SELECT * FROM Login ORDER BY UzivID"); }
+
+bool MayShowUsers(const Session& session) {
+    if (session.currentUser.administrator)
+        return true;
+    DenyAccess(*session.port);
+    return false;
+}
+
+bool CheckUserCardFields(const UserCardData& data, MessagePort& port) {
+    if (data.jmeno.trimmed().isEmpty()) {
+        port.information(QStringLiteral("Zadejte jméno uživatele."));
+        return false;
+    }
+    if (data.password != data.passwordConfirm) {
+        port.warning(QStringLiteral("Zadaná hesla se neshodují (upozornění: program rozlišuje velikost písmen)."));
+        return false;
+    }
+    return true;
+}
+
+QString PrefilterWithUser(const QString& prefilter, qint64 uzivId) {
+    const QString own = QString::number(uzivId);
+    if ((QLatin1Char(';') + prefilter + QLatin1Char(';')).contains(QLatin1Char(';') + own + QLatin1Char(';')))
+        return prefilter;
+    return prefilter.isEmpty() ? own : prefilter + QLatin1Char(';') + own;
+}
+
+int EditUser(Session& session, db::Query& users, bool isNew, UserCardView& view) {
+    MessagePort& port = *session.port;
+    UserCardData data;
+    QByteArray storedHash;
+    if (isNew) {
+        const db::ResultSet max = session.global.select(QStringLiteral("SELECT MAX(UzivID) FROM Login"));
+        data.uzivId = (max.rowCount && !max.at(0, 0).isNull() ? max.at(0, 0).toInt() : 0) + 1;
+    } else {
+        if (RefreshCurrentRecord(users, port) != 0)
+            return -1;
+        data = cardOf(UserFromRow(users.rows(), users.position()));
+        storedHash = users.field(QStringLiteral("Pwd")).toBytes();
+    }
+
+    for (;;) {
+        if (!view.showCard(data)) {
+            WipeString(data.password);
+            WipeString(data.passwordConfirm);
+            return -1;
+        }
+        if (passesSystemChecks(session, data))
+            break;
+    }
+    if (!data.rights[static_cast<int>(Right::AllOffers)])
+        data.prefilter = PrefilterWithUser(data.prefilter, data.uzivId);
+
+    const QByteArray hash = data.keepsPassword() ? storedHash : HashPassword(data.password);
+    WipeString(data.password);
+    WipeString(data.passwordConfirm);
+    const db::Params params = paramsOf(data, hash);
+    if (data.isNew())
+        return db::InsertAndLocate(users, insertSql(), params, port) > 0 ? 0 : -1;
+
+    if (db::ExecuteStatement(session.global, updateSql(data.id), params, port) <= 0)
+        return -1;
+    RefreshCurrentRecord(users, port);
+    port.information(QStringLiteral("Změny se projeví až po ukončení programu a opětovném přihlášení daného uživatele."));
+    return 0;
+}
+
+int DeleteUser(Session& session, db::Query& users) {
+    MessagePort& port = *session.port;
+    if (users.eof() || RefreshCurrentRecord(users, port) != 0)
+        return -1;
+    const qint64 uzivId = users.field(QStringLiteral("UzivID")).toInt();
+    if (session.currentUser.id != 0 && uzivId == session.currentUser.uzivId) {
+        port.warning(QStringLiteral("Aktuálně přihlášeného uživatele nelze mazat."));
+        return -1;
+    }
+    if (!port.question(QStringLiteral("Opravdu chcete vyjmout označeného uživatele ?")))
+        return -1;
+    const qint64 id = users.field(QStringLiteral("ID")).toInt();
+    const int position = users.position();
+    if (db::ExecuteStatement(session.global, QStringLiteral("DELETE FROM Login WHERE ID = ") + QString::number(id), {},
+                             port) <= 0)
+        return -1;
+    users.requery();
+    // The next row, or the previous one when the last row went.
+    users.setPosition(std::min(position, users.rowCount() - 1));
+    return 0;
+}
+
+} // namespace orv

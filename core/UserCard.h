@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/Session.h"
+#include "core/Users.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace orv {
+
+// The working copy of the user card "Uživatel".
+struct UserCardData {
+    qint64 id = 0; // Login.ID of an existing user; 0 for a new one
+    qint64 uzivId = 0;
+    QString jmeno;
+    QString konfigurace;
+    QString telefon;
+    QString email;
+    QString prefilter;
+    // Both empty on an existing user's card mean "unchanged".
+    QString password;
+    QString passwordConfirm;
+    std::array<AccessLevel, kModuleCount> levels{};
+    bool administrator = true;
+    std::array<bool, kRightCount> rights{true, true, true, true, true, true, true, true, true, true};
+
+    bool isNew() const { return id == 0; }
+    bool keepsPassword() const { return !isNew() && password.isEmpty() && passwordConfirm.isEmpty(); }
+};
+
+// The card window: shows the copy modally, lets the user edit it, and on OK
+// runs CheckUserCardFields itself (staying open after its messages).
+class UserCardView {
+public:
+    virtual ~UserCardView() = default;
+    virtual bool showCard(UserCardData& data) = 0; // true on OK
+};
+
+// The card's own OK checks: a name, and the password typed twice alike.
+bool CheckUserCardFields(const UserCardData& data, MessagePort& port);
+
+// The users window's query.
+QString usersListSql(); // "SELECT * FROM Login ORDER BY UzivID"
+
+// "Seznam uživatelů" is for administrators only.
+bool MayShowUsers(const Session& session);
+
+// Adds a user (isNew) or edits the current row of `users`; saves and leaves
+// the list on the saved user.  0 when saved, -1 otherwise.
+int EditUser(Session& session, db::Query& users, bool isNew, UserCardView& view);
+
+// Deletes the current row of `users` after the question.  0 when deleted.
+int DeleteUser(Session& session, db::Query& users);
+
+// Appends the user's own number to an offer prefilter ("3;5" -> "3;5;7").
+QString PrefilterWithUser(const QString& prefilter, qint64 uzivId);
+
+} // namespace orv

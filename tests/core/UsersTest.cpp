@@ -1,0 +1,315 @@
+#include "core/Login.h"
+#include "core/Passwords.h"
+#include "core/UserCard.h"
+#include "core/db/Query.h"
+#include "tests/support/ScriptedPort.h"
+#include "tests/support/TempData.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+
+using namespace orv;
+using test::ScriptedPort;
+
+namespace {
+
+class ScriptedPrompt : public PasswordPrompt {
+public:
+    std::optional<QString> askPassword() override {
+        ++asked;
+        if (answers.empty())
+            return std::nullopt;
+        QString a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    std::deque<QString> answers;
+    int asked = 0;
+};
+
+// The user card, driven by a script: each step edits the copy and presses
+// OK (true) or Storno (false); OK runs the card's own checks like the window.
+class ScriptedCard : public UserCardView {
+public:
+    explicit ScriptedCard(MessagePort& port) : m_port(port) {}
+    bool showCard(UserCardData& data) override {
+        for (;;) {
+            seen.push_back(data);
+            if (steps.empty())
+                return false;
+            auto step = steps.front();
+            steps.pop_front();
+            if (!step(data))
+                return false;
+            if (CheckUserCardFields(data, m_port))
+                return true;
+        }
+    }
+    std::deque<std::function<bool(UserCardData&)>> steps;
+    std::vector<UserCardData> seen;
+
+private:
+    MessagePort& m_port;
+};
+
+class UsersFixture : public ::testing::Test {
+protected:
+    UsersFixture() : session(port), users(session.global) {
+        SetPasswordHashCost(HashCost::Minimum);
+        session.global.open(data.createShared());
+        session.setUserNameLabel = [this](const QString& name) { statusUser = name; };
+        users.setSql(usersListSql());
+        users.open();
+    }
+
+    // Adds a user through the card as an administrator would.
+    void addUser(qint64 uzivId, const QString& name, const QString& password,
+                 const std::function<void(UserCardData&)>& more = {}) {
+        ScriptedCard card(port);
+        card.steps.push_back([=](UserCardData& d) {
+            d.uzivId = uzivId;
+            d.jmeno = name;
+            d.password = d.passwordConfirm = password;
+            if (more)
+                more(d);
+            return true;
+        });
+        ASSERT_EQ(EditUser(session, users, true, card), 0) << port.shown().join('\n').toStdString();
+    }
+
+    int logInWith(std::initializer_list<QString> typed) {
+        ScriptedPrompt prompt;
+        prompt.answers = typed;
+        return LogIn(session, prompt);
+    }
+
+    ScriptedPort port;
+    test::TempData data;
+    Session session;
+    db::Query users;
+    QString statusUser = QStringLiteral("?");
+};
+
+TEST_F(UsersFixture, WithoutUsersNobodyLogsInAndEverythingIsAllowed) {
+    ScriptedPrompt prompt;
+    EXPECT_EQ(LogIn(session, prompt), 0);
+    EXPECT_EQ(prompt.asked, 0);
+    EXPECT_EQ(statusUser, QString());
+    const TUser& u = session.currentUser;
+    EXPECT_EQ(u.uzivId, 0);
+    EXPECT_TRUE(u.administrator);
+    for (int m = 0; m < kModuleCount; ++m)
+        for (Operation op : {Operation::OpenList, Operation::OpenRecord, Operation::Create, Operation::Delete, Operation::Bulk})
+            EXPECT_EQ(u.gate(static_cast<Module>(m), op), Gate::Allowed);
+    for (int r = 0; r < kRightCount; ++r)
+        EXPECT_TRUE(u.has(static_cast<Right>(r)));
+}
+
+TEST_F(UsersFixture, LogInByPasswordAloneWithExactCase) {
+    addUser(1, QStringLiteral("Jana Nováková"), QStringLiteral("Tajné-heslo"));
+    addUser(2, QStringLiteral("Petr Svoboda"), QStringLiteral("jiné"), [](UserCardData& d) { d.konfigurace = "obchod"; });
+    port.clear();
+
+    // A wrong letter case is wrong; the user may try again without limit.
+    EXPECT_EQ(logInWith({QStringLiteral("tajné-heslo"), QStringLiteral("TAJNÉ-HESLO"), QStringLiteral("jiné")}), 0);
+    EXPECT_EQ(port.shown(), QStringList(2, QStringLiteral("warning: Zadané heslo je chybné (pozor: program rozlišuje "
+                                                          "velikost písmen).")));
+    EXPECT_EQ(session.currentUser.jmeno, QStringLiteral("Petr Svoboda"));
+    EXPECT_EQ(session.currentUser.konfigurace, QStringLiteral("OBCHOD"));
+    EXPECT_EQ(statusUser, QStringLiteral("Petr Svoboda"));
+
+    // Giving up ends the log-in.
+    EXPECT_EQ(logInWith({QStringLiteral("nevím")}), -1);
+}
+
+TEST_F(UsersFixture, StoredPasswordsAreHashesNotTheText) {
+    addUser(1, QStringLiteral("Jana"), QStringLiteral("Heslo123"));
+    const QByteArray stored = session.global.select(QStringLiteral("SELECT Pwd FROM Login")).at(0, 0).toBytes();
+    EXPECT_TRUE(stored.startsWith("$argon2id$"));
+    EXPECT_FALSE(stored.contains("Heslo123"));
+    // Two hashes of one password differ (salted), both verify.
+    EXPECT_NE(HashPassword(QStringLiteral("Heslo123")), stored);
+    EXPECT_TRUE(VerifyPassword(QStringLiteral("Heslo123"), stored));
+    EXPECT_FALSE(VerifyPassword(QStringLiteral("heslo123"), stored));
+}
+
+TEST_F(UsersFixture, PasswordsAreUniqueAndAnUnchangedCardSaves) {
+    addUser(1, QStringLiteral("Jana"), QStringLiteral("abc"));
+    port.clear();
+
+    // A second user with the same password is sent back to the card, values kept.
+    ScriptedCard card(port);
+    card.steps.push_back([](UserCardData& d) {
+        d.jmeno = QStringLiteral("Petr");
+        d.password = d.passwordConfirm = QStringLiteral("abc");
+        return true;
+    });
+    card.steps.push_back([](UserCardData& d) {
+        d.password = d.passwordConfirm = QStringLiteral("xyz");
+        return true;
+    });
+    ASSERT_EQ(EditUser(session, users, true, card), 0);
+    EXPECT_EQ(port.shown(), QStringList{QStringLiteral(
+                                "warning: Zadané heslo již existuje. Heslo musí být jedinečné, zadejte jiné.")});
+    ASSERT_EQ(card.seen.size(), 2u);
+    EXPECT_EQ(card.seen[1].jmeno, QStringLiteral("Petr"));
+    EXPECT_EQ(card.seen[0].uzivId, 2); // proposed: highest number + 1
+
+    // Jana's card opens with empty password fields and saves unchanged.
+    port.clear();
+    ASSERT_TRUE(users.locate(QStringLiteral("Jmeno"), QStringLiteral("Jana")));
+    ScriptedCard again(port);
+    again.steps.push_back([](UserCardData& d) {
+        EXPECT_TRUE(d.password.isEmpty());
+        d.telefon = QStringLiteral("777 123 456");
+        return true;
+    });
+    ASSERT_EQ(EditUser(session, users, false, again), 0);
+    EXPECT_EQ(port.shown(), QStringList{QStringLiteral("information: Změny se projeví až po ukončení programu a "
+                                                       "opětovném přihlášení daného uživatele.")});
+    EXPECT_EQ(logInWith({QStringLiteral("abc")}), 0);
+    EXPECT_EQ(session.currentUser.telefon, QStringLiteral("777 123 456"));
+}
+
+TEST_F(UsersFixture, CardChecksInOrder) {
+    addUser(1, QStringLiteral("Jana"), QStringLiteral("a"));
+    port.clear();
+    ScriptedCard card(port);
+    card.steps.push_back([](UserCardData& d) { return (d.jmeno.clear(), true); });
+    card.steps.push_back([](UserCardData& d) {
+        d.jmeno = QStringLiteral("Karel");
+        d.password = QStringLiteral("Heslo");
+        d.passwordConfirm = QStringLiteral("heslo");
+        return true;
+    });
+    card.steps.push_back([](UserCardData& d) {
+        d.passwordConfirm = d.password;
+        d.uzivId = 1; // taken by Jana
+        return true;
+    });
+    card.steps.push_back([](UserCardData&) { return false; }); // Storno
+    EXPECT_EQ(EditUser(session, users, true, card), -1);
+    EXPECT_EQ(port.shown(),
+              QStringList({QStringLiteral("information: Zadejte jméno uživatele."),
+                           QStringLiteral("warning: Zadaná hesla se neshodují (upozornění: program rozlišuje velikost písmen)."),
+                           QStringLiteral("warning: Zadané ID uživatele již existuje. Toto číslo musí být jedinečné, zadejte jiné.")}));
+    EXPECT_EQ(session.global.select(QStringLiteral("SELECT count(*) FROM Login")).at(0, 0).toInt(), 1);
+}
+
+TEST_F(UsersFixture, TheLastAdministratorStaysAndNobodyDeletesHimself) {
+    addUser(1, QStringLiteral("Jana"), QStringLiteral("a"));
+    addUser(2, QStringLiteral("Petr"), QStringLiteral("b"), [](UserCardData& d) { d.administrator = false; });
+    ASSERT_EQ(logInWith({QStringLiteral("a")}), 0);
+    port.clear();
+
+    ASSERT_TRUE(users.locate(QStringLiteral("Jmeno"), QStringLiteral("Jana")));
+    ScriptedCard card(port);
+    card.steps.push_back([](UserCardData& d) { return (d.administrator = false, true); });
+    EXPECT_EQ(EditUser(session, users, false, card), -1);
+    EXPECT_EQ(port.shown().first(), QStringLiteral("warning: Alespoň jeden uživatel musí mít práva administrátora."));
+
+    port.clear();
+    ASSERT_TRUE(users.locate(QStringLiteral("Jmeno"), QStringLiteral("Jana")));
+    EXPECT_EQ(DeleteUser(session, users), -1);
+    EXPECT_EQ(port.shown(), QStringList{QStringLiteral("warning: Aktuálně přihlášeného uživatele nelze mazat.")});
+
+    // Another user goes after the question; the list stays on a neighbour.
+    port.clear();
+    ASSERT_TRUE(users.locate(QStringLiteral("Jmeno"), QStringLiteral("Petr")));
+    port.answer(true);
+    EXPECT_EQ(DeleteUser(session, users), 0);
+    EXPECT_EQ(port.shown(), QStringList{QStringLiteral("question: Opravdu chcete vyjmout označeného uživatele ?")});
+    EXPECT_EQ(users.rowCount(), 1);
+    EXPECT_EQ(users.field(QStringLiteral("Jmeno")).toString(), QStringLiteral("Jana"));
+}
+
+TEST_F(UsersFixture, OwnNumberJoinsThePrefilter) {
+    addUser(1, QStringLiteral("Jana"), QStringLiteral("a"));
+    addUser(7, QStringLiteral("Petr"), QStringLiteral("b"), [](UserCardData& d) {
+        d.rights[static_cast<int>(Right::AllOffers)] = false;
+        d.prefilter = QStringLiteral("3;5");
+    });
+    EXPECT_EQ(session.global.select(QStringLiteral("SELECT PrefiltrNabidkyVytvorID_AR FROM Login WHERE UzivID = 7")).at(0, 0).toString(),
+              QStringLiteral("3;5;7"));
+    EXPECT_EQ(PrefilterWithUser(QStringLiteral("3;7"), 7), QStringLiteral("3;7"));
+    EXPECT_EQ(PrefilterWithUser(QString(), 7), QStringLiteral("7"));
+    EXPECT_EQ(PrefilterWithUser(QStringLiteral("17"), 7), QStringLiteral("17;7"));
+}
+
+TEST_F(UsersFixture, AccessLevelsGateTheOperations) {
+    addUser(1, QStringLiteral("Jana"), QStringLiteral("a"));
+    addUser(2, QStringLiteral("Sklad"), QStringLiteral("b"), [](UserCardData& d) {
+        d.administrator = false;
+        d.levels[static_cast<int>(Module::PriceList)] = AccessLevel::ReadOnly;
+        d.levels[static_cast<int>(Module::Offers)] = AccessLevel::NoDelete;
+        d.levels[static_cast<int>(Module::AddressBook)] = AccessLevel::NoAccess;
+        d.rights[static_cast<int>(Right::BulkRepricing)] = false;
+    });
+    ASSERT_EQ(logInWith({QStringLiteral("b")}), 0);
+    const TUser& u = session.currentUser;
+    struct Case {
+        Module module;
+        Operation op;
+        Gate expected;
+    };
+    const Case cases[] = {
+        {Module::PriceList, Operation::OpenList, Gate::Allowed},   {Module::PriceList, Operation::OpenRecord, Gate::ReadOnly},
+        {Module::PriceList, Operation::Create, Gate::Denied},      {Module::PriceList, Operation::Delete, Gate::Denied},
+        {Module::PriceList, Operation::Bulk, Gate::Denied},        {Module::Offers, Operation::Create, Gate::Allowed},
+        {Module::Offers, Operation::Delete, Gate::Denied},         {Module::AddressBook, Operation::OpenList, Gate::Denied},
+        {Module::AddressBook, Operation::OpenRecord, Gate::Denied}, {Module::Import, Operation::Bulk, Gate::Allowed},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(u.gate(c.module, c.op), c.expected) << static_cast<int>(c.module) << "/" << static_cast<int>(c.op);
+
+    port.clear();
+    bool readOnly = false;
+    EXPECT_TRUE(CheckAccess(u, Module::PriceList, Operation::OpenRecord, port, &readOnly));
+    EXPECT_TRUE(readOnly);
+    EXPECT_FALSE(CheckAccess(u, Module::PriceList, Operation::Delete, port));
+    EXPECT_FALSE(CheckRight(u, Right::BulkRepricing, port));
+    EXPECT_FALSE(MayShowUsers(session));
+    EXPECT_EQ(port.shown(), QStringList({QStringLiteral("information: Záznam je k dispozici pouze pro čtení, provedené změny nebude možné uložit."),
+                                         QStringLiteral("information: Litujeme, ale pro tuto funkci nemáte potřebná přístupová práva."),
+                                         QStringLiteral("information: Litujeme, ale pro tuto funkci nemáte potřebná přístupová práva."),
+                                         QStringLiteral("information: Litujeme, ale pro tuto funkci nemáte potřebná přístupová práva.")}));
+}
+
+TEST_F(UsersFixture, PurchasePriceDisplayFollowsTheRight) {
+    addUser(1, QStringLiteral("Jana"), QStringLiteral("a"));
+    addUser(2, QStringLiteral("Brigádník"), QStringLiteral("b"),
+            [](UserCardData& d) { d.rights[static_cast<int>(Right::PurchasePrices)] = false; });
+    ASSERT_EQ(logInWith({QStringLiteral("a")}), 0);
+    port.clear();
+    port.answer(false);
+    SetPurchasePriceVisibility(session, true);
+    EXPECT_TRUE(session.purchasePricesVisible);
+    port.answer(true);
+    SetPurchasePriceVisibility(session, true);
+    EXPECT_FALSE(session.purchasePricesVisible);
+    EXPECT_EQ(port.texts(ScriptedPort::Kind::Question).first(),
+              QStringLiteral("Opravdu chcete vypnout zobrazování nákupních cen a zisku ?"));
+
+    ASSERT_EQ(logInWith({QStringLiteral("b")}), 0);
+    session.purchasePricesVisible = true;
+    port.clear();
+    SetPurchasePriceVisibility(session, true);
+    EXPECT_FALSE(session.purchasePricesVisible);
+    EXPECT_TRUE(port.shown().isEmpty());
+}
+
+TEST_F(UsersFixture, ContactLine) {
+    addUser(1, QStringLiteral("Jana Nováková"), QStringLiteral("a"), [](UserCardData& d) {
+        d.telefon = QStringLiteral("602 111 222");
+        d.email = QStringLiteral("jana@firma.cz");
+    });
+    addUser(2, QStringLiteral("Petr"), QStringLiteral("b"));
+    EXPECT_EQ(ContactLine(session, 1), QStringLiteral("Jana Nováková tel. 602 111 222  jana@firma.cz"));
+    EXPECT_EQ(ContactLine(session, 2), QStringLiteral("Petr"));
+    EXPECT_EQ(ContactLine(session, 0), QString());
+    EXPECT_EQ(ContactLine(session, 99), QString());
+}
+
+} // namespace

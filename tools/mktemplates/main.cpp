@@ -7,6 +7,7 @@
 #include "core/db/Connection.h"
 #include "core/db/PresenceLock.h"
 #include "core/schema/Schema.h"
+#include "tools/mktemplates/DemoCompany.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -63,6 +64,8 @@ int main(int argc, char** argv) {
     bool ok = writeTemplate(folder + QStringLiteral("/0001.res"), schema::DatabaseKind::Company);
     ok = writeTemplate(folder + QStringLiteral("/0002.res"), schema::DatabaseKind::Shared) && ok;
     // DEMO-COMPANY-HOOK: the sample company is filled here.
-    ok = writeTemplate(folder + QStringLiteral("/0003.res"), schema::DatabaseKind::Company) && ok;
+    ok = writeTemplate(folder + QStringLiteral("/0003.res"), schema::DatabaseKind::Company,
+                       demo::FillDemoCompany) &&
+         ok;
     return ok ? 0 : 1;
 }

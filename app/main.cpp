@@ -5,10 +5,12 @@
 #include "ui/TfrmAbout.h"
 #include "ui/TfrmMain.h"
 #include "ui/TfrmSplash.h"
+#include "ui/TfrmUzivatele.h"
 #include "ui/TfrmVyberLocNet.h"
 #include "ui/WindowRules.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QApplication>
 #include <QMenu>
 #include <QToolButton>
@@ -47,6 +49,8 @@ int main(int argc, char** argv) {
 
     auto splash = std::make_unique<ui::TfrmSplash>(app::programVersion());
     splash->showNow();
+    program.logIn = [&program, &splash] { return LogIn(program.session, *splash); };
+    program.session.setUserNameLabel = [&mainWindow](const QString& name) { mainWindow.setUserName(name); };
 
     DialogWindows windows(port);
     if (app::StartUp(program, windows) != 0)
@@ -64,6 +68,20 @@ int main(int argc, char** argv) {
         b->setEnabled(false);
         b->setToolTip(b->toolTip() + QStringLiteral(" (připravuje se)"));
     }
+    QAction* users = mainWindow.otherMenu()->addAction(QStringLiteral("Seznam uživatelů"));
+    users->setObjectName(QStringLiteral("acSeznamUzivatelu"));
+    QObject::connect(users, &QAction::triggered, &mainWindow,
+                     [&mainWindow, &program] { ui::TfrmUzivatele::ShowUsers(program.session, &mainWindow); });
+
+    // Ctrl+Q switches the display of purchase prices and profit.
+    auto* purchasePrices = new QAction(&mainWindow);
+    purchasePrices->setObjectName(QStringLiteral("acSHNC"));
+    purchasePrices->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    purchasePrices->setShortcutContext(Qt::ApplicationShortcut);
+    mainWindow.addAction(purchasePrices);
+    QObject::connect(purchasePrices, &QAction::triggered, &mainWindow,
+                     [&program] { SetPurchasePriceVisibility(program.session, true); });
+
     auto showAbout = [&mainWindow, &program] {
         ui::TfrmAbout about(program.session.programVersion, &mainWindow);
         about.exec();

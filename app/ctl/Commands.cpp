@@ -1,6 +1,9 @@
 #include "app/ctl/Commands.h"
 
+#include "core/Login.h"
+#include "core/Passwords.h"
 #include "core/Paths.h"
+#include "core/db/Statements.h"
 #include "core/Session.h"
 #include "core/schema/CompanyDatabase.h"
 #include "core/schema/Schema.h"
@@ -142,6 +145,100 @@ int runUpgrade(const QString& dataFolderIn, const QString& company, MessagePort&
         session.agenda.close();
     }
     return status;
+}
+
+namespace {
+
+// The shared database of a data folder, opened and at the program's version.
+bool openShared(Session& session, const QString& dataFolderIn, MessagePort& port) {
+    session.dataFolder = NormaliseFolder(dataFolderIn);
+    const QString shared = session.sharedDatabaseFile();
+    if (!QFileInfo::exists(shared)) {
+        port.error(QStringLiteral("Ve složce ") + session.dataFolder + QStringLiteral(" není hlavní databáze Global.MDB."));
+        return false;
+    }
+    try {
+        session.global.open(shared);
+        const int version = readVersion(session.global);
+        if (version != schema::kSharedVersion) {
+            port.error(QStringLiteral("Hlavní databáze má verzi %1, program pracuje s verzí %2; nejprve spusťte "
+                                      "orvelanctl upgrade.")
+                           .arg(version)
+                           .arg(schema::kSharedVersion));
+            return false;
+        }
+    } catch (const db::DbError& e) {
+        port.error(QStringLiteral("Hlavní databáze: ") + e.text());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int runUsers(const QString& dataFolder, std::FILE* out, MessagePort& port) {
+    Session session(port);
+    if (!openShared(session, dataFolder, port))
+        return 1;
+    const db::ResultSet rows = session.global.select(QStringLiteral("SELECT * FROM Login ORDER BY UzivID"));
+    if (rows.rowCount == 0) {
+        print(out, QStringLiteral("Žádní uživatelé: program se spouští bez přihlášení a všichni mají všechna práva."));
+        return 0;
+    }
+    static const char* const modules[kModuleCount] = {"Nabídky", "Adresář", "Ceník", "Poznámky", "Seznam firem",
+                                                      "Import"};
+    static const char* const rights[kRightCount] = {"hromadné přecenění", "hromadné nastavení", "údaje o firmě",
+                                                    "globální nastavení", "nastavení profilu", "vytvoření zálohy",
+                                                    "obnovení ze zálohy", "nákupní ceny", "zámky dokladů",
+                                                    "všechny nabídky"};
+    for (int r = 0; r < rows.rowCount; ++r) {
+        const TUser u = UserFromRow(rows, r);
+        print(out, QStringLiteral("%1  %2  (profil %3)%4")
+                       .arg(u.uzivId)
+                       .arg(u.jmeno, u.konfigurace.isEmpty() ? QStringLiteral("-") : u.konfigurace,
+                            u.administrator ? QStringLiteral(", administrátor") : QString()));
+        QStringList levels;
+        for (int m = 0; m < kModuleCount; ++m)
+            levels << QString::fromUtf8(modules[m]) + QStringLiteral(": ") + accessLevelCaption(u.levels[m]);
+        print(out, QStringLiteral("    ") + levels.join(QStringLiteral(", ")));
+        QStringList granted;
+        for (int i = 0; i < kRightCount; ++i)
+            if (u.rights[i])
+                granted << QString::fromUtf8(rights[i]);
+        print(out, QStringLiteral("    práva: ") + (granted.isEmpty() ? QStringLiteral("žádná") : granted.join(QStringLiteral(", "))));
+        if (!u.has(Right::AllOffers))
+            print(out, QStringLiteral("    vidí nabídky uživatelů: ") + u.prefilter);
+    }
+    return 0;
+}
+
+int runPasswd(const QString& dataFolder, qint64 uzivId, const QString& password, MessagePort& port) {
+    Session session(port);
+    if (!openShared(session, dataFolder, port))
+        return 1;
+    if (password.size() > 15) {
+        port.error(QStringLiteral("Heslo může mít nejvýše 15 znaků."));
+        return 1;
+    }
+    const db::ResultSet rows = session.global.select(QStringLiteral("SELECT ID, UzivID, Pwd FROM Login"));
+    qint64 id = 0;
+    for (int r = 0; r < rows.rowCount; ++r) {
+        if (rows.at(r, 1).toInt() == uzivId) {
+            id = rows.at(r, 0).toInt();
+        } else if (VerifyPassword(password, rows.at(r, 2).toBytes())) {
+            port.error(QStringLiteral("Zadané heslo již existuje. Heslo musí být jedinečné, zadejte jiné."));
+            return 1;
+        }
+    }
+    if (id == 0) {
+        port.error(QStringLiteral("Uživatel s ID %1 neexistuje.").arg(uzivId));
+        return 1;
+    }
+    if (db::ExecuteStatement(session.global, QStringLiteral("UPDATE Login SET Pwd = :Pwd WHERE ID = ") + QString::number(id),
+                             {{QStringLiteral("Pwd"), QString::fromLatin1(HashPassword(password))}}, port) <= 0)
+        return 1;
+    port.information(QStringLiteral("Heslo uživatele %1 bylo změněno.").arg(uzivId));
+    return 0;
 }
 
 } // namespace orv::ctl

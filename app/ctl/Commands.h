@@ -26,4 +26,11 @@ int runInfo(const QString& dataFolder, std::FILE* out, MessagePort& port);
 // of one company (or of every company when none is named).
 int runUpgrade(const QString& dataFolder, const QString& company, MessagePort& port);
 
+// `orvelanctl users`: the users with their rights (never a password).
+int runUsers(const QString& dataFolder, std::FILE* out, MessagePort& port);
+
+// `orvelanctl passwd`: sets the password of one user; the new password is
+// given by the caller (read from standard input without echo).
+int runPasswd(const QString& dataFolder, qint64 uzivId, const QString& password, MessagePort& port);
+
 } // namespace orv::ctl

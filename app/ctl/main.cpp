@@ -3,20 +3,56 @@
 // would ask is an error unless --yes is given.
 #include "app/ctl/Commands.h"
 #include "app/ctl/ConsolePort.h"
+#include "core/Passwords.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <string>
+
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
+
+// One line from standard input; on a terminal without echo and with a prompt.
+QString readPassword() {
+    const bool terminal = isatty(STDIN_FILENO);
+    termios saved{};
+    if (terminal) {
+        std::fputs("Nové heslo: ", stderr);
+        std::fflush(stderr);
+        tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string line;
+    int c;
+    while ((c = std::getchar()) != EOF && c != '\n')
+        line.push_back(static_cast<char>(c));
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::fputs("\n", stderr);
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    QString password = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+    std::fill(line.begin(), line.end(), '\0');
+    return password;
+}
 
 void usage() {
     std::fputs("Použití:\n"
                "  orvelanctl info --data SLOŽKA\n"
                "      databáze v datové složce, jejich verze a firmy\n"
                "  orvelanctl upgrade --data SLOŽKA [--company NÁZEV] [--yes]\n"
-               "      kontrola verze a převod databází na verzi programu\n",
+               "      kontrola verze a převod databází na verzi programu\n"
+               "  orvelanctl users --data SLOŽKA\n"
+               "      uživatelé a jejich přístupová práva\n"
+               "  orvelanctl passwd --data SLOŽKA --user ID\n"
+               "      nastavení hesla uživatele; heslo se čte ze standardního vstupu\n",
                stderr);
 }
 
@@ -30,9 +66,10 @@ int main(int argc, char** argv) {
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("info | upgrade"));
     const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("datová složka"), QStringLiteral("SLOŽKA"));
     const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("firma"), QStringLiteral("NÁZEV"));
+    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("ID uživatele"), QStringLiteral("ID"));
     const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("na otázky odpovídat Ano"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("nápověda"));
-    parser.addOptions({data, company, yes, help});
+    parser.addOptions({data, company, user, yes, help});
     if (!parser.parse(QCoreApplication::arguments())) {
         std::fprintf(stderr, "%s\n", parser.errorText().toUtf8().constData());
         usage();
@@ -53,6 +90,20 @@ int main(int argc, char** argv) {
         return orv::ctl::runInfo(parser.value(data), stdout, port);
     if (command == QLatin1String("upgrade"))
         return orv::ctl::runUpgrade(parser.value(data), parser.value(company), port);
+    if (command == QLatin1String("users"))
+        return orv::ctl::runUsers(parser.value(data), stdout, port);
+    if (command == QLatin1String("passwd")) {
+        bool ok = false;
+        const qint64 id = parser.value(user).toLongLong(&ok);
+        if (!ok || id <= 0) {
+            std::fputs("Chybí volba --user ID (číslo uživatele).\n", stderr);
+            return 2;
+        }
+        QString password = readPassword();
+        const int status = orv::ctl::runPasswd(parser.value(data), id, password, port);
+        orv::WipeString(password);
+        return status;
+    }
     std::fprintf(stderr, "Neznámý příkaz: %s\n", command.toUtf8().constData());
     usage();
     return 2;

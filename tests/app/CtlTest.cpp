@@ -1,5 +1,6 @@
 #include "app/ctl/Commands.h"
 #include "app/ctl/ConsolePort.h"
+#include "core/Passwords.h"
 #include "core/db/Connection.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
@@ -108,6 +109,46 @@ TEST(Ctl, ConsoleNeverAnswersYesUnlessTold) {
     EXPECT_TRUE(agreeing.question(QStringLiteral("Chcete pokračovat?")));
     EXPECT_EQ(agreeing.problems(), 0);
     std::fclose(out);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Ctl, UsersListsRightsAndPasswdSetsAUniquePassword) {
+    using namespace orv;
+    SetPasswordHashCost(HashCost::Minimum);
+    test::TempData data;
+    const QString shared = data.createShared();
+    {
+        db::Connection c;
+        c.open(shared);
+        c.execute(QStringLiteral("INSERT INTO Login (UzivID, Jmeno, Konfigurace, Pwd, Administrator_AR, Cenik_AR, NakupniCeny_AR, "
+                                 "VsechnyNabidky_AR, PrefiltrNabidkyVytvorID_AR) VALUES (1, 'Jana', 'OBCHOD', :P, 1, 2, 1, 0, '1;3')"),
+                  {{"P", QString::fromLatin1(HashPassword(QStringLiteral("stare")))}});
+        c.execute(QStringLiteral("INSERT INTO Login (UzivID, Jmeno, Pwd, Administrator_AR) VALUES (3, 'Petr', :P, 0)"),
+                  {{"P", QString::fromLatin1(HashPassword(QStringLiteral("petr")))}});
+    }
+    std::FILE* out = std::tmpfile();
+    test::ScriptedPort port;
+    EXPECT_EQ(ctl::runUsers(data.path(), out, port), 0);
+    const QString text = captured(out);
+    std::fclose(out);
+    EXPECT_TRUE(text.contains(QStringLiteral("1  Jana  (profil OBCHOD), administrátor"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Ceník: pouze pro čtení"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("vidí nabídky uživatelů: 1;3"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("argon2"))) << text.toStdString();
+
+    EXPECT_EQ(ctl::runPasswd(data.path(), 1, QStringLiteral("petr"), port), 1); // Petr's password
+    EXPECT_EQ(ctl::runPasswd(data.path(), 9, QStringLiteral("nove"), port), 1); // no such user
+    EXPECT_EQ(ctl::runPasswd(data.path(), 1, QStringLiteral("nove heslo"), port), 0);
+    EXPECT_EQ(port.texts(test::ScriptedPort::Kind::Error),
+              QStringList({QStringLiteral("Zadané heslo již existuje. Heslo musí být jedinečné, zadejte jiné."),
+                           QStringLiteral("Uživatel s ID 9 neexistuje.")}));
+    db::Connection c;
+    c.open(shared);
+    EXPECT_TRUE(VerifyPassword(QStringLiteral("nove heslo"),
+                               c.select(QStringLiteral("SELECT Pwd FROM Login WHERE UzivID = 1")).at(0, 0).toBytes()));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QKeySequence>
 #include <QApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QToolButton>
 
 namespace {
@@ -92,6 +93,8 @@ int main(int argc, char** argv) {
     mainWindow.onVersionLabelDoubleClick = showAbout;
     mainWindow.onShutDown = [&program] { app::ShutDown(program); };
 
+    // Without a window manager a maximise request is not honoured; cover the screen anyway.
+    mainWindow.setGeometry(QApplication::primaryScreen()->availableGeometry());
     mainWindow.showMaximized();
     return QApplication::exec();
 }

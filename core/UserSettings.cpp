@@ -399,6 +399,7 @@ bool SaveWindowPlacements(UserSettings& s) {
 
 std::shared_ptr<UserSettings> InstallUserSettings(Session& session) {
     auto settings = std::make_shared<UserSettings>(session);
+    settings->profile = [&session] { return session.currentUser.konfigurace; };
     session.loadUserSettings = [settings] { return LoadUserSettings(*settings); };
     return settings;
 }

@@ -300,9 +300,9 @@ void LoadWindowPlacements(UserSettings& settings);
 // At shut-down: the bound windows' placements, keys 1-20 in order.
 bool SaveWindowPlacements(UserSettings& settings);
 
-// Creates the stores for the session and installs LoadUserSettings as the
-// session's loadUserSettings step.  The caller keeps the returned object
-// alive (the session's hook holds it too) and sets its profile.
+// Creates the stores for the session, reading the profile from the
+// logged-in user, and installs LoadUserSettings as the session's
+// loadUserSettings step (the hook keeps the stores alive too).
 std::shared_ptr<UserSettings> InstallUserSettings(Session& session);
 
 } // namespace orv

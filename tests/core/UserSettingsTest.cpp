@@ -310,6 +310,25 @@ TEST_F(SettingsFixture, TwoProfilesAreKeptApart) {
     }
 }
 
+TEST_F(SettingsFixture, TheInstalledStoresFollowTheLoggedInUsersProfile) {
+    auto installed = InstallUserSettings(session);
+    addRow(session.agenda, "Uzivatelske", QStringLiteral("SKLAD"), 14, QStringLiteral("250"));
+    addRow(session.agenda, "Uzivatelske", QString(), 14, QStringLiteral("100"));
+    struct Case {
+        qint64 uzivId;
+        const char* konfigurace;
+        qint64 width;
+    };
+    // Two users of one profile share it; no users means the empty profile.
+    for (const Case& c : {Case{1, "SKLAD", 250}, {2, "SKLAD", 250}, {3, "OBCHOD", 161}, {0, "", 100}}) {
+        session.currentUser.uzivId = c.uzivId;
+        session.currentUser.konfigurace = QString::fromUtf8(c.konfigurace);
+        ASSERT_EQ(session.loadUserSettings(), 0);
+        EXPECT_EQ(installed->settings.intValue(UserKey::PriceGroupsPanelWidth), c.width) << c.uzivId;
+        EXPECT_EQ(installed->settings.profile(), QString::fromUtf8(c.konfigurace));
+    }
+}
+
 TEST_F(SettingsFixture, NothingIsWrittenBeforeTheSettingsWereLoaded) {
     // A run that ended before a company was open knows only defaults, which
     // must not replace what the profile has stored.

@@ -308,6 +308,21 @@ bool SettingsStore::saveNow(int key, const QString& value) {
     return writeKeys(keys);
 }
 
+QString SettingsStore::loadNow(int key) {
+    const QString profile = m_loaded ? m_profile : (m_profileOf ? m_profileOf() : QString());
+    const db::ResultSet rs = m_connection.select(
+        QStringLiteral("SELECT Hodnota FROM ") + m_table +
+            QStringLiteral(" WHERE Konfigurace = :Konfigurace AND IDHodnoty = :IDHodnoty ORDER BY ID"),
+        {{QStringLiteral("Konfigurace"), profile}, {QStringLiteral("IDHodnoty"), key}});
+    if (rs.rowCount == 0) {
+        m_values.remove(key);
+        return {};
+    }
+    const QString value = rs.at(0, 0).toString();
+    m_values.insert(key, value);
+    return value;
+}
+
 // ---------------------------------------------------------------------------
 
 QString UserSetting::sortField(UserKey key) const {

@@ -166,6 +166,10 @@ public:
     }
     // Sets the value in memory and writes that one key at once.
     bool saveNow(int key, const QString& value);
+    // Reads that one key from the table at once (another workstation of the
+    // profile may have written it) into memory; the empty text when the
+    // profile has no row for it.  Raises db::DbError when it cannot read.
+    QString loadNow(int key);
 
 private:
     bool writeKeys(std::span<const int> keys);
@@ -198,6 +202,7 @@ public:
     void setBool(Key k, bool v) { SettingsStore::setBool(i(k), v); }
     void setInt(Key k, qint64 v) { SettingsStore::setInt(i(k), v); }
     bool saveNow(Key k, const QString& v) { return SettingsStore::saveNow(i(k), v); }
+    QString loadNow(Key k) { return SettingsStore::loadNow(i(k)); }
     bool save(std::initializer_list<Key> keys) {
         std::vector<int> ints;
         for (Key k : keys)

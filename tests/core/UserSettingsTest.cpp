@@ -277,6 +277,11 @@ TEST_F(SettingsFixture, KeysWrittenByTheirOwnersAreLeftAloneAtShutDown) {
     ASSERT_TRUE(SaveUserSettings(*settings));
     rows = rowsOf(session.agenda, "Uzivatelske", profile);
     EXPECT_EQ(rows.at(3).value, QStringLiteral("JINY.FRX"));
+    // Our print window reads the key afresh when it opens.
+    EXPECT_EQ(settings->settings.loadNow(UserKey::OfferPrintForm), QStringLiteral("JINY.FRX"));
+    EXPECT_EQ(settings->settings.text(UserKey::OfferPrintForm), QStringLiteral("JINY.FRX"));
+    EXPECT_EQ(settings->settings.loadNow(UserKey::NotePrintForm), QString());
+    EXPECT_FALSE(settings->settings.has(UserKey::NotePrintForm));
 }
 
 TEST_F(SettingsFixture, TwoProfilesAreKeptApart) {

@@ -1,0 +1,217 @@
+#pragma once
+
+#include "core/Messages.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+
+namespace orv {
+
+struct Session;
+class UserSettings;
+class UserSetting;
+
+namespace db {
+class Connection;
+}
+
+// Keys of the company-wide settings in the company's Nastaveni table.
+enum class SettingKey : int {
+    CompanyName = 1,
+    CompanyStreet = 2,
+    CompanyPostCode = 3,
+    CompanyPlace = 4,
+    CompanyCountry = 5,
+    CompanyIco = 6,
+    CompanyDic = 7,
+    CompanyPhone = 8,
+    CompanyFax = 9,
+    CompanyMobile = 10,
+    CompanyEmail = 11,
+    CompanyWeb = 12,
+    BasicVatRate = 13,
+    ReducedVatRate = 14,
+    RoundOfferTotal = 15,
+    PictureFolder = 16,
+    PicturesWhenPrinting = 17,
+    CurrencySymbol = 18,
+    HistoryLevel = 19,
+};
+constexpr int kFirstSettingKey = 1;
+constexpr int kLastSettingKey = 19;
+
+struct SettingKeySpec {
+    SettingKey key;
+    const char* label; // written into Popis with every save (UTF-8)
+    int maxLength;     // of the window field; 0 = no limit
+};
+// Keys 1-19 in order.
+std::span<const SettingKeySpec> programSettingKeys();
+
+// How offers are recorded in the action history.
+enum class HistoryLevel : int { Off = 0, Basic = 1, Detailed = 2 };
+
+// The personal options of the profile page; they live in the user settings
+// of the current profile (keys 1, 2, 21, 22 and 44).
+struct ProfileOptions {
+    bool printAfterNewOffer = true;      // key 1
+    QString defaultTemplate;             // key 2: NabSablony.Zkratka, empty = none
+    bool askBeforeLeavingOffer = true;   // key 21
+    bool hidePurchasePrices = false;     // key 22
+    bool addMarkedItemsInBulk = false;   // key 44
+
+    bool usesTemplate() const { return !defaultTemplate.isEmpty(); }
+};
+
+// The settings of the open company that the rest of the program reads.
+// Reset and reloaded whenever a company is opened and after every OK in the
+// settings window.
+struct ProgramSettings {
+    QString companyName;
+    QString companyStreet;
+    QString companyPostCode;
+    QString companyPlace;
+    QString companyCountry;
+    QString companyIco;
+    QString companyDic;
+    QString companyPhone;
+    QString companyFax;
+    QString companyMobile;
+    QString companyEmail;
+    QString companyWeb;
+    double basicVatRate = 21;   // percent
+    double reducedVatRate = 15; // percent
+    bool roundOfferTotal = true;
+    QString pictureFolder; // ends with "/"
+    // Item pictures are loaded for printed offers too.  Kept as a value so
+    // that readers need not know it is fixed; always true.
+    bool picturesWhenPrinting = true;
+    QString currencySymbol = QStringLiteral("Kč");
+    HistoryLevel historyLevel = HistoryLevel::Detailed;
+
+    // The company logo as the bytes of an image file (PNG, JPEG, BMP or GIF);
+    // empty when the company has none.
+    QByteArray logo;
+
+    ProfileOptions profile;
+
+    // The stored text of one of keys 1-19, as a save writes it (the picture
+    // folder still absolute: see PictureFolderToStored).
+    QString storedText(SettingKey key) const;
+    // Takes the stored text of one key; a value that does not convert
+    // leaves the current one.
+    void takeStoredText(SettingKey key, const QString& text);
+};
+
+// The default picture folder of the open company: data folder +
+// "DOKUMENTY/" + company + "/OBRAZKY/", matched to an existing folder of any
+// letter case.
+QString DefaultPictureFolder(const Session& session);
+// A folder inside the data folder is stored relative to it behind the
+// marker "%DATAPATH%", so the company keeps its pictures when the data folder
+// moves; any other folder is stored as it is.
+QString PictureFolderToStored(const QString& folder, const QString& dataFolder);
+// Every "%DATAPATH%" becomes the data folder and a final "/" is ensured (an
+// empty folder stays empty).
+QString PictureFolderFromStored(const QString& stored, const QString& dataFolder);
+
+// The offer number series of the company (CisRady, series code "NB").
+struct NumberSeries {
+    qint64 id = 0; // CisRady.ID; 0 when the company has no offer series
+    QString prefix;
+    qint64 nextNumber = 1;
+    int places = 4;
+
+    bool exists() const { return id > 0; }
+};
+QString offerSeriesCode(); // "NB"
+// The offer series, or the proposal for a company without one (empty
+// prefix, next number 1, 4 places).  Raises db::DbError when unreadable.
+NumberSeries ReadOfferSeries(db::Connection& agenda);
+
+// The window's pages, each shown only with its right.
+struct SettingsPages {
+    bool company = true; // "Údaje o firmě"
+    bool global = true;  // "Globální nastavení"
+    bool profile = true; // "Nastavení profilu uživatele"
+};
+
+// The working copy the settings window edits.
+struct ProgramSettingsForm {
+    ProgramSettings values;
+    NumberSeries series;
+    SettingsPages pages;
+};
+
+// The window "Nastavení": shows the copy modally and lets the user edit the
+// fields of the visible pages.  On OK it runs CheckProgramSettingsFields
+// itself and stays open after its messages.  True on OK.
+class ProgramSettingsView {
+public:
+    virtual ~ProgramSettingsView() = default;
+    virtual bool showSettings(ProgramSettingsForm& form) = 0;
+};
+
+// OK checks, in order: company name, series prefix, currency symbol (each
+// trimmed, each only when its page is shown).  Shows the first failure as
+// information and returns false.
+bool CheckProgramSettingsFields(const ProgramSettingsForm& form, MessagePort& port);
+
+// The program settings of the process and what they touch outside
+// themselves: the profile's user settings and the main window.
+class ProgramSettingsHost {
+public:
+    ProgramSettingsHost(Session& session, std::shared_ptr<UserSettings> userSettings);
+    ProgramSettingsHost(const ProgramSettingsHost&) = delete;
+    ProgramSettingsHost& operator=(const ProgramSettingsHost&) = delete;
+
+    Session& session() const { return m_session; }
+    UserSetting& profileStore() const;
+    const ProgramSettings& values() const { return m_values; }
+    ProgramSettings& values() { return m_values; }
+
+    // The main window's logo (empty bytes clear it).
+    std::function<void(const QByteArray& logo)> showLogo = [](const QByteArray&) {};
+    // The status bar label with the company name.
+    std::function<void(const QString& name)> setCompanyLabel = [](const QString&) {};
+    // Called after session.purchasePricesVisible was set, so the open
+    // windows show or hide purchase prices at once.
+    std::function<void()> applyPurchasePriceVisibility = [] {};
+
+private:
+    Session& m_session;
+    std::shared_ptr<UserSettings> m_userSettings;
+    ProgramSettings m_values;
+};
+
+// Resets the settings to their defaults and reads the company's values, its
+// logo and the profile options; sets the purchase-price visibility from the
+// profile.  0.  A read error raises db::DbError (the company opening shows
+// it).
+int LoadProgramSettings(ProgramSettingsHost& host);
+
+// Writes a confirmed form: takes its values, updates the status bar and the
+// purchase-price visibility, then writes the company values (keys 1-19,
+// together), the profile options, the logo and the number series, each
+// group after the previous one whatever its outcome, with the write message
+// of the table that failed.  Reloads the settings at the end.  0 when
+// everything landed, -1 otherwise.
+int SaveProgramSettings(ProgramSettingsHost& host, const ProgramSettingsForm& form);
+
+// The menu's "Nastavení programu" and the step after creating a company:
+// loads, shows the window with the pages the user's rights allow, and saves
+// on OK.  0 after a save, -1 after Storno or a failure.
+int ShowProgramSettings(ProgramSettingsHost& host, ProgramSettingsView& view);
+
+// Creates the program settings of the session and installs their loading as
+// the session's loadProgramSettings step.  The caller keeps the returned
+// object (the session's hook holds it too).
+std::shared_ptr<ProgramSettingsHost> InstallProgramSettings(Session& session,
+                                                             std::shared_ptr<UserSettings> userSettings);
+
+} // namespace orv

@@ -18,22 +18,186 @@ qint64 NeighbourId(const db::Query& list, const QString& keyField) {
     return list.field(neighbour, keyField).toInt();
 }
 
-int DeleteItemRows(Session& session, const std::vector<qint64>& ids) {
+int DeleteItemRows(Session& session, const std::vector<qint64>& ids, BusyScope* busy) {
     MessagePort& port = *session.port;
     // Every lock is tested before the first row goes, so a lock never leaves
     // the price list half deleted.
     for (qint64 id : ids) {
-        if (!MayDeleteRecord(RecordLockPath(session, QStringLiteral("Zasoby"), id, false), port))
+        if (IsLockedByOther(RecordLockPath(session, QStringLiteral("Zasoby"), id, false))) {
+            if (busy)
+                busy->hide();
+            port.warning(recordInUseNoDeleteText());
             return -1;
+        }
     }
-    db::Transaction tx(session.agenda);
-    for (qint64 id : ids) {
-        if (db::ExecuteStatement(session.agenda, QStringLiteral("DELETE FROM Zasoby WHERE ID = ") + QString::number(id),
-                                 {}, port) <= 0)
-            return -1;
+    try {
+        db::Transaction tx(session.agenda);
+        for (qint64 id : ids) {
+            if (db::ExecuteStatement(session.agenda,
+                                     QStringLiteral("DELETE FROM Zasoby WHERE ID = ") + QString::number(id), {},
+                                     port) <= 0)
+                return -1;
+        }
+        tx.commit();
+    } catch (const db::DbError& e) {
+        if (busy)
+            busy->hide();
+        port.error(e.text());
+        return -1;
     }
-    tx.commit();
     return 0;
+}
+
+} // namespace orv
+
+#include "pricelist/Groups.h"
+#include "pricelist/Sheets.h"
+
+namespace orv {
+
+MoveMarkedDialog::MoveMarkedDialog(Session& session, const PriceListViews& views, MoveKind kind, qint64 activeSheetId,
+                                   std::vector<qint64> ids)
+    : m_session(session), m_views(views), m_kind(kind), m_activeSheetId(activeSheetId), m_ids(std::move(ids)) {
+    if (m_kind == MoveKind::ItemsToGroup) {
+        // The sheet is fixed: the active one.
+        m_sheetId = activeSheetId;
+        const db::ResultSet rs = session.agenda.select(QStringLiteral("SELECT Nazev FROM Sklady WHERE ID = ") +
+                                                       QString::number(activeSheetId));
+        if (rs.rowCount)
+            m_sheetName = rs.at(0, 0).toString();
+    }
+}
+
+QString MoveMarkedDialog::text() const {
+    switch (m_kind) {
+    case MoveKind::ItemsToGroup:
+        return QStringLiteral("Tato volba přesune označené položky do zvolené skupiny. Vyberte skupinu, do které "
+                              "chcete položky přesunout.");
+    case MoveKind::GroupsToSheet:
+        return QStringLiteral("Tato volba přesune označené skupiny do zvoleného listu. Vyberte list, do kterého "
+                              "chcete skupiny přesunout.");
+    case MoveKind::ItemsToSheet:
+        break;
+    }
+    return QStringLiteral("Tato volba přesune označené položky do zvoleného listu. Vyberte list (a skupinu), do "
+                          "kterého chcete položky přesunout.");
+}
+
+void MoveMarkedDialog::chooseSheet() {
+    if (m_running || !sheetFieldVisible())
+        return;
+    if (ShowSheetList(m_session, m_views, 1, false, m_sheetId ? m_sheetId : m_activeSheetId) != 1)
+        return;
+    const db::Query& sheets = m_session.adqSklady;
+    if (sheets.eof())
+        return;
+    m_sheetId = sheets.field(QStringLiteral("ID")).toInt();
+    m_sheetName = sheets.field(QStringLiteral("Nazev")).toString();
+    m_groupId = 0;
+    m_groupName.clear();
+}
+
+void MoveMarkedDialog::chooseGroup() {
+    if (m_running || !groupFieldVisible())
+        return;
+    if (m_sheetId == 0) {
+        m_session.port->warning(QStringLiteral("Nejprve vyberte list."));
+        return;
+    }
+    qint64 id = 0;
+    QString name;
+    if (ChooseGroup(m_session, m_views, m_sheetId, &id, &name) == 1) {
+        m_groupId = id;
+        m_groupName = name;
+    }
+}
+
+bool MoveMarkedDialog::moveRow(qint64 id, bool* skippedBasic) {
+    db::Connection& c = m_session.agenda;
+    MessagePort& port = *m_session.port;
+    const QString key = QString::number(id);
+    switch (m_kind) {
+    case MoveKind::ItemsToGroup:
+        return db::ExecuteStatement(c, QStringLiteral("UPDATE Zasoby SET Skupina = :Skupina WHERE ID = ") + key,
+                                    {{QStringLiteral("Skupina"), m_groupId}}, port) > 0;
+    case MoveKind::ItemsToSheet:
+        return db::ExecuteStatement(c,
+                                    QStringLiteral("UPDATE Zasoby SET Skupina = :Skupina, Sklad = :Sklad WHERE ID = ") +
+                                        key,
+                                    {{QStringLiteral("Skupina"), m_groupId}, {QStringLiteral("Sklad"), m_sheetId}},
+                                    port) > 0;
+    case MoveKind::GroupsToSheet:
+        break;
+    }
+    const db::ResultSet g = c.select(QStringLiteral("SELECT Zakladni FROM Skupiny WHERE ID = ") + key);
+    if (g.rowCount && g.at(0, 0).toBool()) {
+        *skippedBasic = true;
+        return true;
+    }
+    // A group without items changes no item row, which is no failure.
+    try {
+        c.execute(QStringLiteral("UPDATE Zasoby SET Sklad = :Sklad WHERE Skupina = ") + key,
+                  {{QStringLiteral("Sklad"), m_sheetId}});
+    } catch (const db::DbError&) {
+        port.error(db::writeFailedText());
+        return false;
+    }
+    return db::ExecuteStatement(c, QStringLiteral("UPDATE Skupiny SET Sklad = :Sklad WHERE ID = ") + key,
+                                {{QStringLiteral("Sklad"), m_sheetId}}, port) > 0;
+}
+
+MoveMarkedDialog::Outcome MoveMarkedDialog::accept(MoveProgress& progress) {
+    MessagePort& port = *m_session.port;
+    if (m_running)
+        return Outcome::Stay;
+    if (sheetFieldVisible() && m_sheetId == 0) {
+        port.warning(QStringLiteral("Musíte vybrat list."));
+        return Outcome::Stay;
+    }
+    if (groupFieldVisible() && m_groupId == 0) {
+        port.warning(QStringLiteral("Musíte vybrat skupinu."));
+        return Outcome::Stay;
+    }
+    const bool items = m_kind != MoveKind::GroupsToSheet;
+    bool skippedBasic = false;
+    abort_request::clear();
+    m_running = true;
+    progress.moveStarted(rowCount());
+    {
+        db::Transaction tx(m_session.agenda);
+        for (int i = 0; i < rowCount(); ++i) {
+            bool ok = false;
+            try {
+                ok = moveRow(m_ids[static_cast<std::size_t>(i)], &skippedBasic);
+            } catch (const db::DbError& e) {
+                port.error(e.text());
+            }
+            if (!ok) {
+                m_running = false;
+                return Outcome::Failed;
+            }
+            if (!items || i % 5 == 0) {
+                progress.moveProgressed(i + 1);
+                progress.processEvents();
+                if (abort_request::isSet())
+                    break;
+            }
+        }
+        tx.commit();
+    }
+    abort_request::clear();
+    m_running = false;
+    if (skippedBasic)
+        port.warning(QStringLiteral("Upozornění: skupinu # Nezařazeno # nelze mazat/přesouvat."));
+    return Outcome::Moved;
+}
+
+int MoveMarked(Session& session, const PriceListViews& views, MoveKind kind, qint64 activeSheetId,
+               std::vector<qint64> ids) {
+    if (!views.moveDialog || ids.empty())
+        return 0;
+    MoveMarkedDialog dialog(session, views, kind, activeSheetId, std::move(ids));
+    return views.moveDialog->exec(dialog) ? 1 : 0;
 }
 
 } // namespace orv

@@ -2,6 +2,7 @@
 
 #include "core/Session.h"
 #include "core/db/Query.h"
+#include "pricelist/Views.h"
 
 #include <QString>
 
@@ -16,9 +17,68 @@ qint64 NeighbourId(const db::Query& list, const QString& keyField = QStringLiter
 
 // Deletes the given items in one transaction, after testing every item's
 // record lock: when another workstation holds one, or a write fails,
-// nothing is deleted.  0 deleted, -1 after the message.
-int DeleteItemRows(Session& session, const std::vector<qint64>& ids);
+// nothing is deleted.  0 deleted, -1 after the message (the busy window,
+// when given, is hidden first).
+int DeleteItemRows(Session& session, const std::vector<qint64>& ids, BusyScope* busy = nullptr);
 
 QString itemWithErrorText(); // "Položku nelze použít - ..."
+
+// What a move of marked rows does.
+enum class MoveKind {
+    ItemsToGroup = 0, // items to a group of the active sheet
+    GroupsToSheet = 1,
+    ItemsToSheet = 2, // items to a sheet and one of its groups
+};
+
+// The logic of the dialog "Hromadné operace".  The marked rows move in one
+// transaction: a failed write leaves every row where it was; "Přerušit"
+// keeps the rows moved so far.
+class MoveMarkedDialog {
+public:
+    MoveMarkedDialog(Session& session, const PriceListViews& views, MoveKind kind, qint64 activeSheetId,
+                     std::vector<qint64> ids);
+
+    MoveKind kind() const { return m_kind; }
+    QString text() const;
+    bool sheetFieldVisible() const { return m_kind != MoveKind::ItemsToGroup; }
+    bool groupFieldVisible() const { return m_kind != MoveKind::GroupsToSheet; }
+    const QString& sheetName() const { return m_sheetName; }
+    const QString& groupName() const { return m_groupName; }
+    qint64 sheetId() const { return m_sheetId; }
+    qint64 groupId() const { return m_groupId; }
+    int rowCount() const { return static_cast<int>(m_ids.size()); }
+    bool running() const { return m_running; }
+
+    // The "..." buttons of the two fields.
+    void chooseSheet();
+    void chooseGroup();
+
+    enum class Outcome {
+        Stay,  // a choice is missing (message shown); the dialog stays open
+        Moved, // the dialog closes with OK
+        Failed // a write failed (message shown), nothing moved; the dialog closes
+    };
+    Outcome accept(MoveProgress& progress);
+    // "Přerušit": the move stops after the row in hand.
+    void requestAbort() { abort_request::set(); }
+
+private:
+    bool moveRow(qint64 id, bool* skippedBasic);
+
+    Session& m_session;
+    PriceListViews m_views;
+    MoveKind m_kind;
+    qint64 m_activeSheetId;
+    std::vector<qint64> m_ids;
+    qint64 m_sheetId = 0;
+    qint64 m_groupId = 0;
+    QString m_sheetName;
+    QString m_groupName;
+    bool m_running = false;
+};
+
+// Opens the dialog for the rows; 1 when the move was performed.
+int MoveMarked(Session& session, const PriceListViews& views, MoveKind kind, qint64 activeSheetId,
+               std::vector<qint64> ids);
 
 } // namespace orv

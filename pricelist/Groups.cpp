@@ -1,0 +1,172 @@
+#include "pricelist/Groups.h"
+
+#include "core/Locks.h"
+#include "core/TableStamps.h"
+#include "core/db/Statements.h"
+
+namespace orv {
+
+namespace {
+const QString kSkupiny = QStringLiteral("Skupiny");
+} // namespace
+
+QString basicGroupName() { return QStringLiteral("# Nezařazeno #"); }
+
+QString groupLockedText() {
+    return QStringLiteral("Operaci nebylo možné dokončit: některé položky v listu jsou právě zamknuté jiným "
+                          "uživatelem! Upozornění: u některých položek však již došlo k vymazání cenových hladin - "
+                          "dokončete proto operaci mazání nebo proveďte přepočet cen!");
+}
+
+qint64 BasicGroupOf(Session& session, qint64 sheetId) {
+    const db::ResultSet rs = session.agenda.select(QStringLiteral("SELECT * FROM Skupiny WHERE (Sklad = ") +
+                                                   QString::number(sheetId) +
+                                                   QStringLiteral(") AND (Zakladni = True)"));
+    return rs.rowCount ? rs.at(0, rs.indexOf(QStringLiteral("ID"))).toInt() : 0;
+}
+
+int OpenGroupCard(Session& session, GroupCardView& card, db::Query& groups, const GroupCardRequest& request) {
+    MessagePort& port = *session.port;
+    const bool isEdit = !request.isNew && !request.isCopy;
+    const Gate gate =
+        session.currentUser.gate(Module::PriceList, isEdit ? Operation::OpenRecord : Operation::Create);
+    if (gate == Gate::Denied) {
+        DenyAccess(port);
+        return -1;
+    }
+    if (!request.fromPicker && !request.groupsPanelShown) {
+        port.warning(QStringLiteral("Chcete-li přidat skupinu, zapněte nejprve zobrazení skupin (malé tlačítko "
+                                    "\"S\" v levém horním rohu)."));
+        return -1;
+    }
+    if (!request.isNew) {
+        if (groups.eof())
+            return -1;
+        if (session.tableStamps && session.tableStamps->takeTableChange(kSkupiny) &&
+            RefreshCurrentRecord(groups, port) != 0)
+            return -1;
+    }
+
+    bool readOnly = false;
+    RecordLock lock;
+    qint64 id = 0;
+    if (isEdit) {
+        if (gate == Gate::ReadOnly) {
+            WarnReadOnly(port);
+            readOnly = true;
+        }
+        if (groups.field(QStringLiteral("Zakladni")).toBool()) {
+            port.warning(QStringLiteral("Skupinu ") + groups.field(QStringLiteral("Nazev")).toString() +
+                         QStringLiteral(" nelze měnit. Vyberte jinou skupinu."));
+            return -1;
+        }
+        id = groups.field(QStringLiteral("ID")).toInt();
+        lock = LockRecordForEdit(RecordLockPath(session, kSkupiny, id, false), port);
+        if (lock.outcome == RecordLock::Outcome::Failed)
+            return -1;
+        if (lock.outcome == RecordLock::Outcome::HeldByOther)
+            readOnly = true;
+    }
+
+    GroupCardCopy copy;
+    if (!request.isNew) {
+        copy.nazev = groups.field(QStringLiteral("Nazev")).toString();
+        copy.kod = groups.field(QStringLiteral("Kod")).toString();
+    }
+    for (;;) {
+        if (!card.exec(copy, readOnly) || readOnly)
+            return -1;
+        if (copy.nazev.isEmpty()) {
+            port.warning(QStringLiteral("Musíte zadat název skupiny."));
+            continue;
+        }
+        break;
+    }
+
+    const db::Params params{{QStringLiteral("Sklad"), request.sheetId},
+                            {QStringLiteral("Nazev"), copy.nazev.left(50)},
+                            {QStringLiteral("Kod"), copy.kod.left(10)},
+                            {QStringLiteral("Zakladni"), false}};
+    const QString failure = db::writeFailedText(kSkupiny);
+    if (isEdit) {
+        if (db::ExecuteStatement(session.agenda,
+                                 QStringLiteral("UPDATE Skupiny SET Sklad = :Sklad, Nazev = :Nazev, Kod = :Kod, "
+                                                "Zakladni = :Zakladni WHERE ID = ") +
+                                     QString::number(id),
+                                 params, port, failure) <= 0)
+            return -1;
+        RefreshCurrentRecord(groups);
+    } else {
+        if (db::InsertAndLocate(groups,
+                                QStringLiteral("INSERT INTO Skupiny (Sklad, Nazev, Kod, Zakladni) VALUES (:Sklad, "
+                                               ":Nazev, :Kod, :Zakladni)"),
+                                params, port, failure) <= 0)
+            return -1;
+    }
+    return 0;
+}
+
+int DeleteGroupRows(Session& session, qint64 groupId) {
+    MessagePort& port = *session.port;
+    const QString key = QString::number(groupId);
+    const db::ResultSet items = session.agenda.select(QStringLiteral("SELECT ID FROM Zasoby WHERE Skupina = ") + key);
+    for (int r = 0; r < items.rowCount; ++r) {
+        if (IsLockedByOther(RecordLockPath(session, QStringLiteral("Zasoby"), items.at(r, 0).toInt(), false)))
+            return -2;
+    }
+    db::Transaction tx(session.agenda);
+    if (items.rowCount > 0 &&
+        db::ExecuteStatement(session.agenda, QStringLiteral("DELETE FROM Zasoby WHERE Skupina = ") + key, {}, port) <= 0)
+        return -1;
+    if (db::ExecuteStatement(session.agenda, QStringLiteral("DELETE FROM Skupiny WHERE ID = ") + key, {}, port) <= 0)
+        return -1;
+    tx.commit();
+    return 0;
+}
+
+GroupPicker::GroupPicker(Session& session, GroupCardView* card, qint64 sheetId)
+    : m_session(session), m_card(card), m_sheetId(sheetId),
+      m_groups(session.agenda, QStringLiteral("SELECT * FROM Skupiny WHERE Sklad = ") + QString::number(sheetId)) {
+    m_groups.open();
+}
+
+void GroupPicker::add() {
+    if (!m_card)
+        return;
+    GroupCardRequest r;
+    r.isNew = true;
+    r.fromPicker = true;
+    r.sheetId = m_sheetId;
+    OpenGroupCard(m_session, *m_card, m_groups, r);
+}
+
+void GroupPicker::edit() {
+    if (!m_card || m_groups.eof())
+        return;
+    GroupCardRequest r;
+    r.fromPicker = true;
+    r.sheetId = m_sheetId;
+    OpenGroupCard(m_session, *m_card, m_groups, r);
+}
+
+qint64 GroupPicker::currentId() const {
+    return m_groups.eof() ? 0 : m_groups.field(QStringLiteral("ID")).toInt();
+}
+
+int ChooseGroup(Session& session, const PriceListViews& views, qint64 sheetId, qint64* chosenId,
+                QString* chosenName) {
+    if (!CheckAccess(session.currentUser, Module::PriceList, Operation::OpenList, *session.port))
+        return -1;
+    if (!views.groupPicker)
+        return 0;
+    GroupPicker picker(session, views.groupCard, sheetId);
+    if (!views.groupPicker->exec(picker) || !picker.okEnabled() || picker.groups().eof())
+        return 0;
+    if (chosenId)
+        *chosenId = picker.currentId();
+    if (chosenName)
+        *chosenName = picker.groups().field(QStringLiteral("Nazev")).toString();
+    return 1;
+}
+
+} // namespace orv

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/Session.h"
+#include "pricelist/Views.h"
+
+namespace orv {
+
+QString basicGroupName(); // "# Nezařazeno #"
+
+// ID of the sheet's basic group, 0 when it has none.
+qint64 BasicGroupOf(Session& session, qint64 sheetId);
+
+struct GroupCardRequest {
+    bool isNew = false;
+    bool isCopy = false;
+    bool fromPicker = false; // opened from the group picker on its own list
+    qint64 sheetId = 0;      // the sheet the group is saved into
+    bool groupsPanelShown = true;
+};
+
+// The group card for a new group, a copy of the current group of `groups`
+// (name and code only, never items; the copy is an ordinary group) or an
+// edit of it.  The basic group refuses edit.  0 done, -1 refused,
+// cancelled or failed.
+int OpenGroupCard(Session& session, GroupCardView& card, db::Query& groups, const GroupCardRequest& request);
+
+// Deletes the group and its items in one transaction, after testing every
+// item's lock: 0, -2 when an item is held elsewhere (message shown, nothing
+// deleted), -1 when a write failed (nothing deleted).
+int DeleteGroupRows(Session& session, qint64 groupId);
+
+QString groupLockedText(); // the message of a group deletion stopped by a lock
+
+// The logic of the group picker "Výběr skladové skupiny" over its own list
+// of the sheet's groups.
+class GroupPicker {
+public:
+    GroupPicker(Session& session, GroupCardView* card, qint64 sheetId);
+
+    db::Query& groups() { return m_groups; }
+    qint64 sheetId() const { return m_sheetId; }
+    bool okEnabled() const { return !m_groups.isEmpty(); }
+    void add();
+    void edit();
+    qint64 currentId() const;
+
+private:
+    Session& m_session;
+    GroupCardView* m_card;
+    qint64 m_sheetId;
+    db::Query m_groups;
+};
+
+// 1 when a group was chosen (*chosenId receives it), 0 cancelled, -1
+// refused.
+int ChooseGroup(Session& session, const PriceListViews& views, qint64 sheetId, qint64* chosenId,
+                QString* chosenName = nullptr);
+
+} // namespace orv

@@ -1,0 +1,756 @@
+#include "pricelist/PriceListBrowser.h"
+
+#include "core/Locks.h"
+#include "core/TableStamps.h"
+#include "core/db/Statements.h"
+#include "pricelist/Groups.h"
+#include "pricelist/Sheets.h"
+
+#include <algorithm>
+
+namespace orv {
+
+namespace {
+
+const QString kId = QStringLiteral("ID");
+
+// The field when it names a sortable column, upper-cased; else empty.
+QString sortableField(const std::vector<GridColumn>& columns, const QString& field) {
+    for (const GridColumn& c : columns) {
+        if (c.sortable && c.fieldName.compare(field, Qt::CaseInsensitive) == 0)
+            return field.toUpper();
+    }
+    return {};
+}
+
+qint64 currentIdOf(const db::Query& q) {
+    return q.isOpen() && !q.eof() ? q.field(kId).toInt() : 0;
+}
+
+std::vector<qint64> markedInOrder(const db::Query& q, const QSet<qint64>& marks) {
+    std::vector<qint64> out;
+    if (marks.isEmpty() || !q.isOpen())
+        return out;
+    const int c = q.columnIndex(kId);
+    for (int r = 0; r < q.rowCount(); ++r) {
+        const qint64 id = q.field(r, c).toInt();
+        if (marks.contains(id))
+            out.push_back(id);
+    }
+    return out;
+}
+
+} // namespace
+
+QString noMarksText() {
+    return QStringLiteral("Musíte nejprve označit položky nebo skupiny, se kterými chcete pracovat.");
+}
+
+QString mixedMarksText() {
+    return QStringLiteral("Jsou označené položky i skupiny - musíte označit jen položky nebo jen skupiny.");
+}
+
+BrowseState LoadBrowseState(UserSettings& settings) {
+    BrowseState s;
+    s.activeSheetId = settings.settings.intValue(UserKey::PriceListSheetId);
+    s.groupsShown = settings.settings.boolValue(UserKey::PriceListGroupsShown);
+    s.groupSortField = LoadGridArrangement(settings, PriceGroupsGrid()).sortField;
+    s.itemSortField = LoadGridArrangement(settings, PriceItemsGrid()).sortField;
+    s.groupsPanelWidth = static_cast<int>(settings.settings.intValue(UserKey::PriceGroupsPanelWidth));
+    s.sheetPositions = DecodeSheetPositions(settings.memo.stored(MemoKey::SheetPositions));
+    s.groupPositions = DecodeGroupPositions(settings.memo.stored(MemoKey::GroupPositions));
+    return s;
+}
+
+void KeepBrowseState(UserSettings& settings, const BrowseState& s) {
+    settings.settings.setInt(UserKey::PriceListSheetId, s.activeSheetId);
+    settings.settings.setBool(UserKey::PriceListGroupsShown, s.groupsShown);
+    settings.settings.setText(UserKey::PriceGroupsSortField, s.groupSortField);
+    settings.settings.setText(UserKey::PriceItemsSortField, s.itemSortField);
+    settings.settings.setInt(UserKey::PriceGroupsPanelWidth, s.groupsPanelWidth);
+    settings.memo.setText(MemoKey::SheetPositions, EncodeSheetPositions(s.sheetPositions));
+    settings.memo.setText(MemoKey::GroupPositions, EncodeGroupPositions(s.groupPositions));
+}
+
+PriceListBrowser::PriceListBrowser(Session& session, PriceListViews views)
+    : m_session(session), m_views(views), m_groups(session.agenda), m_items(session.agenda),
+      m_itemColumns(PriceItemsGrid().columns), m_groupColumns(PriceGroupsGrid().columns) {}
+
+void PriceListBrowser::attachSettings(UserSettings& settings) {
+    settings.bind({[this, &settings] {
+                       m_state = LoadBrowseState(settings);
+                       m_itemColumns = LoadGridArrangement(settings, PriceItemsGrid()).columns;
+                       m_groupColumns = LoadGridArrangement(settings, PriceGroupsGrid()).columns;
+                   },
+                   [this, &settings] { KeepBrowseState(settings, m_state); }});
+}
+
+qint64 PriceListBrowser::currentGroupId() const { return currentIdOf(m_groups); }
+qint64 PriceListBrowser::currentItemId() const { return currentIdOf(m_items); }
+
+void PriceListBrowser::notifyButtons() {
+    if (m_views.window)
+        m_views.window->buttonsChanged();
+}
+
+// --- opening and closing --------------------------------------------------
+
+int PriceListBrowser::ShowPriceList(PriceListMode mode, bool closeAfter, PriceListPhase phase) {
+    if (phase == PriceListPhase::Finish) {
+        finish(closeAfter);
+        return -1;
+    }
+    if (!CheckAccess(m_session.currentUser, Module::PriceList, Operation::OpenList, *m_session.port))
+        return -1;
+    m_mode = mode;
+    // A later pick of the same offer finds the window as it was left.
+    const bool reuse = phase == PriceListPhase::KeepOpen && m_open && m_items.isOpen();
+    if (!reuse) {
+        BusyScope busy(*m_session.port, QStringLiteral("Načítám seznam Ceníku\nprosím čekejte..."));
+        db::Query& sheets = m_session.adqSklady;
+        sheets.setSql(sheetsSql());
+        sheets.open();
+        if (m_items.isFiltered())
+            m_items.clearFilter();
+        rebuildTabs();
+        m_items.setSql(QStringLiteral("SELECT * FROM Zasoby WHERE ID = -1"));
+        m_items.open();
+        LoadSheetView();
+        if (m_session.tableStamps) {
+            m_session.tableStamps->rememberTableStamp(QStringLiteral("Zasoby"));
+            m_session.tableStamps->rememberTableStamp(QStringLiteral("Skupiny"));
+        }
+        m_open = true;
+    }
+    clearItemMarks();
+    m_groupFocus = false;
+    if (m_views.window) {
+        m_views.window->focusItemGrid();
+        m_views.window->buttonsChanged();
+    }
+    const int result = m_views.window ? m_views.window->exec() : 2;
+    if (phase == PriceListPhase::KeepOpen)
+        return result;
+    finish(closeAfter);
+    return result;
+}
+
+void PriceListBrowser::finish(bool closeAfter) {
+    if (m_open)
+        SaveBrowsePosition();
+    if (closeAfter) {
+        m_session.adqSklady.close();
+        m_groups.close();
+        m_items.close();
+        m_itemMarks.clear();
+        m_groupMarks.clear();
+        m_open = false;
+    }
+}
+
+// --- tabs ----------------------------------------------------------------
+
+void PriceListBrowser::rebuildTabs() {
+    db::Query& sheets = m_session.adqSklady;
+    if (!sheets.isOpen()) {
+        sheets.setSql(sheetsSql());
+        sheets.open();
+    } else {
+        sheets.requery();
+    }
+    m_tabs.clear();
+    for (int r = 0; r < sheets.rowCount(); ++r)
+        m_tabs.push_back({sheets.field(r, kId).toInt(), sheets.field(r, QStringLiteral("Nazev")).toString()});
+    if (!m_tabs.empty() && activeTab() < 0)
+        m_state.activeSheetId = m_tabs.back().id;
+    if (m_views.window)
+        m_views.window->tabsChanged();
+}
+
+int PriceListBrowser::activeTab() const {
+    for (std::size_t i = 0; i < m_tabs.size(); ++i) {
+        if (m_tabs[i].id == m_state.activeSheetId)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void PriceListBrowser::changeTab(int index) {
+    if (index < 0 || index >= static_cast<int>(m_tabs.size()) || index == activeTab())
+        return;
+    SaveBrowsePosition();
+    m_state.activeSheetId = m_tabs[static_cast<std::size_t>(index)].id;
+    if (m_views.window)
+        m_views.window->tabsChanged();
+    LoadSheetView();
+}
+
+void PriceListBrowser::sheetsChanged(bool deleted) {
+    const qint64 before = m_state.activeSheetId;
+    rebuildTabs();
+    if ((deleted || before != m_state.activeSheetId) && m_items.isOpen())
+        LoadSheetView();
+}
+
+// --- loading and positions -------------------------------------------------
+
+void PriceListBrowser::openSorted(db::Query& q, const QString& base, const QString& sortField) {
+    q.setSql(sortField.isEmpty() ? base : base + QStringLiteral(" ORDER BY ") + sortField);
+    q.open();
+}
+
+void PriceListBrowser::LoadSheetView() {
+    const QString sheet = QString::number(m_state.activeSheetId);
+    const auto sp = std::find_if(m_state.sheetPositions.begin(), m_state.sheetPositions.end(),
+                                 [&](const SheetPosition& p) { return p.sheetId == m_state.activeSheetId; });
+    const bool found = sp != m_state.sheetPositions.end();
+    m_loading = true;
+    m_groupMarks.clear();
+    if (m_state.groupsShown) {
+        m_groupsBase = QStringLiteral("SELECT * FROM Skupiny WHERE Sklad=") + sheet;
+        openSorted(m_groups, m_groupsBase, sortableField(m_groupColumns, m_state.groupSortField));
+        if (found)
+            m_groups.locate(sp->groupId);
+        m_loading = false;
+        if (m_views.window)
+            m_views.window->groupsChanged();
+        LoadGroupItems(found ? sp->itemId : 0);
+    } else {
+        m_groups.close();
+        m_itemsBase = QStringLiteral("SELECT * FROM Zasoby WHERE Sklad=") + sheet;
+        openSorted(m_items, m_itemsBase, sortableField(m_itemColumns, m_state.itemSortField));
+        if (found)
+            m_items.locate(sp->itemId);
+        m_loading = false;
+        if (m_views.window) {
+            m_views.window->groupsChanged();
+            m_views.window->itemsChanged();
+        }
+    }
+    clearItemMarks();
+    notifyButtons();
+}
+
+void PriceListBrowser::LoadGroupItems(qint64 fallbackItemId) {
+    m_itemMarks.clear();
+    const qint64 group = currentGroupId();
+    m_itemsBase = QStringLiteral("SELECT * FROM Zasoby WHERE Skupina = ") + QString::number(group ? group : -1);
+    openSorted(m_items, m_itemsBase, sortableField(m_itemColumns, m_state.itemSortField));
+    const auto gp = std::find_if(m_state.groupPositions.begin(), m_state.groupPositions.end(),
+                                 [&](const GroupPosition& p) { return p.groupId == group; });
+    if (!(gp != m_state.groupPositions.end() && m_items.locate(gp->itemId)) && fallbackItemId)
+        m_items.locate(fallbackItemId);
+    if (m_views.window) {
+        m_views.window->itemsChanged();
+        m_views.window->marksChanged();
+    }
+    notifyButtons();
+}
+
+void PriceListBrowser::SaveBrowsePosition() {
+    if (!m_items.isOpen())
+        return;
+    const qint64 item = currentItemId();
+    qint64 group = 0;
+    if (m_state.groupsShown && m_groups.isOpen())
+        group = currentGroupId();
+    else if (item)
+        group = m_items.field(QStringLiteral("Skupina")).toInt();
+    auto sp = std::find_if(m_state.sheetPositions.begin(), m_state.sheetPositions.end(),
+                           [&](const SheetPosition& p) { return p.sheetId == m_state.activeSheetId; });
+    if (sp == m_state.sheetPositions.end())
+        m_state.sheetPositions.push_back({m_state.activeSheetId, group, item});
+    else {
+        sp->groupId = group;
+        sp->itemId = item;
+    }
+    if (group == 0)
+        return;
+    auto gp = std::find_if(m_state.groupPositions.begin(), m_state.groupPositions.end(),
+                           [&](const GroupPosition& p) { return p.groupId == group; });
+    if (gp == m_state.groupPositions.end())
+        m_state.groupPositions.push_back({group, item});
+    else
+        gp->itemId = item;
+}
+
+void PriceListBrowser::setCurrentGroupRow(int row) {
+    if (!m_groups.isOpen() || row == m_groups.position())
+        return;
+    if (m_loading) {
+        m_groups.setPosition(row);
+        return;
+    }
+    if (m_state.groupsShown)
+        SaveBrowsePosition();
+    if (!m_groups.setPosition(row))
+        return;
+    if (m_views.window)
+        m_views.window->groupsChanged();
+    LoadGroupItems();
+}
+
+void PriceListBrowser::setCurrentItemRow(int row) {
+    if (m_items.isOpen())
+        m_items.setPosition(row);
+}
+
+void PriceListBrowser::setGroupGridFocused(bool focused) {
+    m_groupFocus = focused && m_state.groupsShown;
+    notifyButtons();
+}
+
+BrowseButtons PriceListBrowser::UpdateBrowseButtons() const {
+    BrowseButtons b;
+    const bool groupSide = m_groupFocus && m_state.groupsShown;
+    b.groupsCaptionHighlighted = groupSide;
+    b.okVisible = m_mode == PriceListMode::Pick;
+    const int rows = groupSide ? (m_groups.isOpen() ? m_groups.rowCount() : 0)
+                               : (m_items.isOpen() ? m_items.rowCount() : 0);
+    b.okEnabled = b.okVisible && !groupSide && rows > 0;
+    b.editEnabled = b.copyEnabled = b.deleteEnabled = b.printEnabled = b.moveToGroupEnabled = rows > 0;
+    b.filterBold = m_items.isFiltered();
+    b.filterCaption = b.filterBold ? QStringLiteral("Filtr !") : QStringLiteral("Filtr");
+    return b;
+}
+
+// --- sorting and finding ---------------------------------------------------
+
+void PriceListBrowser::sortItems(const QString& field) {
+    const QString sort = sortableField(m_itemColumns, field);
+    if (sort.isEmpty() || !m_items.isOpen() || m_itemsBase.isEmpty())
+        return;
+    const qint64 id = currentItemId();
+    m_state.itemSortField = sort;
+    openSorted(m_items, m_itemsBase, sort);
+    m_items.locate(id);
+    if (m_views.window)
+        m_views.window->itemsChanged();
+}
+
+void PriceListBrowser::sortGroups(const QString& field) {
+    const QString sort = sortableField(m_groupColumns, field);
+    if (sort.isEmpty() || !m_groups.isOpen())
+        return;
+    const qint64 id = currentGroupId();
+    m_state.groupSortField = sort;
+    m_loading = true;
+    openSorted(m_groups, m_groupsBase, sort);
+    m_groups.locate(id);
+    m_loading = false;
+    if (m_views.window)
+        m_views.window->groupsChanged();
+}
+
+bool PriceListBrowser::findIn(db::Query& q, const QString& field, const QString& text) {
+    if (field.isEmpty() || text.isEmpty() || !q.isOpen() || !q.hasColumn(field))
+        return false;
+    const int c = q.columnIndex(field);
+    for (int r = 0; r < q.rowCount(); ++r) {
+        const db::Field f = q.field(r, c);
+        if (!f.isNull() && f.toString().startsWith(text, Qt::CaseInsensitive)) {
+            if (&q == &m_groups)
+                setCurrentGroupRow(r);
+            else
+                q.setPosition(r);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PriceListBrowser::findItem(const QString& text) {
+    const bool found = findIn(m_items, sortableField(m_itemColumns, m_state.itemSortField), text);
+    if (found && m_views.window)
+        m_views.window->itemsChanged();
+    return found;
+}
+
+bool PriceListBrowser::findGroup(const QString& text) {
+    return findIn(m_groups, sortableField(m_groupColumns, m_state.groupSortField), text);
+}
+
+// --- marks -----------------------------------------------------------------
+
+void PriceListBrowser::setItemMarked(qint64 id, bool marked) {
+    if (marked)
+        m_itemMarks.insert(id);
+    else
+        m_itemMarks.remove(id);
+    if (m_views.window)
+        m_views.window->marksChanged();
+}
+
+void PriceListBrowser::setGroupMarked(qint64 id, bool marked) {
+    if (marked)
+        m_groupMarks.insert(id);
+    else
+        m_groupMarks.remove(id);
+    if (m_views.window)
+        m_views.window->marksChanged();
+}
+
+std::vector<qint64> PriceListBrowser::markedItems() const { return markedInOrder(m_items, m_itemMarks); }
+
+std::vector<qint64> PriceListBrowser::markedGroups() const {
+    return m_state.groupsShown ? markedInOrder(m_groups, m_groupMarks) : std::vector<qint64>();
+}
+
+void PriceListBrowser::clearItemMarks() {
+    m_itemMarks.clear();
+    if (m_views.window)
+        m_views.window->marksChanged();
+}
+
+void PriceListBrowser::clearGroupMarks() {
+    m_groupMarks.clear();
+    if (m_views.window)
+        m_views.window->marksChanged();
+}
+
+int PriceListBrowser::MarkedSelection(bool withBulkHint) {
+    const bool items = !markedItems().empty();
+    const bool groups = !markedGroups().empty();
+    if (!items && !groups) {
+        QString text = noMarksText();
+        if (withBulkHint)
+            text += QStringLiteral("\n\nPokud se jedná o hromadnou změnu údajů nebo o hromadné přecenění, spusťte "
+                                   "požadovanou funkci z hlavní plochy (menu Ostatní >> Operace s ceníkem).");
+        m_session.port->warning(text);
+        return -1;
+    }
+    if (items && groups) {
+        m_session.port->warning(mixedMarksText());
+        return -1;
+    }
+    return groups ? 1 : 2;
+}
+
+// --- pick mode ---------------------------------------------------------------
+
+bool PriceListBrowser::ok() {
+    if (m_mode != PriceListMode::Pick)
+        return false;
+    const std::vector<qint64> marked = markedItems();
+    if (!marked.empty()) {
+        m_items.locate(marked.back());
+        if (m_views.window)
+            m_views.window->itemsChanged();
+    }
+    if (m_items.eof())
+        return false;
+    if (m_items.field(QStringLiteral("Chyba")).toBool()) {
+        m_session.port->warning(itemWithErrorText());
+        return false;
+    }
+    return true;
+}
+
+std::vector<qint64> PriceListBrowser::takePickedItems() {
+    std::vector<qint64> out;
+    if (!m_items.isOpen() || m_items.eof())
+        return out;
+    out.push_back(currentItemId());
+    m_itemMarks.remove(currentItemId());
+    while (!markedItems().empty()) {
+        const bool taken = ok();
+        const qint64 id = currentItemId();
+        if (taken)
+            out.push_back(id);
+        // A refused item is left out; it would otherwise be offered forever.
+        m_itemMarks.remove(id);
+    }
+    if (m_views.window)
+        m_views.window->marksChanged();
+    return out;
+}
+
+// --- commands ----------------------------------------------------------------
+
+bool PriceListBrowser::activateItem() {
+    if (m_mode == PriceListMode::Pick)
+        return ok();
+    openItemCard(ItemCardMode::Edit);
+    return false;
+}
+
+void PriceListBrowser::activateGroup(bool doubleClick) {
+    if (doubleClick || m_mode == PriceListMode::Browse)
+        openGroupCard(false, false);
+}
+
+void PriceListBrowser::addItem() { openItemCard(ItemCardMode::New); }
+void PriceListBrowser::addGroup() { openGroupCard(true, false); }
+void PriceListBrowser::addSheet() { ShowSheetList(2, true); }
+void PriceListBrowser::showSheets() { ShowSheetList(1, true); }
+
+void PriceListBrowser::edit() {
+    if (m_busyEdit)
+        return;
+    m_busyEdit = true;
+    if (m_groupFocus && m_state.groupsShown)
+        openGroupCard(false, false);
+    else
+        openItemCard(ItemCardMode::Edit);
+    m_busyEdit = false;
+}
+
+void PriceListBrowser::copy() {
+    if (m_busyEdit)
+        return;
+    m_busyEdit = true;
+    if (m_groupFocus && m_state.groupsShown)
+        openGroupCard(false, true);
+    else
+        openItemCard(ItemCardMode::Copy);
+    m_busyEdit = false;
+}
+
+void PriceListBrowser::remove() {
+    if (m_groupFocus && m_state.groupsShown)
+        DeleteGroup();
+    else
+        DeleteItems();
+}
+
+void PriceListBrowser::refresh() {
+    clearItemMarks();
+    clearGroupMarks();
+    if (m_state.groupsShown && m_groups.isOpen()) {
+        const qint64 before = currentGroupId();
+        RefreshCurrentRecord(m_groups);
+        if (m_views.window)
+            m_views.window->groupsChanged();
+        if (currentGroupId() != before) {
+            LoadGroupItems();
+            return;
+        }
+    }
+    if (m_items.isOpen())
+        RefreshCurrentRecord(m_items);
+    if (m_views.window)
+        m_views.window->itemsChanged();
+    notifyButtons();
+}
+
+void PriceListBrowser::toggleGroups() {
+    SaveBrowsePosition();
+    m_state.groupsShown = !m_state.groupsShown;
+    LoadSheetView();
+    if (!m_state.groupsShown) {
+        m_groupFocus = false;
+        if (m_views.window)
+            m_views.window->focusItemGrid();
+        notifyButtons();
+    }
+}
+
+ItemCardTarget PriceListBrowser::newItemTarget() {
+    ItemCardTarget t;
+    t.sheetId = m_state.activeSheetId;
+    t.groupId = m_state.groupsShown ? currentGroupId() : 0;
+    if (t.groupId == 0)
+        t.groupId = BasicGroupOf(m_session, t.sheetId);
+    return t;
+}
+
+void PriceListBrowser::openItemCard(ItemCardMode mode) {
+    if (!m_views.itemCard)
+        return;
+    if (mode != ItemCardMode::New) {
+        if (m_items.eof())
+            return;
+        // Changes made at other workstations are seen before editing.
+        if (m_session.tableStamps && m_session.tableStamps->takeTableChange(QStringLiteral("Zasoby")) &&
+            RefreshCurrentRecord(m_items, *m_session.port) != 0) {
+            if (m_views.window)
+                m_views.window->itemsChanged();
+            notifyButtons();
+            return;
+        }
+    }
+    m_views.itemCard->openItemCard(mode, m_items, newItemTarget());
+    if (m_views.window) {
+        m_views.window->itemsChanged();
+        m_views.window->focusItemGrid();
+    }
+    notifyButtons();
+}
+
+void PriceListBrowser::openGroupCard(bool isNew, bool isCopy) {
+    if (!m_views.groupCard)
+        return;
+    if (!isNew && (!m_groups.isOpen() || m_groups.eof()) && m_state.groupsShown)
+        return;
+    GroupCardRequest r;
+    r.isNew = isNew;
+    r.isCopy = isCopy;
+    r.sheetId = m_state.activeSheetId;
+    r.groupsPanelShown = m_state.groupsShown;
+    const qint64 before = currentGroupId();
+    if (m_state.groupsShown) {
+        clearGroupMarks();
+        SaveBrowsePosition();
+    }
+    OpenGroupCard(m_session, *m_views.groupCard, m_groups, r);
+    if (m_state.groupsShown) {
+        if (m_views.window)
+            m_views.window->groupsChanged();
+        if (currentGroupId() != before)
+            LoadGroupItems();
+        m_groupFocus = true;
+        if (m_views.window)
+            m_views.window->focusGroupGrid();
+    }
+    notifyButtons();
+}
+
+int PriceListBrowser::ShowSheetList(int mode, bool manage) {
+    SaveBrowsePosition();
+    const int r = orv::ShowSheetList(m_session, m_views, mode, manage, m_state.activeSheetId,
+                                     [this](bool deleted) { sheetsChanged(deleted); });
+    if (r == 1 && manage && !m_session.adqSklady.eof()) {
+        m_state.activeSheetId = m_session.adqSklady.field(kId).toInt();
+        rebuildTabs();
+        LoadSheetView();
+    }
+    return r;
+}
+
+// --- deleting ----------------------------------------------------------------
+
+int PriceListBrowser::DeleteGroup() {
+    MessagePort& port = *m_session.port;
+    if (!CheckAccess(m_session.currentUser, Module::PriceList, Operation::Delete, port))
+        return -1;
+    if (!m_state.groupsShown || !m_groups.isOpen() || m_groups.eof())
+        return -1;
+    if (!port.question(QStringLiteral("Varování: mazání CELÉ SKUPINY!\n\nVyjmutí skupiny je nevratná operace, "
+                                      "opravdu chcete pokračovat ? Budou smazány všechny položky ve skupině!")))
+        return -1;
+    const qint64 id = currentGroupId();
+    if (!MayDeleteRecord(RecordLockPath(m_session, QStringLiteral("Skupiny"), id, false), port))
+        return -1;
+    if (m_groups.field(QStringLiteral("Zakladni")).toBool()) {
+        port.warning(QStringLiteral("Skupinu ") + m_groups.field(QStringLiteral("Nazev")).toString() +
+                     QStringLiteral(" nelze mazat."));
+        return -1;
+    }
+    clearItemMarks();
+    clearGroupMarks();
+    if (RefreshCurrentRecord(m_groups, port) != 0) {
+        notifyButtons();
+        return -1;
+    }
+    BusyScope busy(port, QStringLiteral("Mazání skupiny\nprosím čekejte..."));
+    const qint64 neighbour = NeighbourId(m_groups);
+    int result = -1;
+    try {
+        result = DeleteGroupRows(m_session, id);
+    } catch (const db::DbError& e) {
+        busy.hide();
+        port.error(e.text());
+        return -1;
+    }
+    if (result == -2) {
+        busy.hide();
+        port.warning(groupLockedText());
+        return -2;
+    }
+    if (result == 0) {
+        m_loading = true;
+        m_groups.requery();
+        m_groups.locate(neighbour);
+        m_loading = false;
+    }
+    busy.hide();
+    if (m_views.window)
+        m_views.window->groupsChanged();
+    LoadGroupItems();
+    return result;
+}
+
+void PriceListBrowser::DeleteItems() {
+    MessagePort& port = *m_session.port;
+    if (m_deleting)
+        return;
+    if (!CheckAccess(m_session.currentUser, Module::PriceList, Operation::Delete, port))
+        return;
+    m_deleting = true;
+    const std::vector<qint64> marked = markedItems();
+    if (!marked.empty()) {
+        if (port.question(QStringLiteral("Varování: chystáte se smazat několik záznamů najednou!\n\nVyjmutí položky je "
+                                         "nevratná operace - opravdu chcete pokračovat a nenávratně smazat označené "
+                                         "položky?"))) {
+            {
+                BusyScope busy(port, QStringLiteral("Mazání položek\nprosím čekejte..."));
+                DeleteItemRows(m_session, marked, &busy);
+            }
+            m_items.requery();
+            clearItemMarks();
+        }
+    } else if (!m_items.eof() && port.question(QStringLiteral("Opravdu chcete vyjmout položku?"))) {
+        clearItemMarks();
+        if (RefreshCurrentRecord(m_items, port) == 0) {
+            const qint64 neighbour = NeighbourId(m_items);
+            if (DeleteItemRows(m_session, {currentItemId()}) == 0) {
+                m_items.requery();
+                m_items.locate(neighbour);
+            }
+        }
+    }
+    m_deleting = false;
+    if (m_views.window) {
+        m_views.window->itemsChanged();
+        m_views.window->focusItemGrid();
+    }
+    notifyButtons();
+}
+
+// --- moving ------------------------------------------------------------------
+
+void PriceListBrowser::moveToGroup() { moveMarked(false); }
+void PriceListBrowser::moveToSheet() { moveMarked(true); }
+
+void PriceListBrowser::moveMarked(bool toSheet) {
+    MessagePort& port = *m_session.port;
+    if (!CheckAccess(m_session.currentUser, Module::PriceList, Operation::Bulk, port))
+        return;
+    const int selection = MarkedSelection(false);
+    if (selection < 0)
+        return;
+    if (!toSheet && selection == 1) {
+        port.warning(QStringLiteral("Tuto operaci nelze provádět se skupinou."));
+        return;
+    }
+    const MoveKind kind = !toSheet ? MoveKind::ItemsToGroup
+                                   : (selection == 1 ? MoveKind::GroupsToSheet : MoveKind::ItemsToSheet);
+    std::vector<qint64> ids = selection == 1 ? markedGroups() : markedItems();
+    if (MoveMarked(m_session, m_views, kind, m_state.activeSheetId, std::move(ids)) != 1)
+        return;
+    clearItemMarks();
+    clearGroupMarks();
+    afterGroupMove();
+}
+
+void PriceListBrowser::afterGroupMove() {
+    if (m_state.groupsShown && m_groups.isOpen()) {
+        const qint64 before = currentGroupId();
+        m_loading = true;
+        m_groups.requery();
+        m_loading = false;
+        if (m_views.window)
+            m_views.window->groupsChanged();
+        if (currentGroupId() != before) {
+            LoadGroupItems();
+            return;
+        }
+    }
+    if (m_items.isOpen())
+        m_items.requery();
+    if (m_views.window)
+        m_views.window->itemsChanged();
+    notifyButtons();
+}
+
+} // namespace orv

@@ -1,0 +1,193 @@
+#pragma once
+
+#include "core/GridColumns.h"
+#include "core/Session.h"
+#include "core/UserSettings.h"
+#include "core/db/Query.h"
+#include "pricelist/Items.h"
+#include "pricelist/Views.h"
+
+#include <QSet>
+#include <QString>
+
+#include <vector>
+
+namespace orv {
+
+// What the price list window remembers between openings, per user profile.
+struct BrowseState {
+    qint64 activeSheetId = 1;
+    bool groupsShown = true;
+    QString groupSortField; // upper-case field name, empty: unsorted
+    QString itemSortField;
+    int groupsPanelWidth = 161;
+    std::vector<SheetPosition> sheetPositions; // mtSkladPos
+    std::vector<GroupPosition> groupPositions; // mtSkupinaPos
+};
+
+// Reads the browse state from the stores in memory (after LoadUserSettings);
+// the sort fields are those of the grids' arrangements, so a sort column
+// that is not among the shown columns reads as none.
+BrowseState LoadBrowseState(UserSettings& settings);
+// Hands the browse state to the stores for the next SaveUserSettings.
+void KeepBrowseState(UserSettings& settings, const BrowseState& state);
+
+// One tab of the window: a sheet.
+struct SheetTab {
+    qint64 id = 0;
+    QString caption;
+};
+
+// The enabled state of the window's commands (UpdateBrowseButtons).
+struct BrowseButtons {
+    bool groupsCaptionHighlighted = false; // "Skupiny"; otherwise "Položky"
+    bool okVisible = false;                // pick mode only
+    bool okEnabled = false;
+    bool editEnabled = false;   // "Opravit"
+    bool copyEnabled = false;   // "Kopírovat"
+    bool deleteEnabled = false; // "Vyjmout"
+    bool printEnabled = false;  // "Tisk"
+    bool moveToGroupEnabled = false;
+    QString filterCaption; // "Filtr", or "Filtr !" in bold while the items are filtered
+    bool filterBold = false;
+};
+
+enum class PriceListMode { Browse = 0, Pick = 1 };
+enum class PriceListPhase { Normal = 0, KeepOpen = 1, Finish = 2 };
+
+// The logic of the price list window "Ceník": its three queries (sheets in
+// session.adqSklady, groups, items), the browse state with the remembered
+// positions, tabs, marks of both grids, sorting, type-to-find, and every
+// command of the window.  The window draws from it and forwards to it.
+class PriceListBrowser {
+public:
+    PriceListBrowser(Session& session, PriceListViews views);
+
+    // Binds the browse state to the user settings: loaded with them and
+    // handed back before they are saved.
+    void attachSettings(UserSettings& settings);
+    BrowseState& state() { return m_state; }
+    const BrowseState& state() const { return m_state; }
+    void setViews(const PriceListViews& views) { m_views = views; }
+    const PriceListViews& views() const { return m_views; }
+
+    // Opens the window: 1 when the user confirmed an item (pick mode), the
+    // window's other result otherwise; -1 when refused and for Finish.
+    int ShowPriceList(PriceListMode mode, bool closeAfter, PriceListPhase phase);
+    PriceListMode mode() const { return m_mode; }
+
+    // The three result sets.
+    db::Query& sheets() { return m_session.adqSklady; }
+    db::Query& groups() { return m_groups; }
+    db::Query& items() { return m_items; }
+    qint64 currentGroupId() const;
+    qint64 currentItemId() const;
+
+    // Tabs, one per sheet in Poradi order.
+    const std::vector<SheetTab>& tabs() const { return m_tabs; }
+    int activeTab() const;
+    void changeTab(int index);
+
+    // Loading and remembering positions.
+    void LoadSheetView();
+    void LoadGroupItems(qint64 fallbackItemId = 0);
+    void SaveBrowsePosition();
+
+    // The window moved a grid's current row (scroll, click, keys).
+    void setCurrentGroupRow(int row);
+    void setCurrentItemRow(int row);
+    // Which grid has the focus; the buttons follow it.
+    void setGroupGridFocused(bool focused);
+    bool groupGridFocused() const { return m_groupFocus; }
+
+    BrowseButtons UpdateBrowseButtons() const;
+
+    // Grid columns as the profile arranged them; the catalogue by default.
+    std::vector<GridColumn>& itemColumns() { return m_itemColumns; }
+    std::vector<GridColumn>& groupColumns() { return m_groupColumns; }
+    // Title click: sorts by a sortable column, keeping the current row.
+    void sortItems(const QString& field);
+    void sortGroups(const QString& field);
+    // Type-to-find: moves to the first row whose sort column starts with
+    // text, ignoring case.  False when no row matches or no sort column.
+    bool findItem(const QString& text);
+    bool findGroup(const QString& text);
+
+    // Marks, kept by ID; listed in grid order.
+    void setItemMarked(qint64 id, bool marked);
+    void setGroupMarked(qint64 id, bool marked);
+    bool isItemMarked(qint64 id) const { return m_itemMarks.contains(id); }
+    bool isGroupMarked(qint64 id) const { return m_groupMarks.contains(id); }
+    std::vector<qint64> markedItems() const;
+    std::vector<qint64> markedGroups() const;
+    void clearItemMarks();
+    void clearGroupMarks();
+    // -1 nothing usable marked (message shown), 1 groups, 2 items.
+    int MarkedSelection(bool withBulkHint);
+
+    // Commands of the window.
+    bool ok(); // pick mode: true closes the window with 1
+    bool activateItem(); // Enter or double click on an item; true closes with 1
+    void activateGroup(bool doubleClick);
+    void addItem();
+    void addGroup();
+    void addSheet();
+    void edit();   // "Opravit"
+    void copy();   // "Kopírovat"
+    void remove(); // "Vyjmout"
+    void refresh(); // "Obnovit"
+    void showSheets(); // "Listy"
+    void toggleGroups();
+    void moveToGroup(); // "Přesunout do skupiny..."
+    void moveToSheet(); // "Přesunout do listu..."
+
+    int ShowSheetList(int mode, bool manage);
+    int DeleteGroup();
+    void DeleteItems();
+    // Where a new or copied item goes: the active sheet and its current
+    // group, or the basic group with groups hidden.
+    ItemCardTarget newItemTarget();
+
+    // Pick-mode contract: after ShowPriceList returned 1, the chosen item
+    // and then the marked items from the last marked one back, each passing
+    // the OK check (an item refused with the warning is left out); the
+    // marks are used up.
+    std::vector<qint64> takePickedItems();
+
+private:
+    QString itemsSql(const QString& where) const;
+    void openSorted(db::Query& q, const QString& base, const QString& sortField);
+    bool findIn(db::Query& q, const QString& field, const QString& text);
+    void rebuildTabs();
+    void sheetsChanged(bool deleted);
+    void finish(bool closeAfter);
+    void openItemCard(ItemCardMode mode);
+    void openGroupCard(bool isNew, bool isCopy);
+    void afterGroupMove();
+    void notifyButtons();
+    void moveMarked(bool toSheet);
+
+    Session& m_session;
+    PriceListViews m_views;
+    BrowseState m_state;
+    db::Query m_groups;
+    db::Query m_items;
+    QString m_groupsBase;
+    QString m_itemsBase;
+    std::vector<SheetTab> m_tabs;
+    std::vector<GridColumn> m_itemColumns;
+    std::vector<GridColumn> m_groupColumns;
+    QSet<qint64> m_itemMarks;
+    QSet<qint64> m_groupMarks;
+    PriceListMode m_mode = PriceListMode::Browse;
+    bool m_loading = false;
+    bool m_groupFocus = false;
+    bool m_open = false;
+    bool m_busyEdit = false;
+    bool m_deleting = false;
+};
+
+QString noMarksText();      // "Musíte nejprve označit položky nebo skupiny, ..."
+QString mixedMarksText();   // "Jsou označené položky i skupiny - ..."
+
+} // namespace orv

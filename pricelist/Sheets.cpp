@@ -1,0 +1,284 @@
+#include "pricelist/Sheets.h"
+
+#include "core/Locks.h"
+#include "core/db/Statements.h"
+#include "core/schema/CompanyDatabase.h"
+#include "pricelist/Items.h"
+
+namespace orv {
+
+namespace {
+
+const QString kSklady = QStringLiteral("Sklady");
+
+qint64 currentId(const db::Query& q) {
+    return q.isOpen() && !q.eof() ? q.field(QStringLiteral("ID")).toInt() : 0;
+}
+
+bool anyLocked(Session& session, const QString& table, const QString& sql) {
+    const db::ResultSet rs = session.agenda.select(sql);
+    const int c = rs.indexOf(QStringLiteral("ID"));
+    for (int r = 0; r < rs.rowCount; ++r) {
+        if (IsLockedByOther(RecordLockPath(session, table, rs.at(r, c).toInt(), false)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString sheetsSql() { return QStringLiteral("SELECT * FROM Sklady ORDER BY Poradi"); }
+
+QString lastSheetText() { return QStringLiteral("Záznam nelze smazat: ceník musí obsahovat alespoň jeden list."); }
+
+QString sheetLockedText() {
+    return QStringLiteral("Operaci nebylo možné dokončit: některé položky nebo skupiny v listu jsou právě zamknuté "
+                          "jiným uživatelem! Upozornění: u některých položek však již došlo k vymazání cenových "
+                          "hladin - dokončete proto operaci mazání nebo proveďte přepočet cen!");
+}
+
+int OpenSheetCard(Session& session, SheetCardView& card, bool isNew, const SheetsChanged& changed) {
+    MessagePort& port = *session.port;
+    const Gate gate = session.currentUser.gate(Module::PriceList, isNew ? Operation::Create : Operation::OpenRecord);
+    if (gate == Gate::Denied) {
+        DenyAccess(port);
+        return -1;
+    }
+    db::Query& sheets = session.adqSklady;
+    const int refreshed = RefreshCurrentRecord(sheets);
+    if (!isNew && refreshed != 0) {
+        port.warning(recordVanishedText());
+        return -1;
+    }
+
+    bool readOnly = false;
+    RecordLock lock;
+    qint64 id = 0;
+    SheetCardCopy copy;
+    if (!isNew) {
+        id = currentId(sheets);
+        if (gate == Gate::ReadOnly) {
+            WarnReadOnly(port);
+            readOnly = true;
+        }
+        lock = LockRecordForEdit(RecordLockPath(session, kSklady, id, false), port);
+        if (lock.outcome == RecordLock::Outcome::Failed)
+            return -1;
+        if (lock.outcome == RecordLock::Outcome::HeldByOther)
+            readOnly = true;
+        copy.nazev = sheets.field(QStringLiteral("Nazev")).toString();
+    }
+
+    for (;;) {
+        if (!card.exec(copy, readOnly) || readOnly)
+            return -1;
+        if (copy.nazev.isEmpty()) {
+            port.warning(QStringLiteral("Musíte zadat název listu."));
+            continue;
+        }
+        break;
+    }
+    const QString nazev = copy.nazev.left(30);
+
+    if (isNew) {
+        const db::ResultSet last = session.agenda.select(QStringLiteral("SELECT MAX(Poradi) FROM Sklady"));
+        const qint64 poradi = last.rowCount && !last.at(0, 0).isNull() ? last.at(0, 0).toInt() + 1 : 1;
+        // The sheet and its basic group land together or not at all.
+        bool saved = false;
+        {
+            db::Transaction tx(session.agenda);
+            const qint64 newId = db::InsertAndLocate(
+                sheets, QStringLiteral("INSERT INTO Sklady (Nazev, Poradi) VALUES (:Nazev, :Poradi)"),
+                {{QStringLiteral("Nazev"), nazev}, {QStringLiteral("Poradi"), poradi}}, port);
+            if (newId > 0 && CreateBasicGroup(session, newId) == 0) {
+                tx.commit();
+                saved = true;
+            }
+        }
+        if (!saved) {
+            sheets.requery();
+            return -1;
+        }
+    } else {
+        if (db::ExecuteStatement(session.agenda, QStringLiteral("UPDATE Sklady SET Nazev = :Nazev WHERE ID = ") +
+                                                     QString::number(id),
+                                 {{QStringLiteral("Nazev"), nazev}}, port) <= 0)
+            return -1;
+        RefreshCurrentRecord(sheets);
+    }
+    if (changed)
+        changed(false);
+    return 0;
+}
+
+int DeleteSheet(Session& session, qint64 id) {
+    MessagePort& port = *session.port;
+    if (!MayDeleteRecord(RecordLockPath(session, kSklady, id, false), port))
+        return -1;
+    BusyScope busy(port, QStringLiteral("Mazání listu\nprosím čekejte..."));
+    const QString key = QString::number(id);
+    try {
+        // Every lock is tested before anything is deleted, and the deletes
+        // run in one transaction: a locked row leaves the sheet whole.
+        if (anyLocked(session, QStringLiteral("Zasoby"), QStringLiteral("SELECT ID FROM Zasoby WHERE Sklad = ") + key) ||
+            anyLocked(session, QStringLiteral("Skupiny"),
+                      QStringLiteral("SELECT ID FROM Skupiny WHERE Sklad = ") + key)) {
+            busy.hide();
+            port.warning(sheetLockedText());
+            return -2;
+        }
+        db::Transaction tx(session.agenda);
+        const bool hasItems = session.agenda.select(QStringLiteral("SELECT count(*) FROM Zasoby WHERE Sklad = ") + key)
+                                  .at(0, 0)
+                                  .toInt() > 0;
+        const bool hasGroups =
+            session.agenda.select(QStringLiteral("SELECT count(*) FROM Skupiny WHERE Sklad = ") + key).at(0, 0).toInt() >
+            0;
+        if (hasItems &&
+            db::ExecuteStatement(session.agenda, QStringLiteral("DELETE FROM Zasoby WHERE Sklad = ") + key, {}, port) <= 0)
+            return -1;
+        if (hasGroups &&
+            db::ExecuteStatement(session.agenda, QStringLiteral("DELETE FROM Skupiny WHERE Sklad = ") + key, {}, port) <=
+                0)
+            return -1;
+        if (db::ExecuteStatement(session.agenda, QStringLiteral("DELETE FROM Sklady WHERE ID = ") + key, {}, port) <= 0)
+            return -1;
+        tx.commit();
+    } catch (const db::DbError& e) {
+        busy.hide();
+        port.error(e.text());
+        return -1;
+    }
+    return 0;
+}
+
+int RenumberSheets(Session& session) {
+    const db::ResultSet rs = session.agenda.select(QStringLiteral("SELECT ID FROM Sklady ORDER BY Poradi"));
+    for (int r = 0; r < rs.rowCount; ++r) {
+        if (db::ExecuteStatement(session.agenda,
+                                 QStringLiteral("UPDATE Sklady SET Poradi = :Poradi WHERE ID = ") +
+                                     QString::number(rs.at(r, 0).toInt()),
+                                 {{QStringLiteral("Poradi"), r + 1}}, *session.port) <= 0)
+            return -1;
+    }
+    return 0;
+}
+
+void MoveSheet(Session& session, int delta, const SheetsChanged& changed) {
+    db::Query& sheets = session.adqSklady;
+    if (RefreshCurrentRecord(sheets, *session.port) != 0)
+        return;
+    const int current = sheets.position() + 1;
+    const int target = current + delta;
+    if (target < 1 || target > sheets.rowCount())
+        return;
+    const qint64 id = currentId(sheets);
+    const qint64 targetId = sheets.field(target - 1, QStringLiteral("ID")).toInt();
+    const QString update = QStringLiteral("UPDATE Sklady SET Poradi = :Poradi WHERE ID = ");
+    {
+        db::Transaction tx(session.agenda);
+        if (RenumberSheets(session) != 0)
+            return;
+        // After renumbering a sheet's Poradi is its row number.
+        if (db::ExecuteStatement(session.agenda, update + QString::number(targetId),
+                                 {{QStringLiteral("Poradi"), current}}, *session.port) <= 0 ||
+            db::ExecuteStatement(session.agenda, update + QString::number(id), {{QStringLiteral("Poradi"), target}},
+                                 *session.port) <= 0)
+            return;
+        tx.commit();
+    }
+    sheets.setSql(sheetsSql());
+    sheets.open();
+    sheets.locate(QStringLiteral("Poradi"), target);
+    if (changed)
+        changed(false);
+}
+
+SheetList::SheetList(Session& session, SheetCardView* card, int mode, bool manage, SheetsChanged changed)
+    : m_session(session), m_card(card), m_mode(mode), m_manage(manage), m_changed(std::move(changed)) {}
+
+SheetList::Buttons SheetList::buttons() const {
+    Buttons b;
+    const bool any = m_session.adqSklady.isOpen() && !m_session.adqSklady.isEmpty();
+    b.refreshVisible = m_manage;
+    b.deleteVisible = m_manage;
+    b.orderVisible = m_manage && m_session.currentUser.level(Module::PriceList) != AccessLevel::ReadOnly &&
+                     m_session.currentUser.level(Module::PriceList) != AccessLevel::NoAccess;
+    b.editEnabled = any;
+    b.deleteEnabled = any;
+    b.okEnabled = any;
+    b.orderEnabled = any;
+    return b;
+}
+
+void SheetList::shown() {
+    if (m_mode == 2)
+        add();
+}
+
+void SheetList::add() {
+    if (m_card)
+        OpenSheetCard(m_session, *m_card, true, m_changed);
+}
+
+void SheetList::edit() {
+    if (m_card && buttons().editEnabled)
+        OpenSheetCard(m_session, *m_card, false, m_changed);
+}
+
+void SheetList::refresh() {
+    RefreshCurrentRecord(m_session.adqSklady);
+}
+
+void SheetList::move(int delta) {
+    if (!m_manage || !buttons().orderEnabled)
+        return;
+    if (!CheckAccess(m_session.currentUser, Module::PriceList, Operation::Bulk, *m_session.port))
+        return;
+    MoveSheet(m_session, delta, m_changed);
+}
+
+void SheetList::remove() {
+    MessagePort& port = *m_session.port;
+    if (!m_manage || !buttons().deleteEnabled)
+        return;
+    if (!CheckAccess(m_session.currentUser, Module::PriceList, Operation::Delete, port))
+        return;
+    if (!port.question(QStringLiteral("Varování: mazání CELÉHO LISTU!\n\nVyjmutí listu je nevratná operace, opravdu "
+                                      "chcete pokračovat ? Budou smazány všechny položky a skupiny v listu!")))
+        return;
+    db::Query& sheets = m_session.adqSklady;
+    if (RefreshCurrentRecord(sheets, port) != 0)
+        return;
+    if (sheets.rowCount() <= 1) {
+        port.warning(lastSheetText());
+        return;
+    }
+    const qint64 neighbour = NeighbourId(sheets);
+    if (DeleteSheet(m_session, currentId(sheets)) == 0) {
+        sheets.requery();
+        sheets.locate(neighbour);
+    }
+    if (m_changed)
+        m_changed(true);
+}
+
+int ShowSheetList(Session& session, const PriceListViews& views, int mode, bool manage, qint64 activeSheetId,
+                  const SheetsChanged& changed) {
+    if (!CheckAccess(session.currentUser, Module::PriceList, Operation::OpenList, *session.port))
+        return -1;
+    if (!views.sheetList)
+        return 0;
+    db::Query& sheets = session.adqSklady;
+    if (sheets.isOpen() && sheets.sql() == sheetsSql())
+        sheets.requery();
+    else {
+        sheets.setSql(sheetsSql());
+        sheets.open();
+    }
+    sheets.locate(activeSheetId);
+    SheetList list(session, views.sheetCard, mode, manage, changed);
+    return views.sheetList->exec(list) ? 1 : 0;
+}
+
+} // namespace orv

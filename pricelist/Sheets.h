@@ -1,0 +1,84 @@
+#pragma once
+
+#include "core/Session.h"
+#include "pricelist/Views.h"
+
+#include <functional>
+
+namespace orv {
+
+// Sheets ("listy") of the price list, always read in Poradi order through
+// session.adqSklady.  The price list keeps at least one sheet; every sheet
+// has exactly one basic group.
+QString sheetsSql(); // "SELECT * FROM Sklady ORDER BY Poradi"
+
+// Told after sheets were added, renamed, reordered or deleted; deleted:
+// the window's item view must be loaded again.
+using SheetsChanged = std::function<void(bool deleted)>;
+
+// The sheet card on the current row of session.adqSklady (edit) or for a
+// new sheet, which is saved together with its basic group.  0 done, -1
+// refused, cancelled or failed.
+int OpenSheetCard(Session& session, SheetCardView& card, bool isNew, const SheetsChanged& changed = {});
+
+// Deletes the sheet with its groups and items, all or nothing: a lock held
+// elsewhere on the sheet (-1), on one of its items or groups (-2), or a
+// failed write (-1) leaves everything in place.  0 deleted.
+int DeleteSheet(Session& session, qint64 id);
+
+// Writes Poradi 1..N in the order read.  0, or -1 after the write message.
+// Runs inside the caller's transaction when there is one.
+int RenumberSheets(Session& session);
+
+// Moves the current sheet of session.adqSklady one place forward (-1) or
+// backward (+1), renumbering first; the query stays on the moved sheet.
+void MoveSheet(Session& session, int delta, const SheetsChanged& changed = {});
+
+// The logic of the sheet list "Seznam listů" (mode 1 choose, 2 choose and
+// start adding; manage: the maintenance buttons).
+class SheetList {
+public:
+    SheetList(Session& session, SheetCardView* card, int mode, bool manage, SheetsChanged changed);
+
+    db::Query& sheets() { return m_session.adqSklady; }
+    int mode() const { return m_mode; }
+    bool manage() const { return m_manage; }
+
+    struct Buttons {
+        bool refreshVisible = false; // "Obnovit"
+        bool deleteVisible = false;  // "Vyjmout"
+        bool orderVisible = false;   // the order buttons and "Pořadí"
+        bool editEnabled = false;
+        bool deleteEnabled = false;
+        bool okEnabled = false;
+        bool orderEnabled = false;
+    };
+    Buttons buttons() const;
+
+    void shown(); // mode 2 starts adding at once
+    void add();
+    void edit();
+    void remove();
+    void refresh();
+    void moveForward() { move(-1); }
+    void moveBackward() { move(+1); }
+
+private:
+    void move(int delta);
+
+    Session& m_session;
+    SheetCardView* m_card;
+    int m_mode;
+    bool m_manage;
+    SheetsChanged m_changed;
+};
+
+// Opens the sheet list positioned on activeSheetId.  1 when a sheet was
+// chosen: session.adqSklady is then on it; 0 cancelled; -1 refused.
+int ShowSheetList(Session& session, const PriceListViews& views, int mode, bool manage, qint64 activeSheetId,
+                  const SheetsChanged& changed = {});
+
+QString lastSheetText(); // "Záznam nelze smazat: ceník musí obsahovat alespoň jeden list."
+QString sheetLockedText(); // the message of a deletion stopped by a lock
+
+} // namespace orv

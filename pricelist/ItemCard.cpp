@@ -1,0 +1,702 @@
+#include "pricelist/ItemCard.h"
+
+#include "core/Locks.h"
+#include "core/Session.h"
+#include "core/TableStamps.h"
+#include "core/db/Connection.h"
+#include "core/db/Params.h"
+#include "core/db/Query.h"
+#include "core/db/Statements.h"
+#include "pricing/Rounding.h"
+
+#include <QDebug>
+
+#include <cmath>
+
+namespace orv::pricelist {
+
+namespace pp = orv::pricing;
+
+namespace {
+
+const char* const kAvailabilityLetters[] = {"", "S", "O", "N", "P", "X"};
+
+std::string utf8(const QString& s) {
+    return s.toStdString();
+}
+
+bool sameRate(double a, double b) {
+    return std::fabs(a - b) < 1e-9;
+}
+
+// The price type flips while the typed amount stays in curProdCena: it now means the other variant.
+void setPriceTypeKeepingAmount(pp::PriceListItem& p, bool withVat) {
+    const double typed = pp::EnteredPrice(p);
+    p.SDPH = withVat;
+    if (withVat)
+        p.PrCenaSDPH = typed;
+    else
+        p.PrCenaBDPH = typed;
+}
+
+ItemPriceGroup groupFromRow(const db::ResultSet& rs, int row) {
+    auto f = [&](const char* name) { return rs.at(row, rs.indexOf(QLatin1String(name))); };
+    ItemPriceGroup g;
+    g.id = f("ID").toInt();
+    g.zkratka = f("Zkratka").toString();
+    g.vlastni = f("Vlastni").toBool();
+    g.sdph = f("SDPH").toBool();
+    g.zaok = static_cast<int>(f("Zaok").toInt());
+    g.prepocitat = f("Prepocitat").toBool();
+    g.typHodnoty = static_cast<int>(f("TypHodnoty").toInt());
+    g.marze = f("Marze").toDouble();
+    g.rabat = f("Rabat").toDouble();
+    return g;
+}
+
+pp::PriceGroupLevel levelFromRow(const db::ResultSet& rs, int row) {
+    auto f = [&](const char* name) { return rs.at(row, rs.indexOf(QLatin1String(name))); };
+    pp::PriceGroupLevel l;
+    l.Zkratka = utf8(f("Zkratka").toString());
+    l.Hodnota = f("Hodnota").toDouble();
+    l.TypHodnoty = static_cast<int>(f("TypHodnoty").toInt());
+    l.VychCena = static_cast<int>(f("VychCena").toInt());
+    l.Zaok = static_cast<int>(f("Zaok").toInt());
+    l.SDPH = f("SDPH").toBool();
+    l.Prepocitat = f("Prepocitat").toBool();
+    return l;
+}
+
+db::Params priceParams(const ItemCardData& card) {
+    const pp::PriceListItem& p = card.price;
+    db::Params params;
+    params.set(QStringLiteral("NakCena"), p.NakCena)
+        .set(QStringLiteral("PrCenaSDPH"), p.PrCenaSDPH)
+        .set(QStringLiteral("PrCenaBDPH"), p.PrCenaBDPH)
+        .set(QStringLiteral("SDPH"), p.SDPH)
+        .set(QStringLiteral("SazbaDPH"), p.SazbaDPH)
+        .set(QStringLiteral("Nakladova"), false)
+        .set(QStringLiteral("Zaok"), p.Zaok)
+        .set(QStringLiteral("Marze"), p.Marze)
+        .set(QStringLiteral("Rabat"), p.Rabat)
+        .set(QStringLiteral("CenSkupina"), card.cenSkupina)
+        .set(QStringLiteral("Prepocitat"), p.Prepocitat)
+        .set(QStringLiteral("Chyba"), false)
+        .set(QStringLiteral("TypHodnoty"), p.TypHodnoty);
+    const pp::FixedSlots slots = pp::FixedSlotsFromLevels(card.levels);
+    for (int n = 1; n <= 3; ++n) {
+        const pp::FixedLevelSlot& s = slots[static_cast<std::size_t>(n - 1)];
+        const QString k = QString::number(n);
+        params.set(QStringLiteral("PrCenaSDPH") + k, s.PrCenaSDPH)
+            .set(QStringLiteral("PrCenaBDPH") + k, s.PrCenaBDPH)
+            .set(QStringLiteral("SDPH") + k, s.SDPH)
+            .set(QStringLiteral("CenHlad") + k, QString::fromStdString(s.CenHlad));
+    }
+    return params;
+}
+
+} // namespace
+
+// ----- Fixed lists -----
+
+QStringList availabilityCaptions() {
+    return {QStringLiteral("<neuvedeno>"),        QStringLiteral("S - skladem"),
+            QStringLiteral("O - na objednávku"),  QStringLiteral("N - dočasně nedostupné"),
+            QStringLiteral("P - doprodej"),       QStringLiteral("X - vyřazeno")};
+}
+
+QString availabilityLetter(int index) {
+    if (index < 0 || index >= 6)
+        return {};
+    return QLatin1String(kAvailabilityLetters[index]);
+}
+
+int availabilityIndex(const QString& stored) {
+    const QString upper = stored.trimmed().toUpper();
+    for (int i = 1; i < 6; ++i)
+        if (upper == QLatin1String(kAvailabilityLetters[i]))
+            return i;
+    return 0;
+}
+
+QStringList roundingCaptions() {
+    return {QStringLiteral("nezaokrouhlovat"), QStringLiteral("na koruny"), QStringLiteral("na desetníky")};
+}
+
+QStringList priceTypeCaptions() {
+    return {QStringLiteral("bez daně"), QStringLiteral("s daní")};
+}
+
+QStringList valueTypeCaptions() {
+    return {QStringLiteral("pevné marže"), QStringLiteral("pevného rabatu")};
+}
+
+QString levelTypeCaption(int typHodnoty) {
+    switch (typHodnoty) {
+    case pp::level_type::Sleva:
+        return QStringLiteral("sleva");
+    case pp::level_type::Marze:
+        return QStringLiteral("marže");
+    case pp::level_type::Rabat:
+        return QStringLiteral("rabat");
+    }
+    return {};
+}
+
+QString basePriceCaption(int vychCena) {
+    return vychCena == pp::base_price::Purchase ? QStringLiteral("nákupní") : QStringLiteral("zákl. prodejní");
+}
+
+QString vatRateText(double rate) {
+    QString s = QString::number(rate, 'g', 15);
+    s.replace(QLatin1Char('.'), QLatin1Char(','));
+    return s;
+}
+
+// ----- Price groups -----
+
+const ItemPriceGroup* PriceGroupSet::findByCode(const QString& code) const {
+    const std::string c = utf8(code);
+    for (const ItemPriceGroup& g : groups)
+        if (pp::SameCode(utf8(g.zkratka), c))
+            return &g;
+    return nullptr;
+}
+
+std::vector<pp::PriceGroupLevel> PriceGroupSet::levelsOf(qint64 groupId) const {
+    std::vector<pp::PriceGroupLevel> out;
+    for (const LevelOfGroup& l : levels)
+        if (l.group == groupId)
+            out.push_back(l.level);
+    return out;
+}
+
+PriceGroupSet ReadPriceGroupSet(db::Connection& agenda) {
+    PriceGroupSet set;
+    const db::ResultSet groups = agenda.select(QStringLiteral("SELECT * FROM CenSkup"));
+    for (int r = 0; r < groups.rowCount; ++r)
+        set.groups.push_back(groupFromRow(groups, r));
+    const db::ResultSet levels = agenda.select(QStringLiteral("SELECT * FROM CenSkupPol ORDER BY IDCenSkup"));
+    const int idCol = levels.indexOf(QStringLiteral("IDCenSkup"));
+    for (int r = 0; r < levels.rowCount; ++r)
+        set.levels.push_back({levels.at(r, idCol).toInt(), levelFromRow(levels, r)});
+    return set;
+}
+
+std::optional<ItemPriceGroup> ReadPriceGroup(db::Connection& agenda, qint64 groupId) {
+    const db::ResultSet rs =
+        agenda.select(QStringLiteral("SELECT * FROM CenSkup WHERE ID = ") + QString::number(groupId));
+    if (rs.rowCount == 0)
+        return std::nullopt;
+    return groupFromRow(rs, 0);
+}
+
+std::optional<ItemPriceGroup> FindPriceGroupByCode(db::Connection& agenda, const QString& code) {
+    const db::ResultSet rs = agenda.select(QStringLiteral("SELECT * FROM CenSkup"));
+    const std::string c = utf8(code);
+    for (int r = 0; r < rs.rowCount; ++r) {
+        ItemPriceGroup g = groupFromRow(rs, r);
+        if (pp::SameCode(utf8(g.zkratka), c))
+            return g;
+    }
+    return std::nullopt;
+}
+
+std::vector<pp::PriceGroupLevel> ReadPriceGroupLevels(db::Connection& agenda, qint64 groupId) {
+    const db::ResultSet rs =
+        agenda.select(QStringLiteral("SELECT * FROM CenSkupPol WHERE IDCenSkup = ") + QString::number(groupId));
+    std::vector<pp::PriceGroupLevel> out;
+    for (int r = 0; r < rs.rowCount; ++r)
+        out.push_back(levelFromRow(rs, r));
+    return out;
+}
+
+// ----- The working copy -----
+
+void ResetItemCard(ItemCardData& card, const ItemCardSettings& settings) {
+    card = ItemCardData{};
+    card.vatRates = {0.0, settings.basicVatRate, settings.reducedVatRate};
+    card.vatIndex = 1;
+    card.price.SazbaDPH = settings.basicVatRate;
+}
+
+double SecondPrice(const ItemCardData& card) {
+    return card.price.SDPH ? card.price.PrCenaBDPH : card.price.PrCenaSDPH;
+}
+
+void SetEnteredPrice(ItemCardData& card, double value) {
+    if (card.price.SDPH)
+        card.price.PrCenaSDPH = value;
+    else
+        card.price.PrCenaBDPH = value;
+}
+
+void OnPurchaseFieldChanged(ItemCardData& card) {
+    card.actuals = pp::RecalcAfterPurchaseChange(card.price, card.levels);
+}
+
+void SetAutomaticRecompute(ItemCardData& card, bool on) {
+    card.price.Prepocitat = on;
+    if (on)
+        OnPurchaseFieldChanged(card);
+}
+
+void OnSalePriceChanged(ItemCardData& card) {
+    card.actuals = pp::RecalcAfterSalePriceChange(card.price, card.levels);
+}
+
+void SetPriceType(ItemCardData& card, bool withVat) {
+    setPriceTypeKeepingAmount(card.price, withVat);
+    OnSalePriceChanged(card);
+}
+
+void SetRounding(ItemCardData& card, int zaok) {
+    card.price.Zaok = zaok;
+    OnSalePriceChanged(card);
+}
+
+void SetVatIndex(ItemCardData& card, int index) {
+    if (index < 0 || index >= static_cast<int>(card.vatRates.size()))
+        return;
+    card.vatIndex = index;
+    card.price.SazbaDPH = card.vatRates[static_cast<std::size_t>(index)];
+    OnSalePriceChanged(card);
+}
+
+void RecalculateAll(ItemCardData& card) {
+    card.actuals = pp::RecalcAll(card.price, card.levels);
+}
+
+void ApplyPriceGroup(ItemCardData& card, const ItemPriceGroup& group,
+                     const std::vector<pp::PriceGroupLevel>& groupLevels) {
+    card.cenSkupina = group.zkratka;
+    if (!group.vlastni) {
+        pp::PriceListItem& p = card.price;
+        p.Zaok = group.zaok;
+        setPriceTypeKeepingAmount(p, group.sdph);
+        p.Prepocitat = group.prepocitat;
+        p.TypHodnoty = group.typHodnoty;
+        p.Marze = group.marze;
+        p.Rabat = group.rabat;
+        pp::RecalcSecondPrice(p);
+        if (p.Prepocitat)
+            pp::RecalcFromPurchase(p);
+        // The actual margin follows whichever price changed, also without the automatic recompute.
+        card.actuals = pp::RecalcActuals(p);
+    }
+    if (groupLevels.empty()) {
+        card.levels.clear();
+    } else {
+        // Rows of levels the new group keeps stay where they are with their fixed prices; the
+        // group's other levels are appended; rows of levels it lacks go.
+        std::vector<bool> drop(card.levels.size(), true);
+        for (const pp::PriceGroupLevel& gl : groupLevels) {
+            std::size_t i = 0;
+            while (i < card.levels.size() && !pp::SameCode(card.levels[i].Zkratka, gl.Zkratka))
+                ++i;
+            if (i == card.levels.size()) {
+                card.levels.emplace_back();
+                drop.push_back(false);
+            }
+            static_cast<pp::PriceGroupLevel&>(card.levels[i]) = gl;
+            drop[i] = false;
+        }
+        std::vector<pp::ItemLevelRow> kept;
+        for (std::size_t i = 0; i < card.levels.size(); ++i)
+            if (!drop[i])
+                kept.push_back(std::move(card.levels[i]));
+        card.levels = std::move(kept);
+        pp::RecalcLevels(card.price, card.levels);
+    }
+    if (card.currentLevel >= static_cast<int>(card.levels.size()) || card.currentLevel < 0)
+        card.currentLevel = card.levels.empty() ? -1 : 0;
+}
+
+void ClearPriceGroup(ItemCardData& card) {
+    card.cenSkupina.clear();
+    card.levels.clear();
+    card.currentLevel = -1;
+}
+
+bool SetFixedLevelPrice(ItemCardData& card, int row, double entered) {
+    if (row < 0 || row >= static_cast<int>(card.levels.size()))
+        return false;
+    pp::ItemLevelRow& r = card.levels[static_cast<std::size_t>(row)];
+    if (r.Prepocitat)
+        return false;
+    const pp::LevelPrices p = pp::FixedLevelPrices(r.SDPH, entered, card.price.SazbaDPH, r.Zaok);
+    r.PrCenaBDPH = p.PrCenaBDPH;
+    r.PrCenaSDPH = p.PrCenaSDPH;
+    return true;
+}
+
+ItemProfit ProfitOf(const ItemCardData& card) {
+    using L = long double;
+    const L count = card.profitCount;
+    const L purchase = card.price.NakCena;
+    ItemProfit profit;
+    // Profits are shown with two decimals, like every profit of the program.
+    profit.fromSalePrice = pp::Quantise(count * (static_cast<L>(card.price.PrCenaBDPH) - purchase), 2);
+    if (card.currentLevel >= 0 && card.currentLevel < static_cast<int>(card.levels.size())) {
+        const pp::ItemLevelRow& r = card.levels[static_cast<std::size_t>(card.currentLevel)];
+        profit.hasLevel = true;
+        profit.levelCode = QString::fromStdString(r.Zkratka);
+        profit.fromLevel = pp::Quantise(count * (static_cast<L>(r.PrCenaBDPH) - purchase), 2);
+    }
+    return profit;
+}
+
+void LoadItemRow(ItemCardData& card, const db::Query& items, const ItemCardSettings& settings) {
+    auto f = [&](const char* name) { return items.field(QLatin1String(name)); };
+    card.id = f("ID").toInt();
+    card.popis = f("Popis").toString();
+    card.katalog = f("Katalog").toString();
+    card.barCode = f("BarCode").toString();
+    card.plu = f("PLU").toString();
+    card.zkratka = f("Zkratka").toString();
+    card.textMJ = f("TextMJ").toString();
+    card.poznamka = f("Poznamka").toString();
+    card.identif = f("Identif").toString();
+    card.obrazek = f("Obrazek").toString();
+    card.dostupnost = availabilityIndex(f("Dostupnost").toString());
+    card.cenSkupina = f("CenSkupina").toString();
+    card.chyba = f("Chyba").toBool();
+
+    pp::PriceListItem& p = card.price;
+    p.Zaok = static_cast<int>(f("Zaok").toInt());
+    p.Prepocitat = f("Prepocitat").toBool();
+    p.SDPH = f("SDPH").toBool();
+    p.NakCena = f("NakCena").toDouble();
+    p.Marze = f("Marze").toDouble();
+    p.Rabat = f("Rabat").toDouble();
+    p.TypHodnoty = static_cast<int>(f("TypHodnoty").toInt());
+    p.PrCenaBDPH = f("PrCenaBDPH").toDouble();
+    p.PrCenaSDPH = f("PrCenaSDPH").toDouble();
+    for (int n = 1; n <= 3; ++n) {
+        const QString k = QString::number(n);
+        pp::FixedLevelSlot& s = p.Slots[static_cast<std::size_t>(n - 1)];
+        s.CenHlad = utf8(items.field(QStringLiteral("CenHlad") + k).toString());
+        s.PrCenaBDPH = items.field(QStringLiteral("PrCenaBDPH") + k).toDouble();
+        s.PrCenaSDPH = items.field(QStringLiteral("PrCenaSDPH") + k).toDouble();
+        s.SDPH = items.field(QStringLiteral("SDPH") + k).toBool();
+    }
+
+    const double rate = f("SazbaDPH").toDouble();
+    card.vatRates = {0.0, settings.basicVatRate, settings.reducedVatRate};
+    card.vatWarning = true;
+    for (std::size_t i = 0; i < card.vatRates.size(); ++i) {
+        if (sameRate(card.vatRates[i], rate)) {
+            card.vatIndex = static_cast<int>(i);
+            card.vatWarning = false;
+            break;
+        }
+    }
+    if (card.vatWarning) {
+        card.vatRates.push_back(rate);
+        card.vatIndex = 3;
+    }
+    p.SazbaDPH = rate;
+}
+
+void AttachPriceGroup(ItemCardData& card, const std::optional<ItemPriceGroup>& group,
+                      const std::vector<pp::PriceGroupLevel>& groupLevels, bool overrideSettings) {
+    card.levels.clear();
+    card.currentLevel = -1;
+    if (card.cenSkupina.isEmpty())
+        return;
+    if (!group) {
+        card.cenSkupina.clear(); // the item loses a group that no longer exists
+        return;
+    }
+    if (overrideSettings && !group->vlastni) {
+        pp::PriceListItem& p = card.price;
+        p.Prepocitat = group->prepocitat;
+        p.TypHodnoty = group->typHodnoty;
+        p.Marze = group->marze;
+        p.Rabat = group->rabat;
+        p.SDPH = group->sdph; // both stored prices stay; the type picks which one is entered
+        p.Zaok = group->zaok;
+    }
+    for (const pp::PriceGroupLevel& gl : groupLevels) {
+        pp::ItemLevelRow row;
+        static_cast<pp::PriceGroupLevel&>(row) = gl;
+        if (const std::optional<pp::LevelPrices> lp = pp::LevelPrice(groupLevels, gl.Zkratka, card.price)) {
+            row.PrCenaBDPH = lp->PrCenaBDPH;
+            row.PrCenaSDPH = lp->PrCenaSDPH;
+        }
+        card.levels.push_back(std::move(row));
+    }
+    card.currentLevel = card.levels.empty() ? -1 : 0;
+}
+
+bool CheckItemCardFields(const ItemCardData& card, MessagePort& port) {
+    if (card.popis.trimmed().isEmpty()) {
+        port.information(QStringLiteral("Musíte vyplnit popis položky."));
+        return false;
+    }
+    return true;
+}
+
+// ----- Statements -----
+
+QString itemInsertSql() {
+    return QStringLiteral(
+        "INSERT INTO Zasoby (Sklad, Skupina, Popis, Katalog, BarCode, Poznamka, NakCena, PrCenaSDPH, PrCenaBDPH, "
+        "SDPH, SazbaDPH, TextMJ, Nakladova, PLU, Zkratka, Zaok, Marze, Rabat, CenSkupina, Prepocitat, Chyba, "
+        "Identif, PrCenaSDPH1, PrCenaBDPH1, SDPH1, CenHlad1, PrCenaSDPH2, PrCenaBDPH2, SDPH2, CenHlad2, "
+        "PrCenaSDPH3, PrCenaBDPH3, SDPH3, CenHlad3, TypHodnoty, Dostupnost, Obrazek) "
+        "VALUES (:Sklad, :Skupina, :Popis, :Katalog, :BarCode, :Poznamka, :NakCena, :PrCenaSDPH, :PrCenaBDPH, "
+        ":SDPH, :SazbaDPH, :TextMJ, :Nakladova, :PLU, :Zkratka, :Zaok, :Marze, :Rabat, :CenSkupina, "
+        ":Prepocitat, :Chyba, :Identif, "
+        ":PrCenaSDPH1, :PrCenaBDPH1, :SDPH1, :CenHlad1, :PrCenaSDPH2, :PrCenaBDPH2, :SDPH2, :CenHlad2, "
+        ":PrCenaSDPH3, :PrCenaBDPH3, :SDPH3, :CenHlad3, :TypHodnoty, :Dostupnost, :Obrazek)");
+}
+
+QString itemUpdateSql(qint64 id) {
+    return QStringLiteral(
+               "UPDATE Zasoby SET Popis = :Popis, Katalog = :Katalog, BarCode = :BarCode, Poznamka = :Poznamka, "
+               "NakCena = :NakCena, PrCenaSDPH = :PrCenaSDPH, PrCenaBDPH = :PrCenaBDPH, SDPH = :SDPH, "
+               "SazbaDPH = :SazbaDPH, TextMJ = :TextMJ, "
+               "Nakladova = :Nakladova, PLU = :PLU, Zkratka = :Zkratka, Zaok = :Zaok, Marze = :Marze, "
+               "Rabat = :Rabat, CenSkupina = :CenSkupina, Prepocitat = :Prepocitat, Chyba = :Chyba, "
+               "Identif = :Identif, "
+               "PrCenaSDPH1 = :PrCenaSDPH1, PrCenaBDPH1 = :PrCenaBDPH1, SDPH1 = :SDPH1, CenHlad1 = :CenHlad1, "
+               "PrCenaSDPH2 = :PrCenaSDPH2, PrCenaBDPH2 = :PrCenaBDPH2, SDPH2 = :SDPH2, CenHlad2 = :CenHlad2"
+               ", PrCenaSDPH3 = :PrCenaSDPH3, PrCenaBDPH3 = :PrCenaBDPH3, SDPH3 = :SDPH3, CenHlad3 = :CenHlad3, "
+               "TypHodnoty = :TypHodnoty, Dostupnost = :Dostupnost, Obrazek = :Obrazek"
+               " WHERE ID = ") +
+           QString::number(id);
+}
+
+QString itemSilentUpdateSql(qint64 id) {
+    return QStringLiteral(
+               "UPDATE Zasoby SET NakCena = :NakCena, PrCenaSDPH = :PrCenaSDPH, PrCenaBDPH = :PrCenaBDPH, "
+               "SDPH = :SDPH, SazbaDPH = :SazbaDPH, Nakladova = :Nakladova, Zaok = :Zaok, Marze = :Marze, "
+               "Rabat = :Rabat, CenSkupina = :CenSkupina, "
+               "Prepocitat = :Prepocitat, Chyba = :Chyba, PrCenaSDPH1 = :PrCenaSDPH1, "
+               "PrCenaBDPH1 = :PrCenaBDPH1, SDPH1 = :SDPH1, CenHlad1 = :CenHlad1"
+               ", PrCenaSDPH2 = :PrCenaSDPH2, PrCenaBDPH2 = :PrCenaBDPH2, SDPH2 = :SDPH2, CenHlad2 = :CenHlad2, "
+               "PrCenaSDPH3 = :PrCenaSDPH3, PrCenaBDPH3 = :PrCenaBDPH3, SDPH3 = :SDPH3, CenHlad3 = :CenHlad3, "
+               "TypHodnoty = :TypHodnoty"
+               " WHERE ID = ") +
+           QString::number(id);
+}
+
+db::Params ItemParams(const ItemCardData& card) {
+    db::Params params = priceParams(card);
+    params.set(QStringLiteral("Popis"), card.popis)
+        .set(QStringLiteral("Katalog"), card.katalog)
+        .set(QStringLiteral("BarCode"), card.barCode)
+        .set(QStringLiteral("Poznamka"), card.poznamka)
+        .set(QStringLiteral("TextMJ"), card.textMJ)
+        .set(QStringLiteral("PLU"), card.plu)
+        .set(QStringLiteral("Zkratka"), card.zkratka)
+        .set(QStringLiteral("Identif"), card.identif)
+        .set(QStringLiteral("Dostupnost"), availabilityLetter(card.dostupnost))
+        .set(QStringLiteral("Obrazek"), card.obrazek);
+    return params;
+}
+
+QString itemSaveFailedText() {
+    return db::writeFailedText(QStringLiteral("Zasoby"));
+}
+
+QString itemNotFoundText() {
+    return QStringLiteral("Chyba: nelze nalézt nově vložený záznam v \"Zasoby\"!");
+}
+
+// ----- Running the card -----
+
+namespace {
+
+// Keeps the items query unfiltered while the card works and puts the filter back on every way out,
+// positioned on the item the card ended with.
+class FilterPause {
+public:
+    explicit FilterPause(db::Query& items) : m_items(items) {
+        m_text = items.filterText();
+        m_filtered = items.isFiltered();
+        const qint64 id = currentId();
+        if (m_filtered) {
+            items.clearFilter();
+            if (id > 0)
+                items.locate(id);
+        }
+        m_finalId = id;
+    }
+    ~FilterPause() {
+        if (m_filtered)
+            m_items.setFilter(m_text);
+        if (m_finalId > 0)
+            m_items.locate(m_finalId);
+    }
+    void setFinalId(qint64 id) { m_finalId = id; }
+    FilterPause(const FilterPause&) = delete;
+    FilterPause& operator=(const FilterPause&) = delete;
+
+private:
+    qint64 currentId() const {
+        return m_items.isOpen() && !m_items.eof() ? m_items.field(QStringLiteral("ID")).toInt() : 0;
+    }
+    db::Query& m_items;
+    QString m_text;
+    bool m_filtered = false;
+    qint64 m_finalId = 0;
+};
+
+int saveInteractive(Session& session, db::Query& items, const ItemCardData& card, const ItemCardCall& call,
+                    bool create, qint64& savedId) {
+    MessagePort& port = *session.port;
+    db::Connection& connection = items.connection();
+    BusyScope busy(port, QStringLiteral("Ukládání položky\nprosím čekejte..."));
+    db::Params params = ItemParams(card);
+    if (create) {
+        params.set(QStringLiteral("Sklad"), call.sheet).set(QStringLiteral("Skupina"), call.group);
+        qint64 id = 0;
+        {
+            // The insert and the read of its key belong together.
+            db::Transaction transaction(connection);
+            if (db::ExecuteStatement(connection, itemInsertSql(), params, port, itemSaveFailedText()) <= 0)
+                return -1;
+            try {
+                const db::ResultSet rs = connection.select(QStringLiteral("SELECT @@IDENTITY"));
+                id = rs.rowCount ? rs.at(0, 0).toInt() : 0;
+                transaction.commit();
+            } catch (const db::DbError& e) {
+                qWarning().noquote() << "OpenItemCard:" << e.text();
+                busy.hide();
+                port.error(itemSaveFailedText());
+                return -1;
+            }
+        }
+        RefreshCurrentRecord(items);
+        if (id <= 0 || !items.locate(id)) {
+            busy.hide();
+            port.error(itemNotFoundText());
+            return -1;
+        }
+        savedId = id;
+        return 0;
+    }
+    if (db::ExecuteStatement(connection, itemUpdateSql(card.id), params, port, itemSaveFailedText()) <= 0)
+        return -1;
+    RefreshCurrentRecord(items);
+    savedId = card.id;
+    return 0;
+}
+
+} // namespace
+
+int OpenItemCard(Session& session, ItemCardView& view, const ItemCardSettings& settings, db::Query& items,
+                 const ItemCardCall& call) {
+    MessagePort& port = *session.port;
+    const bool create = call.isNew || call.isCopy;
+    bool readOnly = false;
+    if (!CheckAccess(session.currentUser, Module::PriceList, create ? Operation::Create : Operation::OpenRecord,
+                     port, &readOnly))
+        return -1;
+
+    ItemCardData card;
+    ResetItemCard(card, settings);
+    BusyScope busy(port, QStringLiteral("Načítám položku\nprosím čekejte..."));
+    call.clearItemMarks();
+
+    if (!call.isNew) {
+        const bool changed = session.tableStamps && session.tableStamps->takeTableChange(QStringLiteral("Zasoby"));
+        if (items.eof() || (changed && RefreshCurrentRecord(items) != 0)) {
+            busy.hide();
+            port.warning(recordVanishedText());
+            return -1;
+        }
+    }
+
+    FilterPause filterPause(items);
+    const QString lockPath =
+        call.isNew || call.isCopy || items.eof()
+            ? QString()
+            : RecordLockPath(session, QStringLiteral("Zasoby"), items.field(QStringLiteral("ID")).toInt(), false);
+    RecordLock lock;
+    int result = 0;
+    try {
+        if (!create) {
+            busy.hide(); // the lock messages must not sit under the busy window
+            lock = LockRecordForEdit(lockPath, port);
+            if (lock.outcome == RecordLock::Outcome::Failed)
+                return -1;
+            if (lock.outcome == RecordLock::Outcome::HeldByOther)
+                readOnly = true;
+        }
+        if (call.isNew) {
+            card.id = 0;
+        } else {
+            LoadItemRow(card, items, settings);
+            if (card.vatWarning)
+                port.warning(QStringLiteral(
+                    "Upozornění: sazba DPH na kartě neodpovídá aktuálně nastavené sazbě v programu!"));
+            if (!card.cenSkupina.isEmpty()) {
+                const std::optional<ItemPriceGroup> group = FindPriceGroupByCode(items.connection(), card.cenSkupina);
+                const std::vector<pricing::PriceGroupLevel> levels =
+                    group ? ReadPriceGroupLevels(items.connection(), group->id)
+                          : std::vector<pricing::PriceGroupLevel>{};
+                AttachPriceGroup(card, group, levels, false);
+            }
+            if (card.chyba)
+                RecalculateAll(card);
+            else
+                card.actuals = pricing::RecalcActuals(card.price);
+        }
+        if (call.isCopy)
+            card.id = 0; // from here on a new item
+
+        ItemCardContext context;
+        context.session = &session;
+        context.settings = settings;
+        context.readOnly = readOnly;
+        context.isNew = create;
+        context.choosePriceGroup = call.choosePriceGroup;
+        context.editIdentifiers = call.editIdentifiers;
+        busy.hide();
+        const bool ok = view.showItemCard(card, context);
+        if (ok && !readOnly) {
+            qint64 savedId = 0;
+            result = saveInteractive(session, items, card, call, create, savedId);
+            if (result == 0)
+                filterPause.setFinalId(savedId);
+        }
+    } catch (const db::DbError& e) {
+        busy.hide();
+        port.error(e.text());
+        result = -1;
+    }
+    if (lock.handle.isHeld())
+        ReleaseLock(lock.handle, lockPath);
+    call.afterCard();
+    return result;
+}
+
+int OpenItemCardSilent(Session& session, db::Query& items, const PriceGroupSet& groups) {
+    MessagePort& port = *session.port;
+    if (session.currentUser.level(Module::PriceList) == AccessLevel::NoAccess) {
+        DenyAccess(port);
+        return -1;
+    }
+    if (items.eof())
+        return -1;
+    ItemCardData card;
+    const ItemCardSettings settings;
+    ResetItemCard(card, settings);
+    LoadItemRow(card, items, settings);
+    if (!card.cenSkupina.isEmpty()) {
+        const ItemPriceGroup* group = groups.findByCode(card.cenSkupina);
+        AttachPriceGroup(card, group ? std::optional<ItemPriceGroup>(*group) : std::nullopt,
+                         group ? groups.levelsOf(group->id) : std::vector<pricing::PriceGroupLevel>{}, true);
+    }
+    RecalculateAll(card);
+    db::Params params = priceParams(card);
+    return db::ExecuteStatement(items.connection(), itemSilentUpdateSql(card.id), params, port,
+                                itemSaveFailedText()) > 0
+               ? 0
+               : -1;
+}
+
+} // namespace orv::pricelist

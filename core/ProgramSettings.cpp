@@ -44,25 +44,38 @@ const QString kDataPathMarker = QStringLiteral("%DATAPATH%");
 constexpr int kLogoKey = 1;
 
 // The text member of a company value, const or not.
-template <typename Settings>
-auto* companyText(Settings& s, SettingKey key) {
+template <typename Settings> auto* companyText(Settings& s, SettingKey key) {
     using Text = std::conditional_t<std::is_const_v<Settings>, const QString, QString>;
     Text* none = nullptr;
     switch (key) {
-    case K::CompanyName: return &s.companyName;
-    case K::CompanyStreet: return &s.companyStreet;
-    case K::CompanyPostCode: return &s.companyPostCode;
-    case K::CompanyPlace: return &s.companyPlace;
-    case K::CompanyCountry: return &s.companyCountry;
-    case K::CompanyIco: return &s.companyIco;
-    case K::CompanyDic: return &s.companyDic;
-    case K::CompanyPhone: return &s.companyPhone;
-    case K::CompanyFax: return &s.companyFax;
-    case K::CompanyMobile: return &s.companyMobile;
-    case K::CompanyEmail: return &s.companyEmail;
-    case K::CompanyWeb: return &s.companyWeb;
-    case K::CurrencySymbol: return &s.currencySymbol;
-    default: return none;
+    case K::CompanyName:
+        return &s.companyName;
+    case K::CompanyStreet:
+        return &s.companyStreet;
+    case K::CompanyPostCode:
+        return &s.companyPostCode;
+    case K::CompanyPlace:
+        return &s.companyPlace;
+    case K::CompanyCountry:
+        return &s.companyCountry;
+    case K::CompanyIco:
+        return &s.companyIco;
+    case K::CompanyDic:
+        return &s.companyDic;
+    case K::CompanyPhone:
+        return &s.companyPhone;
+    case K::CompanyFax:
+        return &s.companyFax;
+    case K::CompanyMobile:
+        return &s.companyMobile;
+    case K::CompanyEmail:
+        return &s.companyEmail;
+    case K::CompanyWeb:
+        return &s.companyWeb;
+    case K::CurrencySymbol:
+        return &s.currencySymbol;
+    default:
+        return none;
     }
 }
 
@@ -79,7 +92,9 @@ std::optional<double> rateFromText(const QString& text) {
     return v;
 }
 
-QString rateToText(double rate) { return QString::number(rate, 'g', 15); }
+QString rateToText(double rate) {
+    return QString::number(rate, 'g', 15);
+}
 
 std::optional<qint64> intFromText(const QString& text) {
     bool ok = false;
@@ -120,7 +135,8 @@ qint64 writeKeyValue(db::Connection& c, const QString& table, const QHash<int, K
     const QString sql =
         it != rows.cend()
             ? QStringLiteral("UPDATE ") + table +
-                  QStringLiteral(" SET IDHodnoty = :IDHodnoty, Popis = :Popis, Hodnota = :Hodnota WHERE ID = ") +
+                  QStringLiteral(
+                      " SET IDHodnoty = :IDHodnoty, Popis = :Popis, Hodnota = :Hodnota WHERE ID = ") +
                   QString::number(it->id)
             : QStringLiteral("INSERT INTO ") + table +
                   QStringLiteral(" (IDHodnoty, Popis, Hodnota) VALUES (:IDHodnoty, :Popis, :Hodnota)");
@@ -192,8 +208,9 @@ bool saveSeries(Session& session, const NumberSeries& form) {
     const QString failure = db::writeFailedText(QStringLiteral("CisRady"));
     qint64 id = 0;
     try {
-        const db::ResultSet rs = session.agenda.select(QStringLiteral("SELECT * FROM CisRady WHERE ModulOzn=\"") +
-                                                       offerSeriesCode() + QStringLiteral("\""));
+        const db::ResultSet rs =
+            session.agenda.select(QStringLiteral("SELECT * FROM CisRady WHERE ModulOzn=\"") +
+                                  offerSeriesCode() + QStringLiteral("\""));
         if (rs.rowCount)
             id = rs.at(0, rs.indexOf(QStringLiteral("ID"))).toInt();
     } catch (const db::DbError& e) {
@@ -206,11 +223,13 @@ bool saveSeries(Session& session, const NumberSeries& form) {
                             {QStringLiteral("PocetMist"), form.places},
                             {QStringLiteral("ModulOzn"), offerSeriesCode()}};
     const QString sql =
-        id > 0 ? QStringLiteral("UPDATE CisRady SET PrefixOzn = :PrefixOzn, Cislo = :Cislo, PocetMist = :PocetMist, "
-                                "ModulOzn = :ModulOzn WHERE ID = ") +
+        id > 0 ? QStringLiteral(
+                     "UPDATE CisRady SET PrefixOzn = :PrefixOzn, Cislo = :Cislo, PocetMist = :PocetMist, "
+                     "ModulOzn = :ModulOzn WHERE ID = ") +
                      QString::number(id)
-               : QStringLiteral("INSERT INTO CisRady (PrefixOzn, Cislo, PocetMist, ModulOzn) VALUES (:PrefixOzn, "
-                                ":Cislo, :PocetMist, :ModulOzn)");
+               : QStringLiteral(
+                     "INSERT INTO CisRady (PrefixOzn, Cislo, PocetMist, ModulOzn) VALUES (:PrefixOzn, "
+                     ":Cislo, :PocetMist, :ModulOzn)");
     return db::ExecuteStatement(session.agenda, sql, params, *session.port, failure) > 0;
 }
 
@@ -224,17 +243,26 @@ void setPurchasePriceVisibility(ProgramSettingsHost& host) {
 
 } // namespace
 
-std::span<const SettingKeySpec> programSettingKeys() { return kSettingKeys; }
+std::span<const SettingKeySpec> programSettingKeys() {
+    return kSettingKeys;
+}
 
 QString ProgramSettings::storedText(SettingKey key) const {
     switch (key) {
-    case K::BasicVatRate: return rateToText(basicVatRate);
-    case K::ReducedVatRate: return rateToText(reducedVatRate);
-    case K::RoundOfferTotal: return roundOfferTotal ? QStringLiteral("1") : QStringLiteral("0");
-    case K::PictureFolder: return pictureFolder;
-    case K::PicturesWhenPrinting: return boolToText(true);
-    case K::HistoryLevel: return QString::number(static_cast<int>(historyLevel));
-    default: break;
+    case K::BasicVatRate:
+        return rateToText(basicVatRate);
+    case K::ReducedVatRate:
+        return rateToText(reducedVatRate);
+    case K::RoundOfferTotal:
+        return roundOfferTotal ? QStringLiteral("1") : QStringLiteral("0");
+    case K::PictureFolder:
+        return pictureFolder;
+    case K::PicturesWhenPrinting:
+        return boolToText(true);
+    case K::HistoryLevel:
+        return QString::number(static_cast<int>(historyLevel));
+    default:
+        break;
     }
     if (const QString* text = companyText(*this, key))
         return *text;
@@ -285,7 +313,9 @@ QString PictureFolderFromStored(const QString& stored, const QString& dataFolder
     return NormaliseFolder(folder);
 }
 
-QString offerSeriesCode() { return QStringLiteral("NB"); }
+QString offerSeriesCode() {
+    return QStringLiteral("NB");
+}
 
 NumberSeries ReadOfferSeries(db::Connection& agenda) {
     NumberSeries series;
@@ -321,7 +351,9 @@ bool CheckProgramSettingsFields(const ProgramSettingsForm& form, MessagePort& po
 ProgramSettingsHost::ProgramSettingsHost(Session& session, std::shared_ptr<UserSettings> userSettings)
     : m_session(session), m_userSettings(std::move(userSettings)) {}
 
-UserSetting& ProgramSettingsHost::profileStore() const { return m_userSettings->settings; }
+UserSetting& ProgramSettingsHost::profileStore() const {
+    return m_userSettings->settings;
+}
 
 int LoadProgramSettings(ProgramSettingsHost& host) {
     Session& session = host.session();
@@ -378,8 +410,9 @@ int SaveProgramSettings(ProgramSettingsHost& host, const ProgramSettingsForm& fo
     store.setBool(UserKey::AddMarkedItemsInBulk, s.profile.addMarkedItemsInBulk);
     store.setBool(UserKey::HidePurchasePrices, s.profile.hidePurchasePrices);
     // Failed writes of user settings are not shown.
-    ok = store.save({UserKey::PrintAfterNewOffer, UserKey::DefaultOfferTemplate, UserKey::AskBeforeLeavingOffer,
-                     UserKey::AddMarkedItemsInBulk, UserKey::HidePurchasePrices}) &&
+    ok = store.save({UserKey::PrintAfterNewOffer, UserKey::DefaultOfferTemplate,
+                     UserKey::AskBeforeLeavingOffer, UserKey::AddMarkedItemsInBulk,
+                     UserKey::HidePurchasePrices}) &&
          ok;
 
     ok = saveLogo(session, s.logo) && ok;
@@ -421,7 +454,7 @@ int ShowProgramSettings(ProgramSettingsHost& host, ProgramSettingsView& view) {
 }
 
 std::shared_ptr<ProgramSettingsHost> InstallProgramSettings(Session& session,
-                                                             std::shared_ptr<UserSettings> userSettings) {
+                                                            std::shared_ptr<UserSettings> userSettings) {
     auto host = std::make_shared<ProgramSettingsHost>(session, std::move(userSettings));
     session.loadProgramSettings = [host] { return LoadProgramSettings(*host); };
     return host;

@@ -59,11 +59,11 @@ enum class HistoryLevel : int { Off = 0, Basic = 1, Detailed = 2 };
 // The personal options of the profile page; they live in the user settings
 // of the current profile (keys 1, 2, 21, 22 and 44).
 struct ProfileOptions {
-    bool printAfterNewOffer = true;      // key 1
-    QString defaultTemplate;             // key 2: NabSablony.Zkratka, empty = none
-    bool askBeforeLeavingOffer = true;   // key 21
-    bool hidePurchasePrices = false;     // key 22
-    bool addMarkedItemsInBulk = false;   // key 44
+    bool printAfterNewOffer = true;    // key 1
+    QString defaultTemplate;           // key 2: NabSablony.Zkratka, empty = none
+    bool askBeforeLeavingOffer = true; // key 21
+    bool hidePurchasePrices = false;   // key 22
+    bool addMarkedItemsInBulk = false; // key 44
 
     bool usesTemplate() const { return !defaultTemplate.isEmpty(); }
 };
@@ -212,6 +212,6 @@ int ShowProgramSettings(ProgramSettingsHost& host, ProgramSettingsView& view);
 // the session's loadProgramSettings step.  The caller keeps the returned
 // object (the session's hook holds it too).
 std::shared_ptr<ProgramSettingsHost> InstallProgramSettings(Session& session,
-                                                             std::shared_ptr<UserSettings> userSettings);
+                                                            std::shared_ptr<UserSettings> userSettings);
 
 } // namespace orv

@@ -151,9 +151,10 @@ QWidget* TfrmNastaveni::buildCompanyPage() {
     });
     connect(clear, &QAction::triggered, this, &TfrmNastaveni::clearLogo);
 
-    auto* hint = new QLabel(QStringLiteral("Pokud chcete tisknout Vaše grafické logo, použijte obrázek (PNG, JPEG, "
-                                           "BMP nebo GIF) s poměrem stran 3:2 (více informací získáte v nápovědě)."),
-                            group);
+    auto* hint =
+        new QLabel(QStringLiteral("Pokud chcete tisknout Vaše grafické logo, použijte obrázek (PNG, JPEG, "
+                                  "BMP nebo GIF) s poměrem stran 3:2 (více informací získáte v nápovědě)."),
+                   group);
     hint->setObjectName(QStringLiteral("lblLogoInfo"));
     hint->setWordWrap(true);
     g->addWidget(hint);
@@ -218,8 +219,8 @@ QWidget* TfrmNastaveni::buildGlobalPage() {
     p->addWidget(m_changeFolder, 0, 3);
     connect(m_changeFolder, &QLabel::linkActivated, this, [this] { changePictureFolder(); });
     connect(m_browseFolder, &QToolButton::clicked, this, [this] {
-        const QString dir =
-            QFileDialog::getExistingDirectory(this, QStringLiteral("Vyberte složku"), m_pictureFolder->text());
+        const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Vyberte složku"),
+                                                              m_pictureFolder->text());
         if (!dir.isEmpty())
             m_pictureFolder->setText(dir);
     });
@@ -279,12 +280,14 @@ QWidget* TfrmNastaveni::buildProfilePage() {
             m_template->setText(*code);
     });
 
-    m_askOnLeave = new QCheckBox(QStringLiteral("dotázat se při opuštění nabídky bez uložení (doporučeno)"), page);
+    m_askOnLeave =
+        new QCheckBox(QStringLiteral("dotázat se při opuštění nabídky bez uložení (doporučeno)"), page);
     m_askOnLeave->setObjectName(QStringLiteral("chckEscDotaz"));
-    m_hidePurchase = new QCheckBox(QStringLiteral("standardně v programu nezobrazovat zisk a nákupní cenu"), page);
+    m_hidePurchase =
+        new QCheckBox(QStringLiteral("standardně v programu nezobrazovat zisk a nákupní cenu"), page);
     m_hidePurchase->setObjectName(QStringLiteral("chckNezobrazovatNC"));
-    m_addInBulk = new QCheckBox(
-        QStringLiteral("přidávat ozn. ceník. položky hromadně (bez dotazu na počet mj)"), page);
+    m_addInBulk =
+        new QCheckBox(QStringLiteral("přidávat ozn. ceník. položky hromadně (bez dotazu na počet mj)"), page);
     m_addInBulk->setObjectName(QStringLiteral("chckHromadneVlozeniPolozek"));
     layout->addWidget(m_askOnLeave);
     layout->addWidget(m_hidePurchase);
@@ -401,8 +404,9 @@ bool TfrmNastaveni::loadLogoFile(const QString& file) {
     const QByteArray format = reader.format().toLower();
     const QImage image = reader.read();
     if (image.isNull()) {
-        m_port.error(QStringLiteral("Soubor ") + QFileInfo(file).fileName() +
-                     QStringLiteral(" nelze načíst jako obrázek (podporované formáty: PNG, JPEG, BMP, GIF)."));
+        m_port.error(
+            QStringLiteral("Soubor ") + QFileInfo(file).fileName() +
+            QStringLiteral(" nelze načíst jako obrázek (podporované formáty: PNG, JPEG, BMP, GIF)."));
         return false;
     }
     // Formats every printer path reads are kept as they are; anything else
@@ -431,14 +435,15 @@ void TfrmNastaveni::showLogo() {
         m_imgLogo->clear();
         return;
     }
-    m_imgLogo->setPixmap(QPixmap::fromImage(
-        image.scaled(m_imgLogo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    m_imgLogo->setPixmap(
+        QPixmap::fromImage(image.scaled(m_imgLogo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void TfrmNastaveni::changePictureFolder() {
-    if (!m_port.question(QStringLiteral("Upozornění: funkce \"změna úložiště obrázků\" je určena pouze pro zkušené "
-                                        "uživatele, nedoporučuje se provádět její změnu.\n\nOpravdu chcete "
-                                        "pokračovat?")))
+    if (!m_port.question(
+            QStringLiteral("Upozornění: funkce \"změna úložiště obrázků\" je určena pouze pro zkušené "
+                           "uživatele, nedoporučuje se provádět její změnu.\n\nOpravdu chcete "
+                           "pokračovat?")))
         return;
     m_pictureFolder->setText(withoutFinalSlash(m_pictureFolder->text()));
     m_pictureFolder->setReadOnly(false);

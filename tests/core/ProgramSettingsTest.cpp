@@ -56,7 +56,8 @@ protected:
         // What a new company gets when it is created.
         addNastaveni(1, QStringLiteral("<bez názvu>"));
         session.agenda.execute(
-            QStringLiteral("INSERT INTO CisRady (PrefixOzn, Cislo, PocetMist, ModulOzn) VALUES (:P, :C, :M, :O)"),
+            QStringLiteral(
+                "INSERT INTO CisRady (PrefixOzn, Cislo, PocetMist, ModulOzn) VALUES (:P, :C, :M, :O)"),
             {{QStringLiteral("P"), QStringLiteral("NB")},
              {QStringLiteral("C"), 1},
              {QStringLiteral("M"), 5},
@@ -89,11 +90,14 @@ protected:
     void addNastaveni(int key, const QString& value) {
         session.agenda.execute(
             QStringLiteral("INSERT INTO Nastaveni (IDHodnoty, Hodnota, Popis) VALUES (:K, :H, :P)"),
-            {{QStringLiteral("K"), key}, {QStringLiteral("H"), value}, {QStringLiteral("P"), QStringLiteral("x")}});
+            {{QStringLiteral("K"), key},
+             {QStringLiteral("H"), value},
+             {QStringLiteral("P"), QStringLiteral("x")}});
     }
 
     std::map<int, Row> nastaveni() {
-        const db::ResultSet rs = session.agenda.select(QStringLiteral("SELECT IDHodnoty, Popis, Hodnota FROM Nastaveni"));
+        const db::ResultSet rs =
+            session.agenda.select(QStringLiteral("SELECT IDHodnoty, Popis, Hodnota FROM Nastaveni"));
         std::map<int, Row> rows;
         for (int r = 0; r < rs.rowCount; ++r) {
             const int key = static_cast<int>(rs.at(r, 0).toInt());
@@ -122,10 +126,11 @@ protected:
 
     void failWritesOf(const QString& table, int key) {
         for (const char* op : {"INSERT", "UPDATE"})
-            session.agenda.execute(QStringLiteral("CREATE TRIGGER refuse_%1_%2 BEFORE %2 ON %1 WHEN NEW.IDHodnoty = %3 "
-                                                  "BEGIN SELECT RAISE(IGNORE); END")
-                                       .arg(table, QLatin1String(op))
-                                       .arg(key));
+            session.agenda.execute(
+                QStringLiteral("CREATE TRIGGER refuse_%1_%2 BEFORE %2 ON %1 WHEN NEW.IDHodnoty = %3 "
+                               "BEGIN SELECT RAISE(IGNORE); END")
+                    .arg(table, QLatin1String(op))
+                    .arg(key));
     }
 
     ScriptedPort port;
@@ -185,17 +190,20 @@ TEST_F(ProgramSettingsFixture, StoredValuesThatDoNotConvertKeepTheirDefaults) {
         {SettingKey::RoundOfferTotal, "0", [](auto& s) { return !s.roundOfferTotal; }, "off"},
         {SettingKey::RoundOfferTotal, "ano", [](auto& s) { return s.roundOfferTotal; }, "on"},
         {SettingKey::HistoryLevel, "0", [](auto& s) { return s.historyLevel == HistoryLevel::Off; }, "off"},
-        {SettingKey::HistoryLevel, "7", [](auto& s) { return s.historyLevel == HistoryLevel::Detailed; }, "2"},
-        {SettingKey::HistoryLevel, "x", [](auto& s) { return s.historyLevel == HistoryLevel::Detailed; }, "2"},
+        {SettingKey::HistoryLevel, "7", [](auto& s) { return s.historyLevel == HistoryLevel::Detailed; },
+         "2"},
+        {SettingKey::HistoryLevel, "x", [](auto& s) { return s.historyLevel == HistoryLevel::Detailed; },
+         "2"},
         {SettingKey::PicturesWhenPrinting, "0", [](auto& s) { return s.picturesWhenPrinting; }, "true"},
-        {SettingKey::CurrencySymbol, "EUR", [](auto& s) { return s.currencySymbol == QStringLiteral("EUR"); }, "EUR"},
+        {SettingKey::CurrencySymbol, "EUR", [](auto& s) { return s.currencySymbol == QStringLiteral("EUR"); },
+         "EUR"},
     };
     for (const Case& c : cases) {
         session.agenda.execute(QStringLiteral("DELETE FROM Nastaveni WHERE IDHodnoty > 1"));
         addNastaveni(static_cast<int>(c.key), QString::fromUtf8(c.stored));
         ASSERT_EQ(LoadProgramSettings(*host), 0);
-        EXPECT_TRUE(c.holds(host->values())) << "key " << static_cast<int>(c.key) << " stored \"" << c.stored
-                                             << "\" should read " << c.what;
+        EXPECT_TRUE(c.holds(host->values()))
+            << "key " << static_cast<int>(c.key) << " stored \"" << c.stored << "\" should read " << c.what;
     }
 }
 
@@ -270,7 +278,10 @@ TEST_F(ProgramSettingsFixture, SavingTwiceUpdatesTheRowsInsteadOfAddingOnes) {
     }
     EXPECT_EQ(nastaveni().at(1).value, QStringLiteral("Druhá"));
     for (const char* table : {"ImgData", "CisRady"})
-        EXPECT_EQ(session.agenda.select(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).at(0, 0).toInt(), 1)
+        EXPECT_EQ(session.agenda.select(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table))
+                      .at(0, 0)
+                      .toInt(),
+                  1)
             << table;
 }
 
@@ -287,7 +298,8 @@ TEST(PictureFolder, StoredRelativeToTheDataFolderOnlyWhenInsideIt) {
         {"/home/jana/obrazky/", "/home/jana/obrazky/"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PictureFolderToStored(QLatin1String(c.folder), dataFolder), QLatin1String(c.stored)) << c.folder;
+        EXPECT_EQ(PictureFolderToStored(QLatin1String(c.folder), dataFolder), QLatin1String(c.stored))
+            << c.folder;
 
     struct Back {
         const char* stored;
@@ -308,7 +320,7 @@ TEST(PictureFolder, StoredRelativeToTheDataFolderOnlyWhenInsideIt) {
 TEST_F(ProgramSettingsFixture, PictureFolderInsideTheDataFolderFollowsItWhenItMoves) {
     const QString outside = QDir::tempPath() + QStringLiteral("/orvelan-obrazky/");
     struct Case {
-        QString chosen;   // relative to the old data folder unless absolute
+        QString chosen; // relative to the old data folder unless absolute
         bool inside;
     };
     const Case cases[] = {{QStringLiteral("OBRAZKY/foto/"), true}, {outside, false}};
@@ -324,7 +336,8 @@ TEST_F(ProgramSettingsFixture, PictureFolderInsideTheDataFolderFollowsItWhenItMo
         // The data folder is redirected to a copy of the files elsewhere.
         test::TempData newFolder;
         session.agenda.close();
-        ASSERT_TRUE(QFile::copy(oldFolder.file(QStringLiteral("FIRMA1.MDB")), newFolder.file(QStringLiteral("FIRMA1.MDB"))));
+        ASSERT_TRUE(QFile::copy(oldFolder.file(QStringLiteral("FIRMA1.MDB")),
+                                newFolder.file(QStringLiteral("FIRMA1.MDB"))));
         openIn(newFolder, QStringLiteral("FIRMA1"));
         ASSERT_EQ(OpenCompanyDatabase(session), 0) << port.shown().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(host->values().pictureFolder, c.inside ? newFolder.path() + c.chosen : c.chosen);
@@ -361,7 +374,8 @@ TEST(SettingsChecks, OkRefusesEmptyNamePrefixOrCurrencyInOrder) {
         form.pages = c.pages;
         const bool ok = CheckProgramSettingsFields(form, port);
         const QStringList expected =
-            c.message ? QStringList{QStringLiteral("information: ") + QString::fromUtf8(c.message)} : QStringList{};
+            c.message ? QStringList{QStringLiteral("information: ") + QString::fromUtf8(c.message)}
+                      : QStringList{};
         EXPECT_EQ(ok, c.message == nullptr) << c.name << "|" << c.prefix << "|" << c.currency;
         EXPECT_EQ(port.shown(), expected) << c.name << "|" << c.prefix << "|" << c.currency;
     }
@@ -417,8 +431,8 @@ TEST_F(ProgramSettingsFixture, ACompanyWithoutAnOfferSeriesGetsOneOnlyFromItsPag
             return true;
         });
         EXPECT_EQ(ShowProgramSettings(*host, view), 0) << port.shown().join(QLatin1Char('\n')).toStdString();
-        const db::ResultSet rs =
-            session.agenda.select(QStringLiteral("SELECT PrefixOzn, Cislo, PocetMist, ModulOzn FROM CisRady"));
+        const db::ResultSet rs = session.agenda.select(
+            QStringLiteral("SELECT PrefixOzn, Cislo, PocetMist, ModulOzn FROM CisRady"));
         ASSERT_EQ(rs.rowCount, c.rowsAfter);
         if (c.rowsAfter) {
             EXPECT_EQ(rs.at(0, 0).toString(), QStringLiteral("NA"));
@@ -445,7 +459,8 @@ TEST_F(ProgramSettingsFixture, AFailedCompanyValueLeavesThemAllAndTheOtherGroups
     EXPECT_EQ(rows.at(1).value, QStringLiteral("<bez názvu>")); // the keys before it are not half-saved
     EXPECT_FALSE(rows.count(18));                               // the keys after it are skipped
     EXPECT_EQ(profileValue(44), QStringLiteral("-1"));
-    EXPECT_EQ(session.agenda.select(QStringLiteral("SELECT Hodnota FROM ImgData")).at(0, 0).toBytes(), QByteArray("logo"));
+    EXPECT_EQ(session.agenda.select(QStringLiteral("SELECT Hodnota FROM ImgData")).at(0, 0).toBytes(),
+              QByteArray("logo"));
     EXPECT_EQ(ReadOfferSeries(session.agenda).prefix, QStringLiteral("XY"));
     // The settings in memory and the status bar show what is stored.
     EXPECT_EQ(host->values().companyName, QStringLiteral("<bez názvu>"));
@@ -492,10 +507,12 @@ TEST_F(ProgramSettingsFixture, HidingPurchasePricesActsAtOnceAndAtTheNextStart) 
 }
 
 TEST_F(ProgramSettingsFixture, LoadingClearsTheShownLogoFirstThenShowsTheStoredOne) {
-    session.agenda.execute(QStringLiteral("INSERT INTO ImgData (IDHodnoty, Popis, Hodnota) VALUES (2, 'x', :H)"),
-                           {{QStringLiteral("H"), QByteArray("other")}});
-    session.agenda.execute(QStringLiteral("INSERT INTO ImgData (IDHodnoty, Popis, Hodnota) VALUES (1, 'x', :H)"),
-                           {{QStringLiteral("H"), QByteArray("logo")}});
+    session.agenda.execute(
+        QStringLiteral("INSERT INTO ImgData (IDHodnoty, Popis, Hodnota) VALUES (2, 'x', :H)"),
+        {{QStringLiteral("H"), QByteArray("other")}});
+    session.agenda.execute(
+        QStringLiteral("INSERT INTO ImgData (IDHodnoty, Popis, Hodnota) VALUES (1, 'x', :H)"),
+        {{QStringLiteral("H"), QByteArray("logo")}});
     ASSERT_EQ(LoadProgramSettings(*host), 0);
     ASSERT_EQ(logosShown.size(), 2u);
     EXPECT_TRUE(logosShown[0].isEmpty());

@@ -32,8 +32,7 @@ using test::ScriptedPort;
 
 namespace {
 
-template <typename W>
-W* child(QWidget& window, const char* name) {
+template <typename W> W* child(QWidget& window, const char* name) {
     W* w = window.findChild<W*>(QLatin1String(name));
     EXPECT_NE(w, nullptr) << name;
     return w;
@@ -96,7 +95,8 @@ TEST(SettingsWindow, ShowsTheFormInTheNamedFields) {
 }
 
 TEST(SettingsWindow, PagesFollowTheRights) {
-    const SettingsPages cases[] = {{true, true, true}, {false, true, true}, {true, false, false}, {false, false, true}};
+    const SettingsPages cases[] = {
+        {true, true, true}, {false, true, true}, {true, false, false}, {false, false, true}};
     for (const SettingsPages& pages : cases) {
         ScriptedPort port;
         TfrmNastaveni window(port);
@@ -160,7 +160,8 @@ TEST(SettingsWindow, OkChecksKeepTheWindowOpenWithTheirMessage) {
         QTest::mouseClick(ok, Qt::LeftButton);
         if (s.message) {
             EXPECT_TRUE(window.isVisible()) << s.field;
-            EXPECT_EQ(port.shown(), QStringList{QStringLiteral("information: ") + QString::fromUtf8(s.message)});
+            EXPECT_EQ(port.shown(),
+                      QStringList{QStringLiteral("information: ") + QString::fromUtf8(s.message)});
         } else {
             EXPECT_FALSE(window.isVisible()) << s.field;
             EXPECT_EQ(window.result(), QDialog::Accepted);
@@ -221,8 +222,8 @@ TEST(SettingsWindow, ChangingThePictureFolderAsksFirst) {
         EXPECT_EQ(link->toolTip(), QStringLiteral("Změní úložiště obrázků"));
         Q_EMIT link->linkActivated(QStringLiteral("zmenit"));
         ASSERT_EQ(port.texts(ScriptedPort::Kind::Question).size(), 1);
-        EXPECT_TRUE(port.texts(ScriptedPort::Kind::Question)[0].startsWith(
-            QStringLiteral("Upozornění: funkce \"změna úložiště obrázků\" je určena pouze pro zkušené uživatele")));
+        EXPECT_TRUE(port.texts(ScriptedPort::Kind::Question)[0].startsWith(QStringLiteral(
+            "Upozornění: funkce \"změna úložiště obrázků\" je určena pouze pro zkušené uživatele")));
         EXPECT_TRUE(port.texts(ScriptedPort::Kind::Question)[0].endsWith(
             QStringLiteral("provádět její změnu.\n\nOpravdu chcete pokračovat?")));
         EXPECT_EQ(folder->isReadOnly(), !yes);

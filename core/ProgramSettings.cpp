@@ -355,7 +355,11 @@ UserSetting& ProgramSettingsHost::profileStore() const {
     return m_userSettings->settings;
 }
 
-int LoadProgramSettings(ProgramSettingsHost& host) {
+namespace {
+
+enum class Visibility { Set, Keep };
+
+void loadSettings(ProgramSettingsHost& host, Visibility visibility) {
     Session& session = host.session();
     ProgramSettings& s = host.values();
     s = ProgramSettings{};
@@ -386,8 +390,15 @@ int LoadProgramSettings(ProgramSettingsHost& host) {
     s.profile.addMarkedItemsInBulk = store.boolValue(UserKey::AddMarkedItemsInBulk);
     s.profile.hidePurchasePrices = store.boolValue(UserKey::HidePurchasePrices);
 
-    setPurchasePriceVisibility(host);
+    if (visibility == Visibility::Set)
+        setPurchasePriceVisibility(host);
     host.showLogo(s.logo);
+}
+
+} // namespace
+
+int LoadProgramSettings(ProgramSettingsHost& host) {
+    loadSettings(host, Visibility::Set);
     return 0;
 }
 
@@ -438,7 +449,9 @@ int ShowProgramSettings(ProgramSettingsHost& host, ProgramSettingsView& view) {
     Session& session = host.session();
     ProgramSettingsForm form;
     try {
-        LoadProgramSettings(host);
+        // Opening the window leaves a Ctrl+Q switch of this session alone;
+        // only a save sets the visibility from the profile again.
+        loadSettings(host, Visibility::Keep);
         form.series = ReadOfferSeries(session.agenda);
     } catch (const db::DbError& e) {
         session.port->error(e.text());

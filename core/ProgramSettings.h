@@ -204,8 +204,9 @@ int LoadProgramSettings(ProgramSettingsHost& host);
 int SaveProgramSettings(ProgramSettingsHost& host, const ProgramSettingsForm& form);
 
 // The menu's "Nastavení programu" and the step after creating a company:
-// loads, shows the window with the pages the user's rights allow, and saves
-// on OK.  0 after a save, -1 after Storno or a failure.
+// loads (leaving the purchase-price visibility of this session as it is),
+// shows the window with the pages the user's rights allow, and saves on OK.
+// 0 after a save, -1 after Storno or a failure.
 int ShowProgramSettings(ProgramSettingsHost& host, ProgramSettingsView& view);
 
 // Creates the program settings of the session and installs their loading as

@@ -506,6 +506,15 @@ TEST_F(ProgramSettingsFixture, HidingPurchasePricesActsAtOnceAndAtTheNextStart) 
     }
 }
 
+TEST_F(ProgramSettingsFixture, OpeningTheWindowKeepsTheSwitchOfThisSession) {
+    ASSERT_EQ(LoadProgramSettings(*host), 0);
+    ASSERT_TRUE(session.purchasePricesVisible);
+    session.purchasePricesVisible = false; // Ctrl+Q
+    ScriptedSettingsView view(port);
+    EXPECT_EQ(ShowProgramSettings(*host, view), -1); // Storno
+    EXPECT_FALSE(session.purchasePricesVisible);
+}
+
 TEST_F(ProgramSettingsFixture, LoadingClearsTheShownLogoFirstThenShowsTheStoredOne) {
     session.agenda.execute(
         QStringLiteral("INSERT INTO ImgData (IDHodnoty, Popis, Hodnota) VALUES (2, 'x', :H)"),

@@ -10,18 +10,21 @@ namespace {
 const QString kSkupiny = QStringLiteral("Skupiny");
 } // namespace
 
-QString basicGroupName() { return QStringLiteral("# Nezařazeno #"); }
+QString basicGroupName() {
+    return QStringLiteral("# Nezařazeno #");
+}
 
 QString groupLockedText() {
-    return QStringLiteral("Operaci nebylo možné dokončit: některé položky v listu jsou právě zamknuté jiným "
-                          "uživatelem! Upozornění: u některých položek však již došlo k vymazání cenových hladin - "
-                          "dokončete proto operaci mazání nebo proveďte přepočet cen!");
+    return QStringLiteral(
+        "Operaci nebylo možné dokončit: některé položky v listu jsou právě zamknuté jiným "
+        "uživatelem! Upozornění: u některých položek však již došlo k vymazání cenových hladin - "
+        "dokončete proto operaci mazání nebo proveďte přepočet cen!");
 }
 
 qint64 BasicGroupOf(Session& session, qint64 sheetId) {
-    const db::ResultSet rs = session.agenda.select(QStringLiteral("SELECT * FROM Skupiny WHERE (Sklad = ") +
-                                                   QString::number(sheetId) +
-                                                   QStringLiteral(") AND (Zakladni = True)"));
+    const db::ResultSet rs =
+        session.agenda.select(QStringLiteral("SELECT * FROM Skupiny WHERE (Sklad = ") +
+                              QString::number(sheetId) + QStringLiteral(") AND (Zakladni = True)"));
     return rs.rowCount ? rs.at(0, rs.indexOf(QStringLiteral("ID"))).toInt() : 0;
 }
 
@@ -35,8 +38,9 @@ int OpenGroupCard(Session& session, GroupCardView& card, db::Query& groups, cons
         return -1;
     }
     if (!request.fromPicker && !request.groupsPanelShown) {
-        port.warning(QStringLiteral("Chcete-li přidat skupinu, zapněte nejprve zobrazení skupin (malé tlačítko "
-                                    "\"S\" v levém horním rohu)."));
+        port.warning(
+            QStringLiteral("Chcete-li přidat skupinu, zapněte nejprve zobrazení skupin (malé tlačítko "
+                           "\"S\" v levém horním rohu)."));
         return -1;
     }
     if (!request.isNew) {
@@ -89,18 +93,20 @@ int OpenGroupCard(Session& session, GroupCardView& card, db::Query& groups, cons
                             {QStringLiteral("Zakladni"), false}};
     const QString failure = db::writeFailedText(kSkupiny);
     if (isEdit) {
-        if (db::ExecuteStatement(session.agenda,
-                                 QStringLiteral("UPDATE Skupiny SET Sklad = :Sklad, Nazev = :Nazev, Kod = :Kod, "
-                                                "Zakladni = :Zakladni WHERE ID = ") +
-                                     QString::number(id),
-                                 params, port, failure) <= 0)
+        if (db::ExecuteStatement(
+                session.agenda,
+                QStringLiteral("UPDATE Skupiny SET Sklad = :Sklad, Nazev = :Nazev, Kod = :Kod, "
+                               "Zakladni = :Zakladni WHERE ID = ") +
+                    QString::number(id),
+                params, port, failure) <= 0)
             return -1;
         RefreshCurrentRecord(groups);
     } else {
-        if (db::InsertAndLocate(groups,
-                                QStringLiteral("INSERT INTO Skupiny (Sklad, Nazev, Kod, Zakladni) VALUES (:Sklad, "
-                                               ":Nazev, :Kod, :Zakladni)"),
-                                params, port, failure) <= 0)
+        if (db::InsertAndLocate(
+                groups,
+                QStringLiteral("INSERT INTO Skupiny (Sklad, Nazev, Kod, Zakladni) VALUES (:Sklad, "
+                               ":Nazev, :Kod, :Zakladni)"),
+                params, port, failure) <= 0)
             return -1;
     }
     return 0;
@@ -109,16 +115,19 @@ int OpenGroupCard(Session& session, GroupCardView& card, db::Query& groups, cons
 int DeleteGroupRows(Session& session, qint64 groupId) {
     MessagePort& port = *session.port;
     const QString key = QString::number(groupId);
-    const db::ResultSet items = session.agenda.select(QStringLiteral("SELECT ID FROM Zasoby WHERE Skupina = ") + key);
+    const db::ResultSet items =
+        session.agenda.select(QStringLiteral("SELECT ID FROM Zasoby WHERE Skupina = ") + key);
     for (int r = 0; r < items.rowCount; ++r) {
         if (IsLockedByOther(RecordLockPath(session, QStringLiteral("Zasoby"), items.at(r, 0).toInt(), false)))
             return -2;
     }
     db::Transaction tx(session.agenda);
     if (items.rowCount > 0 &&
-        db::ExecuteStatement(session.agenda, QStringLiteral("DELETE FROM Zasoby WHERE Skupina = ") + key, {}, port) <= 0)
+        db::ExecuteStatement(session.agenda, QStringLiteral("DELETE FROM Zasoby WHERE Skupina = ") + key, {},
+                             port) <= 0)
         return -1;
-    if (db::ExecuteStatement(session.agenda, QStringLiteral("DELETE FROM Skupiny WHERE ID = ") + key, {}, port) <= 0)
+    if (db::ExecuteStatement(session.agenda, QStringLiteral("DELETE FROM Skupiny WHERE ID = ") + key, {},
+                             port) <= 0)
         return -1;
     tx.commit();
     return 0;
@@ -126,7 +135,8 @@ int DeleteGroupRows(Session& session, qint64 groupId) {
 
 GroupPicker::GroupPicker(Session& session, GroupCardView* card, qint64 sheetId)
     : m_session(session), m_card(card), m_sheetId(sheetId),
-      m_groups(session.agenda, QStringLiteral("SELECT * FROM Skupiny WHERE Sklad = ") + QString::number(sheetId)) {
+      m_groups(session.agenda,
+               QStringLiteral("SELECT * FROM Skupiny WHERE Sklad = ") + QString::number(sheetId)) {
     m_groups.open();
 }
 

@@ -6,8 +6,9 @@
 namespace orv {
 
 QString itemWithErrorText() {
-    return QStringLiteral("Položku nelze použít - opravte položku otevřením a přeuložením nebo proveďte přepočet "
-                          "cen.");
+    return QStringLiteral(
+        "Položku nelze použít - opravte položku otevřením a přeuložením nebo proveďte přepočet "
+        "cen.");
 }
 
 qint64 NeighbourId(const db::Query& list, const QString& keyField) {
@@ -34,8 +35,8 @@ int DeleteItemRows(Session& session, const std::vector<qint64>& ids, BusyScope* 
         db::Transaction tx(session.agenda);
         for (qint64 id : ids) {
             if (db::ExecuteStatement(session.agenda,
-                                     QStringLiteral("DELETE FROM Zasoby WHERE ID = ") + QString::number(id), {},
-                                     port) <= 0)
+                                     QStringLiteral("DELETE FROM Zasoby WHERE ID = ") + QString::number(id),
+                                     {}, port) <= 0)
                 return -1;
         }
         tx.commit();
@@ -55,14 +56,15 @@ int DeleteItemRows(Session& session, const std::vector<qint64>& ids, BusyScope* 
 
 namespace orv {
 
-MoveMarkedDialog::MoveMarkedDialog(Session& session, const PriceListViews& views, MoveKind kind, qint64 activeSheetId,
-                                   std::vector<qint64> ids)
-    : m_session(session), m_views(views), m_kind(kind), m_activeSheetId(activeSheetId), m_ids(std::move(ids)) {
+MoveMarkedDialog::MoveMarkedDialog(Session& session, const PriceListViews& views, MoveKind kind,
+                                   qint64 activeSheetId, std::vector<qint64> ids)
+    : m_session(session), m_views(views), m_kind(kind), m_activeSheetId(activeSheetId),
+      m_ids(std::move(ids)) {
     if (m_kind == MoveKind::ItemsToGroup) {
         // The sheet is fixed: the active one.
         m_sheetId = activeSheetId;
-        const db::ResultSet rs = session.agenda.select(QStringLiteral("SELECT Nazev FROM Sklady WHERE ID = ") +
-                                                       QString::number(activeSheetId));
+        const db::ResultSet rs = session.agenda.select(
+            QStringLiteral("SELECT Nazev FROM Sklady WHERE ID = ") + QString::number(activeSheetId));
         if (rs.rowCount)
             m_sheetName = rs.at(0, 0).toString();
     }
@@ -71,16 +73,19 @@ MoveMarkedDialog::MoveMarkedDialog(Session& session, const PriceListViews& views
 QString MoveMarkedDialog::text() const {
     switch (m_kind) {
     case MoveKind::ItemsToGroup:
-        return QStringLiteral("Tato volba přesune označené položky do zvolené skupiny. Vyberte skupinu, do které "
-                              "chcete položky přesunout.");
+        return QStringLiteral(
+            "Tato volba přesune označené položky do zvolené skupiny. Vyberte skupinu, do které "
+            "chcete položky přesunout.");
     case MoveKind::GroupsToSheet:
-        return QStringLiteral("Tato volba přesune označené skupiny do zvoleného listu. Vyberte list, do kterého "
-                              "chcete skupiny přesunout.");
+        return QStringLiteral(
+            "Tato volba přesune označené skupiny do zvoleného listu. Vyberte list, do kterého "
+            "chcete skupiny přesunout.");
     case MoveKind::ItemsToSheet:
         break;
     }
-    return QStringLiteral("Tato volba přesune označené položky do zvoleného listu. Vyberte list (a skupinu), do "
-                          "kterého chcete položky přesunout.");
+    return QStringLiteral(
+        "Tato volba přesune označené položky do zvoleného listu. Vyberte list (a skupinu), do "
+        "kterého chcete položky přesunout.");
 }
 
 void MoveMarkedDialog::chooseSheet() {
@@ -118,14 +123,14 @@ bool MoveMarkedDialog::moveRow(qint64 id, bool* skippedBasic) {
     const QString key = QString::number(id);
     switch (m_kind) {
     case MoveKind::ItemsToGroup:
-        return db::ExecuteStatement(c, QStringLiteral("UPDATE Zasoby SET Skupina = :Skupina WHERE ID = ") + key,
+        return db::ExecuteStatement(c,
+                                    QStringLiteral("UPDATE Zasoby SET Skupina = :Skupina WHERE ID = ") + key,
                                     {{QStringLiteral("Skupina"), m_groupId}}, port) > 0;
     case MoveKind::ItemsToSheet:
-        return db::ExecuteStatement(c,
-                                    QStringLiteral("UPDATE Zasoby SET Skupina = :Skupina, Sklad = :Sklad WHERE ID = ") +
-                                        key,
-                                    {{QStringLiteral("Skupina"), m_groupId}, {QStringLiteral("Sklad"), m_sheetId}},
-                                    port) > 0;
+        return db::ExecuteStatement(
+                   c,
+                   QStringLiteral("UPDATE Zasoby SET Skupina = :Skupina, Sklad = :Sklad WHERE ID = ") + key,
+                   {{QStringLiteral("Skupina"), m_groupId}, {QStringLiteral("Sklad"), m_sheetId}}, port) > 0;
     case MoveKind::GroupsToSheet:
         break;
     }

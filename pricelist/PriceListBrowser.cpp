@@ -85,8 +85,12 @@ void PriceListBrowser::attachSettings(UserSettings& settings) {
                    [this, &settings] { KeepBrowseState(settings, m_state); }});
 }
 
-qint64 PriceListBrowser::currentGroupId() const { return currentIdOf(m_groups); }
-qint64 PriceListBrowser::currentItemId() const { return currentIdOf(m_items); }
+qint64 PriceListBrowser::currentGroupId() const {
+    return currentIdOf(m_groups);
+}
+qint64 PriceListBrowser::currentItemId() const {
+    return currentIdOf(m_items);
+}
 
 void PriceListBrowser::notifyButtons() {
     if (m_views.window)
@@ -234,7 +238,8 @@ void PriceListBrowser::LoadSheetView() {
 void PriceListBrowser::LoadGroupItems(qint64 fallbackItemId) {
     m_itemMarks.clear();
     const qint64 group = currentGroupId();
-    m_itemsBase = QStringLiteral("SELECT * FROM Zasoby WHERE Skupina = ") + QString::number(group ? group : -1);
+    m_itemsBase =
+        QStringLiteral("SELECT * FROM Zasoby WHERE Skupina = ") + QString::number(group ? group : -1);
     openSorted(m_items, m_itemsBase, sortableField(m_itemColumns, m_state.itemSortField));
     const auto gp = std::find_if(m_state.groupPositions.begin(), m_state.groupPositions.end(),
                                  [&](const GroupPosition& p) { return p.groupId == group; });
@@ -390,7 +395,9 @@ void PriceListBrowser::setGroupMarked(qint64 id, bool marked) {
         m_views.window->marksChanged();
 }
 
-std::vector<qint64> PriceListBrowser::markedItems() const { return markedInOrder(m_items, m_itemMarks); }
+std::vector<qint64> PriceListBrowser::markedItems() const {
+    return markedInOrder(m_items, m_itemMarks);
+}
 
 std::vector<qint64> PriceListBrowser::markedGroups() const {
     return m_state.groupsShown ? markedInOrder(m_groups, m_groupMarks) : std::vector<qint64>();
@@ -414,8 +421,9 @@ int PriceListBrowser::MarkedSelection(bool withBulkHint) {
     if (!items && !groups) {
         QString text = noMarksText();
         if (withBulkHint)
-            text += QStringLiteral("\n\nPokud se jedná o hromadnou změnu údajů nebo o hromadné přecenění, spusťte "
-                                   "požadovanou funkci z hlavní plochy (menu Ostatní >> Operace s ceníkem).");
+            text += QStringLiteral(
+                "\n\nPokud se jedná o hromadnou změnu údajů nebo o hromadné přecenění, spusťte "
+                "požadovanou funkci z hlavní plochy (menu Ostatní >> Operace s ceníkem).");
         m_session.port->warning(text);
         return -1;
     }
@@ -479,10 +487,18 @@ void PriceListBrowser::activateGroup(bool doubleClick) {
         openGroupCard(false, false);
 }
 
-void PriceListBrowser::addItem() { openItemCard(ItemCardMode::New); }
-void PriceListBrowser::addGroup() { openGroupCard(true, false); }
-void PriceListBrowser::addSheet() { ShowSheetList(2, true); }
-void PriceListBrowser::showSheets() { ShowSheetList(1, true); }
+void PriceListBrowser::addItem() {
+    openItemCard(ItemCardMode::New);
+}
+void PriceListBrowser::addGroup() {
+    openGroupCard(true, false);
+}
+void PriceListBrowser::addSheet() {
+    ShowSheetList(2, true);
+}
+void PriceListBrowser::showSheets() {
+    ShowSheetList(1, true);
+}
 
 void PriceListBrowser::edit() {
     if (m_busyEdit)
@@ -625,8 +641,9 @@ int PriceListBrowser::DeleteGroup() {
         return -1;
     if (!m_state.groupsShown || !m_groups.isOpen() || m_groups.eof())
         return -1;
-    if (!port.question(QStringLiteral("Varování: mazání CELÉ SKUPINY!\n\nVyjmutí skupiny je nevratná operace, "
-                                      "opravdu chcete pokračovat ? Budou smazány všechny položky ve skupině!")))
+    if (!port.question(
+            QStringLiteral("Varování: mazání CELÉ SKUPINY!\n\nVyjmutí skupiny je nevratná operace, "
+                           "opravdu chcete pokračovat ? Budou smazány všechny položky ve skupině!")))
         return -1;
     const qint64 id = currentGroupId();
     if (!MayDeleteRecord(RecordLockPath(m_session, QStringLiteral("Skupiny"), id, false), port))
@@ -679,9 +696,10 @@ void PriceListBrowser::DeleteItems() {
     m_deleting = true;
     const std::vector<qint64> marked = markedItems();
     if (!marked.empty()) {
-        if (port.question(QStringLiteral("Varování: chystáte se smazat několik záznamů najednou!\n\nVyjmutí položky je "
-                                         "nevratná operace - opravdu chcete pokračovat a nenávratně smazat označené "
-                                         "položky?"))) {
+        if (port.question(
+                QStringLiteral("Varování: chystáte se smazat několik záznamů najednou!\n\nVyjmutí položky je "
+                               "nevratná operace - opravdu chcete pokračovat a nenávratně smazat označené "
+                               "položky?"))) {
             {
                 BusyScope busy(port, QStringLiteral("Mazání položek\nprosím čekejte..."));
                 DeleteItemRows(m_session, marked, &busy);
@@ -709,8 +727,12 @@ void PriceListBrowser::DeleteItems() {
 
 // --- moving ------------------------------------------------------------------
 
-void PriceListBrowser::moveToGroup() { moveMarked(false); }
-void PriceListBrowser::moveToSheet() { moveMarked(true); }
+void PriceListBrowser::moveToGroup() {
+    moveMarked(false);
+}
+void PriceListBrowser::moveToSheet() {
+    moveMarked(true);
+}
 
 void PriceListBrowser::moveMarked(bool toSheet) {
     MessagePort& port = *m_session.port;

@@ -126,16 +126,16 @@ public:
     int MarkedSelection(bool withBulkHint);
 
     // Commands of the window.
-    bool ok(); // pick mode: true closes the window with 1
+    bool ok();           // pick mode: true closes the window with 1
     bool activateItem(); // Enter or double click on an item; true closes with 1
     void activateGroup(bool doubleClick);
     void addItem();
     void addGroup();
     void addSheet();
-    void edit();   // "Opravit"
-    void copy();   // "Kopírovat"
-    void remove(); // "Vyjmout"
-    void refresh(); // "Obnovit"
+    void edit();       // "Opravit"
+    void copy();       // "Kopírovat"
+    void remove();     // "Vyjmout"
+    void refresh();    // "Obnovit"
     void showSheets(); // "Listy"
     void toggleGroups();
     void moveToGroup(); // "Přesunout do skupiny..."
@@ -187,7 +187,7 @@ private:
     bool m_deleting = false;
 };
 
-QString noMarksText();      // "Musíte nejprve označit položky nebo skupiny, ..."
-QString mixedMarksText();   // "Jsou označené položky i skupiny - ..."
+QString noMarksText();    // "Musíte nejprve označit položky nebo skupiny, ..."
+QString mixedMarksText(); // "Jsou označené položky i skupiny - ..."
 
 } // namespace orv

@@ -27,19 +27,25 @@ bool anyLocked(Session& session, const QString& table, const QString& sql) {
 
 } // namespace
 
-QString sheetsSql() { return QStringLiteral("SELECT * FROM Sklady ORDER BY Poradi"); }
+QString sheetsSql() {
+    return QStringLiteral("SELECT * FROM Sklady ORDER BY Poradi");
+}
 
-QString lastSheetText() { return QStringLiteral("Záznam nelze smazat: ceník musí obsahovat alespoň jeden list."); }
+QString lastSheetText() {
+    return QStringLiteral("Záznam nelze smazat: ceník musí obsahovat alespoň jeden list.");
+}
 
 QString sheetLockedText() {
-    return QStringLiteral("Operaci nebylo možné dokončit: některé položky nebo skupiny v listu jsou právě zamknuté "
-                          "jiným uživatelem! Upozornění: u některých položek však již došlo k vymazání cenových "
-                          "hladin - dokončete proto operaci mazání nebo proveďte přepočet cen!");
+    return QStringLiteral(
+        "Operaci nebylo možné dokončit: některé položky nebo skupiny v listu jsou právě zamknuté "
+        "jiným uživatelem! Upozornění: u některých položek však již došlo k vymazání cenových "
+        "hladin - dokončete proto operaci mazání nebo proveďte přepočet cen!");
 }
 
 int OpenSheetCard(Session& session, SheetCardView& card, bool isNew, const SheetsChanged& changed) {
     MessagePort& port = *session.port;
-    const Gate gate = session.currentUser.gate(Module::PriceList, isNew ? Operation::Create : Operation::OpenRecord);
+    const Gate gate =
+        session.currentUser.gate(Module::PriceList, isNew ? Operation::Create : Operation::OpenRecord);
     if (gate == Gate::Denied) {
         DenyAccess(port);
         return -1;
@@ -100,8 +106,9 @@ int OpenSheetCard(Session& session, SheetCardView& card, bool isNew, const Sheet
             return -1;
         }
     } else {
-        if (db::ExecuteStatement(session.agenda, QStringLiteral("UPDATE Sklady SET Nazev = :Nazev WHERE ID = ") +
-                                                     QString::number(id),
+        if (db::ExecuteStatement(session.agenda,
+                                 QStringLiteral("UPDATE Sklady SET Nazev = :Nazev WHERE ID = ") +
+                                     QString::number(id),
                                  {{QStringLiteral("Nazev"), nazev}}, port) <= 0)
             return -1;
         RefreshCurrentRecord(sheets);
@@ -120,7 +127,8 @@ int DeleteSheet(Session& session, qint64 id) {
     try {
         // Every lock is tested before anything is deleted, and the deletes
         // run in one transaction: a locked row leaves the sheet whole.
-        if (anyLocked(session, QStringLiteral("Zasoby"), QStringLiteral("SELECT ID FROM Zasoby WHERE Sklad = ") + key) ||
+        if (anyLocked(session, QStringLiteral("Zasoby"),
+                      QStringLiteral("SELECT ID FROM Zasoby WHERE Sklad = ") + key) ||
             anyLocked(session, QStringLiteral("Skupiny"),
                       QStringLiteral("SELECT ID FROM Skupiny WHERE Sklad = ") + key)) {
             busy.hide();
@@ -128,20 +136,24 @@ int DeleteSheet(Session& session, qint64 id) {
             return -2;
         }
         db::Transaction tx(session.agenda);
-        const bool hasItems = session.agenda.select(QStringLiteral("SELECT count(*) FROM Zasoby WHERE Sklad = ") + key)
-                                  .at(0, 0)
-                                  .toInt() > 0;
+        const bool hasItems =
+            session.agenda.select(QStringLiteral("SELECT count(*) FROM Zasoby WHERE Sklad = ") + key)
+                .at(0, 0)
+                .toInt() > 0;
         const bool hasGroups =
-            session.agenda.select(QStringLiteral("SELECT count(*) FROM Skupiny WHERE Sklad = ") + key).at(0, 0).toInt() >
-            0;
+            session.agenda.select(QStringLiteral("SELECT count(*) FROM Skupiny WHERE Sklad = ") + key)
+                .at(0, 0)
+                .toInt() > 0;
         if (hasItems &&
-            db::ExecuteStatement(session.agenda, QStringLiteral("DELETE FROM Zasoby WHERE Sklad = ") + key, {}, port) <= 0)
+            db::ExecuteStatement(session.agenda, QStringLiteral("DELETE FROM Zasoby WHERE Sklad = ") + key,
+                                 {}, port) <= 0)
             return -1;
         if (hasGroups &&
-            db::ExecuteStatement(session.agenda, QStringLiteral("DELETE FROM Skupiny WHERE Sklad = ") + key, {}, port) <=
-                0)
+            db::ExecuteStatement(session.agenda, QStringLiteral("DELETE FROM Skupiny WHERE Sklad = ") + key,
+                                 {}, port) <= 0)
             return -1;
-        if (db::ExecuteStatement(session.agenda, QStringLiteral("DELETE FROM Sklady WHERE ID = ") + key, {}, port) <= 0)
+        if (db::ExecuteStatement(session.agenda, QStringLiteral("DELETE FROM Sklady WHERE ID = ") + key, {},
+                                 port) <= 0)
             return -1;
         tx.commit();
     } catch (const db::DbError& e) {
@@ -182,8 +194,8 @@ void MoveSheet(Session& session, int delta, const SheetsChanged& changed) {
         // After renumbering a sheet's Poradi is its row number.
         if (db::ExecuteStatement(session.agenda, update + QString::number(targetId),
                                  {{QStringLiteral("Poradi"), current}}, *session.port) <= 0 ||
-            db::ExecuteStatement(session.agenda, update + QString::number(id), {{QStringLiteral("Poradi"), target}},
-                                 *session.port) <= 0)
+            db::ExecuteStatement(session.agenda, update + QString::number(id),
+                                 {{QStringLiteral("Poradi"), target}}, *session.port) <= 0)
             return;
         tx.commit();
     }
@@ -244,8 +256,9 @@ void SheetList::remove() {
         return;
     if (!CheckAccess(m_session.currentUser, Module::PriceList, Operation::Delete, port))
         return;
-    if (!port.question(QStringLiteral("Varování: mazání CELÉHO LISTU!\n\nVyjmutí listu je nevratná operace, opravdu "
-                                      "chcete pokračovat ? Budou smazány všechny položky a skupiny v listu!")))
+    if (!port.question(
+            QStringLiteral("Varování: mazání CELÉHO LISTU!\n\nVyjmutí listu je nevratná operace, opravdu "
+                           "chcete pokračovat ? Budou smazány všechny položky a skupiny v listu!")))
         return;
     db::Query& sheets = m_session.adqSklady;
     if (RefreshCurrentRecord(sheets, port) != 0)

@@ -78,7 +78,7 @@ private:
 int ShowSheetList(Session& session, const PriceListViews& views, int mode, bool manage, qint64 activeSheetId,
                   const SheetsChanged& changed = {});
 
-QString lastSheetText(); // "Záznam nelze smazat: ceník musí obsahovat alespoň jeden list."
+QString lastSheetText();   // "Záznam nelze smazat: ceník musí obsahovat alespoň jeden list."
 QString sheetLockedText(); // the message of a deletion stopped by a lock
 
 } // namespace orv

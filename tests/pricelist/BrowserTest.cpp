@@ -1,4 +1,5 @@
 #include "core/UserSettings.h"
+#include "core/db/Statements.h"
 #include "pricelist/Groups.h"
 #include "pricelist/PriceListBrowser.h"
 #include "tests/pricelist/FakeViews.h"
@@ -30,7 +31,9 @@ protected:
         browser.state().groupSortField = QStringLiteral("NAZEV");
         browser.state().itemSortField = QStringLiteral("POPIS");
     }
-    void setLevel(AccessLevel level) { session.currentUser.levels[static_cast<int>(Module::PriceList)] = level; }
+    void setLevel(AccessLevel level) {
+        session.currentUser.levels[static_cast<int>(Module::PriceList)] = level;
+    }
     // Loads the window without closing it.
     void open(PriceListMode mode = PriceListMode::Browse) {
         ASSERT_EQ(browser.ShowPriceList(mode, false, PriceListPhase::Normal), 2);
@@ -150,7 +153,8 @@ TEST_F(BrowserFixture, SortingKeepsTheRowAndTypeToFindIgnoresCase) {
         bool found;
         qint64 item;
     };
-    for (const Case& k : {Case{"šŇ", true, k2}, Case{"a", true, k3}, Case{"cyky 3", true, k1}, Case{"x", false, k1}}) {
+    for (const Case& k :
+         {Case{"šŇ", true, k2}, Case{"a", true, k3}, Case{"cyky 3", true, k1}, Case{"x", false, k1}}) {
         EXPECT_EQ(browser.findItem(QString::fromUtf8(k.typed)), k.found) << k.typed;
         EXPECT_EQ(browser.currentItemId(), k.item) << k.typed;
     }
@@ -181,28 +185,33 @@ TEST_F(BrowserFixture, BasicGroupRefusesEditDeleteAndMoveButCopiesAsAnOrdinaryGr
     goToGroup(basic1);
     browser.setGroupGridFocused(true);
     browser.edit();
-    EXPECT_EQ(port.shown(), QStringList{QStringLiteral("warning: Skupinu # Nezařazeno # nelze měnit. Vyberte jinou "
-                                                       "skupinu.")});
+    EXPECT_EQ(port.shown(),
+              QStringList{QStringLiteral("warning: Skupinu # Nezařazeno # nelze měnit. Vyberte jinou "
+                                         "skupinu.")});
     EXPECT_TRUE(fake.groupCard.shown.empty());
 
     port.clear();
     port.answer(true);
     EXPECT_EQ(browser.DeleteGroup(), -1);
-    EXPECT_EQ(port.texts(ScriptedPort::Kind::Warning), QStringList{QStringLiteral("Skupinu # Nezařazeno # nelze mazat.")});
+    EXPECT_EQ(port.texts(ScriptedPort::Kind::Warning),
+              QStringList{QStringLiteral("Skupinu # Nezařazeno # nelze mazat.")});
     EXPECT_EQ(count("Skupiny", QStringLiteral("ID = ") + QString::number(basic1)), 1);
 
     // Copy: the same name, an ordinary group, no items.
-    session.agenda.execute(QStringLiteral("UPDATE Skupiny SET Kod = 'NEZ' WHERE ID = ") + QString::number(basic1));
+    session.agenda.execute(QStringLiteral("UPDATE Skupiny SET Kod = 'NEZ' WHERE ID = ") +
+                           QString::number(basic1));
     browser.refresh();
     port.clear();
-    fake.groupCard.answers = {test::FakeGroupCard::Answer{QStringLiteral("NEZ"), QStringLiteral("# Nezařazeno #")}};
+    fake.groupCard.answers = {
+        test::FakeGroupCard::Answer{QStringLiteral("NEZ"), QStringLiteral("# Nezařazeno #")}};
     browser.copy();
     ASSERT_EQ(fake.groupCard.shown.size(), 1u);
     EXPECT_EQ(fake.groupCard.shown[0].nazev, QStringLiteral("# Nezařazeno #"));
     EXPECT_EQ(fake.groupCard.shown[0].kod, QStringLiteral("NEZ"));
     const qint64 copyId = browser.currentGroupId();
     EXPECT_NE(copyId, basic1);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT Zakladni FROM Skupiny WHERE ID = ") + QString::number(copyId)), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Zakladni FROM Skupiny WHERE ID = ") + QString::number(copyId)),
+              0);
     EXPECT_EQ(count("Zasoby", QStringLiteral("Skupina = ") + QString::number(copyId)), 0);
     EXPECT_EQ(browser.items().rowCount(), 0);
 
@@ -215,11 +224,14 @@ TEST_F(BrowserFixture, BasicGroupRefusesEditDeleteAndMoveButCopiesAsAnOrdinaryGr
     };
     port.clear();
     browser.moveToSheet();
-    EXPECT_EQ(port.shown(),
-              QStringList{QStringLiteral("warning: Upozornění: skupinu # Nezařazeno # nelze mazat/přesouvat.")});
-    EXPECT_EQ(scalar(QStringLiteral("SELECT Sklad FROM Skupiny WHERE ID = ") + QString::number(basic1)), sheet1);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT Sklad FROM Skupiny WHERE ID = ") + QString::number(kabely)), sheet2);
-    EXPECT_EQ(count("Zasoby", QStringLiteral("Sklad = ") + QString::number(sheet2)), 4) << "Kabely's items follow";
+    EXPECT_EQ(port.shown(), QStringList{QStringLiteral(
+                                "warning: Upozornění: skupinu # Nezařazeno # nelze mazat/přesouvat.")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Sklad FROM Skupiny WHERE ID = ") + QString::number(basic1)),
+              sheet1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Sklad FROM Skupiny WHERE ID = ") + QString::number(kabely)),
+              sheet2);
+    EXPECT_EQ(count("Zasoby", QStringLiteral("Sklad = ") + QString::number(sheet2)), 4)
+        << "Kabely's items follow";
     EXPECT_TRUE(browser.markedGroups().empty());
     EXPECT_TRUE(invariantViolations().isEmpty()) << invariantViolations().join('\n').toStdString();
 }
@@ -228,8 +240,9 @@ TEST_F(BrowserFixture, GroupCardNeedsTheGroupsPanelANameAndTheRights) {
     open();
     browser.toggleGroups();
     browser.addGroup();
-    EXPECT_EQ(port.shown(), QStringList{QStringLiteral("warning: Chcete-li přidat skupinu, zapněte nejprve "
-                                                       "zobrazení skupin (malé tlačítko \"S\" v levém horním rohu).")});
+    EXPECT_EQ(port.shown(),
+              QStringList{QStringLiteral("warning: Chcete-li přidat skupinu, zapněte nejprve "
+                                         "zobrazení skupin (malé tlačítko \"S\" v levém horním rohu).")});
     browser.toggleGroups();
     port.clear();
     fake.groupCard.answers = {test::FakeGroupCard::Answer{QStringLiteral("X"), QString()},
@@ -246,7 +259,8 @@ TEST_F(BrowserFixture, GroupCardNeedsTheGroupsPanelANameAndTheRights) {
         bool addAllowed;
         bool editReadOnly;
     };
-    for (const Case& k : {Case{AccessLevel::NoDelete, true, false}, Case{AccessLevel::ReadOnly, false, true}}) {
+    for (const Case& k :
+         {Case{AccessLevel::NoDelete, true, false}, Case{AccessLevel::ReadOnly, false, true}}) {
         setLevel(k.level);
         port.clear();
         fake.groupCard.shown.clear();
@@ -256,14 +270,17 @@ TEST_F(BrowserFixture, GroupCardNeedsTheGroupsPanelANameAndTheRights) {
         EXPECT_EQ(port.texts(ScriptedPort::Kind::Information).contains(denyAccessText()), !k.addAllowed);
         goToGroup(kabely);
         port.clear();
-        fake.groupCard.answers = {test::FakeGroupCard::Answer{QStringLiteral("K"), QStringLiteral("Jiný název")}};
+        fake.groupCard.answers = {
+            test::FakeGroupCard::Answer{QStringLiteral("K"), QStringLiteral("Jiný název")}};
         browser.setGroupGridFocused(true);
         browser.edit();
         EXPECT_EQ(fake.groupCard.readOnly.back(), k.editReadOnly);
-        EXPECT_EQ(session.agenda.select(QStringLiteral("SELECT Nazev FROM Skupiny WHERE ID = ") + QString::number(kabely))
-                      .at(0, 0)
-                      .toString(),
-                  k.editReadOnly ? QStringLiteral("Kabely") : QStringLiteral("Jiný název"));
+        EXPECT_EQ(
+            session.agenda
+                .select(QStringLiteral("SELECT Nazev FROM Skupiny WHERE ID = ") + QString::number(kabely))
+                .at(0, 0)
+                .toString(),
+            k.editReadOnly ? QStringLiteral("Kabely") : QStringLiteral("Jiný název"));
         session.agenda.execute(QStringLiteral("UPDATE Skupiny SET Nazev = 'Kabely' WHERE ID = ") +
                                QString::number(kabely));
     }
@@ -325,7 +342,8 @@ TEST_F(BrowserFixture, DeletingMarkedItemsIsAllOrNothing) {
     port.clear();
     port.answer(true);
     browser.remove();
-    EXPECT_EQ(port.texts(ScriptedPort::Kind::Question), QStringList{QStringLiteral("Opravdu chcete vyjmout položku?")});
+    EXPECT_EQ(port.texts(ScriptedPort::Kind::Question),
+              QStringList{QStringLiteral("Opravdu chcete vyjmout položku?")});
     EXPECT_EQ(itemIds(), std::vector<qint64>{j1});
     EXPECT_EQ(browser.currentItemId(), j1);
 
@@ -366,9 +384,12 @@ TEST_F(BrowserFixture, MovesNeedAUsableMarking) {
     browser.clearGroupMarks();
     port.clear();
     ASSERT_EQ(browser.MarkedSelection(true), -1);
-    EXPECT_TRUE(port.texts(ScriptedPort::Kind::Warning).first().endsWith(
-        QStringLiteral("\n\nPokud se jedná o hromadnou změnu údajů nebo o hromadné přecenění, spusťte požadovanou "
-                       "funkci z hlavní plochy (menu Ostatní >> Operace s ceníkem).")));
+    EXPECT_TRUE(
+        port.texts(ScriptedPort::Kind::Warning)
+            .first()
+            .endsWith(QStringLiteral(
+                "\n\nPokud se jedná o hromadnou změnu údajů nebo o hromadné přecenění, spusťte požadovanou "
+                "funkci z hlavní plochy (menu Ostatní >> Operace s ceníkem).")));
 
     setLevel(AccessLevel::ReadOnly);
     browser.setItemMarked(k1, true);
@@ -394,9 +415,10 @@ TEST_F(BrowserFixture, ItemsMoveToAGroupOrToAnotherSheetKeepingTheirSheetInStep)
     port.clear();
     browser.moveToGroup();
     EXPECT_TRUE(port.shown().isEmpty()) << port.shown().join('\n').toStdString();
-    EXPECT_EQ(fake.moveDialog.texts.back(),
-              QStringLiteral("Tato volba přesune označené položky do zvolené skupiny. Vyberte skupinu, do které "
-                             "chcete položky přesunout."));
+    EXPECT_EQ(
+        fake.moveDialog.texts.back(),
+        QStringLiteral("Tato volba přesune označené položky do zvolené skupiny. Vyberte skupinu, do které "
+                       "chcete položky přesunout."));
     EXPECT_EQ(count("Zasoby", QStringLiteral("Skupina = ") + QString::number(jistice)), 4);
     EXPECT_EQ(itemIds(), std::vector<qint64>{k3});
     EXPECT_TRUE(browser.markedItems().empty());
@@ -418,6 +440,37 @@ TEST_F(BrowserFixture, ItemsMoveToAGroupOrToAnotherSheetKeepingTheirSheetInStep)
     EXPECT_EQ(scalar(QStringLiteral("SELECT Sklad FROM Zasoby WHERE ID = ") + QString::number(j1)), sheet2);
     EXPECT_EQ(scalar(QStringLiteral("SELECT Skupina FROM Zasoby WHERE ID = ") + QString::number(k1)), basic2);
     EXPECT_TRUE(invariantViolations().isEmpty()) << invariantViolations().join('\n').toStdString();
+}
+
+TEST_F(BrowserFixture, AFailedWriteLeavesEveryMarkedRowWhereItWas) {
+    // Another workstation deletes the last marked item after it was marked:
+    // its write changes no row, which is a failure of the whole change.
+    struct Case {
+        bool move;
+    };
+    for (const Case& k : {Case{true}, Case{false}}) {
+        open();
+        goToGroup(kabely);
+        for (qint64 id : {k1, k2, k3})
+            browser.setItemMarked(id, true);
+        session.agenda.execute(QStringLiteral("DELETE FROM Zasoby WHERE ID = ") + QString::number(k3));
+        port.clear();
+        if (k.move) {
+            fake.moveDialog.choose = [&](MoveMarkedDialog& d) {
+                fake.groupPicker.script = [&](GroupPicker& p) { return p.groups().locate(jistice); };
+                d.chooseGroup();
+            };
+            browser.moveToGroup();
+            EXPECT_FALSE(browser.markedItems().empty()) << "the marks stay after a failed move";
+        } else {
+            port.answer(true);
+            browser.remove();
+        }
+        EXPECT_EQ(port.texts(ScriptedPort::Kind::Error), QStringList{db::writeFailedText()});
+        EXPECT_EQ(count("Zasoby", QStringLiteral("Skupina = ") + QString::number(kabely)), 2)
+            << (k.move ? "move" : "delete");
+        k3 = addItem(kabely, QStringLiteral("Alfa kabel"));
+    }
 }
 
 TEST_F(BrowserFixture, AbortStopsAfterTheRowInHand) {
@@ -465,9 +518,9 @@ TEST_F(BrowserFixture, AbortStopsAfterTheRowInHand) {
             d.chooseGroup();
         };
         browser.moveToSheet();
-        const qint64 moved = k.groups ? count("Skupiny", QStringLiteral("Zakladni = 0 AND Sklad = ") +
-                                                                 QString::number(sheet2))
-                                      : count("Zasoby", QStringLiteral("Skupina = ") + QString::number(basic2)) - 1;
+        const qint64 moved =
+            k.groups ? count("Skupiny", QStringLiteral("Zakladni = 0 AND Sklad = ") + QString::number(sheet2))
+                     : count("Zasoby", QStringLiteral("Skupina = ") + QString::number(basic2)) - 1;
         EXPECT_EQ(moved, k.moved) << (k.groups ? "groups" : "items") << ", abort at call " << k.abortAtCall;
         EXPECT_EQ(fake.moveDialog.maximum, k.groups ? 3 : 15);
         EXPECT_TRUE(invariantViolations().isEmpty()) << invariantViolations().join('\n').toStdString();

@@ -82,12 +82,8 @@ struct FakeMoveDialog : MoveDialogView {
         current = &dialog;
         texts.push_back(dialog.text());
         choose(dialog);
-        for (;;) {
-            const MoveMarkedDialog::Outcome o = dialog.accept(*this);
-            if (o == MoveMarkedDialog::Outcome::Stay)
-                return false; // the user gives up after the message
-            return o == MoveMarkedDialog::Outcome::Moved;
-        }
+        // After a Stay message the user gives up (Storno).
+        return dialog.accept(*this) == MoveMarkedDialog::Outcome::Moved;
     }
     void moveStarted(int max) override { maximum = max; }
     void moveProgressed(int value) override { progress.push_back(value); }

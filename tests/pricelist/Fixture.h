@@ -70,7 +70,8 @@ protected:
     }
     qint64 addGroup(qint64 sheet, const QString& name, const QString& code = {}) {
         session.agenda.execute(
-            QStringLiteral("INSERT INTO Skupiny (Sklad, Nazev, Kod, Zakladni) VALUES (:Sklad, :Nazev, :Kod, :Z)"),
+            QStringLiteral(
+                "INSERT INTO Skupiny (Sklad, Nazev, Kod, Zakladni) VALUES (:Sklad, :Nazev, :Kod, :Z)"),
             {{QStringLiteral("Sklad"), sheet},
              {QStringLiteral("Nazev"), name},
              {QStringLiteral("Kod"), code},
@@ -78,13 +79,15 @@ protected:
         return session.agenda.lastInsertId();
     }
     qint64 addItem(qint64 group, const QString& popis, bool chyba = false) {
-        const qint64 sheet = scalar(QStringLiteral("SELECT Sklad FROM Skupiny WHERE ID = ") + QString::number(group));
-        session.agenda.execute(QStringLiteral("INSERT INTO Zasoby (Sklad, Skupina, Popis, Chyba) VALUES (:Sklad, "
-                                              ":Skupina, :Popis, :Chyba)"),
-                               {{QStringLiteral("Sklad"), sheet},
-                                {QStringLiteral("Skupina"), group},
-                                {QStringLiteral("Popis"), popis},
-                                {QStringLiteral("Chyba"), chyba}});
+        const qint64 sheet =
+            scalar(QStringLiteral("SELECT Sklad FROM Skupiny WHERE ID = ") + QString::number(group));
+        session.agenda.execute(
+            QStringLiteral("INSERT INTO Zasoby (Sklad, Skupina, Popis, Chyba) VALUES (:Sklad, "
+                           ":Skupina, :Popis, :Chyba)"),
+            {{QStringLiteral("Sklad"), sheet},
+             {QStringLiteral("Skupina"), group},
+             {QStringLiteral("Popis"), popis},
+             {QStringLiteral("Chyba"), chyba}});
         return session.agenda.lastInsertId();
     }
     qint64 count(const QString& table, const QString& where = {}) {
@@ -100,12 +103,14 @@ protected:
         QStringList out;
         if (count(QStringLiteral("Sklady")) < 1)
             out << QStringLiteral("no sheet");
-        const qint64 strayItems = scalar("SELECT count(*) FROM Zasoby z LEFT JOIN Skupiny s ON s.ID = z.Skupina "
-                                         "WHERE s.ID IS NULL OR s.Sklad <> z.Sklad");
+        const qint64 strayItems =
+            scalar("SELECT count(*) FROM Zasoby z LEFT JOIN Skupiny s ON s.ID = z.Skupina "
+                   "WHERE s.ID IS NULL OR s.Sklad <> z.Sklad");
         if (strayItems != 0)
             out << QStringLiteral("%1 items whose Sklad differs from their group's").arg(strayItems);
-        const qint64 badSheets = scalar("SELECT count(*) FROM Sklady k WHERE (SELECT count(*) FROM Skupiny s WHERE "
-                                        "s.Sklad = k.ID AND s.Zakladni <> 0) <> 1");
+        const qint64 badSheets =
+            scalar("SELECT count(*) FROM Sklady k WHERE (SELECT count(*) FROM Skupiny s WHERE "
+                   "s.Sklad = k.ID AND s.Zakladni <> 0) <> 1");
         if (badSheets != 0)
             out << QStringLiteral("%1 sheets without exactly one basic group").arg(badSheets);
         const qint64 strayGroups =
@@ -117,7 +122,8 @@ protected:
     // Poradi of the sheets in order; 1..N when renumbered.
     std::vector<qint64> sheetOrder() {
         std::vector<qint64> out;
-        const db::ResultSet rs = session.agenda.select(QStringLiteral("SELECT Poradi FROM Sklady ORDER BY Poradi"));
+        const db::ResultSet rs =
+            session.agenda.select(QStringLiteral("SELECT Poradi FROM Sklady ORDER BY Poradi"));
         for (int r = 0; r < rs.rowCount; ++r)
             out.push_back(rs.at(r, 0).toInt());
         return out;

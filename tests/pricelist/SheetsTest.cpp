@@ -1,5 +1,5 @@
-#include "pricelist/PriceListBrowser.h"
 #include "pricelist/Sheets.h"
+#include "pricelist/PriceListBrowser.h"
 #include "tests/pricelist/FakeViews.h"
 #include "tests/pricelist/Fixture.h"
 
@@ -10,7 +10,9 @@ namespace {
 
 class SheetsFixture : public test::PriceListFixture {
 protected:
-    void setLevel(AccessLevel level) { session.currentUser.levels[static_cast<int>(Module::PriceList)] = level; }
+    void setLevel(AccessLevel level) {
+        session.currentUser.levels[static_cast<int>(Module::PriceList)] = level;
+    }
     void openSheets(qint64 current) {
         session.adqSklady.setSql(sheetsSql());
         session.adqSklady.open();
@@ -18,7 +20,8 @@ protected:
     }
     std::vector<qint64> sheetIds() {
         std::vector<qint64> out;
-        const db::ResultSet rs = session.agenda.select(QStringLiteral("SELECT ID FROM Sklady ORDER BY Poradi"));
+        const db::ResultSet rs =
+            session.agenda.select(QStringLiteral("SELECT ID FROM Sklady ORDER BY Poradi"));
         for (int r = 0; r < rs.rowCount; ++r)
             out.push_back(rs.at(r, 0).toInt());
         return out;
@@ -36,8 +39,8 @@ TEST_F(SheetsFixture, NewSheetNeedsANameAndComesWithItsBasicGroupAtTheEnd) {
     const qint64 id = session.adqSklady.field("ID").toInt();
     EXPECT_EQ(session.adqSklady.field("Nazev").toString(), QStringLiteral("Kabely"));
     EXPECT_EQ(session.adqSklady.field("Poradi").toInt(), 3);
-    EXPECT_EQ(BasicGroupOf(session, id), scalar(QStringLiteral("SELECT ID FROM Skupiny WHERE Sklad = ") +
-                                                QString::number(id)));
+    EXPECT_EQ(BasicGroupOf(session, id),
+              scalar(QStringLiteral("SELECT ID FROM Skupiny WHERE Sklad = ") + QString::number(id)));
     EXPECT_GT(BasicGroupOf(session, id), 0);
     EXPECT_EQ(changed, 1);
     EXPECT_TRUE(invariantViolations().isEmpty()) << invariantViolations().join('\n').toStdString();
@@ -86,14 +89,15 @@ TEST_F(SheetsFixture, MoveSheetSwapsNeighboursAndRenumbersWithoutGaps) {
     const Case cases[] = {
         {a, -1, {a, b, c}, gaps}, // the first cannot go forward: nothing at all happens
         {c, +1, {a, b, c}, gaps}, // the last cannot go backward
-        {a, +1, {b, a, c}, {1, 2, 3}},
-        {c, -1, {a, c, b}, {1, 2, 3}},
-        {b, +1, {a, c, b}, {1, 2, 3}},
+        {a, +1, {b, a, c}, {1, 2, 3}}, {c, -1, {a, c, b}, {1, 2, 3}}, {b, +1, {a, c, b}, {1, 2, 3}},
     };
     for (const Case& k : cases) {
-        session.agenda.execute(QStringLiteral("UPDATE Sklady SET Poradi = 1 WHERE ID = ") + QString::number(a));
-        session.agenda.execute(QStringLiteral("UPDATE Sklady SET Poradi = 5 WHERE ID = ") + QString::number(b));
-        session.agenda.execute(QStringLiteral("UPDATE Sklady SET Poradi = 9 WHERE ID = ") + QString::number(c));
+        session.agenda.execute(QStringLiteral("UPDATE Sklady SET Poradi = 1 WHERE ID = ") +
+                               QString::number(a));
+        session.agenda.execute(QStringLiteral("UPDATE Sklady SET Poradi = 5 WHERE ID = ") +
+                               QString::number(b));
+        session.agenda.execute(QStringLiteral("UPDATE Sklady SET Poradi = 9 WHERE ID = ") +
+                               QString::number(c));
         openSheets(k.current);
         MoveSheet(session, k.delta);
         EXPECT_EQ(sheetIds(), k.order) << "sheet " << k.current << " delta " << k.delta;
@@ -114,7 +118,8 @@ TEST_F(SheetsFixture, DeletingASheetTakesItsGroupsAndItems) {
     EXPECT_EQ(count("Skupiny", QStringLiteral("Sklad = ") + QString::number(second)), 0);
     EXPECT_EQ(count("Zasoby"), 1);
     EXPECT_EQ(scalar("SELECT ID FROM Zasoby"), kept);
-    EXPECT_EQ(port.texts(ScriptedPort::Kind::Busy), QStringList{QStringLiteral("Mazání listu\nprosím čekejte...")});
+    EXPECT_EQ(port.texts(ScriptedPort::Kind::Busy),
+              QStringList{QStringLiteral("Mazání listu\nprosím čekejte...")});
     EXPECT_FALSE(port.busyVisible());
     EXPECT_TRUE(invariantViolations().isEmpty()) << invariantViolations().join('\n').toStdString();
 }
@@ -169,9 +174,10 @@ TEST_F(SheetsFixture, SheetListDeletionAsksRefusesTheLastSheetAndFollowsTheNeigh
     list.remove();
     EXPECT_EQ(count("Sklady"), 2);
     EXPECT_EQ(session.adqSklady.field("ID").toInt(), b) << "the last row deleted: the previous one";
-    EXPECT_EQ(port.texts(ScriptedPort::Kind::Question).first(),
-              QStringLiteral("Varování: mazání CELÉHO LISTU!\n\nVyjmutí listu je nevratná operace, opravdu chcete "
-                             "pokračovat ? Budou smazány všechny položky a skupiny v listu!"));
+    EXPECT_EQ(
+        port.texts(ScriptedPort::Kind::Question).first(),
+        QStringLiteral("Varování: mazání CELÉHO LISTU!\n\nVyjmutí listu je nevratná operace, opravdu chcete "
+                       "pokračovat ? Budou smazány všechny položky a skupiny v listu!"));
     EXPECT_GE(deletedCalls, 1);
     EXPECT_TRUE(invariantViolations().isEmpty());
 }

@@ -1,6 +1,7 @@
 #include "pricelist/ItemCard.h"
 
 #include "core/Locks.h"
+#include "core/ProgramSettings.h"
 #include "core/Session.h"
 #include "core/TableStamps.h"
 #include "core/db/Connection.h"
@@ -150,6 +151,15 @@ QString basePriceCaption(int vychCena) {
 QString vatRateText(double rate) {
     QString s = QString::number(rate, 'g', 15);
     s.replace(QLatin1Char('.'), QLatin1Char(','));
+    return s;
+}
+
+ItemCardSettings ItemCardSettingsFrom(const ProgramSettings& settings) {
+    ItemCardSettings s;
+    s.basicVatRate = settings.basicVatRate;
+    s.reducedVatRate = settings.reducedVatRate;
+    s.pictureFolder = settings.pictureFolder;
+    s.currencySymbol = settings.currencySymbol;
     return s;
 }
 
@@ -697,6 +707,18 @@ int OpenItemCardSilent(Session& session, db::Query& items, const PriceGroupSet& 
                                 itemSaveFailedText()) > 0
                ? 0
                : -1;
+}
+
+int ItemCardService::openItemCard(ItemCardMode mode, db::Query& items, const ItemCardTarget& target) {
+    ItemCardCall call;
+    call.isNew = mode == ItemCardMode::New;
+    call.isCopy = mode == ItemCardMode::Copy;
+    call.sheet = target.sheetId;
+    call.group = target.groupId;
+    call.clearItemMarks = clearItemMarks;
+    call.choosePriceGroup = choosePriceGroup;
+    call.editIdentifiers = editIdentifiers;
+    return OpenItemCard(m_session, m_view, m_settings ? m_settings() : ItemCardSettings{}, items, call);
 }
 
 } // namespace orv::pricelist

@@ -7,6 +7,7 @@
 
 #include "core/Messages.h"
 #include "core/Users.h"
+#include "pricelist/Views.h"
 #include "pricing/PriceListItem.h"
 
 #include <QString>
@@ -17,6 +18,7 @@
 #include <vector>
 
 namespace orv {
+struct ProgramSettings;
 struct Session;
 namespace db {
 class Connection;
@@ -53,6 +55,7 @@ struct ItemCardSettings {
     QString pictureFolder;   // the picture store, ends with "/"
     QString currencySymbol = QStringLiteral("Kč");
 };
+ItemCardSettings ItemCardSettingsFrom(const ProgramSettings& settings);
 
 // A CenSkup row as far as the card needs it.
 struct ItemPriceGroup {
@@ -227,5 +230,24 @@ int OpenItemCard(Session& session, ItemCardView& view, const ItemCardSettings& s
 // `groups`, recomputes everything and writes the price columns back. No window, no lock, no refresh.
 // 0 when written, -1 when refused or failed.
 int OpenItemCardSilent(Session& session, db::Query& items, const PriceGroupSet& groups);
+
+// The price list window's way to the card (add, edit, copy). Settings are read at every call, so a
+// change in "Nastavení" applies to the next card.
+class ItemCardService : public ItemCardOpener {
+public:
+    ItemCardService(Session& session, ItemCardView& view, std::function<ItemCardSettings()> settings)
+        : m_session(session), m_view(view), m_settings(std::move(settings)) {}
+    int openItemCard(ItemCardMode mode, db::Query& items, const ItemCardTarget& target) override;
+
+    // Passed on to each call (see ItemCardCall).
+    std::function<void()> clearItemMarks = [] {};
+    std::function<std::optional<qint64>(const QString& currentCode)> choosePriceGroup;
+    std::function<bool(QString& identif)> editIdentifiers;
+
+private:
+    Session& m_session;
+    ItemCardView& m_view;
+    std::function<ItemCardSettings()> m_settings;
+};
 
 } // namespace orv::pricelist

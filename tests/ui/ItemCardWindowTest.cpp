@@ -1,0 +1,285 @@
+// The item card window "Položka ceníku" driven through its object names, opened by the card's logic
+// over a company database.
+#include "core/Session.h"
+#include "core/TableStamps.h"
+#include "core/db/Query.h"
+#include "core/schema/CompanyDatabase.h"
+#include "pricelist/ItemCard.h"
+#include "tests/support/ScriptedPort.h"
+#include "tests/support/TempData.h"
+#include "ui/TfrmKartaZasoby.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace orv;
+using namespace orv::ui;
+
+namespace {
+
+void onNextModal(std::function<void(QWidget*)> action) {
+    QTimer::singleShot(0, [action = std::move(action)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        action(modal);
+    });
+}
+
+template <typename T> T* child(QWidget* w, const char* name) {
+    T* c = w->findChild<T*>(QLatin1String(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+double amount(QWidget* w, const char* name) {
+    return child<QDoubleSpinBox>(w, name)->value();
+}
+
+class ItemCardWindowFixture : public ::testing::Test {
+protected:
+    ItemCardWindowFixture() : session(port) {
+        session.dataFolder = data.path();
+        session.companyName = QStringLiteral("DEMO");
+        QDir().mkpath(session.lockFolder());
+        data.createCompany();
+        session.tableStamps = InstallTableStamps(session);
+        if (OpenCompanyDatabase(session) != 0)
+            ADD_FAILURE() << "company not opened";
+        port.clear();
+        group = scalar("SELECT ID FROM Skupiny");
+        sheet = scalar("SELECT ID FROM Sklady");
+        settings.pictureFolder = data.path() + QStringLiteral("DOKUMENTY/DEMO/OBRAZKY/");
+    }
+
+    qint64 scalar(const char* sql) {
+        const db::ResultSet rs = session.agenda.select(QString::fromUtf8(sql));
+        return rs.rowCount ? rs.at(0, 0).toInt() : -1;
+    }
+    QVariant stored(qint64 id, const char* column) {
+        const db::ResultSet rs = session.agenda.select(QStringLiteral("SELECT ") + QLatin1String(column) +
+                                                       QStringLiteral(" FROM Zasoby WHERE ID = ") + QString::number(id));
+        return rs.rowCount ? rs.at(0, 0).toVariant() : QVariant();
+    }
+    qint64 addItem(const QString& popis, double rate, const QString& cenSkupina = {}, const QString& obrazek = {}) {
+        session.agenda.execute(
+            QStringLiteral("INSERT INTO Zasoby (Sklad, Skupina, Popis, SazbaDPH, CenSkupina, Obrazek, NakCena) "
+                           "VALUES (:Sklad, :Skupina, :Popis, :SazbaDPH, :CenSkupina, :Obrazek, 7)"),
+            {{QStringLiteral("Sklad"), sheet},
+             {QStringLiteral("Skupina"), group},
+             {QStringLiteral("Popis"), popis},
+             {QStringLiteral("SazbaDPH"), rate},
+             {QStringLiteral("CenSkupina"), cenSkupina},
+             {QStringLiteral("Obrazek"), obrazek}});
+        return session.agenda.lastInsertId();
+    }
+    int edit(qint64 id) {
+        items.setSql(QStringLiteral("SELECT * FROM Zasoby WHERE Skupina = ") + QString::number(group));
+        items.open();
+        EXPECT_TRUE(items.locate(id));
+        session.tableStamps->rememberTableStamp(QStringLiteral("Zasoby"));
+        pricelist::ItemCardCall call;
+        return pricelist::OpenItemCard(session, card, settings, items, call);
+    }
+
+    test::ScriptedPort port;
+    test::TempData data;
+    Session session;
+    pricelist::ItemCardSettings settings;
+    db::Query items{session.agenda};
+    TfrmKartaZasoby card;
+    qint64 group = 0;
+    qint64 sheet = 0;
+};
+
+TEST_F(ItemCardWindowFixture, TypingRecomputesThePricesAndOkSaves) {
+    const qint64 id = addItem(QStringLiteral("Šroub"), 21);
+    onNextModal([this](QWidget* w) {
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Položka ceníku"));
+        auto* rates = child<QComboBox>(w, "cbxSazbaDPH");
+        ASSERT_EQ(rates->count(), 3);
+        EXPECT_EQ(rates->itemText(0), QStringLiteral("0"));
+        EXPECT_EQ(rates->currentText(), QStringLiteral("21"));
+        EXPECT_EQ(rates->itemText(2), QStringLiteral("15"));
+        EXPECT_TRUE(child<QLabel>(w, "lblZadneHladiny")->isVisible());
+        EXPECT_FALSE(child<QWidget>(w, "panCenHlad")->isVisible());
+
+        child<QDoubleSpinBox>(w, "curNakCena")->setValue(80);
+        child<QDoubleSpinBox>(w, "curMarze")->setValue(25);
+        child<QComboBox>(w, "cbxZaokrouhleni")->setCurrentIndex(1); // "na koruny"
+        EXPECT_DOUBLE_EQ(amount(w, "curProdCena"), 0);               // automatic recompute is off
+        child<QCheckBox>(w, "chckPrepocitatCenu")->setChecked(true);
+        EXPECT_DOUBLE_EQ(amount(w, "curProdCena"), 100);
+        EXPECT_DOUBLE_EQ(amount(w, "curPrCenaDruha"), 121);
+        EXPECT_EQ(child<QComboBox>(w, "cbxTypDruheCeny")->currentText(), QStringLiteral("s daní"));
+        EXPECT_DOUBLE_EQ(amount(w, "curMarzeSkut"), 25);
+        EXPECT_DOUBLE_EQ(amount(w, "curRabatSkut"), 20);
+        EXPECT_EQ(child<QLabel>(w, "lblZiskProdCena")->text(), QStringLiteral("20,00"));
+
+        // Typing the sale price with VAT: the second price follows, the typed one stays.
+        child<QComboBox>(w, "cbxTypCeny")->setCurrentIndex(1);
+        EXPECT_EQ(child<QComboBox>(w, "cbxTypDruheCeny")->currentText(), QStringLiteral("bez daně"));
+        auto* price = child<QDoubleSpinBox>(w, "curProdCena");
+        price->selectAll();
+        QTest::keyClicks(price, QStringLiteral("242"));
+        EXPECT_DOUBLE_EQ(price->value(), 242);
+        EXPECT_DOUBLE_EQ(amount(w, "curPrCenaDruha"), 200);
+
+        child<QLineEdit>(w, "edtPopis")->setText(QStringLiteral("  "));
+        child<QPushButton>(w, "btnOK")->click();
+        EXPECT_TRUE(w->isVisible());
+        child<QLineEdit>(w, "edtPopis")->setText(QStringLiteral("Šroub M8"));
+        child<QPlainTextEdit>(w, "memPoznamka")->setPlainText(QStringLiteral("pozink"));
+        child<QComboBox>(w, "cbxDostupnost")->setCurrentIndex(1);
+        child<QPushButton>(w, "btnOK")->click();
+    });
+    ASSERT_EQ(edit(id), 0);
+    EXPECT_EQ(port.shown(), QStringList{QStringLiteral("information: Musíte vyplnit popis položky.")});
+    EXPECT_EQ(stored(id, "Popis").toString(), QStringLiteral("Šroub M8"));
+    EXPECT_EQ(stored(id, "Poznamka").toString(), QStringLiteral("pozink"));
+    EXPECT_EQ(stored(id, "Dostupnost").toString(), QStringLiteral("S"));
+    EXPECT_EQ(stored(id, "SDPH").toInt(), 1);
+    EXPECT_DOUBLE_EQ(stored(id, "PrCenaSDPH").toDouble(), 242);
+    EXPECT_DOUBLE_EQ(stored(id, "PrCenaBDPH").toDouble(), 200);
+    EXPECT_EQ(stored(id, "Zaok").toInt(), 1);
+    EXPECT_EQ(stored(id, "Prepocitat").toInt(), 1);
+}
+
+TEST_F(ItemCardWindowFixture, LevelGridAndFixedLevelDialog) {
+    session.agenda.execute(QStringLiteral("INSERT INTO CenSkup (Zkratka, Vlastni) VALUES ('VO', 1)"));
+    const qint64 g = session.agenda.lastInsertId();
+    auto addLevel = [&](const char* code, bool computed, bool sdph) {
+        session.agenda.execute(
+            QStringLiteral("INSERT INTO CenSkupPol (IDCenSkup, Zkratka, Hodnota, TypHodnoty, VychCena, Zaok, "
+                           "Prepocitat, SDPH) VALUES (:G, :Z, 10, 0, 0, 0, :P, :S)"),
+            {{QStringLiteral("G"), g},
+             {QStringLiteral("Z"), QString::fromUtf8(code)},
+             {QStringLiteral("P"), computed},
+             {QStringLiteral("S"), sdph}});
+    };
+    addLevel("S10", true, false);
+    addLevel("FIX", false, true);
+    const qint64 id = addItem(QStringLiteral("Matice"), 10, QStringLiteral("VO"));
+    onNextModal([this](QWidget* w) {
+        EXPECT_EQ(child<QComboBox>(w, "cbxSazbaDPH")->currentText(), QStringLiteral("10"));
+        EXPECT_EQ(child<QLineEdit>(w, "edtCenSkup")->text(), QStringLiteral("VO"));
+        EXPECT_FALSE(child<QPushButton>(w, "btnCenSkup")->isEnabled()); // no chooser installed
+        auto* grid = child<QTableWidget>(w, "grSezCenHlad");
+        ASSERT_TRUE(grid->isVisible());
+        ASSERT_EQ(grid->rowCount(), 2);
+        EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), QStringLiteral("Hladina *"));
+        EXPECT_EQ(grid->item(1, 0)->text(), QStringLiteral("FIX"));
+        EXPECT_EQ(grid->item(0, 0)->foreground().color(), grid->palette().color(QPalette::HighlightedText));
+        EXPECT_EQ(grid->item(1, 0)->foreground().color(), QColor(Qt::blue));
+
+        child<QDoubleSpinBox>(w, "curProdCena")->setValue(100);
+        EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("90,0000"));
+        EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("99,0000"));
+
+        // A computed level's price cannot be typed.
+        onNextModal([this](QWidget* d) {
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("Cenová hladina"));
+            EXPECT_EQ(child<QLabel>(d, "lblTyp")->text(), QStringLiteral("sleva"));
+            EXPECT_EQ(child<QLabel>(d, "lblHodnota")->text(), QStringLiteral("10,00 %"));
+            QTest::keyClick(child<QDoubleSpinBox>(d, "curCena1"), Qt::Key_5);
+            EXPECT_DOUBLE_EQ(amount(d, "curCena1"), 90);
+            EXPECT_EQ(port.texts(test::ScriptedPort::Kind::Warning).size(), 2); // VAT rate, then this
+            child<QPushButton>(d, "btnStorno")->click();
+        });
+        Q_EMIT grid->cellDoubleClicked(0, 0);
+
+        // A fixed level typed with VAT.
+        onNextModal([](QWidget* d) {
+            EXPECT_EQ(child<QLabel>(d, "lblTyp")->text(), QStringLiteral("fixní"));
+            child<QDoubleSpinBox>(d, "curCena1")->setValue(110);
+            EXPECT_DOUBLE_EQ(amount(d, "curCena2"), 100.001); // 110 less 10 % VAT at coefficient 0.0909
+            child<QPushButton>(d, "btnOK")->click();
+        });
+        Q_EMIT grid->cellDoubleClicked(1, 0);
+        EXPECT_EQ(grid->item(1, 2)->text(), QStringLiteral("110,0000"));
+        grid->setCurrentCell(1, 0);
+        EXPECT_EQ(grid->item(1, 0)->background().color(), QColor(0, 0, 128));
+        EXPECT_EQ(grid->item(1, 0)->foreground().color(), QColor(Qt::white));
+        EXPECT_EQ(child<QLabel>(w, "lblZiskHladinaKod")->text(), QStringLiteral("z hladiny FIX"));
+        EXPECT_EQ(child<QLabel>(w, "lblZiskHladina")->text(), QStringLiteral("93,00")); // 100.001 - 7
+
+        child<QPushButton>(w, "btnOK")->click();
+    });
+    ASSERT_EQ(edit(id), 0);
+    EXPECT_DOUBLE_EQ(stored(id, "SazbaDPH").toDouble(), 10);
+    EXPECT_EQ(stored(id, "CenHlad1").toString(), QStringLiteral("FIX"));
+    EXPECT_DOUBLE_EQ(stored(id, "PrCenaSDPH1").toDouble(), 110);
+    EXPECT_EQ(stored(id, "SDPH1").toInt(), 1);
+}
+
+TEST_F(ItemCardWindowFixture, PicturePageStoresThePictureAndHiddenPurchasePricesAreStillSaved) {
+    QDir().mkpath(data.path() + QStringLiteral("foto"));
+    const QString source = data.path() + QStringLiteral("foto/vyrobek.jpg");
+    QFile f(source);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not decodable");
+    f.close();
+    const qint64 id = addItem(QStringLiteral("Obraz"), 21, QString(), QStringLiteral("ztraceny.jpg"));
+    session.purchasePricesVisible = false;
+    card.choosePictureFile = [source] { return source; };
+    onNextModal([](QWidget* w) {
+        EXPECT_FALSE(child<QDoubleSpinBox>(w, "curNakCena")->isVisible());
+        EXPECT_FALSE(child<QGroupBox>(w, "panZisk")->isVisible());
+        EXPECT_FALSE(child<QCheckBox>(w, "chckPrepocitatCenu")->isVisible());
+        EXPECT_TRUE(child<QDoubleSpinBox>(w, "curProdCena")->isVisible());
+
+        auto* page = child<QPushButton>(w, "btnObrazek");
+        w->activateWindow(); // shortcuts reach the active window only
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        QTest::keyClick(w, Qt::Key_F2);
+        EXPECT_EQ(page->text(), QStringLiteral("Zpět (F2)"));
+        EXPECT_TRUE(child<QLineEdit>(w, "edtObrazek")->isVisible());
+        EXPECT_EQ(child<QLabel>(w, "lblObrazekInfo")->text(), QStringLiteral("Soubor s obrázkem nebyl na disku nalezen!"));
+        EXPECT_TRUE(child<QPushButton>(w, "btnObrazekZrusit")->isEnabled());
+        EXPECT_FALSE(child<QPushButton>(w, "btnObrazekOtevrit")->isEnabled());
+
+        child<QPushButton>(w, "btnObrazekVybrat")->click();
+        EXPECT_EQ(child<QLineEdit>(w, "edtObrazek")->text(), QStringLiteral("vyrobek.jpg"));
+        EXPECT_TRUE(child<QLabel>(w, "lblObrazekInfo")->text().isEmpty());
+        EXPECT_TRUE(child<QPushButton>(w, "btnObrazekOtevrit")->isEnabled());
+        QTest::keyClick(w, Qt::Key_F2);
+        EXPECT_EQ(page->text(), QStringLiteral("Obrázek (F2)"));
+        child<QPushButton>(w, "btnOK")->click();
+    });
+    ASSERT_EQ(edit(id), 0);
+    EXPECT_EQ(stored(id, "Obrazek").toString(), QStringLiteral("vyrobek.jpg"));
+    EXPECT_DOUBLE_EQ(stored(id, "NakCena").toDouble(), 7);
+    EXPECT_TRUE(QFile::exists(settings.pictureFolder + QStringLiteral("vyrobek.jpg")));
+    EXPECT_TRUE(port.shown().isEmpty()) << port.shown().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ItemCardWindowFixture, ReadOnlyCardCannotBeConfirmed) {
+    const qint64 id = addItem(QStringLiteral("Jen číst"), 21);
+    session.currentUser.levels[static_cast<int>(Module::PriceList)] = AccessLevel::ReadOnly;
+    onNextModal([](QWidget* w) {
+        EXPECT_FALSE(child<QPushButton>(w, "btnOK")->isEnabled());
+        child<QLineEdit>(w, "edtPopis")->setText(QStringLiteral("Změna"));
+        QTest::keyClick(child<QLineEdit>(w, "edtPopis"), Qt::Key_Return);
+        EXPECT_TRUE(w->isVisible());
+        child<QPushButton>(w, "btnStorno")->click();
+    });
+    ASSERT_EQ(edit(id), 0);
+    EXPECT_EQ(stored(id, "Popis").toString(), QStringLiteral("Jen číst"));
+}
+
+} // namespace

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "pricelist/ItemCard.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QStackedWidget;
+class QTableWidget;
+class QWidget;
+
+namespace orv::ui {
+
+// The item card "Položka ceníku". Every change the user makes runs the card's handlers on the
+// working copy and redraws what they changed; values the window sets itself cause no cascade.
+class TfrmKartaZasoby : public QDialog, public pricelist::ItemCardView {
+    Q_OBJECT
+public:
+    explicit TfrmKartaZasoby(QWidget* parent = nullptr);
+
+    bool showItemCard(pricelist::ItemCardData& card, const pricelist::ItemCardContext& context) override;
+    void accept() override;
+
+    // The file chooser of the picture page; replaceable for tests.
+    std::function<QString()> choosePictureFile;
+
+    // Shows or hides the purchase price, margins, rabats, automatic recompute and profit (Ctrl+Q).
+    void applyPurchasePriceVisibility(bool visible);
+
+private:
+    void build();
+    void redraw();
+    void redrawLevels();
+    void redrawProfit();
+    void redrawPicture();
+    void togglePicturePage();
+    void openFixedLevelDialog(int row);
+    void choosePriceGroup();
+    void editIdentifiers();
+    void choosePicture();
+    void collectTexts();
+    // Runs a handler on the working copy unless the window itself is setting values.
+    void userChange(const std::function<void(pricelist::ItemCardData&)>& change);
+    MessagePort& port() const;
+
+    pricelist::ItemCardData* m_card = nullptr;
+    pricelist::ItemCardContext m_context;
+    bool m_setting = false;
+
+    QLineEdit* m_popis;
+    QLineEdit* m_katalog;
+    QLineEdit* m_barCode;
+    QLineEdit* m_plu;
+    QLineEdit* m_zkratka;
+    QLineEdit* m_textMj;
+    QPlainTextEdit* m_poznamka;
+    QLineEdit* m_identif;
+    QPushButton* m_identifButton;
+    QComboBox* m_dostupnost;
+    QStackedWidget* m_pages;
+    QComboBox* m_sazba;
+    QDoubleSpinBox* m_nakCena;
+    QComboBox* m_typCeny;
+    QDoubleSpinBox* m_prodCena;
+    QDoubleSpinBox* m_druha;
+    QComboBox* m_typDruhe;
+    QComboBox* m_zaok;
+    QCheckBox* m_prepocitat;
+    QComboBox* m_typHodnoty;
+    QDoubleSpinBox* m_marze;
+    QDoubleSpinBox* m_marzeSkut;
+    QDoubleSpinBox* m_rabat;
+    QDoubleSpinBox* m_rabatSkut;
+    QPushButton* m_recalc;
+    QLineEdit* m_cenSkup;
+    QPushButton* m_cenSkupChoose;
+    QPushButton* m_cenSkupClear;
+    QWidget* m_levelPanel;
+    QTableWidget* m_levels;
+    QLabel* m_noLevels;
+    QGroupBox* m_profitBox;
+    QSpinBox* m_count;
+    QLabel* m_profitSale;
+    QLabel* m_profitLevel;
+    QLabel* m_profitLevelCode;
+    QList<QWidget*> m_purchaseWidgets;
+    QList<QLabel*> m_currencyLabels;
+    QLineEdit* m_obrazek;
+    QPushButton* m_obrazekChoose;
+    QPushButton* m_obrazekClear;
+    QPushButton* m_obrazekOpen;
+    QLabel* m_picture;
+    QLabel* m_pictureInfo;
+    QLabel* m_storeLabel;
+    QPushButton* m_pageButton;
+    QPushButton* m_ok;
+};
+
+// "Cenová hladina": the two prices of one level of the item; only a fixed level's first price
+// (the one its SDPH names) can be typed.
+class TfrmCenaCenHlad : public QDialog {
+    Q_OBJECT
+public:
+    TfrmCenaCenHlad(const pricing::ItemLevelRow& row, double vatRate, MessagePort& port, QWidget* parent = nullptr);
+    double enteredPrice() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    pricing::ItemLevelRow m_row;
+    double m_rate;
+    MessagePort& m_port;
+    QDoubleSpinBox* m_first;
+    QDoubleSpinBox* m_second;
+};
+
+} // namespace orv::ui

@@ -101,9 +101,9 @@ db::Params priceParams(const ItemCardData& card) {
 // ----- Fixed lists -----
 
 QStringList availabilityCaptions() {
-    return {QStringLiteral("<neuvedeno>"),        QStringLiteral("S - skladem"),
-            QStringLiteral("O - na objednávku"),  QStringLiteral("N - dočasně nedostupné"),
-            QStringLiteral("P - doprodej"),       QStringLiteral("X - vyřazeno")};
+    return {QStringLiteral("<neuvedeno>"),       QStringLiteral("S - skladem"),
+            QStringLiteral("O - na objednávku"), QStringLiteral("N - dočasně nedostupné"),
+            QStringLiteral("P - doprodej"),      QStringLiteral("X - vyřazeno")};
 }
 
 QString availabilityLetter(int index) {
@@ -145,7 +145,8 @@ QString levelTypeCaption(int typHodnoty) {
 }
 
 QString basePriceCaption(int vychCena) {
-    return vychCena == pp::base_price::Purchase ? QStringLiteral("nákupní") : QStringLiteral("zákl. prodejní");
+    return vychCena == pp::base_price::Purchase ? QStringLiteral("nákupní")
+                                                : QStringLiteral("zákl. prodejní");
 }
 
 QString vatRateText(double rate) {
@@ -213,8 +214,8 @@ std::optional<ItemPriceGroup> FindPriceGroupByCode(db::Connection& agenda, const
 }
 
 std::vector<pp::PriceGroupLevel> ReadPriceGroupLevels(db::Connection& agenda, qint64 groupId) {
-    const db::ResultSet rs =
-        agenda.select(QStringLiteral("SELECT * FROM CenSkupPol WHERE IDCenSkup = ") + QString::number(groupId));
+    const db::ResultSet rs = agenda.select(QStringLiteral("SELECT * FROM CenSkupPol WHERE IDCenSkup = ") +
+                                           QString::number(groupId));
     std::vector<pp::PriceGroupLevel> out;
     for (int r = 0; r < rs.rowCount; ++r)
         out.push_back(levelFromRow(rs, r));
@@ -451,11 +452,13 @@ bool CheckItemCardFields(const ItemCardData& card, MessagePort& port) {
 
 QString itemInsertSql() {
     return QStringLiteral(
-        "INSERT INTO Zasoby (Sklad, Skupina, Popis, Katalog, BarCode, Poznamka, NakCena, PrCenaSDPH, PrCenaBDPH, "
+        "INSERT INTO Zasoby (Sklad, Skupina, Popis, Katalog, BarCode, Poznamka, NakCena, PrCenaSDPH, "
+        "PrCenaBDPH, "
         "SDPH, SazbaDPH, TextMJ, Nakladova, PLU, Zkratka, Zaok, Marze, Rabat, CenSkupina, Prepocitat, Chyba, "
         "Identif, PrCenaSDPH1, PrCenaBDPH1, SDPH1, CenHlad1, PrCenaSDPH2, PrCenaBDPH2, SDPH2, CenHlad2, "
         "PrCenaSDPH3, PrCenaBDPH3, SDPH3, CenHlad3, TypHodnoty, Dostupnost, Obrazek) "
-        "VALUES (:Sklad, :Skupina, :Popis, :Katalog, :BarCode, :Poznamka, :NakCena, :PrCenaSDPH, :PrCenaBDPH, "
+        "VALUES (:Sklad, :Skupina, :Popis, :Katalog, :BarCode, :Poznamka, :NakCena, :PrCenaSDPH, "
+        ":PrCenaBDPH, "
         ":SDPH, :SazbaDPH, :TextMJ, :Nakladova, :PLU, :Zkratka, :Zaok, :Marze, :Rabat, :CenSkupina, "
         ":Prepocitat, :Chyba, :Identif, "
         ":PrCenaSDPH1, :PrCenaBDPH1, :SDPH1, :CenHlad1, :PrCenaSDPH2, :PrCenaBDPH2, :SDPH2, :CenHlad2, "
@@ -464,15 +467,18 @@ QString itemInsertSql() {
 
 QString itemUpdateSql(qint64 id) {
     return QStringLiteral(
-               "UPDATE Zasoby SET Popis = :Popis, Katalog = :Katalog, BarCode = :BarCode, Poznamka = :Poznamka, "
+               "UPDATE Zasoby SET Popis = :Popis, Katalog = :Katalog, BarCode = :BarCode, Poznamka = "
+               ":Poznamka, "
                "NakCena = :NakCena, PrCenaSDPH = :PrCenaSDPH, PrCenaBDPH = :PrCenaBDPH, SDPH = :SDPH, "
                "SazbaDPH = :SazbaDPH, TextMJ = :TextMJ, "
                "Nakladova = :Nakladova, PLU = :PLU, Zkratka = :Zkratka, Zaok = :Zaok, Marze = :Marze, "
                "Rabat = :Rabat, CenSkupina = :CenSkupina, Prepocitat = :Prepocitat, Chyba = :Chyba, "
                "Identif = :Identif, "
-               "PrCenaSDPH1 = :PrCenaSDPH1, PrCenaBDPH1 = :PrCenaBDPH1, SDPH1 = :SDPH1, CenHlad1 = :CenHlad1, "
+               "PrCenaSDPH1 = :PrCenaSDPH1, PrCenaBDPH1 = :PrCenaBDPH1, SDPH1 = :SDPH1, CenHlad1 = "
+               ":CenHlad1, "
                "PrCenaSDPH2 = :PrCenaSDPH2, PrCenaBDPH2 = :PrCenaBDPH2, SDPH2 = :SDPH2, CenHlad2 = :CenHlad2"
-               ", PrCenaSDPH3 = :PrCenaSDPH3, PrCenaBDPH3 = :PrCenaBDPH3, SDPH3 = :SDPH3, CenHlad3 = :CenHlad3, "
+               ", PrCenaSDPH3 = :PrCenaSDPH3, PrCenaBDPH3 = :PrCenaBDPH3, SDPH3 = :SDPH3, CenHlad3 = "
+               ":CenHlad3, "
                "TypHodnoty = :TypHodnoty, Dostupnost = :Dostupnost, Obrazek = :Obrazek"
                " WHERE ID = ") +
            QString::number(id);
@@ -485,8 +491,10 @@ QString itemSilentUpdateSql(qint64 id) {
                "Rabat = :Rabat, CenSkupina = :CenSkupina, "
                "Prepocitat = :Prepocitat, Chyba = :Chyba, PrCenaSDPH1 = :PrCenaSDPH1, "
                "PrCenaBDPH1 = :PrCenaBDPH1, SDPH1 = :SDPH1, CenHlad1 = :CenHlad1"
-               ", PrCenaSDPH2 = :PrCenaSDPH2, PrCenaBDPH2 = :PrCenaBDPH2, SDPH2 = :SDPH2, CenHlad2 = :CenHlad2, "
-               "PrCenaSDPH3 = :PrCenaSDPH3, PrCenaBDPH3 = :PrCenaBDPH3, SDPH3 = :SDPH3, CenHlad3 = :CenHlad3, "
+               ", PrCenaSDPH2 = :PrCenaSDPH2, PrCenaBDPH2 = :PrCenaBDPH2, SDPH2 = :SDPH2, CenHlad2 = "
+               ":CenHlad2, "
+               "PrCenaSDPH3 = :PrCenaSDPH3, PrCenaBDPH3 = :PrCenaBDPH3, SDPH3 = :SDPH3, CenHlad3 = "
+               ":CenHlad3, "
                "TypHodnoty = :TypHodnoty"
                " WHERE ID = ") +
            QString::number(id);
@@ -602,8 +610,8 @@ int OpenItemCard(Session& session, ItemCardView& view, const ItemCardSettings& s
     MessagePort& port = *session.port;
     const bool create = call.isNew || call.isCopy;
     bool readOnly = false;
-    if (!CheckAccess(session.currentUser, Module::PriceList, create ? Operation::Create : Operation::OpenRecord,
-                     port, &readOnly))
+    if (!CheckAccess(session.currentUser, Module::PriceList,
+                     create ? Operation::Create : Operation::OpenRecord, port, &readOnly))
         return -1;
 
     ItemCardData card;
@@ -612,7 +620,8 @@ int OpenItemCard(Session& session, ItemCardView& view, const ItemCardSettings& s
     call.clearItemMarks();
 
     if (!call.isNew) {
-        const bool changed = session.tableStamps && session.tableStamps->takeTableChange(QStringLiteral("Zasoby"));
+        const bool changed =
+            session.tableStamps && session.tableStamps->takeTableChange(QStringLiteral("Zasoby"));
         if (items.eof() || (changed && RefreshCurrentRecord(items) != 0)) {
             busy.hide();
             port.warning(recordVanishedText());
@@ -621,10 +630,10 @@ int OpenItemCard(Session& session, ItemCardView& view, const ItemCardSettings& s
     }
 
     FilterPause filterPause(items);
-    const QString lockPath =
-        call.isNew || call.isCopy || items.eof()
-            ? QString()
-            : RecordLockPath(session, QStringLiteral("Zasoby"), items.field(QStringLiteral("ID")).toInt(), false);
+    const QString lockPath = call.isNew || call.isCopy || items.eof()
+                                 ? QString()
+                                 : RecordLockPath(session, QStringLiteral("Zasoby"),
+                                                  items.field(QStringLiteral("ID")).toInt(), false);
     RecordLock lock;
     int result = 0;
     try {
@@ -644,7 +653,8 @@ int OpenItemCard(Session& session, ItemCardView& view, const ItemCardSettings& s
                 port.warning(QStringLiteral(
                     "Upozornění: sazba DPH na kartě neodpovídá aktuálně nastavené sazbě v programu!"));
             if (!card.cenSkupina.isEmpty()) {
-                const std::optional<ItemPriceGroup> group = FindPriceGroupByCode(items.connection(), card.cenSkupina);
+                const std::optional<ItemPriceGroup> group =
+                    FindPriceGroupByCode(items.connection(), card.cenSkupina);
                 const std::vector<pricing::PriceGroupLevel> levels =
                     group ? ReadPriceGroupLevels(items.connection(), group->id)
                           : std::vector<pricing::PriceGroupLevel>{};

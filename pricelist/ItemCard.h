@@ -37,9 +37,9 @@ QString availabilityLetter(int index);
 // Compares upper-case; an unknown letter gives 0.
 int availabilityIndex(const QString& stored);
 
-QStringList roundingCaptions();   // cbxZaokrouhleni: index = Zaok
-QStringList priceTypeCaptions();  // cbxTypCeny: "bez daně", "s daní"
-QStringList valueTypeCaptions();  // cbxTypHodnoty: index = TypHodnoty
+QStringList roundingCaptions();           // cbxZaokrouhleni: index = Zaok
+QStringList priceTypeCaptions();          // cbxTypCeny: "bez daně", "s daní"
+QStringList valueTypeCaptions();          // cbxTypHodnoty: index = TypHodnoty
 QString levelTypeCaption(int typHodnoty); // "sleva", "marže", "rabat"
 QString basePriceCaption(int vychCena);   // "zákl. prodejní", "nákupní"
 
@@ -52,7 +52,7 @@ QString vatRateText(double rate);
 struct ItemCardSettings {
     double basicVatRate = 21;
     double reducedVatRate = 15;
-    QString pictureFolder;   // the picture store, ends with "/"
+    QString pictureFolder; // the picture store, ends with "/"
     QString currencySymbol = QStringLiteral("Kč");
 };
 ItemCardSettings ItemCardSettingsFrom(const ProgramSettings& settings);
@@ -134,7 +134,7 @@ double SecondPrice(const ItemCardData& card);
 void SetEnteredPrice(ItemCardData& card, double value);
 
 // What the user's changes trigger.
-void OnPurchaseFieldChanged(ItemCardData& card);     // NakCena, Marze, Rabat, TypHodnoty set before
+void OnPurchaseFieldChanged(ItemCardData& card); // NakCena, Marze, Rabat, TypHodnoty set before
 void SetAutomaticRecompute(ItemCardData& card, bool on);
 void OnSalePriceChanged(ItemCardData& card);         // the entered price set before
 void SetPriceType(ItemCardData& card, bool withVat); // the typed price keeps its value
@@ -155,10 +155,10 @@ bool SetFixedLevelPrice(ItemCardData& card, int row, double entered);
 
 // The profit calculator.
 struct ItemProfit {
-    double fromSalePrice = 0;  // count x (net sale price - NakCena)
-    bool hasLevel = false;     // the item has levels and one is current
+    double fromSalePrice = 0; // count x (net sale price - NakCena)
+    bool hasLevel = false;    // the item has levels and one is current
     QString levelCode;
-    double fromLevel = 0;      // count x (current level's net price - NakCena)
+    double fromLevel = 0; // count x (current level's net price - NakCena)
 };
 ItemProfit ProfitOf(const ItemCardData& card);
 

@@ -37,18 +37,19 @@ std::optional<QString> StorePicture(const QString& folder, const QString& source
     const QString chosenName = QFileInfo(source).fileName();
     QString name = StoredPictureName(chosenName);
     if (name != chosenName)
-        port.warning(QStringLiteral("Maximální délka názvu souboru včetně přípony je ") +
-                     QString::number(kPictureNameLength) +
-                     QStringLiteral(" znaků. Do interního úložiště obrázků bude soubor zkopírován s oříznutým "
-                                    "názvem \"") +
-                     name + QStringLiteral("\"."));
+        port.warning(
+            QStringLiteral("Maximální délka názvu souboru včetně přípony je ") +
+            QString::number(kPictureNameLength) +
+            QStringLiteral(" znaků. Do interního úložiště obrázků bude soubor zkopírován s oříznutým "
+                           "názvem \"") +
+            name + QStringLiteral("\"."));
     const QString target = PicturePath(folder, name);
     if (target.isEmpty())
         return std::nullopt;
     // A file of the store that differs only in letter case is the same picture.
     name = QFileInfo(target).fileName();
-    if (QFileInfo(source).absoluteFilePath().compare(QFileInfo(target).absoluteFilePath(), Qt::CaseInsensitive) ==
-        0)
+    if (QFileInfo(source).absoluteFilePath().compare(QFileInfo(target).absoluteFilePath(),
+                                                     Qt::CaseInsensitive) == 0)
         return name;
     if (QFileInfo::exists(target) &&
         !port.question(QStringLiteral("Soubor s názvem ") + name +
@@ -91,8 +92,9 @@ QString pictureMissingText() {
 }
 
 QString pictureStoreText(const QString& folder) {
-    return QStringLiteral("Program používá společné úložiště, do kterého kopíruje všechny nově přidané obrázky. "
-                          "Složka s úložištěm obrázků:\n\n") +
+    return QStringLiteral(
+               "Program používá společné úložiště, do kterého kopíruje všechny nově přidané obrázky. "
+               "Složka s úložištěm obrázků:\n\n") +
            folder;
 }
 

@@ -107,8 +107,8 @@ TfrmKartaZasoby::TfrmKartaZasoby(QWidget* parent) : QDialog(parent) {
     setProperty("helpPage", QStringLiteral("pgNovaCenKarta.htm"));
     build();
     choosePictureFile = [this] {
-        return QFileDialog::getOpenFileName(this, QString(), QString(),
-                                            QStringLiteral("Soubory JPG (*.jpg *.jpeg);;Všechny soubory (*)"));
+        return QFileDialog::getOpenFileName(
+            this, QString(), QString(), QStringLiteral("Soubory JPG (*.jpg *.jpeg);;Všechny soubory (*)"));
     };
 }
 
@@ -249,9 +249,9 @@ void TfrmKartaZasoby::build() {
     grid->setRowStretch(row, 1);
     priceLayout->addWidget(pricesBox, 3);
 
-    m_purchaseWidgets = {nakLabel,     m_nakCena,   nakCurrency,    m_prepocitat, m_typHodnoty,
-                         marzeLabel,   m_marze,     marzePct,       marzeSkutLabel, m_marzeSkut,
-                         rabatLabel,   m_rabat,     rabatPct,       rabatSkutLabel, m_rabatSkut};
+    m_purchaseWidgets = {nakLabel,   m_nakCena, nakCurrency, m_prepocitat,   m_typHodnoty,
+                         marzeLabel, m_marze,   marzePct,    marzeSkutLabel, m_marzeSkut,
+                         rabatLabel, m_rabat,   rabatPct,    rabatSkutLabel, m_rabatSkut};
 
     auto* right = new QVBoxLayout;
     auto* levelsBox = new QGroupBox(QStringLiteral("Cenové hladiny"), pricePage);
@@ -272,7 +272,8 @@ void TfrmKartaZasoby::build() {
     auto* hint = new QLabel(QStringLiteral("(* dvojklikem lze u fixních hladin upravit cenu)"), m_levelPanel);
     hint->setObjectName(QStringLiteral("lblCenHladNapoveda"));
     panelLayout->addWidget(hint);
-    m_noLevels = new QLabel(QStringLiteral("Tato položka ceníku neobsahuje žádné další cenové hladiny"), levelsBox);
+    m_noLevels =
+        new QLabel(QStringLiteral("Tato položka ceníku neobsahuje žádné další cenové hladiny"), levelsBox);
     m_noLevels->setObjectName(QStringLiteral("lblZadneHladiny"));
     m_noLevels->setWordWrap(true);
     m_noLevels->setAlignment(Qt::AlignCenter);
@@ -427,7 +428,8 @@ void TfrmKartaZasoby::build() {
             redrawPicture();
     });
     connect(m_obrazekOpen, &QPushButton::clicked, this, [this] {
-        const QString path = pl::PicturePath(m_context.settings.pictureFolder, m_card ? m_card->obrazek : QString());
+        const QString path =
+            pl::PicturePath(m_context.settings.pictureFolder, m_card ? m_card->obrazek : QString());
         if (!path.isEmpty() && QFileInfo::exists(path))
             QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     });
@@ -586,7 +588,8 @@ void TfrmKartaZasoby::redrawPicture() {
         // A file that does not decode just shows no picture.
         const QPixmap pixmap(pl::PicturePath(folder, m_card->obrazek));
         if (!pixmap.isNull())
-            m_picture->setPixmap(pixmap.scaled(m_picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            m_picture->setPixmap(
+                pixmap.scaled(m_picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
 }
 
@@ -604,7 +607,8 @@ void TfrmKartaZasoby::choosePicture() {
     const QString file = choosePictureFile();
     if (file.isEmpty())
         return;
-    if (const std::optional<QString> name = pl::StorePicture(m_context.settings.pictureFolder, file, port())) {
+    if (const std::optional<QString> name =
+            pl::StorePicture(m_context.settings.pictureFolder, file, port())) {
         m_card->obrazek = *name;
         redrawPicture();
     }
@@ -642,7 +646,8 @@ void TfrmKartaZasoby::editIdentifiers() {
 void TfrmKartaZasoby::openFixedLevelDialog(int row) {
     if (!m_card || row < 0 || row >= static_cast<int>(m_card->levels.size()))
         return;
-    TfrmCenaCenHlad dialog(m_card->levels[static_cast<std::size_t>(row)], m_card->price.SazbaDPH, port(), this);
+    TfrmCenaCenHlad dialog(m_card->levels[static_cast<std::size_t>(row)], m_card->price.SazbaDPH, port(),
+                           this);
     if (dialog.exec() != QDialog::Accepted || m_context.readOnly)
         return;
     if (pl::SetFixedLevelPrice(*m_card, row, dialog.enteredPrice())) {
@@ -699,9 +704,11 @@ TfrmCenaCenHlad::TfrmCenaCenHlad(const pricing::ItemLevelRow& row, double vatRat
                                            : czech().toString(row.Hodnota, 'f', 2) + QStringLiteral(" %")));
     form->addRow(QStringLiteral("Výchozí cena"),
                  value("lblVychCena", fixed ? QStringLiteral("fixní") : pl::basePriceCaption(row.VychCena)));
-    form->addRow(QStringLiteral("Zaokrouhlení"),
-                 value("lblZaok", row.Zaok >= 0 && row.Zaok < roundings.size() ? roundings[row.Zaok] : QString()));
-    form->addRow(QStringLiteral("Sazba DPH"), value("lblSazbaDPH", pl::vatRateText(vatRate) + QStringLiteral(" %")));
+    form->addRow(
+        QStringLiteral("Zaokrouhlení"),
+        value("lblZaok", row.Zaok >= 0 && row.Zaok < roundings.size() ? roundings[row.Zaok] : QString()));
+    form->addRow(QStringLiteral("Sazba DPH"),
+                 value("lblSazbaDPH", pl::vatRateText(vatRate) + QStringLiteral(" %")));
     m_first = amountField(this, "curCena1", 4, false);
     m_first->setReadOnly(!fixed);
     m_second = amountField(this, "curCena2", 4, true);

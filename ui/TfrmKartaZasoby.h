@@ -111,7 +111,8 @@ private:
 class TfrmCenaCenHlad : public QDialog {
     Q_OBJECT
 public:
-    TfrmCenaCenHlad(const pricing::ItemLevelRow& row, double vatRate, MessagePort& port, QWidget* parent = nullptr);
+    TfrmCenaCenHlad(const pricing::ItemLevelRow& row, double vatRate, MessagePort& port,
+                    QWidget* parent = nullptr);
     double enteredPrice() const;
 
 protected:

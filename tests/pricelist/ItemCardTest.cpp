@@ -1,12 +1,12 @@
 // The item card's logic: recalculation while typing, load and save through OpenItemCard with a
 // scripted window, silent re-save, price groups and fixed slots, and the picture store.
+#include "pricelist/ItemCard.h"
 #include "core/Locks.h"
 #include "core/Session.h"
 #include "core/TableStamps.h"
 #include "core/db/Connection.h"
 #include "core/db/Query.h"
 #include "core/schema/CompanyDatabase.h"
-#include "pricelist/ItemCard.h"
 #include "pricelist/ItemPicture.h"
 #include "pricing/Rounding.h"
 #include "tests/support/ScriptedPort.h"
@@ -27,8 +27,8 @@ using Kind = orv::test::ScriptedPort::Kind;
 
 namespace {
 
-pricing::PriceGroupLevel level(const char* code, int type, double value, bool computed = true, bool sdph = false,
-                               int vychCena = pricing::base_price::Basic, int zaok = 0) {
+pricing::PriceGroupLevel level(const char* code, int type, double value, bool computed = true,
+                               bool sdph = false, int vychCena = pricing::base_price::Basic, int zaok = 0) {
     pricing::PriceGroupLevel l;
     l.Zkratka = code;
     l.TypHodnoty = type;
@@ -137,8 +137,8 @@ TEST(ItemCardTyping, LevelsFollowThePriceAndFixedPricesAreTypedOnlyOnFixedLevels
     ItemCardData card = freshCard();
     const ItemPriceGroup group{1, QStringLiteral("VO"), true};
     ApplyPriceGroup(card, group,
-                    {level("SL10", pricing::level_type::Sleva, 10), level("R100", pricing::level_type::Rabat, 100),
-                     level("FIX", 0, 0, false, true)});
+                    {level("SL10", pricing::level_type::Sleva, 10),
+                     level("R100", pricing::level_type::Rabat, 100), level("FIX", 0, 0, false, true)});
     SetEnteredPrice(card, 100);
     OnSalePriceChanged(card);
     ASSERT_EQ(card.levels.size(), 3u);
@@ -172,8 +172,9 @@ TEST(ItemCardTyping, LevelsFollowThePriceAndFixedPricesAreTypedOnlyOnFixedLevels
 
 TEST(ItemCardTyping, AnotherPriceGroupKeepsFixedPricesOfSharedLevelsOnly) {
     ItemCardData card = freshCard();
-    ApplyPriceGroup(card, {1, QStringLiteral("A"), true},
-                    {level("F1", 0, 0, false), level("F2", 0, 0, false), level("S5", pricing::level_type::Sleva, 5)});
+    ApplyPriceGroup(
+        card, {1, QStringLiteral("A"), true},
+        {level("F1", 0, 0, false), level("F2", 0, 0, false), level("S5", pricing::level_type::Sleva, 5)});
     ASSERT_TRUE(SetFixedLevelPrice(card, 0, 70));
     ASSERT_TRUE(SetFixedLevelPrice(card, 1, 80));
 
@@ -265,7 +266,8 @@ protected:
         return rs.rowCount ? rs.at(0, 0).toInt() : -1;
     }
     db::ResultSet row(qint64 id) {
-        return session.agenda.select(QStringLiteral("SELECT * FROM Zasoby WHERE ID = ") + QString::number(id));
+        return session.agenda.select(QStringLiteral("SELECT * FROM Zasoby WHERE ID = ") +
+                                     QString::number(id));
     }
     static QVariant value(const db::ResultSet& rs, const char* column) {
         return rs.at(0, rs.indexOf(QLatin1String(column))).toVariant();
@@ -286,9 +288,9 @@ protected:
     }
     qint64 addItem(std::initializer_list<std::pair<QString, QVariant>> values, qint64 inGroup = 0) {
         const qint64 id = insert(QStringLiteral("Zasoby"), values);
-        session.agenda.execute(QStringLiteral("UPDATE Zasoby SET Sklad = :S, Skupina = :G WHERE ID = ") +
-                                   QString::number(id),
-                               {{QStringLiteral("S"), sheet}, {QStringLiteral("G"), inGroup ? inGroup : group}});
+        session.agenda.execute(
+            QStringLiteral("UPDATE Zasoby SET Sklad = :S, Skupina = :G WHERE ID = ") + QString::number(id),
+            {{QStringLiteral("S"), sheet}, {QStringLiteral("G"), inGroup ? inGroup : group}});
         return id;
     }
 
@@ -372,8 +374,10 @@ TEST_F(ItemCardFixture, UnconfiguredVatRateWarnsAndSurvivesTheSave) {
         return true;
     };
     ASSERT_EQ(edit(id, view), 0);
-    EXPECT_EQ(port.shown(), QStringList{QStringLiteral(
-                                "warning: Upozornění: sazba DPH na kartě neodpovídá aktuálně nastavené sazbě v programu!")});
+    EXPECT_EQ(
+        port.shown(),
+        QStringList{QStringLiteral(
+            "warning: Upozornění: sazba DPH na kartě neodpovídá aktuálně nastavené sazbě v programu!")});
     ASSERT_EQ(view.seen.vatRates.size(), 4u);
     EXPECT_EQ(view.seen.vatIndex, 3);
     EXPECT_EQ(vatRateText(view.seen.vatRates[3]), QStringLiteral("10"));
@@ -386,9 +390,10 @@ TEST_F(ItemCardFixture, UnconfiguredVatRateWarnsAndSurvivesTheSave) {
 }
 
 TEST_F(ItemCardFixture, NewItemAndCopyGoWhereTheWindowSaysAndNewStartsOnTheBasicRate) {
-    const qint64 other = insert(QStringLiteral("Skupiny"), {{QStringLiteral("Sklad"), sheet},
-                                                            {QStringLiteral("Nazev"), QStringLiteral("Spojovací")},
-                                                            {QStringLiteral("Zakladni"), false}});
+    const qint64 other =
+        insert(QStringLiteral("Skupiny"), {{QStringLiteral("Sklad"), sheet},
+                                           {QStringLiteral("Nazev"), QStringLiteral("Spojovací")},
+                                           {QStringLiteral("Zakladni"), false}});
     ScriptedCardView view;
     view.onShow = [](ItemCardData& c, const ItemCardContext& ctx) {
         EXPECT_TRUE(ctx.isNew);
@@ -434,7 +439,8 @@ TEST_F(ItemCardFixture, NewItemAndCopyGoWhereTheWindowSaysAndNewStartsOnTheBasic
     EXPECT_EQ(value(saved, "Popis").toString(), QStringLiteral("Matice M8"));
     EXPECT_EQ(value(saved, "Obrazek").toString(), QStringLiteral("matice.jpg"));
     EXPECT_DOUBLE_EQ(value(saved, "PrCenaSDPH").toDouble(), 12.1);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT Skupina FROM Zasoby WHERE ID = ") + QString::number(created)), other);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Skupina FROM Zasoby WHERE ID = ") + QString::number(created)),
+              other);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Zasoby")), 2);
     EXPECT_TRUE(port.shown().isEmpty()) << port.shown().join(QLatin1Char('\n')).toStdString();
 }
@@ -446,7 +452,8 @@ TEST_F(ItemCardFixture, RightsAndLocksDecideWhetherTheCardSaves) {
         c.popis = QStringLiteral("Změněno");
         return true;
     };
-    const QString denied = QStringLiteral("information: Litujeme, ale pro tuto funkci nemáte potřebná přístupová práva.");
+    const QString denied =
+        QStringLiteral("information: Litujeme, ale pro tuto funkci nemáte potřebná přístupová práva.");
 
     // Read-only access: the card is shown read-only and nothing is saved; no new items.
     session.currentUser.levels[static_cast<int>(Module::PriceList)] = AccessLevel::ReadOnly;
@@ -456,8 +463,9 @@ TEST_F(ItemCardFixture, RightsAndLocksDecideWhetherTheCardSaves) {
     addCall.isNew = true;
     EXPECT_EQ(OpenItemCard(session, view, settings, items, addCall), -1);
     EXPECT_EQ(port.shown(),
-              QStringList({QStringLiteral("information: Záznam je k dispozici pouze pro čtení, provedené změny nebude "
-                                          "možné uložit."),
+              QStringList({QStringLiteral(
+                               "information: Záznam je k dispozici pouze pro čtení, provedené změny nebude "
+                               "možné uložit."),
                            denied}));
 
     // No access: refused before anything is shown.
@@ -570,7 +578,8 @@ TEST_F(ItemCardFixture, SilentSaveAppliesTheGroupAndWritesOnlyPrices) {
                                {QStringLiteral("PrCenaBDPH1"), 50.0},
                                {QStringLiteral("Chyba"), true}});
     // The silent save writes price columns only.
-    session.agenda.execute(QStringLiteral("UPDATE Zasoby SET Katalog = 'K-1' WHERE ID = ") + QString::number(id));
+    session.agenda.execute(QStringLiteral("UPDATE Zasoby SET Katalog = 'K-1' WHERE ID = ") +
+                           QString::number(id));
     const PriceGroupSet groups = ReadPriceGroupSet(session.agenda);
     db::Query work(session.agenda, QStringLiteral("SELECT * FROM Zasoby WHERE Chyba = True"));
     work.open();
@@ -632,16 +641,17 @@ protected:
 };
 
 TEST_F(PictureStoreFixture, CopiesIntoTheStoreCreatingItAndShorteningLongNames) {
-    const QString source = write(data.path() + QStringLiteral("foto/Velmi dlouhý název fotografie výrobku.jpeg"), "A");
+    const QString source =
+        write(data.path() + QStringLiteral("foto/Velmi dlouhý název fotografie výrobku.jpeg"), "A");
     const std::optional<QString> name = StorePicture(store, source, port);
     ASSERT_TRUE(name.has_value());
     EXPECT_EQ(*name, QStringLiteral("Velmi dlouhý název fotogr.jpeg"));
     EXPECT_EQ(name->size(), 30);
     EXPECT_EQ(read(store + *name), QByteArray("A"));
-    EXPECT_EQ(port.shown(),
-              QStringList{QStringLiteral("warning: Maximální délka názvu souboru včetně přípony je 30 znaků. Do "
-                                         "interního úložiště obrázků bude soubor zkopírován s oříznutým názvem "
-                                         "\"Velmi dlouhý název fotogr.jpeg\".")});
+    EXPECT_EQ(port.shown(), QStringList{QStringLiteral(
+                                "warning: Maximální délka názvu souboru včetně přípony je 30 znaků. Do "
+                                "interního úložiště obrázků bude soubor zkopírován s oříznutým názvem "
+                                "\"Velmi dlouhý název fotogr.jpeg\".")});
     EXPECT_EQ(PictureStateOf(store, *name), PictureState::Present);
     EXPECT_EQ(PictureStateOf(store, QStringLiteral("jiny.jpg")), PictureState::Missing);
     EXPECT_EQ(PictureStateOf(store, QString()), PictureState::None);
@@ -680,10 +690,11 @@ TEST_F(PictureStoreFixture, FailuresChangeNothing) {
     const QString missing = data.path() + QStringLiteral("chybi.jpg");
     EXPECT_FALSE(StorePicture(store, missing, port).has_value());
     EXPECT_FALSE(QFileInfo::exists(store + QStringLiteral("chybi.jpg")));
-    EXPECT_EQ(port.shown(),
-              QStringList({QStringLiteral("error: Nelze vytvořit adresář pro úložiště obrázků ") + blockedStore,
-                           QStringLiteral("error: Při kopírování souboru ") + missing + QStringLiteral(" na ") +
-                               store + QStringLiteral("chybi.jpg došlo k chybě.")}));
+    EXPECT_EQ(
+        port.shown(),
+        QStringList({QStringLiteral("error: Nelze vytvořit adresář pro úložiště obrázků ") + blockedStore,
+                     QStringLiteral("error: Při kopírování souboru ") + missing + QStringLiteral(" na ") +
+                         store + QStringLiteral("chybi.jpg došlo k chybě.")}));
 }
 
 TEST_F(PictureStoreFixture, StoredNamesNeverLeaveTheStore) {

@@ -72,14 +72,17 @@ protected:
         return rs.rowCount ? rs.at(0, 0).toInt() : -1;
     }
     QVariant stored(qint64 id, const char* column) {
-        const db::ResultSet rs = session.agenda.select(QStringLiteral("SELECT ") + QLatin1String(column) +
-                                                       QStringLiteral(" FROM Zasoby WHERE ID = ") + QString::number(id));
+        const db::ResultSet rs =
+            session.agenda.select(QStringLiteral("SELECT ") + QLatin1String(column) +
+                                  QStringLiteral(" FROM Zasoby WHERE ID = ") + QString::number(id));
         return rs.rowCount ? rs.at(0, 0).toVariant() : QVariant();
     }
-    qint64 addItem(const QString& popis, double rate, const QString& cenSkupina = {}, const QString& obrazek = {}) {
+    qint64 addItem(const QString& popis, double rate, const QString& cenSkupina = {},
+                   const QString& obrazek = {}) {
         session.agenda.execute(
-            QStringLiteral("INSERT INTO Zasoby (Sklad, Skupina, Popis, SazbaDPH, CenSkupina, Obrazek, NakCena) "
-                           "VALUES (:Sklad, :Skupina, :Popis, :SazbaDPH, :CenSkupina, :Obrazek, 7)"),
+            QStringLiteral(
+                "INSERT INTO Zasoby (Sklad, Skupina, Popis, SazbaDPH, CenSkupina, Obrazek, NakCena) "
+                "VALUES (:Sklad, :Skupina, :Popis, :SazbaDPH, :CenSkupina, :Obrazek, 7)"),
             {{QStringLiteral("Sklad"), sheet},
              {QStringLiteral("Skupina"), group},
              {QStringLiteral("Popis"), popis},
@@ -122,7 +125,7 @@ TEST_F(ItemCardWindowFixture, TypingRecomputesThePricesAndOkSaves) {
         child<QDoubleSpinBox>(w, "curNakCena")->setValue(80);
         child<QDoubleSpinBox>(w, "curMarze")->setValue(25);
         child<QComboBox>(w, "cbxZaokrouhleni")->setCurrentIndex(1); // "na koruny"
-        EXPECT_DOUBLE_EQ(amount(w, "curProdCena"), 0);               // automatic recompute is off
+        EXPECT_DOUBLE_EQ(amount(w, "curProdCena"), 0);              // automatic recompute is off
         child<QCheckBox>(w, "chckPrepocitatCenu")->setChecked(true);
         EXPECT_DOUBLE_EQ(amount(w, "curProdCena"), 100);
         EXPECT_DOUBLE_EQ(amount(w, "curPrCenaDruha"), 121);
@@ -249,7 +252,8 @@ TEST_F(ItemCardWindowFixture, PicturePageStoresThePictureAndHiddenPurchasePrices
         QTest::keyClick(w, Qt::Key_F2);
         EXPECT_EQ(page->text(), QStringLiteral("Zpět (F2)"));
         EXPECT_TRUE(child<QLineEdit>(w, "edtObrazek")->isVisible());
-        EXPECT_EQ(child<QLabel>(w, "lblObrazekInfo")->text(), QStringLiteral("Soubor s obrázkem nebyl na disku nalezen!"));
+        EXPECT_EQ(child<QLabel>(w, "lblObrazekInfo")->text(),
+                  QStringLiteral("Soubor s obrázkem nebyl na disku nalezen!"));
         EXPECT_TRUE(child<QPushButton>(w, "btnObrazekZrusit")->isEnabled());
         EXPECT_FALSE(child<QPushButton>(w, "btnObrazekOtevrit")->isEnabled());
 

@@ -4,6 +4,7 @@
 #include "ui/QtMessagePort.h"
 #include "ui/TfrmAbout.h"
 #include "ui/TfrmMain.h"
+#include "ui/TfrmNastaveni.h"
 #include "ui/TfrmSplash.h"
 #include "ui/TfrmUzivatele.h"
 #include "ui/TfrmVyberLocNet.h"
@@ -47,6 +48,14 @@ int main(int argc, char** argv) {
     ui::QtMessagePort port(&mainWindow);
     app::Program program(port);
     program.session.programFolder = QApplication::applicationDirPath() + QLatin1Char('/');
+    ProgramSettingsHost& settings = *program.session.programSettings;
+    settings.setCompanyLabel = [&mainWindow](const QString& name) {
+        mainWindow.setCompanyName(name);
+        mainWindow.setWindowTitle(QStringLiteral("Orvelan - ") + name);
+    };
+    settings.showLogo = [&mainWindow](const QByteArray& bytes) {
+        mainWindow.setLogo(ui::TfrmNastaveni::decodeLogo(bytes));
+    };
 
     auto splash = std::make_unique<ui::TfrmSplash>(app::programVersion());
     splash->showNow();
@@ -69,6 +78,12 @@ int main(int argc, char** argv) {
         b->setEnabled(false);
         b->setToolTip(b->toolTip() + QStringLiteral(" (připravuje se)"));
     }
+    QAction* settingsAction = mainWindow.otherMenu()->addAction(QStringLiteral("Nastavení programu"));
+    settingsAction->setObjectName(QStringLiteral("acNastaveni"));
+    QObject::connect(settingsAction, &QAction::triggered, &mainWindow, [&mainWindow, &program, &port] {
+        ui::TfrmNastaveni window(port, &mainWindow);
+        ShowProgramSettings(*program.session.programSettings, window);
+    });
     QAction* users = mainWindow.otherMenu()->addAction(QStringLiteral("Seznam uživatelů"));
     users->setObjectName(QStringLiteral("acSeznamUzivatelu"));
     QObject::connect(users, &QAction::triggered, &mainWindow,

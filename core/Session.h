@@ -13,6 +13,8 @@
 namespace orv {
 
 class TableStamps;
+class UserSettings;
+class ProgramSettingsHost;
 
 // Program-wide state that the main window owns for the life of the process:
 // folders, the open company, the three connections and the shared list
@@ -48,6 +50,10 @@ struct Session {
 
     // Change stamps of the company's lists (see InstallTableStamps).
     std::shared_ptr<TableStamps> tableStamps;
+    // The profile's user settings, long settings and window placements.
+    std::shared_ptr<UserSettings> userSettings;
+    // The company's program settings (VAT rates, rounding, currency, series...).
+    std::shared_ptr<ProgramSettingsHost> programSettings;
 
     // Filled in by the subsystems that own them; the defaults behave like a
     // company without stamps, user settings or program settings.

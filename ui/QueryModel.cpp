@@ -1,5 +1,7 @@
 #include "ui/QueryModel.h"
 
+#include "ui/GridLayout.h"
+
 namespace orv::ui {
 
 QueryModel::QueryModel(db::Query& query, std::vector<Column> columns, QObject* parent)
@@ -31,9 +33,13 @@ QVariant QueryModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (role == Qt::DisplayRole && orientation == Qt::Horizontal && section >= 0 &&
-        section < static_cast<int>(m_columns.size()))
-        return m_columns[static_cast<std::size_t>(section)].caption;
+    if (orientation == Qt::Horizontal && section >= 0 && section < static_cast<int>(m_columns.size())) {
+        if (role == Qt::DisplayRole)
+            return m_columns[static_cast<std::size_t>(section)].caption;
+        // Grid layouts are stored by field name.
+        if (role == FieldNameRole)
+            return m_columns[static_cast<std::size_t>(section)].field;
+    }
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPixmap>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolButton>
@@ -68,7 +69,13 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     m_companyHeading = new QLabel(desktop);
     m_companyHeading->setObjectName(QStringLiteral("lblFirmaPlocha"));
     m_companyHeading->setStyleSheet(QStringLiteral("color: #1f4e79; font-size: 20pt; font-weight: bold;"));
-    desktopLayout->addWidget(m_companyHeading);
+    m_logo = new QLabel(desktop);
+    m_logo->setObjectName(QStringLiteral("imgLogo"));
+    m_logo->hide();
+    auto* headingRow = new QHBoxLayout;
+    headingRow->addWidget(m_companyHeading, 1);
+    headingRow->addWidget(m_logo, 0, Qt::AlignRight | Qt::AlignTop);
+    desktopLayout->addLayout(headingRow);
     desktopLayout->addStretch();
     layout->addWidget(desktop, 1);
     setCentralWidget(central);
@@ -114,6 +121,16 @@ void TfrmMain::setCompanyName(const QString& name) {
 void TfrmMain::setProgramVersion(const QString& version) { m_programVer->setText(QStringLiteral("Verze ") + version); }
 
 void TfrmMain::setUserName(const QString& name) { m_userName->setText(name); }
+
+void TfrmMain::setLogo(const QImage& logo) {
+    if (logo.isNull()) {
+        m_logo->clear();
+        m_logo->hide();
+        return;
+    }
+    m_logo->setPixmap(QPixmap::fromImage(logo.scaled(QSize(220, 120), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    m_logo->show();
+}
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
     if (!m_shutDown) {

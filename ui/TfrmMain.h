@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QMainWindow>
 
 #include <functional>
@@ -25,6 +26,8 @@ public:
     void setCompanyName(const QString& name);
     void setProgramVersion(const QString& version);
     void setUserName(const QString& name);
+    // The company logo on the desktop; a null image hides it.
+    void setLogo(const QImage& logo);
 
     // Called once when the window closes, by "Konec" or by the window's own close.
     std::function<void()> onShutDown;
@@ -41,6 +44,7 @@ private:
     QWidget* m_buttonBar;
     QMenu* m_otherMenu;
     QLabel* m_companyHeading;
+    QLabel* m_logo;
     QLabel* m_agendaName;
     QLabel* m_programVer;
     QLabel* m_userName;

@@ -2,6 +2,8 @@
 
 #include "core/Session.h"
 #include "core/TableStamps.h"
+#include "core/ProgramSettings.h"
+#include "core/UserSettings.h"
 
 #include <QString>
 
@@ -42,6 +44,11 @@ struct Program {
     explicit Program(MessagePort& port) : session(port) {
         session.programVersion = programVersion();
         session.tableStamps = InstallTableStamps(session);
+        session.userSettings = InstallUserSettings(session);
+        session.programSettings = InstallProgramSettings(session, session.userSettings);
+        loadWindowPlacements = [s = session.userSettings] { LoadWindowPlacements(*s); };
+        saveUserSettings = [s = session.userSettings] { SaveUserSettings(*s); };
+        saveWindowPlacements = [s = session.userSettings] { SaveWindowPlacements(*s); };
     }
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;

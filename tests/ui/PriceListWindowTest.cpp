@@ -1,0 +1,505 @@
+// The price list window "Ceník" and its small windows, driven through their
+// object names over a company database.
+#include "core/Session.h"
+#include "core/TableStamps.h"
+#include "core/UserSettings.h"
+#include "core/schema/CompanyDatabase.h"
+#include "pricelist/Groups.h"
+#include "pricelist/Items.h"
+#include "tests/support/ScriptedPort.h"
+#include "tests/support/TempData.h"
+#include "ui/PriceListModel.h"
+#include "ui/TfrmZasoby.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace orv;
+using namespace orv::ui;
+
+namespace {
+
+// Runs `action` once the modal window named `name` is the active one.  A
+// window that never comes fails the test and closes whatever is open, so
+// that a broken test does not hang.
+void onModal(const char* name, std::function<void(QWidget*)> action) {
+    auto* timer = new QTimer;
+    auto* clock = new QElapsedTimer;
+    clock->start();
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, name = QString::fromLatin1(name), action] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->isVisible() && modal->objectName() == name) {
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+            action(modal);
+        } else if (clock->elapsed() > 10000) {
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+            ADD_FAILURE() << "window " << name.toStdString() << " did not open";
+            if (modal)
+                static_cast<QDialog*>(modal)->done(0);
+        }
+    });
+    timer->start();
+}
+
+template <typename T> T* child(QObject* w, const char* name) {
+    T* c = w->findChild<T*>(QLatin1String(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+// The texts of one column (by field) in row order.
+QStringList columnTexts(QTableView* grid, const QString& field) {
+    auto* model = static_cast<PriceListModel*>(grid->model());
+    const int column = model->columnOfField(field);
+    QStringList out;
+    for (int r = 0; r < model->rowCount(); ++r)
+        out << model->text(r, column);
+    return out;
+}
+
+QString currentText(QTableView* grid, const QString& field) {
+    auto* model = static_cast<PriceListModel*>(grid->model());
+    return model->text(grid->currentIndex().row(), model->columnOfField(field));
+}
+
+void goToRow(QTableView* grid, const QString& field, const QString& text) {
+    const int row = static_cast<int>(columnTexts(grid, field).indexOf(text));
+    ASSERT_GE(row, 0) << text.toStdString();
+    grid->setCurrentIndex(grid->model()->index(row, 0));
+}
+
+void clickSection(QTableView* grid, const QString& field) {
+    auto* model = static_cast<PriceListModel*>(grid->model());
+    QHeaderView* header = grid->horizontalHeader();
+    const int section = model->columnOfField(field);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(section) + 6, header->height() / 2));
+}
+
+// The background of a row, beside the short text of its "Katalog" cell and
+// away from the focus frame of the current cell.
+QColor rowColour(QTableView* grid, int row) {
+    auto* model = static_cast<PriceListModel*>(grid->model());
+    const QRect r = grid->visualRect(model->index(row, model->columnOfField(QStringLiteral("Katalog"))));
+    return grid->viewport()->grab().toImage().pixelColor(r.right() - 6, r.center().y());
+}
+
+// Two sheets: "List 1" with "Kabely", "Jističe" and its basic group, and
+// "Svítidla" with its basic group only.
+class PriceListWindowFixture : public ::testing::Test {
+protected:
+    PriceListWindowFixture() : session(port) {
+        session.dataFolder = data.path();
+        session.companyName = QStringLiteral("DEMO");
+        QDir().mkpath(session.lockFolder());
+        session.global.open(data.createShared());
+        data.createCompany();
+        session.tableStamps = InstallTableStamps(session);
+        if (OpenCompanyDatabase(session) != 0)
+            ADD_FAILURE() << "company not opened";
+        sheet1 = scalar("SELECT ID FROM Sklady");
+        basic1 = scalar("SELECT ID FROM Skupiny");
+        kabely = addGroup(sheet1, QStringLiteral("Kabely"), QStringLiteral("KAB"));
+        jistice = addGroup(sheet1, QStringLiteral("Jističe"), QStringLiteral("JIS"));
+        cyky = addItem(kabely, QStringLiteral("CYKY 3x2,5"), QStringLiteral("K-300"), 1234.5);
+        addItem(kabely, QStringLiteral("Šňůra 2x0,75"), QStringLiteral("K-100"), 18.9);
+        addItem(kabely, QStringLiteral("Alfa kabel"), QStringLiteral("K-200"), 1234567.891);
+        b16 = addItem(jistice, QStringLiteral("Jistič B16"), QStringLiteral("J-16"), 89);
+        c10 = addItem(jistice, QStringLiteral("Jistič C10"), QStringLiteral("J-10"), 95, true);
+        addItem(basic1, QStringLiteral("Krabice"), QStringLiteral("A-1"), 12);
+        session.agenda.execute(QStringLiteral("INSERT INTO Sklady (Nazev, Poradi) VALUES ('Svítidla', 2)"));
+        sheet2 = session.agenda.lastInsertId();
+        CreateBasicGroup(session, sheet2);
+        addItem(BasicGroupOf(session, sheet2), QStringLiteral("Zářivka 36 W"), QStringLiteral("Z-36"), 150);
+        port.clear();
+    }
+
+    void makeWindow(UserSettings* settings = nullptr) {
+        window = std::make_unique<TfrmZasoby>(session, settings);
+        if (!settings) {
+            window->browser().state().activeSheetId = sheet1;
+            window->browser().state().groupSortField = QStringLiteral("NAZEV");
+            window->browser().state().itemSortField = QStringLiteral("POPIS");
+        }
+    }
+
+    qint64 scalar(const QString& sql) {
+        const db::ResultSet rs = session.agenda.select(sql);
+        return rs.rowCount ? rs.at(0, 0).toInt() : -1;
+    }
+    qint64 scalar(const char* sql) { return scalar(QString::fromUtf8(sql)); }
+    QString text(const QString& sql) {
+        const db::ResultSet rs = session.agenda.select(sql);
+        return rs.rowCount ? rs.at(0, 0).toString() : QString();
+    }
+    qint64 addGroup(qint64 sheet, const QString& name, const QString& code) {
+        session.agenda.execute(
+            QStringLiteral(
+                "INSERT INTO Skupiny (Sklad, Nazev, Kod, Zakladni) VALUES (:Sklad, :Nazev, :Kod, 0)"),
+            {{QStringLiteral("Sklad"), sheet},
+             {QStringLiteral("Nazev"), name},
+             {QStringLiteral("Kod"), code}});
+        return session.agenda.lastInsertId();
+    }
+    qint64 addItem(qint64 group, const QString& popis, const QString& katalog, double price,
+                   bool chyba = false) {
+        session.agenda.execute(
+            QStringLiteral(
+                "INSERT INTO Zasoby (Sklad, Skupina, Popis, Katalog, PrCenaBDPH, NakCena, SazbaDPH, "
+                "Chyba) SELECT Sklad, ID, :Popis, :Katalog, :Cena, :Nak, 21, :Chyba FROM Skupiny "
+                "WHERE ID = ") +
+                QString::number(group),
+            {{QStringLiteral("Popis"), popis},
+             {QStringLiteral("Katalog"), katalog},
+             {QStringLiteral("Cena"), price},
+             {QStringLiteral("Nak"), price * 0.8},
+             {QStringLiteral("Chyba"), chyba}});
+        return session.agenda.lastInsertId();
+    }
+
+    QTableView* items() { return child<QTableView>(window.get(), "grZasoby"); }
+    QTableView* groups() { return child<QTableView>(window.get(), "grSkupiny"); }
+    QTabBar* tabs() { return child<QTabBar>(window.get(), "tcListy"); }
+    QWidget* groupPanel() { return child<QWidget>(window.get(), "panSkupiny"); }
+
+    // Opens the window in browse mode, runs `inside` while it is shown and
+    // closes it with "Zavřít".
+    void browse(std::function<void()> inside) {
+        onModal("TfrmZasoby", [this, inside](QWidget* w) {
+            inside();
+            child<QPushButton>(w, "btnZavrit")->click();
+        });
+        EXPECT_EQ(window->ShowPriceList(0, false, 0), 2);
+    }
+
+    test::ScriptedPort port;
+    test::TempData data;
+    Session session;
+    std::unique_ptr<TfrmZasoby> window;
+    qint64 sheet1 = 0, sheet2 = 0, basic1 = 0, kabely = 0, jistice = 0;
+    qint64 cyky = 0, b16 = 0, c10 = 0;
+};
+
+TEST_F(PriceListWindowFixture, OpensOnTheSheetWithItsGroupsAndSwitchesTabs) {
+    makeWindow();
+    session.purchasePricesVisible = false;
+    browse([this] {
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Ceník"));
+        ASSERT_EQ(tabs()->count(), 2);
+        EXPECT_EQ(tabs()->tabText(0), QStringLiteral("List 1"));
+        EXPECT_EQ(tabs()->tabText(1), QStringLiteral("Svítidla"));
+        EXPECT_EQ(tabs()->currentIndex(), 0);
+        EXPECT_TRUE(groupPanel()->isVisible());
+        EXPECT_FALSE(child<QPushButton>(window.get(), "btnOK")->isVisible()) << "browse mode has no OK";
+        EXPECT_EQ(columnTexts(groups(), "Nazev"),
+                  QStringList({QStringLiteral("# Nezařazeno #"), QStringLiteral("Jističe"),
+                               QStringLiteral("Kabely")}));
+
+        goToRow(groups(), "Nazev", QStringLiteral("Kabely"));
+        EXPECT_EQ(columnTexts(items(), "Popis"),
+                  QStringList({QStringLiteral("Alfa kabel"), QStringLiteral("CYKY 3x2,5"),
+                               QStringLiteral("Šňůra 2x0,75")}));
+        // Money with a decimal comma and grouped thousands; purchase prices hidden.
+        EXPECT_EQ(columnTexts(items(), "PrCenaBDPH"),
+                  QStringList(
+                      {QStringLiteral("1 234 567,89"), QStringLiteral("1 234,50"), QStringLiteral("18,90")}));
+        EXPECT_EQ(columnTexts(items(), "NakCena"), QStringList({QString(), QString(), QString()}));
+        EXPECT_EQ(columnTexts(items(), "SazbaDPH").value(0), QStringLiteral("21"));
+        goToRow(items(), "Popis", QStringLiteral("CYKY 3x2,5"));
+
+        tabs()->setCurrentIndex(1);
+        EXPECT_EQ(window->browser().state().activeSheetId, sheet2);
+        EXPECT_EQ(columnTexts(groups(), "Nazev"), QStringList{QStringLiteral("# Nezařazeno #")});
+        EXPECT_EQ(columnTexts(items(), "Popis"), QStringList{QStringLiteral("Zářivka 36 W")});
+
+        // Back on the first sheet, its group and item are where they were left.
+        tabs()->setCurrentIndex(0);
+        EXPECT_EQ(currentText(groups(), "Nazev"), QStringLiteral("Kabely"));
+        EXPECT_EQ(currentText(items(), "Popis"), QStringLiteral("CYKY 3x2,5"));
+    });
+}
+
+TEST_F(PriceListWindowFixture, HidingGroupsShowsTheWholeSheetAndAltSTogglesBack) {
+    makeWindow();
+    browse([this] {
+        QApplication::setActiveWindow(window.get());
+        child<QPushButton>(window.get(), "btnSkrytSkupiny")->click();
+        EXPECT_FALSE(groupPanel()->isVisible());
+        EXPECT_TRUE(child<QPushButton>(window.get(), "btnZobrazitSkupiny")->isVisible());
+        EXPECT_EQ(columnTexts(items(), "Popis"),
+                  QStringList({QStringLiteral("Alfa kabel"), QStringLiteral("CYKY 3x2,5"),
+                               QStringLiteral("Jistič B16"), QStringLiteral("Jistič C10"),
+                               QStringLiteral("Krabice"), QStringLiteral("Šňůra 2x0,75")}));
+
+        QTest::keyClick(items(), Qt::Key_S, Qt::AltModifier);
+        EXPECT_TRUE(groupPanel()->isVisible());
+        EXPECT_TRUE(window->browser().state().groupsShown);
+        EXPECT_FALSE(child<QPushButton>(window.get(), "btnZobrazitSkupiny")->isVisible());
+        QTest::keyClick(items(), Qt::Key_S, Qt::AltModifier);
+        EXPECT_FALSE(groupPanel()->isVisible());
+    });
+}
+
+TEST_F(PriceListWindowFixture, TypingFindsTheRowAndATitleClickSortsKeepingTheCurrentRow) {
+    makeWindow();
+    window->browser().state().groupsShown = false;
+    browse([this] {
+        QTableView* grid = items();
+        auto* box = child<QLineEdit>(window.get(), "edtHledatPolozky");
+        EXPECT_FALSE(box->isVisible());
+        QTest::keyClicks(grid, QStringLiteral("ji"));
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(box->text(), QStringLiteral("ji"));
+        EXPECT_EQ(box->toolTip(), QStringLiteral("vyhledávací políčko zavřete klávesou Tab"));
+        EXPECT_EQ(currentText(grid, "Popis"), QStringLiteral("Jistič B16"));
+        box->setText(QStringLiteral("šň")); // keyClicks types ASCII only
+        EXPECT_EQ(currentText(grid, "Popis"), QStringLiteral("Šňůra 2x0,75"));
+        box->setText(QStringLiteral("kr"));
+        EXPECT_EQ(currentText(grid, "Popis"), QStringLiteral("Krabice"));
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_FALSE(box->isVisible());
+        EXPECT_TRUE(box->text().isEmpty());
+
+        clickSection(grid, QStringLiteral("Katalog"));
+        EXPECT_EQ(columnTexts(grid, "Katalog"),
+                  QStringList({QStringLiteral("A-1"), QStringLiteral("J-10"), QStringLiteral("J-16"),
+                               QStringLiteral("K-100"), QStringLiteral("K-200"), QStringLiteral("K-300")}));
+        EXPECT_EQ(currentText(grid, "Popis"), QStringLiteral("Krabice"));
+        auto* model = static_cast<PriceListModel*>(grid->model());
+        EXPECT_EQ(grid->horizontalHeader()->sortIndicatorSection(), model->columnOfField("Katalog"));
+        EXPECT_EQ(window->browser().state().itemSortField, QStringLiteral("KATALOG"));
+
+        // "Měrná jedn." does not sort: order and indicator stay.
+        clickSection(grid, QStringLiteral("TextMJ"));
+        EXPECT_EQ(columnTexts(grid, "Katalog").value(0), QStringLiteral("A-1"));
+        EXPECT_EQ(grid->horizontalHeader()->sortIndicatorSection(), model->columnOfField("Katalog"));
+
+        // Typing now searches the sort column.
+        QTest::keyClicks(grid, QStringLiteral("k-2"));
+        EXPECT_EQ(currentText(grid, "Popis"), QStringLiteral("Alfa kabel"));
+    });
+}
+
+TEST_F(PriceListWindowFixture, AddsASheetThroughTheSheetListAndRenamesIt) {
+    makeWindow();
+    browse([this] {
+        // Adding starts at once: the card comes over the list, then the list
+        // chooses the new sheet.
+        onModal("TfrmKartaSkladu", [this](QWidget* card) {
+            EXPECT_EQ(card->windowTitle(), QStringLiteral("Ceníkový list"));
+            auto* list = card->parentWidget();
+            EXPECT_EQ(list ? list->windowTitle() : QString(), QStringLiteral("Seznam listů"));
+            auto* name = child<QLineEdit>(card, "edtNazev");
+            EXPECT_EQ(name->maxLength(), 30);
+            name->setText(QStringLiteral("Nářadí"));
+            onModal("TfrmSklady", [](QWidget* list) {
+                auto* grid = child<QTableView>(list, "grSklady");
+                EXPECT_EQ(grid->model()->rowCount(), 3);
+                EXPECT_EQ(grid->model()->index(grid->currentIndex().row(), 0).data().toString(),
+                          QStringLiteral("Nářadí"));
+                EXPECT_TRUE(child<QPushButton>(list, "btnPosunoutDopredu")->isVisible());
+                child<QPushButton>(list, "btnOK")->click();
+            });
+            child<QPushButton>(card, "btnOK")->click();
+        });
+        child<QAction>(window.get(), "acPridatList")->trigger();
+        ASSERT_EQ(tabs()->count(), 3);
+        EXPECT_EQ(tabs()->tabText(2), QStringLiteral("Nářadí"));
+        EXPECT_EQ(tabs()->currentIndex(), 2) << "the chosen sheet becomes the active one";
+        EXPECT_EQ(columnTexts(groups(), "Nazev"), QStringList{QStringLiteral("# Nezařazeno #")});
+
+        // Renaming through "Listy" and "Opravit".
+        onModal("TfrmSklady", [](QWidget* list) {
+            onModal("TfrmKartaSkladu", [](QWidget* card) {
+                auto* name = child<QLineEdit>(card, "edtNazev");
+                EXPECT_EQ(name->text(), QStringLiteral("Nářadí"));
+                name->setText(QStringLiteral("Ruční nářadí"));
+                child<QPushButton>(card, "btnOK")->click();
+            });
+            child<QPushButton>(list, "btnOpravit")->click();
+            child<QPushButton>(list, "btnStorno")->click();
+        });
+        child<QPushButton>(window.get(), "btnListy")->click();
+        EXPECT_EQ(tabs()->tabText(2), QStringLiteral("Ruční nářadí"));
+    });
+    EXPECT_EQ(text("SELECT Nazev FROM Sklady WHERE Poradi = 3"), QStringLiteral("Ruční nářadí"));
+    EXPECT_EQ(scalar("SELECT count(*) FROM Skupiny s JOIN Sklady k ON k.ID = s.Sklad "
+                     "WHERE k.Poradi = 3 AND s.Zakladni <> 0"),
+              1);
+}
+
+TEST_F(PriceListWindowFixture, GroupCardSavesAndDeletingAGroupAsksFirst) {
+    makeWindow();
+    browse([this] {
+        goToRow(groups(), "Nazev", QStringLiteral("Kabely"));
+        groups()->setFocus();
+        window->browser().setGroupGridFocused(true);
+        onModal("TfrmKartaSkupiny", [](QWidget* card) {
+            EXPECT_EQ(card->windowTitle(), QStringLiteral("Ceníková skupina"));
+            EXPECT_EQ(child<QLineEdit>(card, "edtKod")->text(), QStringLiteral("KAB"));
+            EXPECT_EQ(child<QLineEdit>(card, "edtKod")->maxLength(), 10);
+            EXPECT_EQ(child<QLineEdit>(card, "edtNazev")->maxLength(), 50);
+            child<QLineEdit>(card, "edtNazev")->setText(QStringLiteral("Kabely a vodiče"));
+            child<QPushButton>(card, "btnOK")->click();
+        });
+        child<QPushButton>(window.get(), "btnOpravit")->click();
+        EXPECT_EQ(currentText(groups(), "Nazev"), QStringLiteral("Kabely a vodiče"));
+
+        onModal("TfrmKartaSkupiny", [](QWidget* card) {
+            EXPECT_TRUE(child<QLineEdit>(card, "edtNazev")->text().isEmpty());
+            child<QLineEdit>(card, "edtKod")->setText(QStringLiteral("ZAS"));
+            child<QLineEdit>(card, "edtNazev")->setText(QStringLiteral("Zásuvky"));
+            child<QPushButton>(card, "btnOK")->click();
+        });
+        child<QAction>(window.get(), "acPridatSkupinu")->trigger();
+        EXPECT_EQ(currentText(groups(), "Nazev"), QStringLiteral("Zásuvky"));
+
+        // "Vyjmout" on the group grid deletes the group with its items after Yes.
+        goToRow(groups(), "Nazev", QStringLiteral("Jističe"));
+        window->browser().setGroupGridFocused(true);
+        port.clear();
+        port.answer(true);
+        child<QPushButton>(window.get(), "btnVyjmout")->click();
+        EXPECT_EQ(port.texts(test::ScriptedPort::Kind::Question).value(0).left(34),
+                  QStringLiteral("Varování: mazání CELÉ SKUPINY!\n\nVy"));
+        EXPECT_EQ(columnTexts(groups(), "Nazev"),
+                  QStringList({QStringLiteral("# Nezařazeno #"), QStringLiteral("Kabely a vodiče"),
+                               QStringLiteral("Zásuvky")}));
+        EXPECT_FALSE(currentText(groups(), "Nazev").isEmpty());
+    });
+    EXPECT_EQ(text(QStringLiteral("SELECT Nazev FROM Skupiny WHERE ID = ") + QString::number(kabely)),
+              QStringLiteral("Kabely a vodiče"));
+    EXPECT_EQ(scalar("SELECT count(*) FROM Skupiny WHERE Nazev = 'Zásuvky' AND Kod = 'ZAS' AND Zakladni = 0 "
+                     "AND Sklad = " +
+                     QString::number(sheet1)),
+              1);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM Zasoby WHERE Skupina = ") + QString::number(jistice)), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Skupiny WHERE ID = ") + QString::number(jistice)),
+              0);
+}
+
+TEST_F(PriceListWindowFixture, PickModeConfirmsACleanItemAndRefusesOneWithError) {
+    makeWindow();
+    onModal("TfrmZasoby", [this](QWidget* w) {
+        auto* ok = child<QPushButton>(w, "btnOK");
+        EXPECT_TRUE(ok->isVisible());
+        EXPECT_EQ(ok->text(), QStringLiteral("Přenést položku do nabídky (Enter)"));
+        goToRow(groups(), "Nazev", QStringLiteral("Jističe"));
+        goToRow(items(), "Popis", QStringLiteral("Jistič C10"));
+        ok->click();
+        EXPECT_TRUE(w->isVisible()) << "an item with Chyba is refused";
+        EXPECT_EQ(port.shown(), QStringList{QStringLiteral("warning: ") + itemWithErrorText()});
+        goToRow(items(), "Popis", QStringLiteral("Jistič B16"));
+        QTest::keyClick(items(), Qt::Key_Return);
+    });
+    EXPECT_EQ(window->ShowPriceList(1, false, 1), 1);
+    EXPECT_EQ(window->browser().takePickedItems(), std::vector<qint64>{b16});
+
+    // A later pick finds the window as it was left.
+    onModal("TfrmZasoby", [this](QWidget*) {
+        EXPECT_EQ(currentText(items(), "Popis"), QStringLiteral("Jistič B16"));
+        QTest::keyClick(items(), Qt::Key_Escape);
+    });
+    EXPECT_EQ(window->ShowPriceList(1, false, 1), 2);
+    EXPECT_EQ(window->ShowPriceList(1, true, 2), -1);
+    EXPECT_FALSE(window->browser().items().isOpen());
+}
+
+TEST_F(PriceListWindowFixture, MarkedRowsAreDrawnGreyAndNavyWhenCurrentErrorsRedAndStruckOut) {
+    makeWindow();
+    window->browser().state().groupsShown = false;
+    browse([this] {
+        QTableView* grid = items();
+        grid->setFocus();
+        const QStringList popis = columnTexts(grid, "Popis");
+        const int alfa = static_cast<int>(popis.indexOf(QStringLiteral("Alfa kabel")));
+        const int cykyRow = static_cast<int>(popis.indexOf(QStringLiteral("CYKY 3x2,5")));
+        const int krabice = static_cast<int>(popis.indexOf(QStringLiteral("Krabice")));
+        const int c10Row = static_cast<int>(popis.indexOf(QStringLiteral("Jistič C10")));
+        const QColor plain = rowColour(grid, krabice);
+
+        // Ctrl+click marks a row, Insert marks the current row and moves on.
+        auto clickRow = [grid](int row, Qt::KeyboardModifiers mods) {
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, mods,
+                              grid->visualRect(grid->model()->index(row, 0)).center());
+        };
+        clickRow(alfa, Qt::ControlModifier);
+        EXPECT_TRUE(window->browser().isItemMarked(window->browser().items().field(alfa, "ID").toInt()));
+        QTest::keyClick(grid, Qt::Key_Insert); // marks "Alfa kabel" again: unmarked
+        EXPECT_TRUE(window->browser().markedItems().empty());
+        grid->setCurrentIndex(grid->model()->index(alfa, 0));
+        QTest::keyClick(grid, Qt::Key_Insert);
+        EXPECT_EQ(grid->currentIndex().row(), cykyRow);
+        QTest::keyClick(grid, Qt::Key_Insert);
+        EXPECT_EQ(window->browser().markedItems().size(), 2u);
+
+        grid->setCurrentIndex(grid->model()->index(alfa, 0));
+        EXPECT_EQ(rowColour(grid, alfa), QColor(0, 0, 128)) << "marked and current";
+        EXPECT_EQ(rowColour(grid, cykyRow), QColor(192, 192, 192)) << "marked";
+        EXPECT_EQ(rowColour(grid, krabice), plain) << "neither";
+
+        const QModelIndex error = grid->model()->index(c10Row, 0);
+        EXPECT_EQ(error.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+        EXPECT_TRUE(error.data(Qt::FontRole).value<QFont>().strikeOut());
+        EXPECT_FALSE(grid->model()->index(krabice, 0).data(Qt::FontRole).isValid());
+
+        // "Obnovit" clears the marks.
+        child<QPushButton>(window.get(), "btnObnovit")->click();
+        EXPECT_TRUE(window->browser().markedItems().empty());
+        EXPECT_EQ(rowColour(grid, cykyRow), plain);
+    });
+}
+
+TEST_F(PriceListWindowFixture, BrowseStateAndGridLayoutsComeBackWithTheUserSettings) {
+    auto run = [this] {
+        auto s = std::make_shared<UserSettings>(session);
+        s->profile = [] { return QStringLiteral("ANNA"); };
+        return s;
+    };
+    auto first = run();
+    makeWindow(first.get());
+    ASSERT_EQ(LoadUserSettings(*first), 0);
+    window->browser().state().activeSheetId = sheet1;
+    browse([this] {
+        child<QPushButton>(window.get(), "btnSkrytSkupiny")->click();
+        clickSection(items(), QStringLiteral("Katalog"));
+        auto* model = static_cast<PriceListModel*>(items()->model());
+        items()->horizontalHeader()->resizeSection(model->columnOfField("Popis"), 250);
+        goToRow(items(), "Popis", QStringLiteral("Jistič B16"));
+    });
+    ASSERT_TRUE(SaveUserSettings(*first));
+
+    auto second = run();
+    makeWindow(second.get());
+    ASSERT_EQ(LoadUserSettings(*second), 0);
+    EXPECT_FALSE(window->browser().state().groupsShown);
+    browse([this] {
+        EXPECT_FALSE(groupPanel()->isVisible());
+        auto* model = static_cast<PriceListModel*>(items()->model());
+        EXPECT_EQ(items()->horizontalHeader()->sortIndicatorSection(), model->columnOfField("Katalog"));
+        EXPECT_EQ(items()->horizontalHeader()->sectionSize(model->columnOfField("Popis")), 250);
+        EXPECT_EQ(currentText(items(), "Popis"), QStringLiteral("Jistič B16"));
+    });
+}
+
+} // namespace

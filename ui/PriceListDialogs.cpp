@@ -1,0 +1,512 @@
+#include "ui/PriceListDialogs.h"
+
+#include "pricelist/Groups.h"
+#include "pricelist/Items.h"
+#include "pricelist/Sheets.h"
+#include "ui/QueryModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace orv::ui {
+
+namespace {
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+// OK (default, so Enter presses it) and Storno in a row at the bottom right.
+QHBoxLayout* okCancelRow(QDialog* dialog, QPushButton** ok) {
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    *ok = makeButton(dialog, "btnOK", QStringLiteral("OK"));
+    (*ok)->setDefault(true);
+    QPushButton* cancel = makeButton(dialog, "btnStorno", QStringLiteral("Storno"));
+    row->addWidget(*ok);
+    row->addWidget(cancel);
+    QObject::connect(*ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return row;
+}
+
+QTableView* makeListGrid(QWidget* parent, const char* name) {
+    auto* grid = new QTableView(parent);
+    grid->setObjectName(QLatin1String(name));
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setTabKeyNavigation(false);
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->horizontalHeader()->setHighlightSections(false);
+    return grid;
+}
+
+// Puts the grid on the query's current row after the model was reset.
+void showQueryRow(QTableView* grid, const db::Query& query) {
+    if (query.isOpen() && !query.eof()) {
+        const QModelIndex index = grid->model()->index(query.position(), 0);
+        grid->setCurrentIndex(index);
+        grid->scrollTo(index);
+    }
+}
+
+void syncQueryRow(const QTableView* grid, db::Query& query) {
+    const QModelIndex current = grid->currentIndex();
+    if (current.isValid() && query.isOpen())
+        query.setPosition(current.row());
+}
+
+QAction* keyAction(QWidget* owner, const QKeySequence& key, std::function<void()> action) {
+    auto* a = new QAction(owner);
+    a->setShortcut(key);
+    owner->addAction(a);
+    QObject::connect(a, &QAction::triggered, owner, std::move(action));
+    return a;
+}
+
+} // namespace
+
+// --- TfrmKartaSkladu --------------------------------------------------------
+
+TfrmKartaSkladu::TfrmKartaSkladu(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("TfrmKartaSkladu"));
+    setWindowTitle(QStringLiteral("Ceníkový list"));
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    m_nazev = new QLineEdit(this);
+    m_nazev->setObjectName(QStringLiteral("edtNazev"));
+    m_nazev->setMaxLength(30);
+    m_nazev->setMinimumWidth(260);
+    form->addRow(QStringLiteral("Název listu"), m_nazev);
+    layout->addLayout(form);
+    layout->addLayout(okCancelRow(this, &m_ok));
+}
+
+bool TfrmKartaSkladu::exec(SheetCardCopy& copy, bool readOnly) {
+    m_nazev->setText(copy.nazev);
+    m_nazev->selectAll();
+    m_nazev->setFocus();
+    m_ok->setEnabled(!readOnly);
+    if (QDialog::exec() != QDialog::Accepted)
+        return false;
+    copy.nazev = m_nazev->text();
+    return true;
+}
+
+// --- TfrmKartaSkupiny -------------------------------------------------------
+
+TfrmKartaSkupiny::TfrmKartaSkupiny(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("TfrmKartaSkupiny"));
+    setWindowTitle(QStringLiteral("Ceníková skupina"));
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    m_kod = new QLineEdit(this);
+    m_kod->setObjectName(QStringLiteral("edtKod"));
+    m_kod->setMaxLength(10);
+    m_kod->setMaximumWidth(110);
+    m_nazev = new QLineEdit(this);
+    m_nazev->setObjectName(QStringLiteral("edtNazev"));
+    m_nazev->setMaxLength(50);
+    m_nazev->setMinimumWidth(320);
+    form->addRow(QStringLiteral("Kód"), m_kod);
+    form->addRow(QStringLiteral("Název skupiny"), m_nazev);
+    layout->addLayout(form);
+    layout->addLayout(okCancelRow(this, &m_ok));
+}
+
+bool TfrmKartaSkupiny::exec(GroupCardCopy& copy, bool readOnly) {
+    m_kod->setText(copy.kod);
+    m_nazev->setText(copy.nazev);
+    m_kod->setFocus();
+    m_ok->setEnabled(!readOnly);
+    if (QDialog::exec() != QDialog::Accepted)
+        return false;
+    copy.kod = m_kod->text();
+    copy.nazev = m_nazev->text();
+    return true;
+}
+
+// --- TfrmSklady ---------------------------------------------------------------
+
+TfrmSklady::TfrmSklady(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("TfrmSklady"));
+    setWindowTitle(QStringLiteral("Seznam listů"));
+    resize(420, 340);
+    m_grid = makeListGrid(this, "grSklady");
+
+    auto* side = new QVBoxLayout;
+    m_add = makeButton(this, "btnPridat", QStringLiteral("Přidat"));
+    m_edit = makeButton(this, "btnOpravit", QStringLiteral("Opravit"));
+    m_delete = makeButton(this, "btnVyjmout", QStringLiteral("Vyjmout"));
+    m_refresh = makeButton(this, "btnObnovit", QStringLiteral("Obnovit"));
+    for (QPushButton* b : {m_add, m_edit, m_delete, m_refresh})
+        side->addWidget(b);
+    side->addSpacing(12);
+    m_order = new QLabel(QStringLiteral("Pořadí"), this);
+    m_order->setObjectName(QStringLiteral("lblPoradi"));
+    m_order->setAlignment(Qt::AlignHCenter);
+    side->addWidget(m_order);
+    auto* arrows = new QHBoxLayout;
+    m_forward = makeButton(this, "btnPosunoutDopredu", QStringLiteral("▲"));
+    m_forward->setToolTip(QStringLiteral("Posunout list dopredu"));
+    m_backward = makeButton(this, "btnPosunoutDozadu", QStringLiteral("▼"));
+    m_backward->setToolTip(QStringLiteral("Posunout list dozadu"));
+    arrows->addWidget(m_forward);
+    arrows->addWidget(m_backward);
+    side->addLayout(arrows);
+    side->addStretch(1);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_grid, 1);
+    top->addLayout(side);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top, 1);
+    layout->addLayout(okCancelRow(this, &m_ok));
+
+    connect(m_add, &QPushButton::clicked, this, [this] { run([](SheetList& l) { l.add(); }); });
+    connect(m_edit, &QPushButton::clicked, this, [this] { run([](SheetList& l) { l.edit(); }); });
+    connect(m_delete, &QPushButton::clicked, this, [this] { run([](SheetList& l) { l.remove(); }); });
+    connect(m_refresh, &QPushButton::clicked, this, [this] { run([](SheetList& l) { l.refresh(); }); });
+    connect(m_forward, &QPushButton::clicked, this, [this] { run([](SheetList& l) { l.moveForward(); }); });
+    connect(m_backward, &QPushButton::clicked, this, [this] { run([](SheetList& l) { l.moveBackward(); }); });
+    connect(m_grid, &QTableView::doubleClicked, this, &TfrmSklady::accept);
+    keyAction(this, QKeySequence(Qt::ALT | Qt::Key_P), [this] { m_add->click(); });
+    keyAction(this, QKeySequence(Qt::ALT | Qt::Key_O), [this] {
+        if (m_edit->isEnabled())
+            m_edit->click();
+    });
+}
+
+bool TfrmSklady::exec(SheetList& list) {
+    m_list = &list;
+    delete m_model;
+    m_model = new QueryModel(list.sheets(), {{QStringLiteral("Nazev"), QStringLiteral("Název")}}, this);
+    m_grid->setModel(m_model);
+    redraw();
+    // Adding at once (mode 2) happens over the visible list.
+    QTimer::singleShot(0, this, [this] {
+        if (m_list) {
+            m_list->shown();
+            redraw();
+        }
+    });
+    const bool chosen = QDialog::exec() == QDialog::Accepted;
+    m_list = nullptr;
+    return chosen;
+}
+
+void TfrmSklady::accept() {
+    if (!m_list || !m_list->buttons().okEnabled)
+        return;
+    syncQueryRow(m_grid, m_list->sheets());
+    QDialog::accept();
+}
+
+void TfrmSklady::run(void (*command)(SheetList&)) {
+    if (!m_list)
+        return;
+    syncQueryRow(m_grid, m_list->sheets());
+    command(*m_list);
+    redraw();
+    m_grid->setFocus();
+}
+
+void TfrmSklady::redraw() {
+    if (!m_list)
+        return;
+    m_model->reset();
+    showQueryRow(m_grid, m_list->sheets());
+    const SheetList::Buttons b = m_list->buttons();
+    m_refresh->setVisible(b.refreshVisible);
+    m_delete->setVisible(b.deleteVisible);
+    m_order->setVisible(b.orderVisible);
+    m_forward->setVisible(b.orderVisible);
+    m_backward->setVisible(b.orderVisible);
+    m_edit->setEnabled(b.editEnabled);
+    m_delete->setEnabled(b.deleteEnabled);
+    m_ok->setEnabled(b.okEnabled);
+    m_forward->setEnabled(b.orderEnabled);
+    m_backward->setEnabled(b.orderEnabled);
+}
+
+// --- TfrmSklSkupiny -------------------------------------------------------------
+
+TfrmSklSkupiny::TfrmSklSkupiny(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("TfrmSklSkupiny"));
+    setWindowTitle(QStringLiteral("Výběr skladové skupiny"));
+    resize(460, 360);
+    m_grid = makeListGrid(this, "grSklSkupiny");
+
+    auto* side = new QVBoxLayout;
+    QPushButton* add = makeButton(this, "btnPridat", QStringLiteral("Přidat"));
+    QPushButton* edit = makeButton(this, "btnOpravit", QStringLiteral("Opravit"));
+    side->addWidget(add);
+    side->addWidget(edit);
+    side->addStretch(1);
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_grid, 1);
+    top->addLayout(side);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top, 1);
+    layout->addLayout(okCancelRow(this, &m_ok));
+
+    auto addGroup = [this] {
+        if (!m_picker)
+            return;
+        m_picker->add();
+        redraw();
+    };
+    auto editGroup = [this] {
+        if (!m_picker)
+            return;
+        syncFromGrid();
+        m_picker->edit();
+        redraw();
+    };
+    connect(add, &QPushButton::clicked, this, addGroup);
+    connect(edit, &QPushButton::clicked, this, editGroup);
+    keyAction(this, QKeySequence(Qt::ALT | Qt::Key_P), addGroup);
+    keyAction(this, QKeySequence(Qt::ALT | Qt::Key_O), editGroup);
+    connect(m_grid, &QTableView::doubleClicked, this, &TfrmSklSkupiny::accept);
+}
+
+bool TfrmSklSkupiny::exec(GroupPicker& picker) {
+    m_picker = &picker;
+    delete m_model;
+    m_model = new QueryModel(
+        picker.groups(),
+        {{QStringLiteral("Nazev"), QStringLiteral("Název")}, {QStringLiteral("Kod"), QStringLiteral("Kód")}},
+        this);
+    m_grid->setModel(m_model);
+    m_grid->setColumnWidth(0, 300);
+    redraw();
+    const bool chosen = QDialog::exec() == QDialog::Accepted;
+    m_picker = nullptr;
+    return chosen;
+}
+
+void TfrmSklSkupiny::accept() {
+    if (!m_picker || !m_picker->okEnabled())
+        return;
+    syncFromGrid();
+    QDialog::accept();
+}
+
+void TfrmSklSkupiny::syncFromGrid() {
+    syncQueryRow(m_grid, m_picker->groups());
+}
+
+void TfrmSklSkupiny::redraw() {
+    m_model->reset();
+    showQueryRow(m_grid, m_picker->groups());
+    m_ok->setEnabled(m_picker->okEnabled());
+    m_grid->setFocus();
+}
+
+// --- TfrmPresunZkopiruj -------------------------------------------------------------
+
+TfrmPresunZkopiruj::TfrmPresunZkopiruj(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("TfrmPresunZkopiruj"));
+    setWindowTitle(QStringLiteral("Hromadné operace"));
+    auto* layout = new QVBoxLayout(this);
+    m_text = new QLabel(this);
+    m_text->setObjectName(QStringLiteral("lblText"));
+    m_text->setWordWrap(true);
+    m_text->setMinimumWidth(380);
+    layout->addWidget(m_text);
+
+    auto* fields = new QGridLayout;
+    auto field = [&](int row, const QString& caption, const char* edit, const char* button, QLabel** label,
+                     QLineEdit** line, QPushButton** choose) {
+        *label = new QLabel(caption, this);
+        *line = new QLineEdit(this);
+        (*line)->setObjectName(QLatin1String(edit));
+        (*line)->setReadOnly(true);
+        *choose = makeButton(this, button, QStringLiteral("..."));
+        (*choose)->setFixedWidth(32);
+        fields->addWidget(*label, row, 0);
+        fields->addWidget(*line, row, 1);
+        fields->addWidget(*choose, row, 2);
+    };
+    field(0, QStringLiteral("List"), "edtList", "btnList", &m_sheetLabel, &m_sheet, &m_sheetChoose);
+    field(1, QStringLiteral("Skupina"), "edtSkupina", "btnSkupina", &m_groupLabel, &m_group, &m_groupChoose);
+    layout->addLayout(fields);
+
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("pbPresun"));
+    m_progress->setValue(0);
+    layout->addWidget(m_progress);
+
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    m_ok = makeButton(this, "btnOK", QStringLiteral("OK"));
+    m_ok->setDefault(true);
+    m_cancel = makeButton(this, "btnStorno", QStringLiteral("Storno"));
+    m_abort = makeButton(this, "btnPrerusit", QStringLiteral("Přerušit"));
+    m_abort->hide();
+    row->addWidget(m_ok);
+    row->addWidget(m_cancel);
+    row->addWidget(m_abort);
+    layout->addLayout(row);
+
+    connect(m_sheetChoose, &QPushButton::clicked, this, [this] {
+        if (m_dialog) {
+            m_dialog->chooseSheet();
+            redraw();
+        }
+    });
+    connect(m_groupChoose, &QPushButton::clicked, this, [this] {
+        if (m_dialog) {
+            m_dialog->chooseGroup();
+            redraw();
+        }
+    });
+    connect(m_ok, &QPushButton::clicked, this, [this] {
+        if (!m_dialog || m_dialog->running())
+            return;
+        switch (m_dialog->accept(*this)) {
+        case MoveMarkedDialog::Outcome::Stay:
+            redraw();
+            break;
+        case MoveMarkedDialog::Outcome::Moved:
+            done(QDialog::Accepted);
+            break;
+        case MoveMarkedDialog::Outcome::Failed:
+            done(QDialog::Rejected);
+            break;
+        }
+    });
+    connect(m_cancel, &QPushButton::clicked, this, &TfrmPresunZkopiruj::reject);
+    connect(m_abort, &QPushButton::clicked, this, [this] {
+        if (m_dialog)
+            m_dialog->requestAbort();
+    });
+}
+
+bool TfrmPresunZkopiruj::exec(MoveMarkedDialog& dialog) {
+    m_dialog = &dialog;
+    m_text->setText(dialog.text());
+    const bool sheet = dialog.sheetFieldVisible();
+    const bool group = dialog.groupFieldVisible();
+    m_sheetLabel->setVisible(sheet);
+    m_sheet->setVisible(sheet);
+    m_sheetChoose->setVisible(sheet);
+    m_groupLabel->setVisible(group);
+    m_group->setVisible(group);
+    m_groupChoose->setVisible(group);
+    m_progress->setRange(0, std::max(dialog.rowCount(), 1));
+    m_progress->setValue(0);
+    redraw();
+    const bool moved = QDialog::exec() == QDialog::Accepted;
+    m_dialog = nullptr;
+    return moved;
+}
+
+void TfrmPresunZkopiruj::redraw() {
+    if (!m_dialog)
+        return;
+    m_sheet->setText(m_dialog->sheetName());
+    m_group->setText(m_dialog->groupName());
+}
+
+void TfrmPresunZkopiruj::moveStarted(int maximum) {
+    m_ok->hide();
+    m_cancel->hide();
+    m_sheetChoose->setEnabled(false);
+    m_groupChoose->setEnabled(false);
+    m_abort->show();
+    m_progress->setRange(0, std::max(maximum, 1));
+    m_progress->setValue(0);
+}
+
+void TfrmPresunZkopiruj::moveProgressed(int value) {
+    m_progress->setValue(value);
+}
+
+void TfrmPresunZkopiruj::processEvents() {
+    QCoreApplication::processEvents();
+}
+
+void TfrmPresunZkopiruj::reject() {
+    // While rows move, only "Přerušit" stops the move.
+    if (m_dialog && m_dialog->running())
+        return;
+    QDialog::reject();
+}
+
+// --- PriceListDialogs -------------------------------------------------------------------
+
+QWidget* PriceListDialogs::parent() const {
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal ? modal : m_parent;
+}
+
+bool PriceListDialogs::exec(SheetCardCopy& copy, bool readOnly) {
+    TfrmKartaSkladu card(parent());
+    return card.exec(copy, readOnly);
+}
+
+bool PriceListDialogs::exec(GroupCardCopy& copy, bool readOnly) {
+    TfrmKartaSkupiny card(parent());
+    return card.exec(copy, readOnly);
+}
+
+bool PriceListDialogs::exec(SheetList& list) {
+    TfrmSklady window(parent());
+    return window.exec(list);
+}
+
+bool PriceListDialogs::exec(GroupPicker& picker) {
+    TfrmSklSkupiny window(parent());
+    return window.exec(picker);
+}
+
+bool PriceListDialogs::exec(MoveMarkedDialog& dialog) {
+    TfrmPresunZkopiruj window(parent());
+    m_move = &window;
+    const bool moved = window.exec(dialog);
+    m_move = nullptr;
+    return moved;
+}
+
+void PriceListDialogs::moveStarted(int maximum) {
+    if (m_move)
+        m_move->moveStarted(maximum);
+}
+
+void PriceListDialogs::moveProgressed(int value) {
+    if (m_move)
+        m_move->moveProgressed(value);
+}
+
+void PriceListDialogs::processEvents() {
+    if (m_move)
+        m_move->processEvents();
+}
+
+void PriceListDialogs::fill(PriceListViews& views) {
+    views.sheetList = this;
+    views.sheetCard = this;
+    views.groupPicker = this;
+    views.groupCard = this;
+    views.moveDialog = this;
+}
+
+} // namespace orv::ui

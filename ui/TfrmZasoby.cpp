@@ -1,0 +1,691 @@
+#include "ui/TfrmZasoby.h"
+
+#include "core/GridColumns.h"
+#include "core/Login.h"
+#include "ui/GridLayout.h"
+#include "ui/PriceListModel.h"
+#include "ui/TfrmKartaZasoby.h"
+#include "ui/WindowRules.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace orv::ui {
+
+// A list grid of the price list: Enter and typing go to the window, and the
+// marker is Ctrl+click (one row), Shift+click (a run of rows) and Insert.
+class PriceGrid : public QTableView {
+public:
+    explicit PriceGrid(QWidget* parent) : QTableView(parent) {
+        setSelectionBehavior(QAbstractItemView::SelectRows);
+        setSelectionMode(QAbstractItemView::SingleSelection);
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setTabKeyNavigation(false);
+        setWordWrap(false);
+        setItemDelegate(new MarkedRowDelegate(this));
+        verticalHeader()->hide();
+        verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+        horizontalHeader()->setHighlightSections(false);
+        horizontalHeader()->setSectionsMovable(true);
+        horizontalHeader()->setSectionsClickable(true);
+        horizontalHeader()->setSortIndicatorShown(true);
+        horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+
+    std::function<void(const QString&)> onType = [](const QString&) {};
+    std::function<void()> onEnter = [] {};
+    std::function<void()> onFocus = [] {};
+    std::function<void(int)> onToggleMark = [](int) {};
+    std::function<void(int, int)> onMarkRange = [](int, int) {};
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            onEnter();
+            return;
+        }
+        if (e->key() == Qt::Key_Insert && e->modifiers() == Qt::NoModifier) {
+            const int row = currentIndex().row();
+            if (row >= 0) {
+                onToggleMark(row);
+                if (row + 1 < model()->rowCount())
+                    setCurrentIndex(model()->index(row + 1, currentIndex().column()));
+            }
+            return;
+        }
+        const QString text = e->text();
+        if (!text.isEmpty() && text.at(0).unicode() > 31 && text.at(0).unicode() != 127 &&
+            !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            onType(text);
+            return;
+        }
+        QTableView::keyPressEvent(e);
+    }
+
+    void mousePressEvent(QMouseEvent* e) override {
+        const int row = rowAt(e->position().toPoint().y());
+        const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+        if (e->button() == Qt::LeftButton && row >= 0 && mods != Qt::NoModifier) {
+            setFocus(Qt::MouseFocusReason);
+            const int from = currentIndex().isValid() ? currentIndex().row() : row;
+            const int column = std::max(columnAt(e->position().toPoint().x()), 0);
+            setCurrentIndex(model()->index(row, column));
+            if (mods == Qt::ControlModifier)
+                onToggleMark(row);
+            else
+                onMarkRange(std::min(from, row), std::max(from, row));
+            return;
+        }
+        QTableView::mousePressEvent(e);
+    }
+
+    void focusInEvent(QFocusEvent* e) override {
+        QTableView::focusInEvent(e);
+        onFocus();
+    }
+};
+
+// The item card window, made afresh for every card over the window that is
+// active then.
+class TfrmZasoby::CardWindow : public pricelist::ItemCardView {
+public:
+    explicit CardWindow(QWidget* fallback) : m_fallback(fallback) {}
+    bool showItemCard(pricelist::ItemCardData& card, const pricelist::ItemCardContext& context) override {
+        QWidget* modal = QApplication::activeModalWidget();
+        TfrmKartaZasoby window(modal ? modal : m_fallback);
+        return window.showItemCard(card, context);
+    }
+
+private:
+    QWidget* m_fallback;
+};
+
+namespace {
+
+QPushButton* toolButton(QWidget* parent, const char* name, const QString& caption) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+// The small "S" that hides or shows the groups panel.
+QPushButton* groupsSwitch(QWidget* parent, const char* name, const QString& tip) {
+    auto* b = new QPushButton(QStringLiteral("S"), parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setToolTip(tip);
+    const int side = b->fontMetrics().height() + 6;
+    b->setFixedSize(side, side);
+    return b;
+}
+
+QLabel* panelCaption(QWidget* parent, const char* name, const QString& text) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setContentsMargins(6, 1, 6, 1);
+    l->setAutoFillBackground(true);
+    return l;
+}
+
+void highlightCaption(QLabel* caption, bool on) {
+    QPalette p = caption->palette();
+    const QPalette app = QApplication::palette();
+    p.setColor(QPalette::Window, on ? app.color(QPalette::Highlight) : app.color(QPalette::Window));
+    p.setColor(QPalette::WindowText,
+               on ? app.color(QPalette::HighlightedText) : app.color(QPalette::WindowText));
+    caption->setPalette(p);
+    QFont f = caption->font();
+    f.setBold(on);
+    caption->setFont(f);
+}
+
+QLineEdit* searchBox(QWidget* parent, const char* name) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setToolTip(QStringLiteral("vyhledávací políčko zavřete klávesou Tab"));
+    e->setPlaceholderText(QStringLiteral("vyhledávací políčko zavřete klávesou Tab"));
+    e->hide();
+    return e;
+}
+
+QAction* keyAction(QWidget* owner, const char* name, const QKeySequence& key) {
+    auto* a = new QAction(owner);
+    a->setObjectName(QLatin1String(name));
+    a->setShortcut(key);
+    owner->addAction(a);
+    return a;
+}
+
+} // namespace
+
+TfrmZasoby::TfrmZasoby(Session& session, UserSettings* settings, QWidget* parent)
+    : QDialog(parent), m_session(session), m_settings(settings), m_dialogs(this),
+      m_cardWindow(std::make_unique<CardWindow>(this)), m_browser(session, {}) {
+    setObjectName(QStringLiteral("TfrmZasoby"));
+    setWindowTitle(QStringLiteral("Ceník"));
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    setSizeGripEnabled(true);
+    resize(1180, 660);
+
+    m_itemCards = std::make_unique<pricelist::ItemCardService>(session, *m_cardWindow, [this] {
+        return itemCardSettings ? itemCardSettings() : pricelist::ItemCardSettings{};
+    });
+    m_itemCards->clearItemMarks = [this] { m_browser.clearItemMarks(); };
+
+    PriceListViews views;
+    views.window = this;
+    views.itemCard = m_itemCards.get();
+    m_dialogs.fill(views);
+    m_browser.setViews(views);
+
+    build();
+    if (m_settings)
+        bindSettings();
+    else {
+        applyCatalogueWidths(m_itemGrid, PriceItemsGrid());
+        applyCatalogueWidths(m_groupGrid, PriceGroupsGrid());
+    }
+    showPanels();
+}
+
+TfrmZasoby::~TfrmZasoby() = default;
+
+void TfrmZasoby::build() {
+    // ----- Commands -----
+    auto* commands = new QHBoxLayout;
+    commands->setSpacing(4);
+    m_ok = toolButton(this, "btnOK", QStringLiteral("Přenést položku do nabídky (Enter)"));
+    m_ok->hide();
+    QPushButton* add = toolButton(this, "btnPridat", QStringLiteral("Přidat"));
+    auto* addMenu = new QMenu(add);
+    QAction* addItem = addMenu->addAction(QStringLiteral("Položku"));
+    addItem->setObjectName(QStringLiteral("acPridatPolozku"));
+    addItem->setShortcut(QKeySequence(Qt::ALT | Qt::Key_P));
+    QAction* addGroup = addMenu->addAction(QStringLiteral("Skupinu"));
+    addGroup->setObjectName(QStringLiteral("acPridatSkupinu"));
+    QAction* addSheet = addMenu->addAction(QStringLiteral("List"));
+    addSheet->setObjectName(QStringLiteral("acPridatList"));
+    add->setMenu(addMenu);
+    addAction(addItem);
+
+    m_edit = toolButton(this, "btnOpravit", QStringLiteral("Opravit"));
+    m_copy = toolButton(this, "btnKopirovat", QStringLiteral("Kopírovat"));
+    m_delete = toolButton(this, "btnVyjmout", QStringLiteral("Vyjmout"));
+    QPushButton* refresh = toolButton(this, "btnObnovit", QStringLiteral("Obnovit"));
+    QPushButton* other = toolButton(this, "btnOstatni", QStringLiteral("Ostatní"));
+    auto* otherMenu = new QMenu(other);
+    m_moveToGroup = otherMenu->addAction(QStringLiteral("Přesunout do skupiny..."));
+    m_moveToGroup->setObjectName(QStringLiteral("acPresunoutDoSkupiny"));
+    QAction* moveToSheet = otherMenu->addAction(QStringLiteral("Přesunout do listu..."));
+    moveToSheet->setObjectName(QStringLiteral("acPresunoutDoListu"));
+    other->setMenu(otherMenu);
+    QPushButton* sheets = toolButton(this, "btnListy", QStringLiteral("Listy"));
+    QPushButton* close = toolButton(this, "btnZavrit", QStringLiteral("Zavřít"));
+    m_edit->setToolTip(QStringLiteral("Alt+O"));
+    m_copy->setToolTip(QStringLiteral("Alt+K"));
+    sheets->setToolTip(QStringLiteral("Alt+L"));
+    close->setToolTip(QStringLiteral("Esc"));
+
+    commands->addWidget(m_ok);
+    for (QPushButton* b : {add, m_edit, m_copy, m_delete, refresh, other, sheets})
+        commands->addWidget(b);
+    commands->addStretch(1);
+    commands->addWidget(close);
+
+    // ----- Sheets as tabs -----
+    m_tabs = new QTabBar(this);
+    m_tabs->setObjectName(QStringLiteral("tcListy"));
+    m_tabs->setExpanding(false);
+    m_tabs->setDrawBase(true);
+    m_tabs->setUsesScrollButtons(true);
+    m_tabs->setFocusPolicy(Qt::NoFocus);
+
+    // ----- Groups panel -----
+    m_groupPanel = new QWidget(this);
+    m_groupPanel->setObjectName(QStringLiteral("panSkupiny"));
+    auto* groupLayout = new QVBoxLayout(m_groupPanel);
+    groupLayout->setContentsMargins(0, 0, 0, 0);
+    groupLayout->setSpacing(2);
+    auto* groupHead = new QHBoxLayout;
+    groupHead->setSpacing(4);
+    m_hideGroups = groupsSwitch(m_groupPanel, "btnSkrytSkupiny", QStringLiteral("Skrýt skupiny (Alt+S)"));
+    m_groupCaption = panelCaption(m_groupPanel, "lblSkupiny", QStringLiteral("Skupiny"));
+    m_findGroup = searchBox(m_groupPanel, "edtHledatSkupiny");
+    groupHead->addWidget(m_hideGroups);
+    groupHead->addWidget(m_groupCaption);
+    groupHead->addWidget(m_findGroup);
+    groupHead->addStretch(1);
+    m_groupGrid = new PriceGrid(m_groupPanel);
+    m_groupGrid->setObjectName(QStringLiteral("grSkupiny"));
+    m_groupModel = new PriceListModel(m_browser.groups(), PriceGroupsGrid().columns, this);
+    m_groupModel->isMarked = [this](qint64 id) { return m_browser.isGroupMarked(id); };
+    m_groupGrid->setModel(m_groupModel);
+    groupLayout->addLayout(groupHead);
+    groupLayout->addWidget(m_groupGrid, 1);
+
+    // ----- Items panel -----
+    auto* itemPanel = new QWidget(this);
+    itemPanel->setObjectName(QStringLiteral("panPolozky"));
+    auto* itemLayout = new QVBoxLayout(itemPanel);
+    itemLayout->setContentsMargins(0, 0, 0, 0);
+    itemLayout->setSpacing(2);
+    auto* itemHead = new QHBoxLayout;
+    itemHead->setSpacing(4);
+    m_showGroups = groupsSwitch(itemPanel, "btnZobrazitSkupiny", QStringLiteral("Zobrazit skupiny (Alt+S)"));
+    m_itemCaption = panelCaption(itemPanel, "lblPolozky", QStringLiteral("Položky"));
+    m_findItem = searchBox(itemPanel, "edtHledatPolozky");
+    itemHead->addWidget(m_showGroups);
+    itemHead->addWidget(m_itemCaption);
+    itemHead->addWidget(m_findItem);
+    itemHead->addStretch(1);
+    m_itemGrid = new PriceGrid(itemPanel);
+    m_itemGrid->setObjectName(QStringLiteral("grZasoby"));
+    m_itemModel = new PriceListModel(m_browser.items(), PriceItemsGrid().columns, this);
+    m_itemModel->isMarked = [this](qint64 id) { return m_browser.isItemMarked(id); };
+    m_itemModel->purchasePricesVisible = [this] { return m_session.purchasePricesVisible; };
+    m_itemGrid->setModel(m_itemModel);
+    itemLayout->addLayout(itemHead);
+    itemLayout->addWidget(m_itemGrid, 1);
+
+    // Both heads are as tall as a search box, so that opening one moves nothing.
+    const int headHeight = m_findItem->sizeHint().height();
+    for (QLabel* l : {m_groupCaption, m_itemCaption})
+        l->setFixedHeight(headHeight);
+
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setObjectName(QStringLiteral("splSkupiny"));
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->addWidget(m_groupPanel);
+    m_splitter->addWidget(itemPanel);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(4);
+    layout->addLayout(commands);
+    layout->addWidget(m_tabs);
+    layout->addWidget(m_splitter, 1);
+
+    // ----- Wiring -----
+    connectOnce(m_ok, [this] { confirm(); });
+    connect(addItem, &QAction::triggered, this, [this] { m_browser.addItem(); });
+    connect(addGroup, &QAction::triggered, this, [this] { m_browser.addGroup(); });
+    connect(addSheet, &QAction::triggered, this, [this] { m_browser.addSheet(); });
+    connectOnce(m_edit, [this] { m_browser.edit(); });
+    connectOnce(m_copy, [this] { m_browser.copy(); });
+    connectOnce(m_delete, [this] { m_browser.remove(); });
+    connectOnce(refresh, [this] { m_browser.refresh(); });
+    connectOnce(sheets, [this] { m_browser.showSheets(); });
+    connect(close, &QPushButton::clicked, this, [this] { done(2); });
+    connect(m_moveToGroup, &QAction::triggered, this, [this] { m_browser.moveToGroup(); });
+    connect(moveToSheet, &QAction::triggered, this, [this] { m_browser.moveToSheet(); });
+    connect(m_hideGroups, &QPushButton::clicked, this, [this] { m_browser.toggleGroups(); });
+    connect(m_showGroups, &QPushButton::clicked, this, [this] { m_browser.toggleGroups(); });
+
+    connect(keyAction(this, "acOpravit", QKeySequence(Qt::ALT | Qt::Key_O)), &QAction::triggered, this,
+            [this] {
+                if (m_edit->isEnabled())
+                    m_browser.edit();
+            });
+    connect(keyAction(this, "acKopirovat", QKeySequence(Qt::ALT | Qt::Key_K)), &QAction::triggered, this,
+            [this] {
+                if (m_copy->isEnabled())
+                    m_browser.copy();
+            });
+    connect(keyAction(this, "acListy", QKeySequence(Qt::ALT | Qt::Key_L)), &QAction::triggered, this,
+            [this] { m_browser.showSheets(); });
+    connect(keyAction(this, "acSkupiny", QKeySequence(Qt::ALT | Qt::Key_S)), &QAction::triggered, this,
+            [this] { m_browser.toggleGroups(); });
+    connect(keyAction(this, "acSHNC", QKeySequence(Qt::CTRL | Qt::Key_Q)), &QAction::triggered, this,
+            [this] { togglePurchasePrices(); });
+
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        if (!m_syncing)
+            m_browser.changeTab(index);
+    });
+    connect(m_splitter, &QSplitter::splitterMoved, this, [this] {
+        if (m_groupPanel->isVisible())
+            m_browser.state().groupsPanelWidth = m_splitter->sizes().value(0);
+    });
+
+    // The grids move the queries' current rows.
+    connect(m_groupGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (m_syncing || !current.isValid())
+                    return;
+                m_groupRowMoving = true;
+                m_browser.setCurrentGroupRow(current.row());
+                m_groupRowMoving = false;
+            });
+    connect(m_itemGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (!m_syncing && current.isValid())
+                    m_browser.setCurrentItemRow(current.row());
+            });
+    m_groupGrid->onFocus = [this] { m_browser.setGroupGridFocused(true); };
+    m_itemGrid->onFocus = [this] { m_browser.setGroupGridFocused(false); };
+    m_groupGrid->onEnter = [this] { m_browser.activateGroup(false); };
+    m_itemGrid->onEnter = [this] { activateItem(); };
+    connect(m_groupGrid, &QTableView::doubleClicked, this, [this] { m_browser.activateGroup(true); });
+    connect(m_itemGrid, &QTableView::doubleClicked, this, [this] { activateItem(); });
+    m_groupGrid->onType = [this](const QString& t) { openSearch(true, t); };
+    m_itemGrid->onType = [this](const QString& t) { openSearch(false, t); };
+    m_groupGrid->onToggleMark = [this](int row) { toggleMark(true, row); };
+    m_itemGrid->onToggleMark = [this](int row) { toggleMark(false, row); };
+    m_groupGrid->onMarkRange = [this](int from, int to) { markRange(true, from, to); };
+    m_itemGrid->onMarkRange = [this](int from, int to) { markRange(false, from, to); };
+
+    connect(m_groupGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        m_browser.sortGroups(m_groupModel->columns()[static_cast<std::size_t>(section)].fieldName);
+        updateSortIndicators();
+    });
+    connect(m_itemGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        m_browser.sortItems(m_itemModel->columns()[static_cast<std::size_t>(section)].fieldName);
+        updateSortIndicators();
+    });
+
+    connect(m_findGroup, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!text.isEmpty())
+            m_browser.findGroup(text);
+    });
+    connect(m_findItem, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!text.isEmpty())
+            m_browser.findItem(text);
+    });
+    m_findGroup->installEventFilter(this);
+    m_findItem->installEventFilter(this);
+}
+
+// --- settings ------------------------------------------------------------------
+
+void TfrmZasoby::bindSettings() {
+    BindWindowPlacement(*m_settings, PlacedWindow::PriceList, this);
+    m_settings->bind({[this] { applySettings(); }, [this] { collectSettings(); }});
+    // A window made after the settings were loaded starts from them too.
+    applySettings();
+}
+
+void TfrmZasoby::applySettings() {
+    UserSettings& s = *m_settings;
+    m_browser.state() = LoadBrowseState(s);
+    m_browser.itemColumns() = LoadGridArrangement(s, PriceItemsGrid()).columns;
+    m_browser.groupColumns() = LoadGridArrangement(s, PriceGroupsGrid()).columns;
+    ApplyGridLayout(m_itemGrid, PriceItemsGrid(), s);
+    ApplyGridLayout(m_groupGrid, PriceGroupsGrid(), s);
+    updateSortIndicators();
+    showPanels();
+}
+
+void TfrmZasoby::collectSettings() {
+    UserSettings& s = *m_settings;
+    if (m_groupPanel->isVisible())
+        m_browser.state().groupsPanelWidth = m_splitter->sizes().value(0);
+    StoreGridLayout(m_itemGrid, PriceItemsGrid(), s);
+    StoreGridLayout(m_groupGrid, PriceGroupsGrid(), s);
+    KeepBrowseState(s, m_browser.state());
+}
+
+void TfrmZasoby::applyCatalogueWidths(QTableView* grid, const GridDefinition& definition) {
+    QHeaderView* header = grid->horizontalHeader();
+    for (std::size_t i = 0; i < definition.columns.size(); ++i) {
+        const int width = definition.columns[i].width;
+        if (width < header->minimumSectionSize())
+            header->setMinimumSectionSize(std::max(width, 1));
+        header->resizeSection(static_cast<int>(i), width);
+    }
+}
+
+// --- drawing -------------------------------------------------------------------
+
+void TfrmZasoby::showPanels() {
+    const bool shown = m_browser.state().groupsShown;
+    const bool wasShown = !m_groupPanel->isHidden();
+    m_groupPanel->setVisible(shown);
+    m_showGroups->setVisible(!shown);
+    if (shown && !wasShown && isVisible())
+        applyPanelWidth();
+}
+
+void TfrmZasoby::applyPanelWidth() {
+    const int total = m_splitter->width();
+    const int left = std::clamp(m_browser.state().groupsPanelWidth, 60, std::max(total - 200, 60));
+    m_splitter->setSizes({left, std::max(total - left, 1)});
+}
+
+void TfrmZasoby::updateSortIndicators() {
+    auto set = [](QTableView* grid, PriceListModel* model, const QString& field) {
+        const int section = field.isEmpty() ? -1 : model->columnOfField(field);
+        grid->horizontalHeader()->setSortIndicator(section, Qt::AscendingOrder);
+    };
+    set(m_itemGrid, m_itemModel, m_browser.state().itemSortField);
+    set(m_groupGrid, m_groupModel, m_browser.state().groupSortField);
+}
+
+void TfrmZasoby::syncGrid(QTableView* grid, PriceListModel* model, const db::Query& query) {
+    m_syncing = true;
+    const QModelIndex before = grid->currentIndex();
+    const int column =
+        before.isValid() ? before.column() : std::max(grid->horizontalHeader()->logicalIndex(0), 0);
+    model->reset();
+    if (query.isOpen() && !query.eof()) {
+        const QModelIndex index = model->index(query.position(), column);
+        grid->setCurrentIndex(index);
+        grid->scrollTo(index);
+    }
+    m_syncing = false;
+}
+
+void TfrmZasoby::tabsChanged() {
+    m_syncing = true;
+    const std::vector<SheetTab>& tabs = m_browser.tabs();
+    bool same = m_tabs->count() == static_cast<int>(tabs.size());
+    for (int i = 0; same && i < m_tabs->count(); ++i)
+        same = m_tabs->tabData(i).toLongLong() == tabs[static_cast<std::size_t>(i)].id &&
+               m_tabs->tabText(i) == tabs[static_cast<std::size_t>(i)].caption;
+    if (!same) {
+        while (m_tabs->count() > 0)
+            m_tabs->removeTab(0);
+        for (const SheetTab& t : tabs) {
+            const int i = m_tabs->addTab(t.caption);
+            m_tabs->setTabData(i, t.id);
+        }
+    }
+    m_tabs->setCurrentIndex(m_browser.activeTab());
+    m_syncing = false;
+}
+
+void TfrmZasoby::groupsChanged() {
+    showPanels();
+    if (m_groupRowMoving) {
+        // The user moved the grid itself; its rows are the same.
+        m_groupGrid->viewport()->update();
+        return;
+    }
+    syncGrid(m_groupGrid, m_groupModel, m_browser.groups());
+}
+
+void TfrmZasoby::itemsChanged() {
+    syncGrid(m_itemGrid, m_itemModel, m_browser.items());
+}
+
+void TfrmZasoby::marksChanged() {
+    m_itemGrid->viewport()->update();
+    m_groupGrid->viewport()->update();
+}
+
+void TfrmZasoby::buttonsChanged() {
+    const BrowseButtons b = m_browser.UpdateBrowseButtons();
+    highlightCaption(m_groupCaption, b.groupsCaptionHighlighted);
+    highlightCaption(m_itemCaption, !b.groupsCaptionHighlighted);
+    m_ok->setVisible(b.okVisible);
+    m_ok->setEnabled(b.okEnabled);
+    m_edit->setEnabled(b.editEnabled);
+    m_copy->setEnabled(b.copyEnabled);
+    m_delete->setEnabled(b.deleteEnabled);
+    m_moveToGroup->setEnabled(b.moveToGroupEnabled);
+}
+
+void TfrmZasoby::focusItemGrid() {
+    m_focusGroupsOnShow = false;
+    if (isVisible())
+        m_itemGrid->setFocus();
+}
+
+void TfrmZasoby::focusGroupGrid() {
+    m_focusGroupsOnShow = true;
+    if (isVisible() && m_groupGrid->isVisible())
+        m_groupGrid->setFocus();
+}
+
+void TfrmZasoby::purchasePricesChanged() {
+    m_itemGrid->viewport()->update();
+}
+
+void TfrmZasoby::togglePurchasePrices() {
+    SetPurchasePriceVisibility(m_session, true);
+    purchasePricesChanged();
+}
+
+// --- opening and closing ----------------------------------------------------------
+
+int TfrmZasoby::ShowPriceList(int mode, bool closeAfter, int phase) {
+    return m_browser.ShowPriceList(mode == 1 ? PriceListMode::Pick : PriceListMode::Browse, closeAfter,
+                                   static_cast<PriceListPhase>(std::clamp(phase, 0, 2)));
+}
+
+int TfrmZasoby::exec() {
+    m_ok->setDefault(m_browser.mode() == PriceListMode::Pick);
+    buttonsChanged();
+    return QDialog::exec();
+}
+
+void TfrmZasoby::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (m_browser.state().groupsShown)
+        applyPanelWidth();
+    if (m_focusGroupsOnShow && m_groupGrid->isVisible())
+        m_groupGrid->setFocus();
+    else
+        m_itemGrid->setFocus();
+}
+
+void TfrmZasoby::done(int result) {
+    closeSearch(m_findGroup, false);
+    closeSearch(m_findItem, false);
+    if (m_groupPanel->isVisible())
+        m_browser.state().groupsPanelWidth = m_splitter->sizes().value(0);
+    QDialog::done(result);
+}
+
+void TfrmZasoby::reject() {
+    done(2);
+}
+
+// --- commands ---------------------------------------------------------------------
+
+void TfrmZasoby::activateItem() {
+    if (m_browser.activateItem())
+        done(1);
+}
+
+void TfrmZasoby::confirm() {
+    if (m_browser.ok())
+        done(1);
+}
+
+void TfrmZasoby::toggleMark(bool groups, int row) {
+    PriceListModel* model = groups ? m_groupModel : m_itemModel;
+    const qint64 id = model->idAt(row);
+    if (id == 0)
+        return;
+    if (groups)
+        m_browser.setGroupMarked(id, !m_browser.isGroupMarked(id));
+    else
+        m_browser.setItemMarked(id, !m_browser.isItemMarked(id));
+}
+
+void TfrmZasoby::markRange(bool groups, int from, int to) {
+    PriceListModel* model = groups ? m_groupModel : m_itemModel;
+    for (int row = from; row <= to; ++row) {
+        const qint64 id = model->idAt(row);
+        if (id == 0)
+            continue;
+        if (groups)
+            m_browser.setGroupMarked(id, true);
+        else
+            m_browser.setItemMarked(id, true);
+    }
+}
+
+// --- type-to-find -----------------------------------------------------------------
+
+void TfrmZasoby::openSearch(bool groups, const QString& typed) {
+    QLineEdit* box = groups ? m_findGroup : m_findItem;
+    QTableView* grid = groups ? static_cast<QTableView*>(m_groupGrid) : m_itemGrid;
+    QHeaderView* header = grid->horizontalHeader();
+    int first = 0;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!header->isSectionHidden(logical)) {
+            first = header->sectionSize(logical);
+            break;
+        }
+    }
+    box->setFixedWidth(std::max(first - 12, 80));
+    box->show();
+    box->setFocus();
+    // Setting the text runs the search.
+    box->setText(box->text() + typed);
+}
+
+void TfrmZasoby::closeSearch(QLineEdit* box, bool focusGrid) {
+    if (box->isHidden())
+        return;
+    box->blockSignals(true);
+    box->clear();
+    box->blockSignals(false);
+    box->hide();
+    if (focusGrid)
+        (box == m_findGroup ? static_cast<QWidget*>(m_groupGrid) : m_itemGrid)->setFocus();
+}
+
+bool TfrmZasoby::eventFilter(QObject* watched, QEvent* event) {
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (box && (box == m_findGroup || box == m_findItem)) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return ||
+                key == Qt::Key_Enter || key == Qt::Key_Escape) {
+                closeSearch(box, true);
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            closeSearch(box, false);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace orv::ui

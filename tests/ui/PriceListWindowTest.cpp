@@ -398,6 +398,43 @@ TEST_F(PriceListWindowFixture, GroupCardSavesAndDeletingAGroupAsksFirst) {
               0);
 }
 
+TEST_F(PriceListWindowFixture, MovesMarkedItemsToAGroupChosenInThePicker) {
+    makeWindow();
+    browse([this] {
+        goToRow(groups(), "Nazev", QStringLiteral("Kabely"));
+        QTableView* grid = items();
+        for (const QString& popis : {QStringLiteral("Alfa kabel"), QStringLiteral("Šňůra 2x0,75")}) {
+            const int row = static_cast<int>(columnTexts(grid, "Popis").indexOf(popis));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                              grid->visualRect(grid->model()->index(row, 0)).center());
+        }
+        ASSERT_EQ(window->browser().markedItems().size(), 2u);
+
+        onModal("TfrmPresunZkopiruj", [](QWidget* dialog) {
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Hromadné operace"));
+            EXPECT_FALSE(child<QLineEdit>(dialog, "edtList")->isVisible()) << "the sheet is the active one";
+            onModal("TfrmSklSkupiny", [](QWidget* picker) {
+                EXPECT_EQ(picker->windowTitle(), QStringLiteral("Výběr skladové skupiny"));
+                auto* list = child<QTableView>(picker, "grSklSkupiny");
+                const QModelIndexList found =
+                    list->model()->match(list->model()->index(0, 0), Qt::DisplayRole,
+                                         QStringLiteral("Jističe"), 1, Qt::MatchExactly);
+                ASSERT_EQ(found.size(), 1);
+                list->setCurrentIndex(found.first());
+                child<QPushButton>(picker, "btnOK")->click();
+            });
+            child<QPushButton>(dialog, "btnSkupina")->click();
+            EXPECT_EQ(child<QLineEdit>(dialog, "edtSkupina")->text(), QStringLiteral("Jističe"));
+            child<QPushButton>(dialog, "btnOK")->click();
+        });
+        child<QAction>(window.get(), "acPresunoutDoSkupiny")->trigger();
+        EXPECT_TRUE(window->browser().markedItems().empty());
+        EXPECT_EQ(columnTexts(items(), "Popis"), QStringList{QStringLiteral("CYKY 3x2,5")});
+    });
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM Zasoby WHERE Skupina = ") + QString::number(jistice)), 4);
+}
+
 TEST_F(PriceListWindowFixture, PickModeConfirmsACleanItemAndRefusesOneWithError) {
     makeWindow();
     onModal("TfrmZasoby", [this](QWidget* w) {

@@ -199,7 +199,8 @@ void PriceListBrowser::sheetsChanged(bool deleted) {
 // --- loading and positions -------------------------------------------------
 
 void PriceListBrowser::openSorted(db::Query& q, const QString& base, const QString& sortField) {
-    q.setSql(sortField.isEmpty() ? base : base + QStringLiteral(" ORDER BY ") + sortField);
+    // Text sorts in Czech alphabetical order; numbers are not touched by the collation.
+    q.setSql(sortField.isEmpty() ? base : base + QStringLiteral(" ORDER BY ") + sortField + QStringLiteral(" COLLATE CZ"));
     q.open();
 }
 

@@ -1,5 +1,6 @@
 #include "core/db/Connection.h"
 
+#include "core/db/CzechCollation.h"
 #include "core/db/JetSql.h"
 #include "core/db/OleDate.h"
 
@@ -110,6 +111,10 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_result_int(ctx, jetLike(columnText(argv[0]), columnText(argv[1])) ? 1 : 0);
 }
 
+int czechCollation(void*, int lengthA, const void* a, int lengthB, const void* b) {
+    return compareCzech(static_cast<const char*>(a), lengthA, static_cast<const char*>(b), lengthB);
+}
+
 QString engineText(sqlite3* db) {
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("neznámá chyba databáze");
 }
@@ -164,6 +169,7 @@ void Connection::open(const QString& file, OpenMode mode) {
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     sqlite3_create_function(m_db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction,
                             nullptr, nullptr);
+    sqlite3_create_collation(m_db, "CZ", SQLITE_UTF8, nullptr, czechCollation);
     try {
         // Reading the schema proves the file is a database; the rollback
         // journal works on network shares, WAL does not.

@@ -1,4 +1,5 @@
 #include "core/db/Connection.h"
+#include "core/db/CzechCollation.h"
 #include "core/db/JetSql.h"
 #include "core/db/OleDate.h"
 #include "core/db/Query.h"
@@ -7,6 +8,8 @@
 #include "tests/support/TempData.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace orv;
 using namespace orv::db;
@@ -254,6 +257,40 @@ TEST(Connection, RefusesFilesThatAreNotDatabases) {
     }
     EXPECT_FALSE(c.isOpen());
     EXPECT_THROW(c.open(data.file("Neni.MDB")), DbError);
+}
+
+} // namespace
+
+namespace {
+
+TEST(CzechCollation, SortsAsACzechReaderExpects) {
+    const QStringList expected = {
+        QStringLiteral("10 ks"), QStringLiteral("2 ks"),   QStringLiteral("abeceda"), QStringLiteral("Ábel"),
+        QStringLiteral("Cukr"),  QStringLiteral("Čaj"),    QStringLiteral("čas"),     QStringLiteral("Ďábel"),
+        QStringLiteral("dům"),   QStringLiteral("hrnek"),  QStringLiteral("Hrnek"),   QStringLiteral("CHLÉB"),
+        QStringLiteral("chleba"), QStringLiteral("izolace"), QStringLiteral("rum"),    QStringLiteral("Řez"),
+        QStringLiteral("sůl"),   QStringLiteral("Šroub"),  QStringLiteral("tyč"),     QStringLiteral("Zámek"),
+        QStringLiteral("žárovka")};
+    QStringList shuffled = expected;
+    std::reverse(shuffled.begin(), shuffled.end());
+    std::swap(shuffled[3], shuffled[11]);
+    std::sort(shuffled.begin(), shuffled.end(), [](const QString& a, const QString& b) { return compareCzech(a, b) < 0; });
+    EXPECT_EQ(shuffled, expected);
+    EXPECT_EQ(compareCzech(QStringLiteral("Kabel"), QStringLiteral("Kabel")), 0);
+    // Broken UTF-8 neither crashes nor reads past the end.
+    EXPECT_NE(compareCzech("a\xC3", 2, "a", 1), 0);
+    EXPECT_NE(compareCzech("\xF0\x9F", 2, "\xE2", 1), 2);
+}
+
+TEST_F(EngineFixture, OrderByCollateCzech) {
+    for (const char* name : {"Šroub", "Svorka", "Čidlo", "Chránič", "Hmoždinka", "Cívka"})
+        c.execute(QStringLiteral("INSERT INTO Zasoby (Popis) VALUES (:Popis)"), {{"Popis", QString::fromUtf8(name)}});
+    const ResultSet rs = c.select(QStringLiteral("SELECT Popis FROM Zasoby ORDER BY Popis COLLATE CZ"));
+    QStringList order;
+    for (int r = 0; r < rs.rowCount; ++r)
+        order << rs.at(r, 0).toString();
+    EXPECT_EQ(order, QStringList({QStringLiteral("Cívka"), QStringLiteral("Čidlo"), QStringLiteral("Hmoždinka"),
+                                  QStringLiteral("Chránič"), QStringLiteral("Svorka"), QStringLiteral("Šroub")}));
 }
 
 } // namespace

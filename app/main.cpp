@@ -1,6 +1,7 @@
 // ProgramEntry: the desktop program.  Shows the splash window, runs the
 // start-up sequence, and hands over to the main window until "Konec".
 #include "app/startup/StartUp.h"
+#include "pricelist/ItemCard.h"
 #include "ui/QtMessagePort.h"
 #include "ui/TfrmAbout.h"
 #include "ui/TfrmMain.h"
@@ -8,6 +9,7 @@
 #include "ui/TfrmSplash.h"
 #include "ui/TfrmUzivatele.h"
 #include "ui/TfrmVyberLocNet.h"
+#include "ui/TfrmZasoby.h"
 #include "ui/WindowRules.h"
 
 #include <QAction>
@@ -56,6 +58,10 @@ int main(int argc, char** argv) {
     settings.showLogo = [&mainWindow](const QByteArray& bytes) {
         mainWindow.setLogo(ui::TfrmNastaveni::decodeLogo(bytes));
     };
+    // Created before the start-up, so the settings loaded there reach it.
+    ui::TfrmZasoby priceList(program.session, program.session.userSettings.get(), &mainWindow);
+    priceList.itemCardSettings = [&settings] { return pricelist::ItemCardSettingsFrom(settings.values()); };
+    settings.applyPurchasePriceVisibility = [&priceList] { priceList.purchasePricesChanged(); };
 
     auto splash = std::make_unique<ui::TfrmSplash>(app::programVersion());
     splash->showNow();
@@ -72,7 +78,8 @@ int main(int argc, char** argv) {
                                                                         : program.session.companyDisplayName;
     mainWindow.setCompanyName(company);
     mainWindow.setWindowTitle(QStringLiteral("Orvelan - ") + company);
-    for (const char* name : {"btnMenuNabidky", "btnMenuCenik", "btnMenuAdresar", "btnMenuNapoveda"}) {
+    ui::connectOnce(mainWindow.button(QStringLiteral("btnMenuCenik")), [&priceList] { priceList.ShowPriceList(0, true, 0); });
+    for (const char* name : {"btnMenuNabidky", "btnMenuAdresar", "btnMenuNapoveda"}) {
         // These open the subsystems as each of them arrives.
         QToolButton* b = mainWindow.button(QLatin1String(name));
         b->setEnabled(false);
@@ -93,10 +100,14 @@ int main(int argc, char** argv) {
     auto* purchasePrices = new QAction(&mainWindow);
     purchasePrices->setObjectName(QStringLiteral("acSHNC"));
     purchasePrices->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    purchasePrices->setShortcutContext(Qt::ApplicationShortcut);
+    // The working windows carry their own Ctrl+Q; this one serves the main window.
+    purchasePrices->setShortcutContext(Qt::WindowShortcut);
     mainWindow.addAction(purchasePrices);
     QObject::connect(purchasePrices, &QAction::triggered, &mainWindow,
-                     [&program] { SetPurchasePriceVisibility(program.session, true); });
+                     [&program, &priceList] {
+                         SetPurchasePriceVisibility(program.session, true);
+                         priceList.purchasePricesChanged();
+                     });
 
     auto showAbout = [&mainWindow, &program] {
         ui::TfrmAbout about(program.session.programVersion, &mainWindow);

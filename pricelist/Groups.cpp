@@ -14,11 +14,12 @@ QString basicGroupName() {
     return QStringLiteral("# Nezařazeno #");
 }
 
+// Nothing is deleted when a lock stops the deletion, so the warning about
+// half-deleted price levels is left out.
 QString groupLockedText() {
     return QStringLiteral(
         "Operaci nebylo možné dokončit: některé položky v listu jsou právě zamknuté jiným "
-        "uživatelem! Upozornění: u některých položek však již došlo k vymazání cenových hladin - "
-        "dokončete proto operaci mazání nebo proveďte přepočet cen!");
+        "uživatelem!");
 }
 
 qint64 BasicGroupOf(Session& session, qint64 sheetId) {

@@ -35,11 +35,12 @@ QString lastSheetText() {
     return QStringLiteral("Záznam nelze smazat: ceník musí obsahovat alespoň jeden list.");
 }
 
+// The deletion now changes nothing when it stops, so the warning about
+// half-deleted price levels that the partial deletion needed is left out.
 QString sheetLockedText() {
     return QStringLiteral(
         "Operaci nebylo možné dokončit: některé položky nebo skupiny v listu jsou právě zamknuté "
-        "jiným uživatelem! Upozornění: u některých položek však již došlo k vymazání cenových "
-        "hladin - dokončete proto operaci mazání nebo proveďte přepočet cen!");
+        "jiným uživatelem!");
 }
 
 int OpenSheetCard(Session& session, SheetCardView& card, bool isNew, const SheetsChanged& changed) {

@@ -17,7 +17,7 @@ namespace {
 
 using K = SettingKey;
 
-const SettingKeySpec kSettingKeys[] = {
+const SettingKeyInfo kSettingKeys[] = {
     {K::CompanyName, "Firma - název", 50},
     {K::CompanyStreet, "Firma - ulice", 30},
     {K::CompanyPostCode, "Firma - PSČ", 10},
@@ -162,12 +162,12 @@ bool saveCompanyValues(Session& session, const ProgramSettings& values) {
         db::ResultSet rs;
         const QHash<int, KeyRow> rows = readKeyRows(session.agenda, QStringLiteral("Nastaveni"), rs);
         bool failed = false;
-        for (const SettingKeySpec& spec : kSettingKeys) {
-            QString text = values.storedText(spec.key);
-            if (spec.key == K::PictureFolder)
+        for (const SettingKeyInfo& keyInfo : kSettingKeys) {
+            QString text = values.storedText(keyInfo.key);
+            if (keyInfo.key == K::PictureFolder)
                 text = PictureFolderToStored(text, session.dataFolder);
-            if (writeKeyValue(session.agenda, QStringLiteral("Nastaveni"), rows, static_cast<int>(spec.key),
-                              QString::fromUtf8(spec.label), text) <= 0) {
+            if (writeKeyValue(session.agenda, QStringLiteral("Nastaveni"), rows, static_cast<int>(keyInfo.key),
+                              QString::fromUtf8(keyInfo.label), text) <= 0) {
                 failed = true;
                 break;
             }
@@ -243,7 +243,7 @@ void setPurchasePriceVisibility(ProgramSettingsHost& host) {
 
 } // namespace
 
-std::span<const SettingKeySpec> programSettingKeys() {
+std::span<const SettingKeyInfo> programSettingKeys() {
     return kSettingKeys;
 }
 
@@ -375,9 +375,9 @@ void loadSettings(ProgramSettingsHost& host, Visibility visibility) {
     {
         const db::ResultSet rs = session.agenda.select(QStringLiteral("SELECT * FROM Nastaveni ORDER BY ID"));
         const QHash<int, KeyRow> rows = rowsByKey(rs);
-        for (const SettingKeySpec& spec : kSettingKeys)
-            if (const auto it = rows.constFind(static_cast<int>(spec.key)); it != rows.cend())
-                s.takeStoredText(spec.key, rs.at(it->row, it->valueColumn).toString());
+        for (const SettingKeyInfo& keyInfo : kSettingKeys)
+            if (const auto it = rows.constFind(static_cast<int>(keyInfo.key)); it != rows.cend())
+                s.takeStoredText(keyInfo.key, rs.at(it->row, it->valueColumn).toString());
     }
     s.pictureFolder = PictureFolderFromStored(s.pictureFolder, session.dataFolder);
 

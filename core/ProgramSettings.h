@@ -45,13 +45,13 @@ enum class SettingKey : int {
 constexpr int kFirstSettingKey = 1;
 constexpr int kLastSettingKey = 19;
 
-struct SettingKeySpec {
+struct SettingKeyInfo {
     SettingKey key;
     const char* label; // written into Popis with every save (UTF-8)
     int maxLength;     // of the window field; 0 = no limit
 };
 // Keys 1-19 in order.
-std::span<const SettingKeySpec> programSettingKeys();
+std::span<const SettingKeyInfo> programSettingKeys();
 
 // How offers are recorded in the action history.
 enum class HistoryLevel : int { Off = 0, Basic = 1, Detailed = 2 };

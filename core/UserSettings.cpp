@@ -162,7 +162,7 @@ SettingsStore::SettingsStore(db::Connection& connection, QString table, std::spa
                              std::function<QString()> profile)
     : m_connection(connection), m_table(std::move(table)), m_keys(keys), m_profileOf(std::move(profile)) {}
 
-const KeySpec* SettingsStore::spec(int key) const {
+const KeySpec* SettingsStore::keyInfo(int key) const {
     for (const KeySpec& s : m_keys)
         if (s.key == key)
             return &s;
@@ -192,7 +192,7 @@ void SettingsStore::load() {
 QString SettingsStore::text(int key) const {
     if (m_values.contains(key))
         return m_values.value(key);
-    const KeySpec* s = spec(key);
+    const KeySpec* s = keyInfo(key);
     return s && s->defaultValue ? QString::fromUtf8(s->defaultValue) : QString();
 }
 
@@ -211,19 +211,19 @@ std::optional<qint64> SettingsStore::tryInt(int key) const {
 bool SettingsStore::boolValue(int key) const {
     if (const auto v = tryBool(key))
         return *v;
-    const KeySpec* s = spec(key);
+    const KeySpec* s = keyInfo(key);
     return s && s->defaultValue && textToBool(QString::fromUtf8(s->defaultValue)).value_or(false);
 }
 
 qint64 SettingsStore::intValue(int key) const {
     if (const auto v = tryInt(key))
         return *v;
-    const KeySpec* s = spec(key);
+    const KeySpec* s = keyInfo(key);
     return s && s->defaultValue ? textToInt(QString::fromUtf8(s->defaultValue)).value_or(0) : 0;
 }
 
 std::optional<QString> SettingsStore::valueToWrite(int key) const {
-    const KeySpec* s = spec(key);
+    const KeySpec* s = keyInfo(key);
     const bool hasDefault = s && s->defaultValue;
     if (!m_values.contains(key) && !hasDefault)
         return std::nullopt;
@@ -271,7 +271,7 @@ bool SettingsStore::writeKeys(std::span<const int> keys) {
             const std::optional<QString> value = valueToWrite(key);
             if (!value)
                 continue;
-            const KeySpec* s = spec(key);
+            const KeySpec* s = keyInfo(key);
             const db::Params params{{QStringLiteral("IDHodnoty"), key},
                                     {QStringLiteral("Popis"), s ? QString::fromUtf8(s->label) : QString()},
                                     {QStringLiteral("Hodnota"), *value},
@@ -329,7 +329,7 @@ QString UserSetting::sortField(UserKey key) const {
     const QString field = stored(key).toUpper();
     if (!field.isEmpty())
         return field;
-    const KeySpec* s = spec(key);
+    const KeySpec* s = keyInfo(key);
     return s && s->defaultValue ? QString::fromUtf8(s->defaultValue) : QString();
 }
 

@@ -133,7 +133,7 @@ public:
     const QString& profile() const { return m_profile; }
     const QString& table() const { return m_table; }
 
-    const KeySpec* spec(int key) const;
+    const KeySpec* keyInfo(int key) const;
     bool has(int key) const { return m_values.contains(key); }
     // The value in memory; the empty text for a missing key.
     QString stored(int key) const { return m_values.value(key); }
@@ -190,7 +190,7 @@ public:
     using SettingsStore::save;
     using SettingsStore::SettingsStore;
 
-    const KeySpec* spec(Key k) const { return SettingsStore::spec(i(k)); }
+    const KeySpec* keyInfo(Key k) const { return SettingsStore::keyInfo(i(k)); }
     bool has(Key k) const { return SettingsStore::has(i(k)); }
     QString stored(Key k) const { return SettingsStore::stored(i(k)); }
     QString text(Key k) const { return SettingsStore::text(i(k)); }

@@ -33,9 +33,9 @@ namespace orv::ui {
 namespace {
 
 int maxLengthOf(SettingKey key) {
-    for (const SettingKeySpec& spec : programSettingKeys())
-        if (spec.key == key)
-            return spec.maxLength;
+    for (const SettingKeyInfo& keyInfo : programSettingKeys())
+        if (keyInfo.key == key)
+            return keyInfo.maxLength;
     return 0;
 }
 

@@ -237,8 +237,8 @@ TEST_F(ProgramSettingsFixture, EverythingSavedReadsBackAndEveryKeyIsLabelled) {
 
     const std::map<int, Row> rows = nastaveni();
     ASSERT_EQ(rows.size(), 19u);
-    for (const SettingKeySpec& spec : programSettingKeys())
-        EXPECT_EQ(rows.at(static_cast<int>(spec.key)).label, QString::fromUtf8(spec.label));
+    for (const SettingKeyInfo& keyInfo : programSettingKeys())
+        EXPECT_EQ(rows.at(static_cast<int>(keyInfo.key)).label, QString::fromUtf8(keyInfo.label));
     EXPECT_EQ(rows.at(1).label, QStringLiteral("Firma - název"));
     EXPECT_EQ(rows.at(19).label, QStringLiteral("Hisotire akcí - úroveň logování"));
     EXPECT_EQ(rows.at(15).value, QStringLiteral("0"));
@@ -255,8 +255,8 @@ TEST_F(ProgramSettingsFixture, EverythingSavedReadsBackAndEveryKeyIsLabelled) {
     openIn(data, QStringLiteral("FIRMA1"));
     ASSERT_EQ(OpenCompanyDatabase(session), 0) << port.shown().join(QLatin1Char('\n')).toStdString();
     const ProgramSettings& r = host->values();
-    for (const SettingKeySpec& spec : programSettingKeys())
-        EXPECT_EQ(r.storedText(spec.key), v.storedText(spec.key)) << "key " << static_cast<int>(spec.key);
+    for (const SettingKeyInfo& keyInfo : programSettingKeys())
+        EXPECT_EQ(r.storedText(keyInfo.key), v.storedText(keyInfo.key)) << "key " << static_cast<int>(keyInfo.key);
     EXPECT_EQ(r.logo, v.logo);
     EXPECT_EQ(logosShown.back(), v.logo);
     EXPECT_EQ(r.profile.defaultTemplate, QStringLiteral("SERVIS"));

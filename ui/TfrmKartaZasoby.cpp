@@ -267,7 +267,9 @@ void TfrmKartaZasoby::build() {
     m_levels->verticalHeader()->hide();
     m_levels->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_levels->setSelectionMode(QAbstractItemView::NoSelection);
-    m_levels->horizontalHeader()->setStretchLastSection(true);
+    // Three columns share the panel's width, so no price is cut off.
+    m_levels->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_levels->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     panelLayout->addWidget(m_levels);
     auto* hint = new QLabel(QStringLiteral("(* dvojklikem lze u fixních hladin upravit cenu)"), m_levelPanel);
     hint->setObjectName(QStringLiteral("lblCenHladNapoveda"));

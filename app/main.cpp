@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QKeySequence>
 #include <QApplication>
+#include <QDebug>
 #include <QMenu>
 #include <QScreen>
 #include <QToolButton>
@@ -22,6 +23,38 @@
 namespace {
 
 using namespace orv;
+
+// A database error that no window caught (a workstation holding a lock too
+// long, a share that went away) is shown instead of ending the program, so
+// nothing typed in the other open windows is lost.
+class Application : public QApplication {
+public:
+    using QApplication::QApplication;
+    MessagePort* port = nullptr;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const db::DbError& e) {
+            report(e.text());
+        } catch (const std::exception& e) {
+            report(QString::fromLocal8Bit(e.what()));
+        }
+        return false;
+    }
+
+private:
+    void report(const QString& text) {
+        qWarning().noquote() << "unhandled error:" << text;
+        if (port && !m_reporting) {
+            m_reporting = true;
+            port->hideBusy();
+            port->error(QStringLiteral("Při práci s databází došlo k chybě, operace nebyla dokončena:\n\n") + text);
+            m_reporting = false;
+        }
+    }
+    bool m_reporting = false;
+};
 
 class DialogWindows : public app::StartUpWindows {
 public:
@@ -40,7 +73,7 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication qapp(argc, argv);
+    Application qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvelan"));
     QApplication::setApplicationDisplayName(QStringLiteral("Orvelan"));
     QApplication::setDesktopFileName(QStringLiteral("orvelan"));
@@ -48,6 +81,7 @@ int main(int argc, char** argv) {
 
     ui::TfrmMain mainWindow;
     ui::QtMessagePort port(&mainWindow);
+    qapp.port = &port;
     app::Program program(port);
     program.session.programFolder = QApplication::applicationDirPath() + QLatin1Char('/');
     ProgramSettingsHost& settings = *program.session.programSettings;

@@ -543,10 +543,15 @@ public:
         m_finalId = id;
     }
     ~FilterPause() {
-        if (m_filtered)
-            m_items.setFilter(m_text);
-        if (m_finalId > 0)
-            m_items.locate(m_finalId);
+        // Restoring the list must not end the program from a destructor.
+        try {
+            if (m_filtered)
+                m_items.setFilter(m_text);
+            if (m_finalId > 0)
+                m_items.locate(m_finalId);
+        } catch (const db::DbError& e) {
+            qWarning().noquote() << "price list filter not restored:" << e.text();
+        }
     }
     void setFinalId(qint64 id) { m_finalId = id; }
     FilterPause(const FilterPause&) = delete;
@@ -571,24 +576,36 @@ int saveInteractive(Session& session, db::Query& items, const ItemCardData& card
     if (create) {
         params.set(QStringLiteral("Sklad"), call.sheet).set(QStringLiteral("Skupina"), call.group);
         qint64 id = 0;
+        bool inserted = false;
         {
-            // The insert and the read of its key belong together.
+            // The insert and the read of its key belong together; the message
+            // comes after the rollback, so no other workstation waits on it.
             db::Transaction transaction(connection);
-            if (db::ExecuteStatement(connection, itemInsertSql(), params, port, itemSaveFailedText()) <= 0)
-                return -1;
             try {
-                const db::ResultSet rs = connection.select(QStringLiteral("SELECT @@IDENTITY"));
-                id = rs.rowCount ? rs.at(0, 0).toInt() : 0;
-                transaction.commit();
+                if (connection.execute(itemInsertSql(), params) > 0) {
+                    const db::ResultSet rs = connection.select(QStringLiteral("SELECT @@IDENTITY"));
+                    id = rs.rowCount ? rs.at(0, 0).toInt() : 0;
+                    transaction.commit();
+                    inserted = true;
+                }
             } catch (const db::DbError& e) {
                 qWarning().noquote() << "OpenItemCard:" << e.text();
-                busy.hide();
-                port.error(itemSaveFailedText());
-                return -1;
             }
         }
-        RefreshCurrentRecord(items);
-        if (id <= 0 || !items.locate(id)) {
+        if (!inserted) {
+            busy.hide();
+            port.error(itemSaveFailedText());
+            return -1;
+        }
+        // The item is stored; a list that cannot show it is reported as such.
+        bool located = false;
+        try {
+            RefreshCurrentRecord(items);
+            located = id > 0 && items.locate(id);
+        } catch (const db::DbError& e) {
+            qWarning().noquote() << "OpenItemCard:" << e.text();
+        }
+        if (!located) {
             busy.hide();
             port.error(itemNotFoundText());
             return -1;
@@ -598,7 +615,12 @@ int saveInteractive(Session& session, db::Query& items, const ItemCardData& card
     }
     if (db::ExecuteStatement(connection, itemUpdateSql(card.id), params, port, itemSaveFailedText()) <= 0)
         return -1;
-    RefreshCurrentRecord(items);
+    try {
+        RefreshCurrentRecord(items);
+    } catch (const db::DbError& e) {
+        // Saved; the list shows the change at its next refresh.
+        qWarning().noquote() << "OpenItemCard:" << e.text();
+    }
     savedId = card.id;
     return 0;
 }

@@ -176,7 +176,19 @@ bool openShared(Session& session, const QString& dataFolderIn, MessagePort& port
 
 } // namespace
 
+static int listUsers(const QString& dataFolder, std::FILE* out, MessagePort& port);
+static int setPassword(const QString& dataFolder, qint64 uzivId, const QString& password, MessagePort& port);
+
 int runUsers(const QString& dataFolder, std::FILE* out, MessagePort& port) {
+    try {
+        return listUsers(dataFolder, out, port);
+    } catch (const db::DbError& e) {
+        port.error(QStringLiteral("Hlavní databáze: ") + e.text());
+        return 1;
+    }
+}
+
+static int listUsers(const QString& dataFolder, std::FILE* out, MessagePort& port) {
     Session session(port);
     if (!openShared(session, dataFolder, port))
         return 1;
@@ -213,6 +225,15 @@ int runUsers(const QString& dataFolder, std::FILE* out, MessagePort& port) {
 }
 
 int runPasswd(const QString& dataFolder, qint64 uzivId, const QString& password, MessagePort& port) {
+    try {
+        return setPassword(dataFolder, uzivId, password, port);
+    } catch (const db::DbError& e) {
+        port.error(QStringLiteral("Hlavní databáze: ") + e.text());
+        return 1;
+    }
+}
+
+static int setPassword(const QString& dataFolder, qint64 uzivId, const QString& password, MessagePort& port) {
     Session session(port);
     if (!openShared(session, dataFolder, port))
         return 1;

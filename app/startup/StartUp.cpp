@@ -6,10 +6,14 @@
 #include "core/schema/CompanyDatabase.h"
 #include "core/schema/Upgrade.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <unistd.h>
 
 namespace orv::app {
 
@@ -22,10 +26,21 @@ QString cannotCreateFolder(const QString& folder) { return QStringLiteral("Chyba
 
 bool ensureFolder(const QString& folder) { return QFileInfo(folder).isDir() || QDir().mkpath(folder); }
 
-// A copy that reports success but leaves no target counts as a failure.
+// Installs a template as a new database.  The copy is made under a
+// temporary name and put in place only while the target is still missing,
+// so two workstations starting a new data folder at once never replace a
+// database the other has already opened.  A copy that reports success but
+// leaves no target counts as a failure.
 bool copyTemplate(const QString& source, const QString& target) {
-    QFile::remove(target);
-    return QFile::copy(source, target) && QFileInfo::exists(target);
+    const QString temp = target + QStringLiteral(".%1.tmp").arg(QCoreApplication::applicationPid());
+    QFile::remove(temp);
+    if (!QFile::copy(source, temp))
+        return false;
+    const QByteArray from = QFile::encodeName(temp), to = QFile::encodeName(target);
+    if (::link(from.constData(), to.constData()) != 0 && errno != EEXIST)
+        QFile::rename(temp, target); // a share without hard links
+    QFile::remove(temp);
+    return QFileInfo::exists(target);
 }
 
 } // namespace

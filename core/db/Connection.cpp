@@ -472,13 +472,20 @@ void Connection::begin() {
 void Connection::commit() {
     if (m_depth <= 0)
         throw DbError(QStringLiteral("Není otevřena žádná transakce."));
+    // The depth changes only when the statement succeeded: a COMMIT refused
+    // (another workstation still reading, a share error) leaves the
+    // transaction open, and the guard's rollback must still end it.
+    execute(m_depth == 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE sp") + QString::number(m_depth - 1));
     --m_depth;
-    execute(m_depth == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE sp") + QString::number(m_depth));
 }
 
 void Connection::rollback() {
-    if (m_depth <= 0)
+    if (m_depth <= 0) {
+        // Whatever the count says, never leave the engine inside a transaction.
+        if (m_db && !sqlite3_get_autocommit(m_db))
+            execute(QStringLiteral("ROLLBACK"));
         return;
+    }
     --m_depth;
     if (m_depth == 0) {
         execute(QStringLiteral("ROLLBACK"));
@@ -487,6 +494,11 @@ void Connection::rollback() {
         execute(QStringLiteral("ROLLBACK TO ") + sp);
         execute(QStringLiteral("RELEASE ") + sp);
     }
+}
+
+void Connection::setBusyTimeout(int milliseconds) {
+    if (m_db)
+        sqlite3_busy_timeout(m_db, milliseconds);
 }
 
 } // namespace orv::db

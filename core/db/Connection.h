@@ -99,6 +99,10 @@ public:
     void rollback();
     int transactionDepth() const { return m_depth; }
 
+    // How long a statement waits for another workstation's lock before it
+    // fails (15 s by default).
+    void setBusyTimeout(int milliseconds);
+
     sqlite3* handle() const { return m_db; }
 
 private:
@@ -127,6 +131,7 @@ public:
             try {
                 m_c.rollback();
             } catch (...) {
+                // A failed rollback: the engine ends the transaction itself when the file closes.
             }
         }
     }

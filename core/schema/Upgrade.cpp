@@ -85,11 +85,12 @@ int runUpgrade(Session& session, db::Connection& c, int target,
                const std::function<void(db::Connection&, const Catalogue&)>& changes) {
     const QString file = c.file();
     c.close();
-    if (db::PresenceLock::othersHold(db::PresenceLock::userFileFor(file))) {
+    const bool others = db::PresenceLock::othersHold(db::PresenceLock::userFileFor(file));
+    c.open(file);
+    if (others) {
         session.port->warning(othersConnectedWarning());
         return -1;
     }
-    c.open(file);
     BusyScope busy(*session.port, busyUpgradeText());
     const QString problem = c.integrityProblem();
     if (!problem.isEmpty())

@@ -294,3 +294,41 @@ TEST_F(EngineFixture, OrderByCollateCzech) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Transactions, ARefusedCommitLosesNothingLater) {
+    test::TempData data;
+    const QString file = data.createCompany();
+    Connection writer, reader;
+    writer.open(file);
+    reader.open(file);
+    writer.setBusyTimeout(50);
+    // Another workstation in the middle of reading keeps the COMMIT waiting.
+    reader.execute(QStringLiteral("BEGIN"));
+    reader.select(QStringLiteral("SELECT count(*) FROM Sklady"));
+    {
+        Transaction tx(writer);
+        writer.execute(QStringLiteral("INSERT INTO Sklady (Nazev, Poradi) VALUES ('ztracený', 1)"));
+        EXPECT_THROW(tx.commit(), DbError);
+    } // the guard rolls back
+    reader.execute(QStringLiteral("COMMIT"));
+    EXPECT_EQ(writer.transactionDepth(), 0);
+
+    // Later saves land for good.
+    {
+        Transaction tx(writer);
+        writer.execute(QStringLiteral("INSERT INTO Sklady (Nazev, Poradi) VALUES ('List', 1)"));
+        tx.commit();
+    }
+    writer.execute(QStringLiteral("INSERT INTO Sklady (Nazev, Poradi) VALUES ('Druhý', 2)"));
+    writer.close();
+    Connection check;
+    check.open(file);
+    const ResultSet rs = check.select(QStringLiteral("SELECT Nazev FROM Sklady ORDER BY Poradi"));
+    ASSERT_EQ(rs.rowCount, 2);
+    EXPECT_EQ(rs.at(0, 0).toString(), QStringLiteral("List"));
+    EXPECT_EQ(rs.at(1, 0).toString(), QStringLiteral("Druhý"));
+}
+
+} // namespace

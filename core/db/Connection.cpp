@@ -196,6 +196,7 @@ void Connection::close() {
         m_db = nullptr;
     }
     m_depth = 0;
+    m_afterTransaction.clear();
     m_presence.release();
 }
 
@@ -477,6 +478,22 @@ void Connection::commit() {
     // transaction open, and the guard's rollback must still end it.
     execute(m_depth == 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE sp") + QString::number(m_depth - 1));
     --m_depth;
+    if (m_depth == 0)
+        runAfterTransaction();
+}
+
+void Connection::afterTransaction(std::function<void()> action) {
+    if (m_depth == 0)
+        action();
+    else
+        m_afterTransaction.push_back(std::move(action));
+}
+
+void Connection::runAfterTransaction() {
+    std::vector<std::function<void()>> actions;
+    actions.swap(m_afterTransaction);
+    for (auto& action : actions)
+        action();
 }
 
 void Connection::rollback() {
@@ -488,6 +505,10 @@ void Connection::rollback() {
     }
     --m_depth;
     if (m_depth == 0) {
+        struct RunAfter {
+            Connection* c;
+            ~RunAfter() { c->runAfterTransaction(); }
+        } runAfter{this};
         execute(QStringLiteral("ROLLBACK"));
     } else {
         const QString sp = QStringLiteral("sp") + QString::number(m_depth);

@@ -99,6 +99,11 @@ public:
     void rollback();
     int transactionDepth() const { return m_depth; }
 
+    // Runs `action` when the outermost transaction has ended (at once when
+    // none is open).  Messages about a failed write wait for it, so no other
+    // workstation waits on our lock while the user reads them.
+    void afterTransaction(std::function<void()> action);
+
     // How long a statement waits for another workstation's lock before it
     // fails (15 s by default).
     void setBusyTimeout(int milliseconds);
@@ -119,6 +124,8 @@ private:
     QHash<QString, Prepared*> m_cache;
     StatementObserver m_observer;
     int m_depth = 0;
+    std::vector<std::function<void()>> m_afterTransaction;
+    void runAfterTransaction();
 };
 
 // Rolls back unless committed: a save of several statements lands whole or

@@ -25,7 +25,8 @@ qint64 ExecuteStatement(Connection& connection, const QString& sql, const Params
         changed = 0;
     }
     if (changed <= 0) {
-        port.error(failureMessage);
+        // Inside a transaction the message waits for its end (the caller rolls back).
+        connection.afterTransaction([&port, failureMessage] { port.error(failureMessage); });
         return 0;
     }
     return changed;
@@ -46,7 +47,7 @@ qint64 InsertAndLocate(Query& list, const QString& sql, const Params& params, Me
         id = 0;
     }
     if (id <= 0 || !list.locate(id)) {
-        port.error(newRecordNotFoundText());
+        connection.afterTransaction([&port] { port.error(newRecordNotFoundText()); });
         return -1;
     }
     return id;

@@ -332,3 +332,38 @@ TEST(Transactions, ARefusedCommitLosesNothingLater) {
 }
 
 } // namespace
+
+namespace {
+
+// Records whether a transaction was still open when each error was shown.
+class DepthPort : public test::ScriptedPort {
+public:
+    explicit DepthPort(Connection& c) : m_c(c) {}
+    void error(const QString& text) override {
+        openWhenShown.push_back(m_c.transactionDepth());
+        ScriptedPort::error(text);
+    }
+    std::vector<int> openWhenShown;
+
+private:
+    Connection& m_c;
+};
+
+TEST_F(EngineFixture, AFailedWriteInsideATransactionIsReportedAfterItEnds) {
+    DepthPort port(c);
+    {
+        Transaction tx(c);
+        EXPECT_EQ(ExecuteStatement(c, QStringLiteral("UPDATE Sklady SET Nazev = :Nazev WHERE ID = 99"), {{"Nazev", "x"}},
+                                   port),
+                  0);
+        EXPECT_TRUE(port.shown().isEmpty()); // not while we hold the lock
+    }
+    EXPECT_EQ(port.shown(),
+              QStringList{QStringLiteral("error: Při ukládání záznamu došlo k chybě: metoda \"Execute\" selhala.")});
+    EXPECT_EQ(port.openWhenShown, std::vector<int>{0});
+    // Outside a transaction the message comes at once.
+    ExecuteStatement(c, QStringLiteral("UPDATE Sklady SET Nazev = :Nazev WHERE ID = 99"), {{"Nazev", "x"}}, port);
+    EXPECT_EQ(port.shown().size(), 2);
+}
+
+} // namespace

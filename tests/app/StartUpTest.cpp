@@ -3,13 +3,13 @@
 #include "core/Locks.h"
 #include "core/db/Connection.h"
 #include "core/schema/Schema.h"
+#include "tests/support/OtherStation.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -196,11 +196,8 @@ TEST_F(StartUpFixture, LiveProgramLockRefusesTheStart) {
     const QString data = root.path() + QStringLiteral("data/");
     QDir().mkpath(data + QStringLiteral("LOCK"));
     writeIni(QStringLiteral("[PATH]\nDataPath=") + data);
-    QProcess other;
-    other.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--hold-lock"), data + QStringLiteral("LOCK/~program.lck")});
-    ASSERT_TRUE(other.waitForReadyRead(10000));
-    ASSERT_TRUE(other.readAllStandardOutput().contains("ready"));
+    test::LockHolder other(data + QStringLiteral("LOCK/~program.lck"));
+    ASSERT_TRUE(other.ready());
 
     EXPECT_EQ(StartUp(program, windows), -1);
     EXPECT_EQ(port.shown(), QStringList{QStringLiteral(
@@ -209,7 +206,6 @@ TEST_F(StartUpFixture, LiveProgramLockRefusesTheStart) {
 
     // A lock left by a workstation that crashed does not stop anybody.
     other.kill();
-    other.waitForFinished();
     ScriptedPort port2;
     Program second(port2);
     second.session.programFolder = programFolder;

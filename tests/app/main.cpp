@@ -1,25 +1,15 @@
 // Test program of the programs' logic.  Started with "--hold-lock FILE" it is
 // another workstation that holds a lock file until it is killed.
-#include "core/Locks.h"
+#include "tests/support/OtherStation.h"
 
 #include <QCoreApplication>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--hold-lock") == 0) {
-        const QString path = QString::fromLocal8Bit(argv[2]);
-        orv::LockHandle handle = orv::HoldLock(path);
-        std::printf(handle.isHeld() ? "ready\n" : "failed\n");
-        std::fflush(stdout);
-        for (;;)
-            QThread::sleep(1);
-    }
+    orv::test::ActAsOtherStationWhenAsked(argc, argv);
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QCoreApplication app(argc, argv);

@@ -1,6 +1,7 @@
 #include "core/Locks.h"
 #include "core/Session.h"
 #include "core/db/Query.h"
+#include "tests/support/OtherStation.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
 
@@ -13,31 +14,10 @@
 #include <gtest/gtest.h>
 
 using namespace orv;
+using test::LockHolder;
 using test::ScriptedPort;
 
 namespace {
-
-// Another workstation: this test program started again, holding one lock
-// file until it is killed.
-class LockHolder {
-public:
-    explicit LockHolder(const QString& path) {
-        m_process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-lock"), path});
-        m_ready = m_process.waitForReadyRead(10000) && m_process.readAllStandardOutput().contains("ready");
-    }
-    ~LockHolder() { kill(); }
-    bool ready() const { return m_ready; }
-    void kill() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(10000);
-        }
-    }
-
-private:
-    QProcess m_process;
-    bool m_ready = false;
-};
 
 class LockFixture : public ::testing::Test {
 protected:

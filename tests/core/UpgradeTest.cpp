@@ -3,6 +3,7 @@
 #include "core/schema/CompanyDatabase.h"
 #include "core/schema/Schema.h"
 #include "core/schema/Upgrade.h"
+#include "tests/support/OtherStation.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
 
@@ -32,27 +33,6 @@ bool columnExists(Connection& c, const QString& table, const QString& column) {
             return true;
     return false;
 }
-
-// Another workstation: a process that keeps the database open until killed.
-class OtherStation {
-public:
-    explicit OtherStation(const QString& file) {
-        m_process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-database"), file});
-        m_ready = m_process.waitForReadyRead(10000) && m_process.readAllStandardOutput().contains("ready");
-    }
-    ~OtherStation() { kill(); }
-    bool ready() const { return m_ready; }
-    void kill() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(10000);
-        }
-    }
-
-private:
-    QProcess m_process;
-    bool m_ready = false;
-};
 
 class UpgradeFixture : public ::testing::Test {
 protected:
@@ -219,7 +199,7 @@ TEST_F(UpgradeFixture, TruncatedDatabaseIsRefused) {
 TEST_F(UpgradeFixture, AnotherStationBlocksTheUpgradeUntilItDies) {
     const QString file = data.createShared();
     exec(file, {QStringLiteral("ALTER TABLE Login DROP COLUMN Email"), QStringLiteral("UPDATE Verze SET VerID = 3")});
-    OtherStation other(file);
+    test::OtherStation other(test::OtherStation::Holds::Database, file);
     ASSERT_TRUE(other.ready());
 
     session.global.open(file);
@@ -275,7 +255,7 @@ TEST_F(UpgradeFixture, StaleStampsAreClearedOnlyWhenNobodyHasTheCompanyOpen) {
     EXPECT_EQ(cleared, 1);
     session.agenda.close();
 
-    OtherStation other(file);
+    test::OtherStation other(test::OtherStation::Holds::Database, file);
     ASSERT_TRUE(other.ready());
     EXPECT_EQ(OpenCompanyDatabase(session), 0);
     EXPECT_EQ(cleared, 1);

@@ -12,30 +12,11 @@
 #include <QDir>
 #include <QProcess>
 
+#include "tests/support/OtherStation.h"
+
 #include <gtest/gtest.h>
 
 namespace orv::test {
-
-// Another workstation: this test program started again, holding one lock
-// file until it is killed.
-class LockHolder {
-public:
-    explicit LockHolder(const QString& path) {
-        m_process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-lock"), path});
-        m_ready = m_process.waitForReadyRead(10000) && m_process.readAllStandardOutput().contains("ready");
-    }
-    ~LockHolder() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(10000);
-        }
-    }
-    bool ready() const { return m_ready; }
-
-private:
-    QProcess m_process;
-    bool m_ready = false;
-};
 
 // A company DEMO opened as the program opens it: "List 1" with its basic
 // group, change stamps installed.

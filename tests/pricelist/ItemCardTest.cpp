@@ -9,13 +9,13 @@
 #include "core/schema/CompanyDatabase.h"
 #include "pricelist/ItemPicture.h"
 #include "pricing/Rounding.h"
+#include "tests/support/OtherStation.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -224,24 +224,6 @@ public:
         context = ctx;
         return onShow ? onShow(card, ctx) : false;
     }
-};
-
-// Another workstation: this test program started again, holding a lock file until it is killed.
-class OtherWorkstation {
-public:
-    explicit OtherWorkstation(const QString& path) {
-        m_process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-lock"), path});
-        m_ready = m_process.waitForReadyRead(10000) && m_process.readAllStandardOutput().contains("ready");
-    }
-    ~OtherWorkstation() {
-        m_process.kill();
-        m_process.waitForFinished(10000);
-    }
-    bool ready() const { return m_ready; }
-
-private:
-    QProcess m_process;
-    bool m_ready = false;
 };
 
 class ItemCardFixture : public ::testing::Test {
@@ -479,7 +461,7 @@ TEST_F(ItemCardFixture, RightsAndLocksDecideWhetherTheCardSaves) {
     port.clear();
     session.currentUser.levels[static_cast<int>(Module::PriceList)] = AccessLevel::FullAccess;
     {
-        OtherWorkstation other(RecordLockPath(session, QStringLiteral("Zasoby"), id, false));
+        test::LockHolder other(RecordLockPath(session, QStringLiteral("Zasoby"), id, false));
         ASSERT_TRUE(other.ready());
         EXPECT_EQ(edit(id, view), 0);
         EXPECT_TRUE(view.context.readOnly);

@@ -1,0 +1,57 @@
+#include "tests/support/OtherStation.h"
+
+#include "core/Locks.h"
+#include "core/db/Connection.h"
+#include "tests/support/ScriptedPort.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace orv::test {
+
+OtherStation::OtherStation(Holds what, const QString& file) {
+    const QString mode = what == Holds::Database ? QStringLiteral("--hold-database") : QStringLiteral("--hold-lock");
+    m_process.start(QCoreApplication::applicationFilePath(), {mode, file});
+    m_ready = m_process.waitForReadyRead(10000) && m_process.readAllStandardOutput().contains("ready");
+}
+
+OtherStation::~OtherStation() { kill(); }
+
+void OtherStation::kill() {
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+}
+
+void ActAsOtherStationWhenAsked(int argc, char** argv) {
+    if (argc != 3)
+        return;
+    const bool database = std::strcmp(argv[1], "--hold-database") == 0;
+    const bool lock = std::strcmp(argv[1], "--hold-lock") == 0;
+    if (!database && !lock)
+        return;
+    const QString file = QString::fromLocal8Bit(argv[2]);
+    db::Connection connection;
+    LockHandle handle;
+    if (database) {
+        connection.open(file);
+    } else {
+        ScriptedPort port;
+        if (!CreateLockFile(file, port))
+            std::exit(1);
+        handle = HoldLock(file);
+        if (!handle.isHeld())
+            std::exit(1);
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    for (;;)
+        QThread::sleep(1);
+}
+
+} // namespace orv::test

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+
+namespace orv::test {
+
+// Another workstation for the multi-process tests: this test program started
+// again, keeping a database open ("--hold-database FILE") or holding a lock
+// file ("--hold-lock FILE") until it is killed.
+class OtherStation {
+public:
+    enum class Holds { Database, Lock };
+    OtherStation(Holds what, const QString& file);
+    ~OtherStation();
+    OtherStation(const OtherStation&) = delete;
+    OtherStation& operator=(const OtherStation&) = delete;
+
+    // True once the other process holds what it was asked to.
+    bool ready() const { return m_ready; }
+    // Ends the process the hard way, as a crash would.
+    void kill();
+
+private:
+    QProcess m_process;
+    bool m_ready = false;
+};
+
+// A lock file held by another workstation.
+class LockHolder : public OtherStation {
+public:
+    explicit LockHolder(const QString& path) : OtherStation(Holds::Lock, path) {}
+};
+
+// Called first in a test program's main(): when the arguments ask for one of
+// the modes above, the program becomes that other workstation and never
+// returns; otherwise it returns at once.
+void ActAsOtherStationWhenAsked(int argc, char** argv);
+
+} // namespace orv::test

@@ -12,6 +12,21 @@ namespace orv {
 
 namespace {
 
+// Sets a flag for a scope and clears it on every way out, a database error
+// included, so a command never stays blocked after a failure.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~FlagScope() { m_flag = false; }
+    void end() { m_flag = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+
 const QString kId = QStringLiteral("ID");
 
 // The field when it names a sortable column, upper-cased; else empty.
@@ -209,14 +224,14 @@ void PriceListBrowser::LoadSheetView() {
     const auto sp = std::find_if(m_state.sheetPositions.begin(), m_state.sheetPositions.end(),
                                  [&](const SheetPosition& p) { return p.sheetId == m_state.activeSheetId; });
     const bool found = sp != m_state.sheetPositions.end();
-    m_loading = true;
+    FlagScope loading(m_loading);
     m_groupMarks.clear();
     if (m_state.groupsShown) {
         m_groupsBase = QStringLiteral("SELECT * FROM Skupiny WHERE Sklad=") + sheet;
         openSorted(m_groups, m_groupsBase, sortableField(m_groupColumns, m_state.groupSortField));
         if (found)
             m_groups.locate(sp->groupId);
-        m_loading = false;
+        loading.end();
         if (m_views.window)
             m_views.window->groupsChanged();
         LoadGroupItems(found ? sp->itemId : 0);
@@ -226,7 +241,7 @@ void PriceListBrowser::LoadSheetView() {
         openSorted(m_items, m_itemsBase, sortableField(m_itemColumns, m_state.itemSortField));
         if (found)
             m_items.locate(sp->itemId);
-        m_loading = false;
+        loading.end();
         if (m_views.window) {
             m_views.window->groupsChanged();
             m_views.window->itemsChanged();
@@ -340,10 +355,11 @@ void PriceListBrowser::sortGroups(const QString& field) {
         return;
     const qint64 id = currentGroupId();
     m_state.groupSortField = sort;
-    m_loading = true;
-    openSorted(m_groups, m_groupsBase, sort);
-    m_groups.locate(id);
-    m_loading = false;
+    {
+        FlagScope loading(m_loading);
+        openSorted(m_groups, m_groupsBase, sort);
+        m_groups.locate(id);
+    }
     if (m_views.window)
         m_views.window->groupsChanged();
 }
@@ -504,23 +520,21 @@ void PriceListBrowser::showSheets() {
 void PriceListBrowser::edit() {
     if (m_busyEdit)
         return;
-    m_busyEdit = true;
+    FlagScope busy(m_busyEdit);
     if (m_groupFocus && m_state.groupsShown)
         openGroupCard(false, false);
     else
         openItemCard(ItemCardMode::Edit);
-    m_busyEdit = false;
 }
 
 void PriceListBrowser::copy() {
     if (m_busyEdit)
         return;
-    m_busyEdit = true;
+    FlagScope busy(m_busyEdit);
     if (m_groupFocus && m_state.groupsShown)
         openGroupCard(false, true);
     else
         openItemCard(ItemCardMode::Copy);
-    m_busyEdit = false;
 }
 
 void PriceListBrowser::remove() {
@@ -676,10 +690,9 @@ int PriceListBrowser::DeleteGroup() {
         return -2;
     }
     if (result == 0) {
-        m_loading = true;
+        FlagScope loading(m_loading);
         m_groups.requery();
         m_groups.locate(neighbour);
-        m_loading = false;
     }
     busy.hide();
     if (m_views.window)
@@ -694,7 +707,7 @@ void PriceListBrowser::DeleteItems() {
         return;
     if (!CheckAccess(m_session.currentUser, Module::PriceList, Operation::Delete, port))
         return;
-    m_deleting = true;
+    FlagScope deleting(m_deleting);
     const std::vector<qint64> marked = markedItems();
     if (!marked.empty()) {
         if (port.question(
@@ -718,7 +731,7 @@ void PriceListBrowser::DeleteItems() {
             }
         }
     }
-    m_deleting = false;
+    deleting.end();
     if (m_views.window) {
         m_views.window->itemsChanged();
         m_views.window->focusItemGrid();
@@ -759,9 +772,10 @@ void PriceListBrowser::moveMarked(bool toSheet) {
 void PriceListBrowser::afterGroupMove() {
     if (m_state.groupsShown && m_groups.isOpen()) {
         const qint64 before = currentGroupId();
-        m_loading = true;
-        m_groups.requery();
-        m_loading = false;
+        {
+            FlagScope loading(m_loading);
+            m_groups.requery();
+        }
         if (m_views.window)
             m_views.window->groupsChanged();
         if (currentGroupId() != before) {

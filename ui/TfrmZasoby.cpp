@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTableView>
@@ -375,9 +376,8 @@ void TfrmZasoby::build() {
             [this](const QModelIndex& current) {
                 if (m_syncing || !current.isValid())
                     return;
-                m_groupRowMoving = true;
+                const QScopedValueRollback<bool> moving(m_groupRowMoving, true);
                 m_browser.setCurrentGroupRow(current.row());
-                m_groupRowMoving = false;
             });
     connect(m_itemGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
@@ -484,7 +484,7 @@ void TfrmZasoby::updateSortIndicators() {
 }
 
 void TfrmZasoby::syncGrid(QTableView* grid, PriceListModel* model, const db::Query& query) {
-    m_syncing = true;
+    const QScopedValueRollback<bool> syncing(m_syncing, true);
     const QModelIndex before = grid->currentIndex();
     const int column =
         before.isValid() ? before.column() : std::max(grid->horizontalHeader()->logicalIndex(0), 0);
@@ -494,11 +494,10 @@ void TfrmZasoby::syncGrid(QTableView* grid, PriceListModel* model, const db::Que
         grid->setCurrentIndex(index);
         grid->scrollTo(index);
     }
-    m_syncing = false;
 }
 
 void TfrmZasoby::tabsChanged() {
-    m_syncing = true;
+    const QScopedValueRollback<bool> syncing(m_syncing, true);
     const std::vector<SheetTab>& tabs = m_browser.tabs();
     bool same = m_tabs->count() == static_cast<int>(tabs.size());
     for (int i = 0; same && i < m_tabs->count(); ++i)
@@ -513,7 +512,6 @@ void TfrmZasoby::tabsChanged() {
         }
     }
     m_tabs->setCurrentIndex(m_browser.activeTab());
-    m_syncing = false;
 }
 
 void TfrmZasoby::groupsChanged() {

@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     }
     bool ok = writeTemplate(folder + QStringLiteral("/0001.res"), schema::DatabaseKind::Company);
     ok = writeTemplate(folder + QStringLiteral("/0002.res"), schema::DatabaseKind::Shared) && ok;
-    // DEMO-COMPANY-HOOK: the sample company is filled here.
+    // The sample company DEMO: an empty company filled with its price list, customers and offers.
     ok = writeTemplate(folder + QStringLiteral("/0003.res"), schema::DatabaseKind::Company,
                        demo::FillDemoCompany) &&
          ok;

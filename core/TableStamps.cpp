@@ -146,16 +146,25 @@ QString TableStamps::statementTable(const QString& sql) {
     return {};
 }
 
-void TableStamps::observeStatement(const QString& sql) {
+QString TableStamps::stampedTableOf(const QString& sql) const {
     const QString table = statementTable(sql);
-    if (!table.isEmpty())
-        TouchTableStamp(table);
+    if (table.isEmpty() || stampNumber(table) == 0 || m_suspended)
+        return {};
+    return table;
 }
 
 std::shared_ptr<TableStamps> InstallTableStamps(Session& session) {
     auto stamps = std::make_shared<TableStamps>(session);
     // The hooks are members of the session, so they cannot outlive it.
-    session.agenda.setStatementObserver([stamps](const QString& sql) { stamps->observeStatement(sql); });
+    // Another workstation that sees a stamp re-reads its list at once, so a
+    // stamp must never be newer than the committed rows: it is touched after
+    // the commit, once per table however many rows the transaction wrote.
+    session.agenda.setStatementObserver([stamps, &agenda = session.agenda](const QString& sql) {
+        const QString table = stamps->stampedTableOf(sql);
+        if (!table.isEmpty())
+            agenda.afterCommit(QStringLiteral("stamp ") + table.toUpper(),
+                               [stamps, table] { stamps->TouchTableStamp(table); });
+    });
     session.setStampsEnabled = [stamps](bool enabled) { stamps->setStampsSuspended(!enabled); };
     session.clearTableStamps = [stamps] { stamps->ClearTableStamps(); };
     return stamps;

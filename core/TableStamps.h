@@ -51,8 +51,9 @@ public:
     // its list.
     bool takeTableChange(const QString& table);
 
-    // Touches the stamp of the table that a written statement names.
-    void observeStatement(const QString& sql);
+    // The stamped table that a written statement names, or empty (also while
+    // stamps are suspended).
+    QString stampedTableOf(const QString& sql) const;
 
     // The table an INSERT INTO, UPDATE or DELETE FROM statement names: the
     // word after the keywords up to the next white space.  Empty for other

@@ -197,6 +197,7 @@ void Connection::close() {
     }
     m_depth = 0;
     m_afterTransaction.clear();
+    m_afterCommit.clear();
     m_presence.release();
 }
 
@@ -346,12 +347,16 @@ qint64 Connection::execute(const QString& sql, const Params& params) {
         ~Reset() { sqlite3_reset(s); }
     } reset{p.stmt};
     bind(p, params);
+    // sqlite3_changes64 keeps the count of the last INSERT, UPDATE or DELETE,
+    // so a statement that changed nothing (DDL, a pragma) would report it again.
+    const sqlite3_int64 totalBefore = p.readOnly ? 0 : sqlite3_total_changes64(m_db);
     int rc;
     while ((rc = sqlite3_step(p.stmt)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE)
         fail(QStringLiteral("Příkaz selhal: ") + sql);
-    const qint64 changed = p.readOnly ? 0 : sqlite3_changes64(m_db);
+    const qint64 changed =
+        p.readOnly || sqlite3_total_changes64(m_db) == totalBefore ? 0 : sqlite3_changes64(m_db);
     if (m_observer)
         m_observer(sql);
     return changed;
@@ -478,8 +483,29 @@ void Connection::commit() {
     // transaction open, and the guard's rollback must still end it.
     execute(m_depth == 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE sp") + QString::number(m_depth - 1));
     --m_depth;
-    if (m_depth == 0)
+    if (m_depth == 0) {
+        runAfterCommit();
         runAfterTransaction();
+    }
+}
+
+void Connection::afterCommit(const QString& key, std::function<void()> action) {
+    if (m_depth == 0) {
+        action();
+        return;
+    }
+    for (const auto& pending : m_afterCommit) {
+        if (pending.first == key)
+            return;
+    }
+    m_afterCommit.emplace_back(key, std::move(action));
+}
+
+void Connection::runAfterCommit() {
+    std::vector<std::pair<QString, std::function<void()>>> actions;
+    actions.swap(m_afterCommit);
+    for (auto& action : actions)
+        action.second();
 }
 
 void Connection::afterTransaction(std::function<void()> action) {
@@ -505,6 +531,7 @@ void Connection::rollback() {
     }
     --m_depth;
     if (m_depth == 0) {
+        m_afterCommit.clear();
         struct RunAfter {
             Connection* c;
             ~RunAfter() { c->runAfterTransaction(); }

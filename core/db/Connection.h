@@ -104,6 +104,12 @@ public:
     // workstation waits on our lock while the user reads them.
     void afterTransaction(std::function<void()> action);
 
+    // Runs `action` once the outermost transaction has committed (at once
+    // when none is open); a rollback drops it.  Of the actions registered
+    // under one key during a transaction only the first runs.  What other
+    // workstations are told (change stamps) must not precede the data.
+    void afterCommit(const QString& key, std::function<void()> action);
+
     // How long a statement waits for another workstation's lock before it
     // fails (15 s by default).
     void setBusyTimeout(int milliseconds);
@@ -125,7 +131,9 @@ private:
     StatementObserver m_observer;
     int m_depth = 0;
     std::vector<std::function<void()>> m_afterTransaction;
+    std::vector<std::pair<QString, std::function<void()>>> m_afterCommit;
     void runAfterTransaction();
+    void runAfterCommit();
 };
 
 // Rolls back unless committed: a save of several statements lands whole or

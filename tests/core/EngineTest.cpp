@@ -117,6 +117,17 @@ TEST_F(EngineFixture, RefusesParametersThatDoNotFitTheStatement) {
     EXPECT_EQ(c.execute(update, {{"nazev", "a"}}), 0); // names ignore case; no row 1 yet
 }
 
+TEST_F(EngineFixture, StatementsThatChangeNoRowReportNone) {
+    const QString insert = QStringLiteral("INSERT INTO Sklady (Nazev, Poradi) VALUES (:Nazev, :Poradi)");
+    for (int i = 0; i < 3; ++i)
+        c.execute(insert, {{"Nazev", "A"}, {"Poradi", i}});
+    EXPECT_EQ(c.execute(QStringLiteral("UPDATE Sklady SET Poradi = Poradi + 1")), 3);
+    // The engine keeps the count of the last row change; DDL after it changed nothing.
+    EXPECT_EQ(c.execute(QStringLiteral("CREATE TABLE Pokus (ID INTEGER)")), 0);
+    EXPECT_EQ(c.execute(QStringLiteral("DROP TABLE Pokus")), 0);
+    EXPECT_EQ(c.execute(QStringLiteral("UPDATE Sklady SET Poradi = 0 WHERE ID = 99")), 0);
+}
+
 TEST_F(EngineFixture, NewKeyComesFromTheSameConnection) {
     c.execute(QStringLiteral("INSERT INTO Sklady (Nazev, Poradi) VALUES (:Nazev, :Poradi)"), {{"Nazev", "A"}, {"Poradi", 1}});
     c.execute(QStringLiteral("INSERT INTO Sklady (Nazev, Poradi) VALUES (:Nazev, :Poradi)"), {{"Nazev", "B"}, {"Poradi", 2}});

@@ -231,3 +231,46 @@ TEST_F(StampFixture, ChangeOfAnotherWorkstationIsTakenOnce) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StampFixture, StampsFollowTheCommitNeverPrecedeIt) {
+    openCompany();
+    // Another workstation's connection to the same company.
+    db::Connection theirs;
+    theirs.open(session.companyDatabaseFile(session.companyName));
+    const auto addresses = [&theirs] {
+        return theirs.select(QStringLiteral("SELECT COUNT(*) FROM Adresar")).at(0, 0).toInt();
+    };
+    const qint64 before = addresses();
+
+    {
+        db::Transaction tx(session.agenda);
+        session.agenda.execute(QStringLiteral("INSERT INTO Adresar (Nazev) VALUES ('Zrušená')"));
+        EXPECT_FALSE(QFileInfo::exists(stampFile("01DEMO.tsf")));
+    } // rolled back: nothing changed, nothing to tell
+    EXPECT_FALSE(QFileInfo::exists(stampFile("01DEMO.tsf")));
+
+    {
+        db::Transaction tx(session.agenda);
+        for (int i = 0; i < 3; ++i)
+            session.agenda.execute(QStringLiteral("INSERT INTO Adresar (Nazev) VALUES ('Nová')"));
+        session.agenda.execute(QStringLiteral("UPDATE Zasoby SET Popis = 'x'"));
+        {
+            db::Transaction nested(session.agenda);
+            session.agenda.execute(QStringLiteral("DELETE FROM Skupiny WHERE ID = 12345"));
+            nested.commit();
+        }
+        // Inside the transaction another workstation would re-read the old rows.
+        EXPECT_TRUE(QDir(session.lockFolder()).entryList(QDir::Files).isEmpty());
+        tx.commit();
+    }
+    EXPECT_EQ(QDir(session.lockFolder()).entryList(QDir::Files, QDir::Name),
+              QStringList({QStringLiteral("01DEMO.tsf"), QStringLiteral("02DEMO.tsf"),
+                           QStringLiteral("03DEMO.tsf")}));
+    EXPECT_EQ(addresses(), before + 3);
+    // The own change is no news to this workstation.
+    EXPECT_FALSE(stamps->takeTableChange(QStringLiteral("Adresar")));
+}
+
+} // namespace

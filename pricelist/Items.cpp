@@ -3,6 +3,8 @@
 #include "core/Locks.h"
 #include "core/db/Statements.h"
 
+#include <QElapsedTimer>
+
 namespace orv {
 
 QString itemWithErrorText() {
@@ -139,16 +141,56 @@ bool MoveMarkedDialog::moveRow(qint64 id, bool* skippedBasic) {
         *skippedBasic = true;
         return true;
     }
-    // A group without items changes no item row, which is no failure.
+    // A group without items changes no item row, which is no failure.  A
+    // failure's message waits for the end of the transaction.
     try {
         c.execute(QStringLiteral("UPDATE Zasoby SET Sklad = :Sklad WHERE Skupina = ") + key,
                   {{QStringLiteral("Sklad"), m_sheetId}});
-    } catch (const db::DbError&) {
-        port.error(db::writeFailedText());
+    } catch (const db::DbError& e) {
+        const QString text = e.withCause(db::writeFailedText());
+        c.afterTransaction([&port, text] { port.error(text); });
         return false;
     }
     return db::ExecuteStatement(c, QStringLiteral("UPDATE Skupiny SET Sklad = :Sklad WHERE ID = ") + key,
                                 {{QStringLiteral("Sklad"), m_sheetId}}, port) > 0;
+}
+
+bool MoveMarkedDialog::isCheckpoint(int index) const {
+    // Items are looked after at every fifth row, groups (each moving all its
+    // items) after every row.
+    return m_kind == MoveKind::GroupsToSheet || index % 5 == 0;
+}
+
+bool MoveMarkedDialog::moveBatch(bool* skippedBasic) {
+    db::Connection& c = m_session.agenda;
+    QString failure;
+    QElapsedTimer batch;
+    batch.start();
+    int next = m_moved;
+    try {
+        db::Transaction tx(c);
+        bool ok = true;
+        while (ok && next < rowCount()) {
+            ok = moveRow(m_ids[static_cast<std::size_t>(next)], skippedBasic);
+            if (!ok)
+                break;
+            ++next;
+            if (isCheckpoint(next - 1) && batch.elapsed() >= m_batchMilliseconds)
+                break;
+        }
+        if (ok) {
+            tx.commit();
+            m_moved = next;
+            return true;
+        }
+    } catch (const db::DbError& e) {
+        // BEGIN or COMMIT refused (another workstation keeps the file busy,
+        // the share went away), or a read failed: the guard has rolled back.
+        failure = e.text();
+    }
+    if (!failure.isEmpty())
+        m_session.port->error(failure);
+    return false;
 }
 
 MoveMarkedDialog::Outcome MoveMarkedDialog::accept(MoveProgress& progress) {
@@ -163,46 +205,53 @@ MoveMarkedDialog::Outcome MoveMarkedDialog::accept(MoveProgress& progress) {
         port.warning(QStringLiteral("Musíte vybrat skupinu."));
         return Outcome::Stay;
     }
-    const bool items = m_kind != MoveKind::GroupsToSheet;
-    bool skippedBasic = false;
-    abort_request::clear();
-    m_running = true;
-    progress.moveStarted(rowCount());
-    {
-        db::Transaction tx(m_session.agenda);
-        for (int i = 0; i < rowCount(); ++i) {
-            bool ok = false;
-            try {
-                ok = moveRow(m_ids[static_cast<std::size_t>(i)], &skippedBasic);
-            } catch (const db::DbError& e) {
-                port.error(e.text());
-            }
-            if (!ok) {
-                m_running = false;
-                return Outcome::Failed;
-            }
-            if (!items || i % 5 == 0) {
-                progress.moveProgressed(i + 1);
-                progress.processEvents();
-                if (abort_request::isSet())
-                    break;
-            }
+    // Cleared on every way out, a database error included: the dialog's
+    // buttons come back and Storno works again.
+    struct Running {
+        bool& flag;
+        explicit Running(bool& f) : flag(f) {
+            flag = true;
+            abort_request::clear();
         }
-        tx.commit();
+        ~Running() {
+            flag = false;
+            abort_request::clear();
+        }
+    } running(m_running);
+
+    bool skippedBasic = false;
+    m_moved = 0;
+    m_completed = false;
+    progress.moveStarted(rowCount());
+    // Each batch is one transaction, committed before the window gets its
+    // events, so no other workstation waits for the whole move and
+    // "Přerušit" keeps what was moved so far.
+    while (m_moved < rowCount()) {
+        if (!moveBatch(&skippedBasic)) {
+            if (m_moved > 0)
+                port.warning(
+                    QStringLiteral("Přesunuto bylo %1 z %2 označených řádků; ostatní zůstaly na svém místě.")
+                        .arg(m_moved)
+                        .arg(rowCount()));
+            return m_moved > 0 ? Outcome::PartlyMoved : Outcome::Failed;
+        }
+        progress.moveProgressed(m_moved);
+        if (abort_request::isSet())
+            break;
     }
-    abort_request::clear();
-    m_running = false;
+    m_completed = true;
     if (skippedBasic)
         port.warning(QStringLiteral("Upozornění: skupinu # Nezařazeno # nelze mazat/přesouvat."));
     return Outcome::Moved;
 }
 
-int MoveMarked(Session& session, const PriceListViews& views, MoveKind kind, qint64 activeSheetId,
-               std::vector<qint64> ids) {
+MoveResult MoveMarked(Session& session, const PriceListViews& views, MoveKind kind, qint64 activeSheetId,
+                      std::vector<qint64> ids) {
     if (!views.moveDialog || ids.empty())
-        return 0;
+        return MoveResult::NotMoved;
     MoveMarkedDialog dialog(session, views, kind, activeSheetId, std::move(ids));
-    return views.moveDialog->exec(dialog) ? 1 : 0;
+    views.moveDialog->exec(dialog);
+    return dialog.result();
 }
 
 } // namespace orv

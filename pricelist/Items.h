@@ -30,9 +30,17 @@ enum class MoveKind {
     ItemsToSheet = 2, // items to a sheet and one of its groups
 };
 
-// The logic of the dialog "Hromadné operace".  The marked rows move in one
-// transaction: a failed write leaves every row where it was; "Přerušit"
-// keeps the rows moved so far.
+// What came of a move of marked rows.
+enum class MoveResult {
+    NotMoved,    // cancelled, or failed before any row moved
+    Moved,       // every row moved, or the rows up to "Přerušit"
+    PartlyMoved, // a write failed after some batches had landed
+};
+
+// The logic of the dialog "Hromadné operace".  The marked rows move in
+// batches, each one transaction committed before the window looks at its
+// events: a failed write leaves its batch where it was, earlier batches
+// stay moved, as do the rows moved before "Přerušit".
 class MoveMarkedDialog {
 public:
     MoveMarkedDialog(Session& session, const PriceListViews& views, MoveKind kind, qint64 activeSheetId,
@@ -54,16 +62,30 @@ public:
     void chooseGroup();
 
     enum class Outcome {
-        Stay,  // a choice is missing (message shown); the dialog stays open
-        Moved, // the dialog closes with OK
-        Failed // a write failed (message shown), nothing moved; the dialog closes
+        Stay,        // a choice is missing (message shown); the dialog stays open
+        Moved,       // the dialog closes with OK
+        PartlyMoved, // a write failed after some rows had moved (messages shown); the dialog closes
+        Failed       // a write failed (message shown), nothing moved; the dialog closes
     };
     Outcome accept(MoveProgress& progress);
     // "Přerušit": the move stops after the row in hand.
     void requestAbort() { abort_request::set(); }
+    // Rows moved by the last accept().
+    int movedCount() const { return m_moved; }
+    MoveResult result() const {
+        if (m_moved == 0)
+            return MoveResult::NotMoved;
+        return m_moved == rowCount() || m_completed ? MoveResult::Moved : MoveResult::PartlyMoved;
+    }
+
+    // How long a batch may hold the write lock before it commits and the
+    // window gets its events (0: at every progress point).
+    void setBatchMilliseconds(int ms) { m_batchMilliseconds = ms; }
 
 private:
     bool moveRow(qint64 id, bool* skippedBasic);
+    bool moveBatch(bool* skippedBasic);
+    bool isCheckpoint(int index) const;
 
     Session& m_session;
     PriceListViews m_views;
@@ -75,10 +97,13 @@ private:
     QString m_sheetName;
     QString m_groupName;
     bool m_running = false;
+    int m_moved = 0;
+    bool m_completed = false; // ended by "Přerušit" or after the last row, not by a failure
+    int m_batchMilliseconds = 200;
 };
 
-// Opens the dialog for the rows; 1 when the move was performed.
-int MoveMarked(Session& session, const PriceListViews& views, MoveKind kind, qint64 activeSheetId,
-               std::vector<qint64> ids);
+// Opens the dialog for the rows.
+MoveResult MoveMarked(Session& session, const PriceListViews& views, MoveKind kind, qint64 activeSheetId,
+                      std::vector<qint64> ids);
 
 } // namespace orv

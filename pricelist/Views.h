@@ -54,15 +54,15 @@ public:
     virtual bool exec(GroupPicker& picker) = 0;
 };
 
-// What the move runs through while it works: the progress bar, pending
-// window events (a click on "Přerušit" reaches MoveMarkedDialog::requestAbort
-// here) and the buttons that change while the move runs.
+// What the move runs through while it works: the buttons that change while
+// it runs and the progress bar.  The move reports progress only between its
+// transactions; the window then paints and takes its pending events, so a
+// click on "Přerušit" reaches MoveMarkedDialog::requestAbort there.
 class MoveProgress {
 public:
     virtual ~MoveProgress() = default;
     virtual void moveStarted(int maximum) = 0; // hide OK, Storno, choosers; show "Přerušit"
     virtual void moveProgressed(int value) = 0;
-    virtual void processEvents() = 0;
 };
 
 // The dialog "Hromadné operace".  OK calls dialog.accept(*this): Stay keeps

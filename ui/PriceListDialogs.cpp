@@ -388,6 +388,7 @@ TfrmPresunZkopiruj::TfrmPresunZkopiruj(QWidget* parent) : QDialog(parent) {
         case MoveMarkedDialog::Outcome::Moved:
             done(QDialog::Accepted);
             break;
+        case MoveMarkedDialog::Outcome::PartlyMoved:
         case MoveMarkedDialog::Outcome::Failed:
             done(QDialog::Rejected);
             break;
@@ -438,9 +439,8 @@ void TfrmPresunZkopiruj::moveStarted(int maximum) {
 
 void TfrmPresunZkopiruj::moveProgressed(int value) {
     m_progress->setValue(value);
-}
-
-void TfrmPresunZkopiruj::processEvents() {
+    // Called between the move's transactions: paint, and let a click on
+    // "Přerušit" through.
     QCoreApplication::processEvents();
 }
 
@@ -494,11 +494,6 @@ void PriceListDialogs::moveStarted(int maximum) {
 void PriceListDialogs::moveProgressed(int value) {
     if (m_move)
         m_move->moveProgressed(value);
-}
-
-void PriceListDialogs::processEvents() {
-    if (m_move)
-        m_move->processEvents();
 }
 
 void PriceListDialogs::fill(PriceListViews& views) {

@@ -97,7 +97,6 @@ public:
     bool exec(MoveMarkedDialog& dialog) override;
     void moveStarted(int maximum) override;
     void moveProgressed(int value) override;
-    void processEvents() override;
     void reject() override;
 
 private:
@@ -134,7 +133,6 @@ public:
     bool exec(MoveMarkedDialog& dialog) override;
     void moveStarted(int maximum) override;
     void moveProgressed(int value) override;
-    void processEvents() override;
 
     // Fills the views these windows provide; the window and the item card
     // are left as they were.

@@ -115,6 +115,33 @@ int czechCollation(void*, int lengthA, const void* a, int lengthB, const void* b
     return compareCzech(static_cast<const char*>(a), lengthA, static_cast<const char*>(b), lengthB);
 }
 
+DbError::Cause causeOf(sqlite3* db) {
+    if (!db)
+        return DbError::Cause::Other;
+    switch (sqlite3_errcode(db) & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return DbError::Cause::Busy;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return DbError::Cause::Damaged;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return DbError::Cause::ReadOnly;
+    case SQLITE_FULL:
+        return DbError::Cause::DiskFull;
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PROTOCOL:
+        return DbError::Cause::Io;
+    case SQLITE_CONSTRAINT:
+        return DbError::Cause::Constraint;
+    default:
+        return DbError::Cause::Other;
+    }
+}
+
 QString engineText(sqlite3* db) {
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("neznámá chyba databáze");
 }
@@ -128,17 +155,51 @@ struct Connection::Prepared {
     std::vector<QString> lastNames;      // names of the Params bound last time
     std::vector<int> lastMap;            // Params index -> statement index
     bool mapped = false;
-    std::vector<QByteArray> scratch;     // UTF-8 of text values, reused row after row
+    std::vector<QByteArray> scratch; // UTF-8 of text values, reused row after row
     bool readOnly = false;
     ~Prepared() { sqlite3_finalize(stmt); }
 };
 
 Connection::Connection(QString name) : m_name(std::move(name)) {}
 
-Connection::~Connection() { close(); }
+Connection::~Connection() {
+    close();
+}
+
+QString DbError::causeText(Cause cause) {
+    switch (cause) {
+    case Cause::Busy:
+        return QStringLiteral("Databázi právě používá jiná stanice. Zkuste to prosím za chvíli znovu.");
+    case Cause::Damaged:
+        return QStringLiteral("Databázový soubor je poškozen. Obnovte data ze zálohy.");
+    case Cause::ReadOnly:
+        return QStringLiteral("Do databázového souboru nelze zapisovat (chybí oprávnění k zápisu do datové "
+                              "složky nebo je soubor jen pro čtení).");
+    case Cause::DiskFull:
+        return QStringLiteral("Na disku s datovou složkou už není volné místo.");
+    case Cause::Io:
+        return QStringLiteral(
+            "Čtení nebo zápis datové složky selhal. Zkontrolujte připojení k síťové složce.");
+    case Cause::Constraint:
+        return QStringLiteral("Databáze záznam odmítla (chybějící nebo zdvojená hodnota).");
+    case Cause::Other:
+        break;
+    }
+    return {};
+}
+
+QString DbError::withCause(const QString& message) const {
+    const QString text = causeText(m_cause);
+    return text.isEmpty() ? message : message + QLatin1Char('\n') + text;
+}
 
 void Connection::fail(const QString& what) const {
-    throw DbError(what + QStringLiteral(" (") + engineText(m_db) + QLatin1Char(')'));
+    const DbError::Cause cause = causeOf(m_db);
+    QString text = what + QStringLiteral(" (") + engineText(m_db) + QLatin1Char(')');
+    const QString reason = DbError::causeText(cause);
+    if (!reason.isEmpty())
+        text += QLatin1Char('\n') + reason;
+    throw DbError(text, cause);
 }
 
 void Connection::open(const QString& file, OpenMode mode) {
@@ -210,7 +271,8 @@ Connection::Prepared& Connection::prepare(const QString& sql) {
         clearCache();
     const QByteArray text = translateJetSql(sql).toUtf8();
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(m_db, text.constData(), static_cast<int>(text.size()), &stmt, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(m_db, text.constData(), static_cast<int>(text.size()), &stmt, nullptr) !=
+        SQLITE_OK)
         fail(QStringLiteral("Chybný příkaz SQL: ") + sql);
     if (!stmt) // only white space or a comment
         throw DbError(QStringLiteral("Prázdný příkaz SQL."));
@@ -307,24 +369,26 @@ void Connection::bind(Prepared& p, const Params& params) {
                 buffer.resize(s->size() * 3 + 1);
             QStringEncoder encoder(QStringEncoder::Utf8);
             char* end = encoder.appendToBuffer(buffer.data(), *s);
-            rc = sqlite3_bind_text(stmt, index, buffer.constData(), static_cast<int>(end - buffer.constData()),
-                                   SQLITE_STATIC);
+            rc = sqlite3_bind_text(stmt, index, buffer.constData(),
+                                   static_cast<int>(end - buffer.constData()), SQLITE_STATIC);
             break;
         }
         case QMetaType::QByteArray: {
             const auto* b = static_cast<const QByteArray*>(v.constData());
-            rc = sqlite3_bind_blob(stmt, index, b->isNull() ? "" : b->constData(), static_cast<int>(b->size()),
-                                   SQLITE_STATIC);
+            rc = sqlite3_bind_blob(stmt, index, b->isNull() ? "" : b->constData(),
+                                   static_cast<int>(b->size()), SQLITE_STATIC);
             break;
         }
         case QMetaType::QDate: {
             const QDate d = v.toDate();
-            rc = d.isValid() ? sqlite3_bind_double(stmt, index, toOleDate(d)) : sqlite3_bind_null(stmt, index);
+            rc =
+                d.isValid() ? sqlite3_bind_double(stmt, index, toOleDate(d)) : sqlite3_bind_null(stmt, index);
             break;
         }
         case QMetaType::QDateTime: {
             const QDateTime dt = v.toDateTime();
-            rc = dt.isValid() ? sqlite3_bind_double(stmt, index, toOleDate(dt)) : sqlite3_bind_null(stmt, index);
+            rc = dt.isValid() ? sqlite3_bind_double(stmt, index, toOleDate(dt))
+                              : sqlite3_bind_null(stmt, index);
             break;
         }
         default: {
@@ -426,7 +490,9 @@ ResultSet Connection::select(const QString& sql, const Params& params) {
     return rs;
 }
 
-qint64 Connection::lastInsertId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
+qint64 Connection::lastInsertId() const {
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
 
 std::vector<CatalogueEntry> Connection::columnCatalogue() {
     std::vector<CatalogueEntry> out;
@@ -436,8 +502,8 @@ std::vector<CatalogueEntry> Connection::columnCatalogue() {
         const QString table = tables.at(r, 0).toString();
         QString quoted = table;
         quoted.replace(QLatin1Char('\''), QLatin1String("''"));
-        const ResultSet cols = select(QStringLiteral("SELECT name FROM pragma_table_info('") + quoted +
-                                      QStringLiteral("')"));
+        const ResultSet cols =
+            select(QStringLiteral("SELECT name FROM pragma_table_info('") + quoted + QStringLiteral("')"));
         for (int c = 0; c < cols.rowCount; ++c)
             out.push_back({table, cols.at(c, 0).toString()});
     }
@@ -445,15 +511,16 @@ std::vector<CatalogueEntry> Connection::columnCatalogue() {
 }
 
 bool Connection::hasTable(const QString& table) {
-    const ResultSet rs = select(
-        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name LIKE :Name"),
-        {{QStringLiteral("Name"), table}});
+    const ResultSet rs =
+        select(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name LIKE :Name"),
+               {{QStringLiteral("Name"), table}});
     return rs.at(0, 0).toInt() > 0;
 }
 
 void Connection::allowEmptyText(const QString& table, const QString& column) {
     for (const CatalogueEntry& e : columnCatalogue())
-        if (e.table.compare(table, Qt::CaseInsensitive) == 0 && e.column.compare(column, Qt::CaseInsensitive) == 0)
+        if (e.table.compare(table, Qt::CaseInsensitive) == 0 &&
+            e.column.compare(column, Qt::CaseInsensitive) == 0)
             return;
     throw DbError(QStringLiteral("Tabulka ") + table + QStringLiteral(" nemá sloupec ") + column +
                   QLatin1Char('.'));
@@ -481,7 +548,8 @@ void Connection::commit() {
     // The depth changes only when the statement succeeded: a COMMIT refused
     // (another workstation still reading, a share error) leaves the
     // transaction open, and the guard's rollback must still end it.
-    execute(m_depth == 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE sp") + QString::number(m_depth - 1));
+    execute(m_depth == 1 ? QStringLiteral("COMMIT")
+                         : QStringLiteral("RELEASE sp") + QString::number(m_depth - 1));
     --m_depth;
     if (m_depth == 0) {
         runAfterCommit();

@@ -23,11 +23,30 @@ namespace orv::db {
 // An error of the database layer; text() is what the user is shown.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
+    // What lies behind an error, so that the user learns whether to wait,
+    // to restore a backup or to call the administrator.
+    enum class Cause {
+        Other,
+        Busy,       // another workstation holds the file
+        Damaged,    // the file is not a sound database
+        ReadOnly,   // no right to write the file or its folder
+        DiskFull,   // no room left where the data folder lies
+        Io,         // the file system failed (a share that dropped)
+        Constraint, // a row the schema refuses
+    };
+    explicit DbError(const QString& text, Cause cause = Cause::Other)
+        : std::runtime_error(text.toStdString()), m_text(text), m_cause(cause) {}
     const QString& text() const { return m_text; }
+    Cause cause() const { return m_cause; }
+    // A message for the user with a line on the cause and what to do
+    // appended when the cause is known.
+    QString withCause(const QString& message) const;
+    // One Czech sentence on the cause and what to do; empty for Other.
+    static QString causeText(Cause cause);
 
 private:
     QString m_text;
+    Cause m_cause;
 };
 
 // The rows of one query, in the statement's order.  Text and blobs live in

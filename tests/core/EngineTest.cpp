@@ -26,11 +26,15 @@ TEST(JetSql, TranslatesTheDialect) {
         {"SELECT @@IDENTITY", "SELECT last_insert_rowid()"},
         {"SELECT * FROM Zasoby WHERE Popis = \"Šroub \"\"M8\"\" a 'víc'\"",
          "SELECT * FROM Zasoby WHERE Popis = 'Šroub \"M8\" a ''víc'''"},
-        {"UPDATE Nabidky SET Zamek = True WHERE Zamek = False", "UPDATE Nabidky SET Zamek = 1 WHERE Zamek = 0"},
+        {"UPDATE Nabidky SET Zamek = True WHERE Zamek = False",
+         "UPDATE Nabidky SET Zamek = 1 WHERE Zamek = 0"},
         {"SELECT Truely, 'True' FROM t", "SELECT Truely, 'True' FROM t"},
-        {"ALTER TABLE Login ADD COLUMN Email TEXT(50) WITH COMPRESSION", "ALTER TABLE Login ADD COLUMN Email TEXT(50)"},
-        {"CREATE TABLE Akce (ID AUTOINCREMENT CONSTRAINT ID PRIMARY KEY, UserName STRING(50), D DATETIME, A MEMO, B BIT)",
-         "CREATE TABLE Akce (ID INTEGER PRIMARY KEY AUTOINCREMENT, UserName TEXT(50), D DATETIME, A LONGTEXT, B BIT)"},
+        {"ALTER TABLE Login ADD COLUMN Email TEXT(50) WITH COMPRESSION",
+         "ALTER TABLE Login ADD COLUMN Email TEXT(50)"},
+        {"CREATE TABLE Akce (ID AUTOINCREMENT CONSTRAINT ID PRIMARY KEY, UserName STRING(50), D DATETIME, A "
+         "MEMO, B BIT)",
+         "CREATE TABLE Akce (ID INTEGER PRIMARY KEY AUTOINCREMENT, UserName TEXT(50), D DATETIME, A "
+         "LONGTEXT, B BIT)"},
         {"CREATE TABLE t (ID INTEGER PRIMARY KEY AUTOINCREMENT, A LONGTEXT)",
          "CREATE TABLE t (ID INTEGER PRIMARY KEY AUTOINCREMENT, A LONGTEXT)"},
         // Outside DDL the type words are ordinary names.
@@ -85,14 +89,20 @@ protected:
 };
 
 TEST_F(EngineFixture, BindsParametersByNameInAnyOrder) {
-    const QString insert = QStringLiteral(
-        "INSERT INTO Zasoby (Popis, NakCena, Sklad, SDPH, Poznamka) VALUES (:Popis, :NakCena, :Sklad, :SDPH, :Poznamka)");
+    const QString insert = QStringLiteral("INSERT INTO Zasoby (Popis, NakCena, Sklad, SDPH, Poznamka) VALUES "
+                                          "(:Popis, :NakCena, :Sklad, :SDPH, :Poznamka)");
     // Given in a different order than written, and a second time in yet another.
-    EXPECT_EQ(c.execute(insert, {{"Sklad", 7}, {":SDPH", true}, {"NakCena", 12.5}, {"Poznamka", QString()},
+    EXPECT_EQ(c.execute(insert, {{"Sklad", 7},
+                                 {":SDPH", true},
+                                 {"NakCena", 12.5},
+                                 {"Poznamka", QString()},
                                  {"Popis", QStringLiteral("Kabel CYKY 3×2,5")}}),
               1);
-    EXPECT_EQ(c.execute(insert, {{"Popis", QStringLiteral("Druhý")}, {"Poznamka", QVariant()}, {"Sklad", 8},
-                                 {"NakCena", 1.0}, {"SDPH", false}}),
+    EXPECT_EQ(c.execute(insert, {{"Popis", QStringLiteral("Druhý")},
+                                 {"Poznamka", QVariant()},
+                                 {"Sklad", 8},
+                                 {"NakCena", 1.0},
+                                 {"SDPH", false}}),
               1);
     Query q(c, QStringLiteral("SELECT * FROM Zasoby ORDER BY ID"));
     q.open();
@@ -111,8 +121,8 @@ TEST_F(EngineFixture, BindsParametersByNameInAnyOrder) {
 
 TEST_F(EngineFixture, RefusesParametersThatDoNotFitTheStatement) {
     const QString update = QStringLiteral("UPDATE Sklady SET Nazev = :Nazev WHERE ID = 1");
-    EXPECT_THROW(c.execute(update, {}), DbError);                                     // value missing
-    EXPECT_THROW(c.execute(update, {{"Nazev", "a"}, {"Poradi", 1}}), DbError);      // unknown name
+    EXPECT_THROW(c.execute(update, {}), DbError);                              // value missing
+    EXPECT_THROW(c.execute(update, {{"Nazev", "a"}, {"Poradi", 1}}), DbError); // unknown name
     EXPECT_THROW(c.execute(QStringLiteral("UPDATE Sklady SET Nazev = ?"), {{"x", 1}}), DbError); // positional
     EXPECT_EQ(c.execute(update, {{"nazev", "a"}}), 0); // names ignore case; no row 1 yet
 }
@@ -129,8 +139,10 @@ TEST_F(EngineFixture, StatementsThatChangeNoRowReportNone) {
 }
 
 TEST_F(EngineFixture, NewKeyComesFromTheSameConnection) {
-    c.execute(QStringLiteral("INSERT INTO Sklady (Nazev, Poradi) VALUES (:Nazev, :Poradi)"), {{"Nazev", "A"}, {"Poradi", 1}});
-    c.execute(QStringLiteral("INSERT INTO Sklady (Nazev, Poradi) VALUES (:Nazev, :Poradi)"), {{"Nazev", "B"}, {"Poradi", 2}});
+    c.execute(QStringLiteral("INSERT INTO Sklady (Nazev, Poradi) VALUES (:Nazev, :Poradi)"),
+              {{"Nazev", "A"}, {"Poradi", 1}});
+    c.execute(QStringLiteral("INSERT INTO Sklady (Nazev, Poradi) VALUES (:Nazev, :Poradi)"),
+              {{"Nazev", "B"}, {"Poradi", 2}});
     // Another connection inserting in between does not change our answer.
     Connection other;
     other.open(file);
@@ -179,8 +191,9 @@ TEST_F(EngineFixture, ObserverSeesEveryStatementAsWritten) {
 
 TEST_F(EngineFixture, DatesAreOleDayCounts) {
     const QDateTime when(QDate(2026, 12, 12), QTime(18, 0));
-    c.execute(QStringLiteral("INSERT INTO Nabidky (Doklad, DatVystaveni, DatVyrizeni) VALUES (:Doklad, :D, :V)"),
-              {{"Doklad", "NB1"}, {"D", when}, {"V", QVariant()}});
+    c.execute(
+        QStringLiteral("INSERT INTO Nabidky (Doklad, DatVystaveni, DatVyrizeni) VALUES (:Doklad, :D, :V)"),
+        {{"Doklad", "NB1"}, {"D", when}, {"V", QVariant()}});
     const ResultSet rs = c.select(QStringLiteral("SELECT DatVystaveni, DatVyrizeni FROM Nabidky"));
     EXPECT_DOUBLE_EQ(rs.at(0, 0).toDouble(), 46368.75);
     EXPECT_EQ(rs.at(0, 0).toDateTime(), when);
@@ -211,8 +224,9 @@ TEST_F(EngineFixture, InsertAndLocatePositionsTheList) {
     test::ScriptedPort port;
     Query list(c, QStringLiteral("SELECT * FROM Sklady ORDER BY Poradi"));
     list.open();
-    const qint64 id = InsertAndLocate(list, QStringLiteral("INSERT INTO Sklady (Poradi, Nazev) VALUES(:Poradi, :Nazev)"),
-                                      {{"Poradi", 1}, {"Nazev", "List 1"}}, port);
+    const qint64 id =
+        InsertAndLocate(list, QStringLiteral("INSERT INTO Sklady (Poradi, Nazev) VALUES(:Poradi, :Nazev)"),
+                        {{"Poradi", 1}, {"Nazev", "List 1"}}, port);
     EXPECT_GT(id, 0);
     EXPECT_EQ(list.field("ID").toInt(), id);
     EXPECT_TRUE(port.shown().isEmpty());
@@ -220,7 +234,8 @@ TEST_F(EngineFixture, InsertAndLocatePositionsTheList) {
     // A list that cannot show the new row reports it.
     Query none(c, QStringLiteral("SELECT * FROM Sklady WHERE Poradi > 100"));
     none.open();
-    EXPECT_EQ(InsertAndLocate(none, QStringLiteral("INSERT INTO Sklady (Poradi, Nazev) VALUES(:Poradi, :Nazev)"),
+    EXPECT_EQ(InsertAndLocate(none,
+                              QStringLiteral("INSERT INTO Sklady (Poradi, Nazev) VALUES(:Poradi, :Nazev)"),
                               {{"Poradi", 2}, {"Nazev", "List 2"}}, port),
               -1);
     EXPECT_EQ(port.shown(), QStringList{QStringLiteral("error: Chyba: nelze nalézt nově vložený záznam!")});
@@ -228,13 +243,31 @@ TEST_F(EngineFixture, InsertAndLocatePositionsTheList) {
 
 TEST_F(EngineFixture, ExecuteStatementTreatsNoRowAsFailure) {
     test::ScriptedPort port;
-    EXPECT_EQ(ExecuteStatement(c, QStringLiteral("UPDATE Sklady SET Nazev = :Nazev WHERE ID = 42"), {{"Nazev", "x"}}, port,
-                               writeFailedText(QStringLiteral("Sklady"))),
+    EXPECT_EQ(ExecuteStatement(c, QStringLiteral("UPDATE Sklady SET Nazev = :Nazev WHERE ID = 42"),
+                               {{"Nazev", "x"}}, port, writeFailedText(QStringLiteral("Sklady"))),
               0);
     EXPECT_EQ(ExecuteStatement(c, QStringLiteral("UPDATE Neni SET X = :X"), {{"X", 1}}, port), 0);
+    EXPECT_EQ(
+        port.shown(),
+        QStringList(
+            {QStringLiteral(
+                 "error: Při ukládání záznamu do \"Sklady\" došlo k chybě: metoda \"Execute\" selhala."),
+             QStringLiteral("error: Při ukládání záznamu došlo k chybě: metoda \"Execute\" selhala.")}));
+
+    // A write refused because another workstation holds the file says so.
+    port.clear();
+    c.setBusyTimeout(20);
+    Connection other;
+    other.open(file);
+    other.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    EXPECT_EQ(ExecuteStatement(c, QStringLiteral("INSERT INTO Sklady (Nazev) VALUES (:Nazev)"),
+                               {{"Nazev", "x"}}, port),
+              0);
+    other.execute(QStringLiteral("ROLLBACK"));
     EXPECT_EQ(port.shown(),
-              QStringList({QStringLiteral("error: Při ukládání záznamu do \"Sklady\" došlo k chybě: metoda \"Execute\" selhala."),
-                           QStringLiteral("error: Při ukládání záznamu došlo k chybě: metoda \"Execute\" selhala.")}));
+              QStringList{
+                  QStringLiteral("error: Při ukládání záznamu došlo k chybě: metoda \"Execute\" selhala.\n") +
+                  DbError::causeText(DbError::Cause::Busy)});
 }
 
 TEST_F(EngineFixture, CatalogueListsEveryTableAndColumn) {
@@ -247,7 +280,8 @@ TEST_F(EngineFixture, CatalogueListsEveryTableAndColumn) {
             akce = true;
         EXPECT_FALSE(e.table.startsWith("sqlite_")) << e.table.toStdString();
     }
-    EXPECT_EQ(zasoby, static_cast<int>(schema::findTable(schema::DatabaseKind::Company, "Zasoby")->columns.size()));
+    EXPECT_EQ(zasoby,
+              static_cast<int>(schema::findTable(schema::DatabaseKind::Company, "Zasoby")->columns.size()));
     EXPECT_TRUE(akce);
     EXPECT_NO_THROW(c.allowEmptyText("Nabidky", "Popis"));
     EXPECT_THROW(c.allowEmptyText("Nabidky", "Neni"), DbError);
@@ -276,16 +310,18 @@ namespace {
 
 TEST(CzechCollation, SortsAsACzechReaderExpects) {
     const QStringList expected = {
-        QStringLiteral("10 ks"), QStringLiteral("2 ks"),   QStringLiteral("abeceda"), QStringLiteral("Ábel"),
-        QStringLiteral("Cukr"),  QStringLiteral("Čaj"),    QStringLiteral("čas"),     QStringLiteral("Ďábel"),
-        QStringLiteral("dům"),   QStringLiteral("hrnek"),  QStringLiteral("Hrnek"),   QStringLiteral("CHLÉB"),
-        QStringLiteral("chleba"), QStringLiteral("izolace"), QStringLiteral("rum"),    QStringLiteral("Řez"),
-        QStringLiteral("sůl"),   QStringLiteral("Šroub"),  QStringLiteral("tyč"),     QStringLiteral("Zámek"),
-        QStringLiteral("žárovka")};
+        QStringLiteral("10 ks"),  QStringLiteral("2 ks"),    QStringLiteral("abeceda"),
+        QStringLiteral("Ábel"),   QStringLiteral("Cukr"),    QStringLiteral("Čaj"),
+        QStringLiteral("čas"),    QStringLiteral("Ďábel"),   QStringLiteral("dům"),
+        QStringLiteral("hrnek"),  QStringLiteral("Hrnek"),   QStringLiteral("CHLÉB"),
+        QStringLiteral("chleba"), QStringLiteral("izolace"), QStringLiteral("rum"),
+        QStringLiteral("Řez"),    QStringLiteral("sůl"),     QStringLiteral("Šroub"),
+        QStringLiteral("tyč"),    QStringLiteral("Zámek"),   QStringLiteral("žárovka")};
     QStringList shuffled = expected;
     std::reverse(shuffled.begin(), shuffled.end());
     std::swap(shuffled[3], shuffled[11]);
-    std::sort(shuffled.begin(), shuffled.end(), [](const QString& a, const QString& b) { return compareCzech(a, b) < 0; });
+    std::sort(shuffled.begin(), shuffled.end(),
+              [](const QString& a, const QString& b) { return compareCzech(a, b) < 0; });
     EXPECT_EQ(shuffled, expected);
     EXPECT_EQ(compareCzech(QStringLiteral("Kabel"), QStringLiteral("Kabel")), 0);
     // Broken UTF-8 neither crashes nor reads past the end.
@@ -295,13 +331,15 @@ TEST(CzechCollation, SortsAsACzechReaderExpects) {
 
 TEST_F(EngineFixture, OrderByCollateCzech) {
     for (const char* name : {"Šroub", "Svorka", "Čidlo", "Chránič", "Hmoždinka", "Cívka"})
-        c.execute(QStringLiteral("INSERT INTO Zasoby (Popis) VALUES (:Popis)"), {{"Popis", QString::fromUtf8(name)}});
+        c.execute(QStringLiteral("INSERT INTO Zasoby (Popis) VALUES (:Popis)"),
+                  {{"Popis", QString::fromUtf8(name)}});
     const ResultSet rs = c.select(QStringLiteral("SELECT Popis FROM Zasoby ORDER BY Popis COLLATE CZ"));
     QStringList order;
     for (int r = 0; r < rs.rowCount; ++r)
         order << rs.at(r, 0).toString();
-    EXPECT_EQ(order, QStringList({QStringLiteral("Cívka"), QStringLiteral("Čidlo"), QStringLiteral("Hmoždinka"),
-                                  QStringLiteral("Chránič"), QStringLiteral("Svorka"), QStringLiteral("Šroub")}));
+    EXPECT_EQ(order,
+              QStringList({QStringLiteral("Cívka"), QStringLiteral("Čidlo"), QStringLiteral("Hmoždinka"),
+                           QStringLiteral("Chránič"), QStringLiteral("Svorka"), QStringLiteral("Šroub")}));
 }
 
 } // namespace
@@ -364,16 +402,17 @@ TEST_F(EngineFixture, AFailedWriteInsideATransactionIsReportedAfterItEnds) {
     DepthPort port(c);
     {
         Transaction tx(c);
-        EXPECT_EQ(ExecuteStatement(c, QStringLiteral("UPDATE Sklady SET Nazev = :Nazev WHERE ID = 99"), {{"Nazev", "x"}},
-                                   port),
+        EXPECT_EQ(ExecuteStatement(c, QStringLiteral("UPDATE Sklady SET Nazev = :Nazev WHERE ID = 99"),
+                                   {{"Nazev", "x"}}, port),
                   0);
         EXPECT_TRUE(port.shown().isEmpty()); // not while we hold the lock
     }
-    EXPECT_EQ(port.shown(),
-              QStringList{QStringLiteral("error: Při ukládání záznamu došlo k chybě: metoda \"Execute\" selhala.")});
+    EXPECT_EQ(port.shown(), QStringList{QStringLiteral(
+                                "error: Při ukládání záznamu došlo k chybě: metoda \"Execute\" selhala.")});
     EXPECT_EQ(port.openWhenShown, std::vector<int>{0});
     // Outside a transaction the message comes at once.
-    ExecuteStatement(c, QStringLiteral("UPDATE Sklady SET Nazev = :Nazev WHERE ID = 99"), {{"Nazev", "x"}}, port);
+    ExecuteStatement(c, QStringLiteral("UPDATE Sklady SET Nazev = :Nazev WHERE ID = 99"), {{"Nazev", "x"}},
+                     port);
     EXPECT_EQ(port.shown().size(), 2);
 }
 

@@ -69,7 +69,8 @@ struct FakeGroupPicker : GroupPickerView {
 };
 
 // The move dialog: the script chooses and presses OK; "Přerušit" is clicked
-// while the window's events are processed for the abortAtCall-th time.
+// when the progress is shown for the abortAtCall-th time.  Every progress
+// point ends a batch, so the row counts do not depend on the clock.
 struct FakeMoveDialog : MoveDialogView {
     std::function<void(MoveMarkedDialog&)> choose = [](MoveMarkedDialog&) {};
     int abortAtCall = -1;
@@ -82,12 +83,13 @@ struct FakeMoveDialog : MoveDialogView {
         current = &dialog;
         texts.push_back(dialog.text());
         choose(dialog);
+        dialog.setBatchMilliseconds(0);
         // After a Stay message the user gives up (Storno).
         return dialog.accept(*this) == MoveMarkedDialog::Outcome::Moved;
     }
     void moveStarted(int max) override { maximum = max; }
-    void moveProgressed(int value) override { progress.push_back(value); }
-    void processEvents() override {
+    void moveProgressed(int value) override {
+        progress.push_back(value);
         if (++calls == abortAtCall)
             current->requestAbort();
     }

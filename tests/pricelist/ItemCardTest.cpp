@@ -281,8 +281,9 @@ protected:
         items.setSql(QStringLiteral("SELECT * FROM Zasoby WHERE Skupina = ") +
                      QString::number(inGroup ? inGroup : group));
         items.open();
-        if (id > 0)
+        if (id > 0) {
             EXPECT_TRUE(items.locate(id));
+        }
         stamps->rememberTableStamp(QStringLiteral("Zasoby"));
         return items;
     }

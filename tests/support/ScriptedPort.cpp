@@ -2,8 +2,14 @@
 
 namespace orv::test {
 
+void ScriptedPort::record(Kind kind, const QString& text) {
+    m_log.push_back({kind, text});
+    if (onShown)
+        onShown(m_log.back());
+}
+
 bool ScriptedPort::question(const QString& text) {
-    m_log.push_back({Kind::Question, text});
+    record(Kind::Question, text);
     if (m_answers.empty()) {
         ++m_unanswered;
         return false;
@@ -17,7 +23,7 @@ void ScriptedPort::informationWindow(const QString& heading, const QStringList& 
     QString text = heading + QStringLiteral("\n\n");
     for (const QString& line : lines)
         text += QStringLiteral("• ") + line + QLatin1Char('\n');
-    m_log.push_back({Kind::InformationWindow, text});
+    record(Kind::InformationWindow, text);
 }
 
 void ScriptedPort::showBusy(const QString& text, bool) {

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace orv::test {
@@ -23,9 +24,9 @@ public:
 
     void answer(bool yes) { m_answers.push_back(yes); }
 
-    void information(const QString& text) override { m_log.push_back({Kind::Information, text}); }
-    void warning(const QString& text) override { m_log.push_back({Kind::Warning, text}); }
-    void error(const QString& text) override { m_log.push_back({Kind::Error, text}); }
+    void information(const QString& text) override { record(Kind::Information, text); }
+    void warning(const QString& text) override { record(Kind::Warning, text); }
+    void error(const QString& text) override { record(Kind::Error, text); }
     bool question(const QString& text) override;
     void informationWindow(const QString& heading, const QStringList& lines) override;
     void showBusy(const QString& text, bool abortable) override;
@@ -39,7 +40,14 @@ public:
     int unansweredQuestions() const { return m_unanswered; }
     void clear() { m_log.clear(); }
 
+    // Called whenever a message box or the information window opens, while
+    // it would be on the screen: tests look at what the program holds then
+    // (an open transaction, a lock).
+    std::function<void(const Message&)> onShown;
+
 private:
+    void record(Kind kind, const QString& text);
+
     std::vector<Message> m_log;
     std::deque<bool> m_answers;
     bool m_busyVisible = false;

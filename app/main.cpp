@@ -2,6 +2,7 @@
 // start-up sequence, and hands over to the main window until "Konec".
 #include "app/startup/StartUp.h"
 #include "pricelist/ItemCard.h"
+#include "ui/CzechLocale.h"
 #include "ui/QtMessagePort.h"
 #include "ui/TfrmAbout.h"
 #include "ui/TfrmMain.h"
@@ -13,9 +14,9 @@
 #include "ui/WindowRules.h"
 
 #include <QAction>
-#include <QKeySequence>
 #include <QApplication>
 #include <QDebug>
+#include <QKeySequence>
 #include <QMenu>
 #include <QScreen>
 #include <QToolButton>
@@ -49,7 +50,8 @@ private:
         if (port && !m_reporting) {
             m_reporting = true;
             port->hideBusy();
-            port->error(QStringLiteral("Při práci s databází došlo k chybě, operace nebyla dokončena:\n\n") + text);
+            port->error(QStringLiteral("Při práci s databází došlo k chybě, operace nebyla dokončena:\n\n") +
+                        text);
             m_reporting = false;
         }
     }
@@ -74,6 +76,8 @@ private:
 
 int main(int argc, char** argv) {
     Application qapp(argc, argv);
+    if (!ui::UseCzech(qapp))
+        qWarning("Qt's Czech translation was not found; file dialogs stay in English");
     QApplication::setApplicationName(QStringLiteral("Orvelan"));
     QApplication::setApplicationDisplayName(QStringLiteral("Orvelan"));
     QApplication::setDesktopFileName(QStringLiteral("orvelan"));
@@ -109,10 +113,11 @@ int main(int argc, char** argv) {
 
     mainWindow.setProgramVersion(program.session.programVersion);
     const QString company = program.session.companyDisplayName.isEmpty() ? program.session.companyName
-                                                                        : program.session.companyDisplayName;
+                                                                         : program.session.companyDisplayName;
     mainWindow.setCompanyName(company);
     mainWindow.setWindowTitle(QStringLiteral("Orvelan - ") + company);
-    ui::connectOnce(mainWindow.button(QStringLiteral("btnMenuCenik")), [&priceList] { priceList.ShowPriceList(0, true, 0); });
+    ui::connectOnce(mainWindow.button(QStringLiteral("btnMenuCenik")),
+                    [&priceList] { priceList.ShowPriceList(0, true, 0); });
     for (const char* name : {"btnMenuNabidky", "btnMenuAdresar", "btnMenuNapoveda"}) {
         // These open the subsystems as each of them arrives.
         QToolButton* b = mainWindow.button(QLatin1String(name));
@@ -137,11 +142,10 @@ int main(int argc, char** argv) {
     // The working windows carry their own Ctrl+Q; this one serves the main window.
     purchasePrices->setShortcutContext(Qt::WindowShortcut);
     mainWindow.addAction(purchasePrices);
-    QObject::connect(purchasePrices, &QAction::triggered, &mainWindow,
-                     [&program, &priceList] {
-                         SetPurchasePriceVisibility(program.session, true);
-                         priceList.purchasePricesChanged();
-                     });
+    QObject::connect(purchasePrices, &QAction::triggered, &mainWindow, [&program, &priceList] {
+        SetPurchasePriceVisibility(program.session, true);
+        priceList.purchasePricesChanged();
+    });
 
     auto showAbout = [&mainWindow, &program] {
         ui::TfrmAbout about(program.session.programVersion, &mainWindow);

@@ -7,13 +7,13 @@
 #include "pricelist/ItemCard.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
+#include "ui/NumberEdit.h"
 #include "ui/TfrmKartaZasoby.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QDoubleSpinBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -48,7 +48,7 @@ template <typename T> T* child(QWidget* w, const char* name) {
 }
 
 double amount(QWidget* w, const char* name) {
-    return child<QDoubleSpinBox>(w, name)->value();
+    return child<NumberEdit>(w, name)->value();
 }
 
 class ItemCardWindowFixture : public ::testing::Test {
@@ -122,8 +122,8 @@ TEST_F(ItemCardWindowFixture, TypingRecomputesThePricesAndOkSaves) {
         EXPECT_TRUE(child<QLabel>(w, "lblZadneHladiny")->isVisible());
         EXPECT_FALSE(child<QWidget>(w, "panCenHlad")->isVisible());
 
-        child<QDoubleSpinBox>(w, "curNakCena")->setValue(80);
-        child<QDoubleSpinBox>(w, "curMarze")->setValue(25);
+        child<NumberEdit>(w, "curNakCena")->setValue(80);
+        child<NumberEdit>(w, "curMarze")->setValue(25);
         child<QComboBox>(w, "cbxZaokrouhleni")->setCurrentIndex(1); // "na koruny"
         EXPECT_DOUBLE_EQ(amount(w, "curProdCena"), 0);              // automatic recompute is off
         child<QCheckBox>(w, "chckPrepocitatCenu")->setChecked(true);
@@ -137,9 +137,10 @@ TEST_F(ItemCardWindowFixture, TypingRecomputesThePricesAndOkSaves) {
         // Typing the sale price with VAT: the second price follows, the typed one stays.
         child<QComboBox>(w, "cbxTypCeny")->setCurrentIndex(1);
         EXPECT_EQ(child<QComboBox>(w, "cbxTypDruheCeny")->currentText(), QStringLiteral("bez daně"));
-        auto* price = child<QDoubleSpinBox>(w, "curProdCena");
+        auto* price = child<NumberEdit>(w, "curProdCena");
         price->selectAll();
         QTest::keyClicks(price, QStringLiteral("242"));
+        QTest::keyClick(price, Qt::Key_Tab); // the typed price counts once the field is left
         EXPECT_DOUBLE_EQ(price->value(), 242);
         EXPECT_DOUBLE_EQ(amount(w, "curPrCenaDruha"), 200);
 
@@ -190,7 +191,7 @@ TEST_F(ItemCardWindowFixture, LevelGridAndFixedLevelDialog) {
         EXPECT_EQ(grid->item(0, 0)->foreground().color(), grid->palette().color(QPalette::HighlightedText));
         EXPECT_EQ(grid->item(1, 0)->foreground().color(), QColor(Qt::blue));
 
-        child<QDoubleSpinBox>(w, "curProdCena")->setValue(100);
+        child<NumberEdit>(w, "curProdCena")->setValue(100);
         EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("90,0000"));
         EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("99,0000"));
 
@@ -199,7 +200,7 @@ TEST_F(ItemCardWindowFixture, LevelGridAndFixedLevelDialog) {
             EXPECT_EQ(d->windowTitle(), QStringLiteral("Cenová hladina"));
             EXPECT_EQ(child<QLabel>(d, "lblTyp")->text(), QStringLiteral("sleva"));
             EXPECT_EQ(child<QLabel>(d, "lblHodnota")->text(), QStringLiteral("10,00 %"));
-            QTest::keyClick(child<QDoubleSpinBox>(d, "curCena1"), Qt::Key_5);
+            QTest::keyClick(child<NumberEdit>(d, "curCena1"), Qt::Key_5);
             EXPECT_DOUBLE_EQ(amount(d, "curCena1"), 90);
             EXPECT_EQ(port.texts(test::ScriptedPort::Kind::Warning).size(), 2); // VAT rate, then this
             child<QPushButton>(d, "btnStorno")->click();
@@ -209,7 +210,7 @@ TEST_F(ItemCardWindowFixture, LevelGridAndFixedLevelDialog) {
         // A fixed level typed with VAT.
         onNextModal([](QWidget* d) {
             EXPECT_EQ(child<QLabel>(d, "lblTyp")->text(), QStringLiteral("fixní"));
-            child<QDoubleSpinBox>(d, "curCena1")->setValue(110);
+            child<NumberEdit>(d, "curCena1")->setValue(110);
             EXPECT_DOUBLE_EQ(amount(d, "curCena2"), 100.001); // 110 less 10 % VAT at coefficient 0.0909
             child<QPushButton>(d, "btnOK")->click();
         });
@@ -241,10 +242,10 @@ TEST_F(ItemCardWindowFixture, PicturePageStoresThePictureAndHiddenPurchasePrices
     session.purchasePricesVisible = false;
     card.choosePictureFile = [source] { return source; };
     onNextModal([](QWidget* w) {
-        EXPECT_FALSE(child<QDoubleSpinBox>(w, "curNakCena")->isVisible());
+        EXPECT_FALSE(child<NumberEdit>(w, "curNakCena")->isVisible());
         EXPECT_FALSE(child<QGroupBox>(w, "panZisk")->isVisible());
         EXPECT_FALSE(child<QCheckBox>(w, "chckPrepocitatCenu")->isVisible());
-        EXPECT_TRUE(child<QDoubleSpinBox>(w, "curProdCena")->isVisible());
+        EXPECT_TRUE(child<NumberEdit>(w, "curProdCena")->isVisible());
 
         auto* page = child<QPushButton>(w, "btnObrazek");
         w->activateWindow(); // shortcuts reach the active window only

@@ -3,6 +3,7 @@
 #include "core/UserSettings.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
+#include "ui/NumberEdit.h"
 #include "ui/TfrmNastaveni.h"
 
 #include <QAction>
@@ -11,13 +12,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QDoubleSpinBox>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -76,15 +75,15 @@ TEST(SettingsWindow, ShowsTheFormInTheNamedFields) {
     EXPECT_EQ(child<QLineEdit>(window, "edtFirma_Misto")->text(), QStringLiteral("Brno"));
     EXPECT_EQ(child<QLineEdit>(window, "edtFirma_Nazev")->maxLength(), 50);
     EXPECT_EQ(child<QLineEdit>(window, "edtFirma_ICO")->maxLength(), 10);
-    EXPECT_EQ(child<QDoubleSpinBox>(window, "curZaklSazba")->value(), 21.0);
-    EXPECT_EQ(child<QDoubleSpinBox>(window, "cusSnizSazba")->value(), 12.0);
-    EXPECT_EQ(child<QDoubleSpinBox>(window, "curZaklSazba")->decimals(), 2);
+    EXPECT_EQ(child<NumberEdit>(window, "curZaklSazba")->value(), 21.0);
+    EXPECT_EQ(child<NumberEdit>(window, "cusSnizSazba")->value(), 12.0);
+    EXPECT_EQ(child<NumberEdit>(window, "curZaklSazba")->text(), QStringLiteral("21,00"));
     EXPECT_FALSE(child<QCheckBox>(window, "chckNabZaok")->isChecked());
     EXPECT_EQ(child<QLineEdit>(window, "edtSymbolDomMeny")->text(), QStringLiteral("Kč"));
     EXPECT_EQ(child<QComboBox>(window, "cbxHistoryActionType")->currentText(), QStringLiteral("Základní"));
     EXPECT_EQ(child<QLineEdit>(window, "edtPrefix")->text(), QStringLiteral("NB"));
-    EXPECT_EQ(child<QSpinBox>(window, "edtPristiCislo")->value(), 42);
-    EXPECT_EQ(child<QSpinBox>(window, "edtPocetMist")->value(), 5);
+    EXPECT_EQ(child<NumberEdit>(window, "edtPristiCislo")->value(), 42);
+    EXPECT_EQ(child<NumberEdit>(window, "edtPocetMist")->value(), 5);
     EXPECT_TRUE(child<QLineEdit>(window, "edtSlozkaObr")->isReadOnly());
     EXPECT_TRUE(child<QCheckBox>(window, "chckNabTisk")->isChecked());
     EXPECT_TRUE(child<QCheckBox>(window, "chckNabSablona")->isChecked());
@@ -300,7 +299,7 @@ TEST(SettingsWindow, OkSavesThroughTheProgramSettings) {
     QTimer::singleShot(0, &window, [&] {
         child<QLineEdit>(window, "edtFirma_Nazev")->setText(QStringLiteral("Nová firma s.r.o."));
         child<QLineEdit>(window, "edtPrefix")->setText(QStringLiteral("NAB"));
-        child<QDoubleSpinBox>(window, "cusSnizSazba")->setValue(12);
+        child<NumberEdit>(window, "cusSnizSazba")->setValue(12);
         child<QCheckBox>(window, "chckEscDotaz")->setChecked(false);
         QTest::mouseClick(child<QPushButton>(window, "btnOK"), Qt::LeftButton);
     });

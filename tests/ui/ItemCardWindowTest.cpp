@@ -7,6 +7,7 @@
 #include "pricelist/ItemCard.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
+#include "tests/ui/NumberTyping.h"
 #include "ui/NumberEdit.h"
 #include "ui/TfrmKartaZasoby.h"
 
@@ -210,7 +211,7 @@ TEST_F(ItemCardWindowFixture, LevelGridAndFixedLevelDialog) {
         // A fixed level typed with VAT.
         onNextModal([](QWidget* d) {
             EXPECT_EQ(child<QLabel>(d, "lblTyp")->text(), QStringLiteral("fixní"));
-            child<NumberEdit>(d, "curCena1")->setValue(110);
+            test::enterNumber(child<NumberEdit>(d, "curCena1"), QStringLiteral("110.00"), test::Entry::Typed);
             EXPECT_DOUBLE_EQ(amount(d, "curCena2"), 100.001); // 110 less 10 % VAT at coefficient 0.0909
             child<QPushButton>(d, "btnOK")->click();
         });
@@ -229,6 +230,75 @@ TEST_F(ItemCardWindowFixture, LevelGridAndFixedLevelDialog) {
     EXPECT_EQ(stored(id, "CenHlad1").toString(), QStringLiteral("FIX"));
     EXPECT_DOUBLE_EQ(stored(id, "PrCenaSDPH1").toDouble(), 110);
     EXPECT_EQ(stored(id, "SDPH1").toInt(), 1);
+}
+
+// Prices come typed with a point from the numeric keypad or pasted from a supplier's list; none
+// of that may lose a character, and what cannot be read keeps the user in the field.
+TEST_F(ItemCardWindowFixture, PurchasePriceTypedOrPastedIsReadExactlyOrRefused) {
+    using test::Entry;
+    using test::NumberEntryCase;
+    const qint64 id = addItem(QStringLiteral("Kabel CYKY"), 21);
+    onNextModal([this](QWidget* w) {
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        auto* purchase = child<NumberEdit>(w, "curNakCena");
+        const NumberEntryCase cases[] = {
+            {u"95.7", Entry::Typed, 95.7, u"95,7000"},
+            {u"95,7", Entry::Typed, 95.7, u"95,7000"},
+            {u"1 234,5", Entry::Typed, 1234.5, u"1 234,5000"},
+            {u"1\u00a0234,5", Entry::Typed, 1234.5, u"1 234,5000"},
+            {u"1234.50", Entry::Typed, 1234.5, u"1 234,5000"},
+            {u"1.234,50", Entry::Typed, 1234.5, u"1 234,5000"},
+            {u"1 234,50", Entry::Pasted, 1234.5, u"1 234,5000"},
+            {u"1,234.50", Entry::Pasted, 1234.5, u"1 234,5000"},
+            {u" 1\u202f234.5\t", Entry::Pasted, 1234.5, u"1 234,5000"},
+            {u"", Entry::Typed, 0.0, u"0,0000"},
+            {u"12a", Entry::Typed, std::nullopt, u"", u"Nákupní cena bez DPH: „12a“ není číslo"},
+            {u"95,7 Kč", Entry::Pasted, std::nullopt, u"", u"není číslo"},
+            {u"-5", Entry::Typed, std::nullopt, u"", u"záporné"},
+            {u"95,12345", Entry::Typed, std::nullopt, u"", u"nejvýše 4"},
+            {u"9,5.7", Entry::Typed, std::nullopt, u"", u"není číslo"},
+        };
+        for (const NumberEntryCase& c : cases)
+            test::expectEntry(purchase, c, port);
+
+        // The sale price follows the value read, with automatic recompute at a 25 % margin.
+        child<NumberEdit>(w, "curMarze")->setValue(25);
+        child<QCheckBox>(w, "chckPrepocitatCenu")->setChecked(true);
+        test::enterNumber(purchase, QStringLiteral("95.7"), Entry::Typed);
+        EXPECT_EQ(child<NumberEdit>(w, "curProdCena")->text(), QStringLiteral("119,6250"));
+
+        // A refused text holds the card on OK, on Enter and on a click into another field.
+        auto* description = child<QLineEdit>(w, "edtPopis");
+        auto expectHeld = [&](const char* how) {
+            SCOPED_TRACE(how);
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(port.texts(test::ScriptedPort::Kind::Warning).size(), 1);
+            EXPECT_TRUE(purchase->hasFocus());
+            EXPECT_EQ(purchase->text(), QStringLiteral("95.7.1"));
+            port.clear();
+        };
+        port.clear();
+        purchase->selectAll();
+        QTest::keyClicks(purchase, QStringLiteral("95.7.1"));
+        QTest::keyClick(purchase, Qt::Key_Return);
+        expectHeld("Enter");
+        QTest::mouseClick(description, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        expectHeld("click into the description");
+        child<QPushButton>(w, "btnOK")->click();
+        expectHeld("OK");
+        EXPECT_EQ(child<NumberEdit>(w, "curProdCena")->text(), QStringLiteral("119,6250"));
+
+        // Corrected, Enter reads it and confirms the card.
+        purchase->selectAll();
+        QTest::keyClicks(purchase, QStringLiteral("95,8"));
+        QTest::keyClick(purchase, Qt::Key_Return);
+    });
+    ASSERT_EQ(edit(id), 0);
+    EXPECT_EQ(stored(id, "NakCena").toDouble(), 95.8);
+    EXPECT_EQ(stored(id, "PrCenaBDPH").toDouble(), 119.75);
+    EXPECT_TRUE(port.shown().isEmpty()) << port.shown().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(ItemCardWindowFixture, PicturePageStoresThePictureAndHiddenPurchasePricesAreStillSaved) {

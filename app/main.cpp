@@ -75,6 +75,7 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    ui::PrepareCzechEnvironment();
     Application qapp(argc, argv);
     if (!ui::UseCzech(qapp))
         qWarning("Qt's Czech translation was not found; file dialogs stay in English");

@@ -18,6 +18,12 @@ NumberEdit::NumberEdit(const NumberRules& rules, QWidget* parent) : QLineEdit(pa
     setText(m_shown);
 }
 
+void NumberEdit::setReadOnly(bool readOnly) {
+    QLineEdit::setReadOnly(readOnly);
+    // A computed value must not look like a field waiting for input.
+    setBackgroundRole(readOnly ? QPalette::Window : QPalette::Base);
+}
+
 void NumberEdit::setRules(const NumberRules& rules) {
     m_rules = rules;
     m_shown = FormatNumber(m_value, m_rules.decimals, m_rules.grouped);
@@ -46,11 +52,11 @@ bool NumberEdit::commit() {
     return true;
 }
 
-bool NumberEdit::commitAll(QWidget* window) {
+NumberEdit* NumberEdit::firstRefused(QWidget* window) {
     for (NumberEdit* edit : window->findChildren<NumberEdit*>())
         if (edit->isEnabled() && !edit->commit())
-            return false;
-    return true;
+            return edit;
+    return nullptr;
 }
 
 void NumberEdit::refuse(const ParsedNumber& parsed) {

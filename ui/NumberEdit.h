@@ -22,6 +22,8 @@ class NumberEdit : public QLineEdit {
 public:
     explicit NumberEdit(const NumberRules& rules, QWidget* parent = nullptr);
 
+    void setReadOnly(bool readOnly); // hides QLineEdit's: a read-only field looks read-only
+
     const NumberRules& rules() const { return m_rules; }
     void setRules(const NumberRules& rules);
 
@@ -32,8 +34,9 @@ public:
 
     // Reads the typed text.  False after telling the user why it was refused.
     bool commit();
-    // Commits every editable number field of a window; false at the first refusal.
-    static bool commitAll(QWidget* window);
+    // Commits every editable number field of a window; the first one refused (after its
+    // message), or nullptr when all were read.
+    static NumberEdit* firstRefused(QWidget* window);
 
     // Refusals go through the program's message port; without one a message box is shown.
     void setMessagePort(MessagePort* port) { m_port = port; }

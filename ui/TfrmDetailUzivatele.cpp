@@ -175,7 +175,7 @@ void TfrmDetailUzivatele::store(UserCardData& d) const {
 }
 
 void TfrmDetailUzivatele::accept() {
-    if (!NumberEdit::commitAll(this))
+    if (NumberEdit::firstRefused(this))
         return;
     UserCardData d;
     store(d);

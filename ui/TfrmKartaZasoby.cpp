@@ -673,8 +673,15 @@ void TfrmKartaZasoby::collectTexts() {
 }
 
 void TfrmKartaZasoby::accept() {
-    if (!m_card || m_context.readOnly || !NumberEdit::commitAll(this))
+    if (!m_card || m_context.readOnly)
         return;
+    if (NumberEdit* refused = NumberEdit::firstRefused(this)) {
+        // Every number field is on the price page.
+        if (m_pages->currentIndex() != 0)
+            togglePicturePage();
+        refused->setFocus();
+        return;
+    }
     collectTexts();
     if (!pl::CheckItemCardFields(*m_card, port())) {
         if (m_pages->currentIndex() != 0)
@@ -748,7 +755,7 @@ double TfrmCenaCenHlad::enteredPrice() const {
 }
 
 void TfrmCenaCenHlad::accept() {
-    if (NumberEdit::commitAll(this))
+    if (!NumberEdit::firstRefused(this))
         QDialog::accept();
 }
 

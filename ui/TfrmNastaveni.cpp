@@ -388,7 +388,13 @@ bool TfrmNastaveni::showSettings(ProgramSettingsForm& form) {
 }
 
 void TfrmNastaveni::accept() {
-    if (!NumberEdit::commitAll(this) || !CheckProgramSettingsFields(form(), m_port))
+    if (NumberEdit* refused = NumberEdit::firstRefused(this)) {
+        // The number fields are all on the global page.
+        m_pages->setCurrentWidget(m_tsCisRady);
+        refused->setFocus();
+        return;
+    }
+    if (!CheckProgramSettingsFields(form(), m_port))
         return;
     QDialog::accept();
 }

@@ -37,6 +37,10 @@ TEST(CzechTexts, NumbersAndDatesFollowTheCzechLocale) {
     EXPECT_EQ(locale.language(), QLocale::Czech);
     EXPECT_EQ(locale.decimalPoint(), QStringLiteral(","));
     EXPECT_EQ(locale.toString(QDate(2026, 3, 9), QLocale::ShortFormat), QStringLiteral("09.03.26"));
+    // Qt's file dialogs date the files with the workstation's locale.
+    EXPECT_EQ(QLocale::system().toString(QDate(2026, 3, 9), QLocale::ShortFormat),
+              QStringLiteral("09.03.26"));
+    EXPECT_EQ(QLocale::system().decimalPoint(), QStringLiteral(","));
 }
 
 TEST(CzechTexts, TextFieldMenuAndFileDialogAreCzech) {

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -288,6 +289,11 @@ TEST_F(ItemCardWindowFixture, PurchasePriceTypedOrPastedIsReadExactlyOrRefused) 
         expectHeld("click into the description");
         child<QPushButton>(w, "btnOK")->click();
         expectHeld("OK");
+        QTest::keyClick(w, Qt::Key_F2); // the picture page hides the field without a word
+        EXPECT_TRUE(port.shown().isEmpty());
+        child<QPushButton>(w, "btnOK")->click();
+        EXPECT_EQ(child<QStackedWidget>(w, "pcStranky")->currentIndex(), 0);
+        expectHeld("OK on the picture page");
         EXPECT_EQ(child<NumberEdit>(w, "curProdCena")->text(), QStringLiteral("119,6250"));
 
         // Corrected, Enter reads it and confirms the card.

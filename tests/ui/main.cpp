@@ -10,6 +10,7 @@
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    orv::ui::PrepareCzechEnvironment();
     QApplication app(argc, argv);
     orv::ui::UseCzech(app);
     testing::InitGoogleTest(&argc, argv);

@@ -14,9 +14,9 @@
 #include "ui/WindowRules.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QApplication>
 #include <QDebug>
-#include <QKeySequence>
 #include <QMenu>
 #include <QScreen>
 #include <QToolButton>
@@ -50,8 +50,7 @@ private:
         if (port && !m_reporting) {
             m_reporting = true;
             port->hideBusy();
-            port->error(QStringLiteral("Při práci s databází došlo k chybě, operace nebyla dokončena:\n\n") +
-                        text);
+            port->error(QStringLiteral("Při práci s databází došlo k chybě, operace nebyla dokončena:\n\n") + text);
             m_reporting = false;
         }
     }
@@ -114,11 +113,10 @@ int main(int argc, char** argv) {
 
     mainWindow.setProgramVersion(program.session.programVersion);
     const QString company = program.session.companyDisplayName.isEmpty() ? program.session.companyName
-                                                                         : program.session.companyDisplayName;
+                                                                        : program.session.companyDisplayName;
     mainWindow.setCompanyName(company);
     mainWindow.setWindowTitle(QStringLiteral("Orvelan - ") + company);
-    ui::connectOnce(mainWindow.button(QStringLiteral("btnMenuCenik")),
-                    [&priceList] { priceList.ShowPriceList(0, true, 0); });
+    ui::connectOnce(mainWindow.button(QStringLiteral("btnMenuCenik")), [&priceList] { priceList.ShowPriceList(0, true, 0); });
     for (const char* name : {"btnMenuNabidky", "btnMenuAdresar", "btnMenuNapoveda"}) {
         // These open the subsystems as each of them arrives.
         QToolButton* b = mainWindow.button(QLatin1String(name));
@@ -143,10 +141,11 @@ int main(int argc, char** argv) {
     // The working windows carry their own Ctrl+Q; this one serves the main window.
     purchasePrices->setShortcutContext(Qt::WindowShortcut);
     mainWindow.addAction(purchasePrices);
-    QObject::connect(purchasePrices, &QAction::triggered, &mainWindow, [&program, &priceList] {
-        SetPurchasePriceVisibility(program.session, true);
-        priceList.purchasePricesChanged();
-    });
+    QObject::connect(purchasePrices, &QAction::triggered, &mainWindow,
+                     [&program, &priceList] {
+                         SetPurchasePriceVisibility(program.session, true);
+                         priceList.purchasePricesChanged();
+                     });
 
     auto showAbout = [&mainWindow, &program] {
         ui::TfrmAbout about(program.session.programVersion, &mainWindow);

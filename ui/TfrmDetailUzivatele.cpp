@@ -18,31 +18,31 @@ namespace orv::ui {
 
 namespace {
 
-const char* const kLevelCaptions[kModuleCount] = {
-    "Modul Nabídky", "Modul Adresář", "Modul Ceník", "Poznámky na ploše", "Seznam firem (agend) v programu",
-    "Import dat"};
-const char* const kLevelNames[kModuleCount] = {"cbxNabidky",  "cbxAdresar",     "cbxCenik",
+const char* const kLevelCaptions[kModuleCount] = {"Modul Nabídky",    "Modul Adresář",
+                                                  "Modul Ceník",      "Poznámky na ploše",
+                                                  "Seznam firem (agend) v programu", "Import dat"};
+const char* const kLevelNames[kModuleCount] = {"cbxNabidky", "cbxAdresar", "cbxCenik",
                                                "cbxPoznamky", "cbxSeznamAgend", "cbxImport"};
-const char* const kRightCaptions[kRightCount] = {"hromadné přecenění nákupních/prodejních cen v ceníku",
-                                                 "hromadné nastavení údajů na položkách v ceníku",
-                                                 "nastavení programu - údaje o firmě",
-                                                 "nastavení programu - globální nastavení",
-                                                 "nastavení programu - nastavení profilu uživatele",
-                                                 "zálohování - vytvoření zálohy",
-                                                 "zálohování - obnovení dat ze zálohy",
-                                                 "zobrazovat nákupní ceny",
-                                                 "právo zamykat a odemykat doklady",
-                                                 "zobrazovat všechny nabídky"};
-const char* const kRightNames[kRightCount] = {
-    "chckHromadnePreceneni", "chckHromadneNastaveni",    "chckUdajeFirma",
-    "chckGlobalniNastaveni", "chckUzivatelskeNastaveni", "chckVytvoreniZalohy",
-    "chckObnoveniZalohy",    "chckNakupniCeny",          "chckZamky",
-    "chckVsechnyNabidky"};
+const char* const kRightCaptions[kRightCount] = {
+    "hromadné přecenění nákupních/prodejních cen v ceníku",
+    "hromadné nastavení údajů na položkách v ceníku",
+    "nastavení programu - údaje o firmě",
+    "nastavení programu - globální nastavení",
+    "nastavení programu - nastavení profilu uživatele",
+    "zálohování - vytvoření zálohy",
+    "zálohování - obnovení dat ze zálohy",
+    "zobrazovat nákupní ceny",
+    "právo zamykat a odemykat doklady",
+    "zobrazovat všechny nabídky"};
+const char* const kRightNames[kRightCount] = {"chckHromadnePreceneni", "chckHromadneNastaveni", "chckUdajeFirma",
+                                              "chckGlobalniNastaveni", "chckUzivatelskeNastaveni",
+                                              "chckVytvoreniZalohy",  "chckObnoveniZalohy",
+                                              "chckNakupniCeny",      "chckZamky",
+                                              "chckVsechnyNabidky"};
 
 } // namespace
 
-TfrmDetailUzivatele::TfrmDetailUzivatele(Session& session, QWidget* parent)
-    : QDialog(parent), m_session(session) {
+TfrmDetailUzivatele::TfrmDetailUzivatele(Session& session, QWidget* parent) : QDialog(parent), m_session(session) {
     setObjectName(QStringLiteral("TfrmDetailUzivatele"));
     setWindowTitle(QStringLiteral("Uživatel"));
     auto* layout = new QVBoxLayout(this);
@@ -98,8 +98,7 @@ TfrmDetailUzivatele::TfrmDetailUzivatele(Session& session, QWidget* parent)
         m_levels[m] = combo;
     }
     int row = kModuleCount;
-    m_admin =
-        new QCheckBox(QStringLiteral("administrátor (uživatel může upravovat přístupová práva)"), rights);
+    m_admin = new QCheckBox(QStringLiteral("administrátor (uživatel může upravovat přístupová práva)"), rights);
     m_admin->setObjectName(QStringLiteral("chckAdministrator"));
     grid->addWidget(m_admin, row++, 0, 1, 2);
     for (int r = 0; r < kRightCount; ++r) {
@@ -124,8 +123,7 @@ TfrmDetailUzivatele::TfrmDetailUzivatele(Session& session, QWidget* parent)
     QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("btnOK"));
     ok->setDefault(true);
-    buttons->addButton(QStringLiteral("Storno"), QDialogButtonBox::RejectRole)
-        ->setObjectName(QStringLiteral("btnStorno"));
+    buttons->addButton(QStringLiteral("Storno"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("btnStorno"));
     connect(buttons, &QDialogButtonBox::accepted, this, &TfrmDetailUzivatele::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
@@ -195,8 +193,7 @@ bool TfrmDetailUzivatele::showCard(UserCardData& data) {
     return ok;
 }
 
-TfrmPrefiltrNabidky::TfrmPrefiltrNabidky(Session& session, const QString& prefilter, QWidget* parent)
-    : QDialog(parent) {
+TfrmPrefiltrNabidky::TfrmPrefiltrNabidky(Session& session, const QString& prefilter, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TfrmPrefiltrNabidky"));
     setWindowTitle(QStringLiteral("Prefiltr"));
     auto* layout = new QVBoxLayout(this);
@@ -208,9 +205,8 @@ TfrmPrefiltrNabidky::TfrmPrefiltrNabidky(Session& session, const QString& prefil
         auto* item = new QListWidgetItem(name, list);
         item->setData(Qt::UserRole, id);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(wrapped.contains(QLatin1Char(';') + QString::number(id) + QLatin1Char(';'))
-                                ? Qt::Checked
-                                : Qt::Unchecked);
+        item->setCheckState(wrapped.contains(QLatin1Char(';') + QString::number(id) + QLatin1Char(';')) ? Qt::Checked
+                                                                                                       : Qt::Unchecked);
     };
     add(QStringLiteral("[uživatel bez jména]"), 0);
     const db::ResultSet users = session.global.select(QStringLiteral("SELECT * FROM Login"));
@@ -219,11 +215,10 @@ TfrmPrefiltrNabidky::TfrmPrefiltrNabidky(Session& session, const QString& prefil
             users.at(r, users.indexOf(QStringLiteral("UzivID"))).toInt());
     layout->addWidget(list);
     auto* help = new QLabel(
-        QStringLiteral(
-            "Program zobrazí pouze nabídky, které vytvořil některý z označených uživatelů v seznamu výše "
-            "(právě editovaný uživatel bude do této množiny přidán automaticky). \n \nPozn.: vlastníkem "
-            "dané nabídky je vždy uživatel, který ji vytvořil jako první. Pokud jste v minulosti "
-            "vytvářeli nabídky  bez uživatelů, vlastníkem těchto nabídek je [uživatel bez jména]."),
+        QStringLiteral("Program zobrazí pouze nabídky, které vytvořil některý z označených uživatelů v seznamu výše "
+                       "(právě editovaný uživatel bude do této množiny přidán automaticky). \n \nPozn.: vlastníkem "
+                       "dané nabídky je vždy uživatel, který ji vytvořil jako první. Pokud jste v minulosti "
+                       "vytvářeli nabídky  bez uživatelů, vlastníkem těchto nabídek je [uživatel bez jména]."),
         this);
     help->setWordWrap(true);
     layout->addWidget(help);

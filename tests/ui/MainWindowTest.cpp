@@ -28,9 +28,9 @@ namespace {
 TEST(MainWindow, HasTheLargeButtonsWithCzechCaptions) {
     TfrmMain window;
     window.show();
-    const std::pair<const char*, const char*> buttons[] = {
-        {"btnMenuNabidky", "Nabídky"}, {"btnMenuCenik", "Ceník"}, {"btnMenuAdresar", "Adresář"},
-        {"btnMenuOstatni", "Ostatní"}, {"btnMenuKonec", "Konec"}, {"btnMenuNapoveda", "Nápověda"}};
+    const std::pair<const char*, const char*> buttons[] = {{"btnMenuNabidky", "Nabídky"}, {"btnMenuCenik", "Ceník"},
+                                                           {"btnMenuAdresar", "Adresář"}, {"btnMenuOstatni", "Ostatní"},
+                                                           {"btnMenuKonec", "Konec"},     {"btnMenuNapoveda", "Nápověda"}};
     for (const auto& [name, caption] : buttons) {
         auto* b = window.findChild<QToolButton*>(QLatin1String(name));
         ASSERT_NE(b, nullptr) << name;
@@ -49,8 +49,7 @@ TEST(MainWindow, HasTheLargeButtonsWithCzechCaptions) {
         ASSERT_NE(l, nullptr) << name;
         EXPECT_EQ(l->text(), QString::fromUtf8(text)) << name;
     }
-    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("lblAgendaName"))->toolTip(),
-              QStringLiteral("Název aktuální firmy"));
+    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("lblAgendaName"))->toolTip(), QStringLiteral("Název aktuální firmy"));
 }
 
 TEST(MainWindow, KonecAndClosingShutDownOnceTheSameWay) {
@@ -112,8 +111,7 @@ TEST(DataFolderWindow, NetworkFolderMustExist) {
     auto* folder = window.findChild<QLineEdit*>(QStringLiteral("edtNetSlozkaData"));
     ASSERT_TRUE(local && network && folder);
     EXPECT_TRUE(local->isChecked());
-    EXPECT_EQ(window.findChild<QLineEdit*>(QStringLiteral("edtLocSlozkaData"))->text(),
-              QStringLiteral("/opt/orvelan/DATA/"));
+    EXPECT_EQ(window.findChild<QLineEdit*>(QStringLiteral("edtLocSlozkaData"))->text(), QStringLiteral("/opt/orvelan/DATA/"));
     EXPECT_FALSE(folder->isEnabled());
 
     network->click();
@@ -149,8 +147,7 @@ TEST(BusyWindow, AbortLinkRequestsAnAbort) {
 
 TEST(InformationWindow, HeadingEmptyLineAndBulletedFindings) {
     TfrmInformace window;
-    window.setContent(QStringLiteral("Některé položky nebyly přeceněny:"),
-                      {QStringLiteral("Kabel CYKY"), QStringLiteral("Jistič")});
+    window.setContent(QStringLiteral("Některé položky nebyly přeceněny:"), {QStringLiteral("Kabel CYKY"), QStringLiteral("Jistič")});
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Informace"));
     EXPECT_EQ(window.findChild<QPlainTextEdit*>(QStringLiteral("reInformace"))->toPlainText(),
               QStringLiteral("Některé položky nebyly přeceněny:\n\n• Kabel CYKY\n• Jistič\n"));

@@ -64,8 +64,7 @@ TEST_F(UsersWindowFixture, AddsAUserThroughTheCard) {
         EXPECT_EQ(child<ui::NumberEdit>(card, "edtIDUziv")->value(), 1);
         EXPECT_TRUE(child<QCheckBox>(card, "chckVsechnyNabidky")->isChecked());
         EXPECT_FALSE(child<QPushButton>(card, "btnPrefiltr")->isEnabled());
-        child<QLineEdit>(card, "edtJmeno")
-            ->setText(QStringLiteral("Jana Nováková")); // keyClicks types ASCII only
+        child<QLineEdit>(card, "edtJmeno")->setText(QStringLiteral("Jana Nováková")); // keyClicks types ASCII only
         QTest::keyClicks(child<QLineEdit>(card, "edtProfil"), QStringLiteral("obchod"));
         QTest::keyClicks(child<QLineEdit>(card, "edtHeslo"), QStringLiteral("Heslo1"));
         QTest::keyClicks(child<QLineEdit>(card, "edtHesloPotvrzeni"), QStringLiteral("Heslo1"));
@@ -106,10 +105,9 @@ TEST_F(UsersWindowFixture, CardStaysOpenUntilItsChecksPass) {
     EXPECT_EQ(data.jmeno, QStringLiteral("Petr"));
     EXPECT_EQ(data.password, QStringLiteral("a"));
     EXPECT_FALSE(data.rights[static_cast<int>(Right::AllOffers)]);
-    EXPECT_EQ(port.shown(),
-              QStringList({QStringLiteral("information: Zadejte jméno uživatele."),
-                           QStringLiteral("warning: Zadaná hesla se neshodují (upozornění: program "
-                                          "rozlišuje velikost písmen).")}));
+    EXPECT_EQ(port.shown(), QStringList({QStringLiteral("information: Zadejte jméno uživatele."),
+                                         QStringLiteral("warning: Zadaná hesla se neshodují (upozornění: program "
+                                                        "rozlišuje velikost písmen).")}));
 }
 
 TEST(SplashWindow, PasswordModeEnterIsOkEscIsBack) {

@@ -9,6 +9,36 @@
 
 namespace orv::ui {
 
+namespace {
+
+// Texts that Qt's Czech translation lacks: the kinds of entries in a file dialog.
+class MissingQtTexts : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char* disambiguation,
+                      int n) const override {
+        Q_UNUSED(disambiguation);
+        Q_UNUSED(n);
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return {};
+        static const struct {
+            const char* source;
+            const char* czech;
+        } texts[] = {{"Folder", "Složka"},
+                     {"File", "Soubor"},
+                     {"%1 File", "Soubor %1"},
+                     {"Drive", "Jednotka"},
+                     {"Shortcut", "Zástupce"}};
+        for (const auto& t : texts)
+            if (qstrcmp(source, t.source) == 0)
+                return QString::fromUtf8(t.czech);
+        return {};
+    }
+};
+
+} // namespace
+
 void PrepareCzechEnvironment() {
     // LC_ALL would override the categories below.
     qunsetenv("LC_ALL");
@@ -22,6 +52,7 @@ bool UseCzech(QCoreApplication& app) {
     std::setlocale(LC_NUMERIC, "C");
     const QLocale czech(QLocale::Czech, QLocale::Czechia);
     QLocale::setDefault(czech);
+    QCoreApplication::installTranslator(new MissingQtTexts(&app));
     auto* translator = new QTranslator(&app);
     if (!translator->load(czech, QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

@@ -21,7 +21,10 @@ NumberEdit::NumberEdit(const NumberRules& rules, QWidget* parent) : QLineEdit(pa
 void NumberEdit::setReadOnly(bool readOnly) {
     QLineEdit::setReadOnly(readOnly);
     // A computed value must not look like a field waiting for input.
-    setBackgroundRole(readOnly ? QPalette::Window : QPalette::Base);
+    QPalette colours = palette();
+    const QPalette standard = QApplication::palette(this);
+    colours.setColor(QPalette::Base, standard.color(readOnly ? QPalette::Window : QPalette::Base));
+    setPalette(colours);
 }
 
 void NumberEdit::setRules(const NumberRules& rules) {

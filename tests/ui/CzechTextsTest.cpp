@@ -1,6 +1,7 @@
 // Qt's own texts (file dialogs, the menu of every text field) and the number format are Czech
 // whatever the workstation's locale, as the program's start sets them.
 #include <QAction>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -66,6 +67,8 @@ TEST(CzechTexts, TextFieldMenuAndFileDialogAreCzech) {
         labels << l->text();
     EXPECT_EQ(plain(buttons), "Otevřít, Zrušit");
     EXPECT_EQ(plain(labels), "Hledat v:, Název souboru:, Soubory typu:");
+    // The kind of a folder in the file list, which Qt's own translation lacks.
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Folder"), QStringLiteral("Složka"));
 }
 
 } // namespace

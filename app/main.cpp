@@ -2,6 +2,7 @@
 // start-up sequence, and hands over to the main window until "Konec".
 #include "app/startup/StartUp.h"
 #include "pricelist/ItemCard.h"
+#include "ui/CzechLocale.h"
 #include "ui/QtMessagePort.h"
 #include "ui/TfrmAbout.h"
 #include "ui/TfrmMain.h"
@@ -73,7 +74,10 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    ui::PrepareCzechEnvironment();
     Application qapp(argc, argv);
+    if (!ui::UseCzech(qapp))
+        qWarning("Qt's Czech translation was not found; file dialogs stay in English");
     QApplication::setApplicationName(QStringLiteral("Orvelan"));
     QApplication::setApplicationDisplayName(QStringLiteral("Orvelan"));
     QApplication::setDesktopFileName(QStringLiteral("orvelan"));

@@ -120,7 +120,7 @@ struct ItemCardData {
     // mtSezCenHlad: one row per level of the price group, in the group's order.
     std::vector<pricing::ItemLevelRow> levels;
     int currentLevel = -1;
-    int profitCount = 1;
+    double profitCount = 1; // a quantity: 4 decimals, like every quantity
 
     bool chyba = false; // as loaded; the card always saves false
 };

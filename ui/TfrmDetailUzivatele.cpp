@@ -1,5 +1,7 @@
 #include "ui/TfrmDetailUzivatele.h"
 
+#include "ui/NumberEdit.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -10,7 +12,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace orv::ui {
@@ -50,9 +51,10 @@ TfrmDetailUzivatele::TfrmDetailUzivatele(Session& session, QWidget* parent) : QD
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("edtJmeno"));
     m_name->setMaxLength(50);
-    m_id = new QSpinBox(this);
+    m_id = new NumberEdit(NumberRules{0, 1, 999999999, false}, this);
     m_id->setObjectName(QStringLiteral("edtIDUziv"));
-    m_id->setRange(1, 999999999);
+    m_id->setCaption(QStringLiteral("ID uživatele"));
+    m_id->setMessagePort(m_session.port);
     m_profile = new QLineEdit(this);
     m_profile->setObjectName(QStringLiteral("edtProfil"));
     m_profile->setMaxLength(10);
@@ -155,7 +157,7 @@ void TfrmDetailUzivatele::load(const UserCardData& d) {
 
 void TfrmDetailUzivatele::store(UserCardData& d) const {
     if (m_isNew)
-        d.uzivId = m_id->value();
+        d.uzivId = static_cast<qint64>(m_id->value());
     d.jmeno = m_name->text();
     d.konfigurace = m_profile->text().toUpper();
     d.password = m_password->text();
@@ -171,6 +173,8 @@ void TfrmDetailUzivatele::store(UserCardData& d) const {
 }
 
 void TfrmDetailUzivatele::accept() {
+    if (NumberEdit::firstRefused(this))
+        return;
     UserCardData d;
     store(d);
     if (!CheckUserCardFields(d, *m_session.port))

@@ -10,9 +10,10 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class QSpinBox;
 
 namespace orv::ui {
+
+class NumberEdit;
 
 // The user card "Uživatel".
 class TfrmDetailUzivatele : public QDialog, public UserCardView {
@@ -32,7 +33,7 @@ private:
     bool m_isNew = true;
     QString m_prefilter;
     QLineEdit* m_name;
-    QSpinBox* m_id;
+    NumberEdit* m_id;
     QLineEdit* m_profile;
     QLineEdit* m_password;
     QLineEdit* m_confirm;

@@ -4,13 +4,13 @@
 #include "core/Session.h"
 #include "core/db/Connection.h"
 #include "pricelist/ItemPicture.h"
+#include "ui/NumberEdit.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
-#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -23,7 +23,6 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QUrl>
@@ -35,30 +34,27 @@ namespace pl = orv::pricelist;
 
 namespace {
 
-const QLocale& czech() {
-    static const QLocale locale(QLocale::Czech, QLocale::CzechRepublic);
-    return locale;
+QString money(double v) {
+    return FormatNumber(v, 4);
 }
 
-QString money(double v) {
-    return czech().toString(v, 'f', 4);
-}
+constexpr double kAmountLimit = 999999999999.0;
+constexpr double kPercentLimit = 999999.99;
 
 // Money fields show 4 decimals with thousands separated (",0.0000"), percentages 2.
-QDoubleSpinBox* amountField(QWidget* parent, const char* name, int decimals, bool readOnly = false) {
-    auto* f = new QDoubleSpinBox(parent);
+NumberEdit* amountField(QWidget* parent, const char* name, int decimals, double minimum, double maximum,
+                        bool readOnly = false) {
+    auto* f = new NumberEdit(NumberRules{decimals, minimum, maximum, true}, parent);
     f->setObjectName(QLatin1String(name));
-    f->setLocale(czech());
-    f->setDecimals(decimals);
-    f->setRange(-999999999999.0, 999999999999.0);
-    f->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    f->setGroupSeparatorShown(true);
-    f->setAlignment(Qt::AlignRight);
     f->setReadOnly(readOnly);
     if (readOnly)
         f->setFocusPolicy(Qt::NoFocus);
     f->setMinimumWidth(120);
     return f;
+}
+
+NumberEdit* priceField(QWidget* parent, const char* name, bool negative, bool readOnly = false) {
+    return amountField(parent, name, 4, negative ? -kAmountLimit : 0, kAmountLimit, readOnly);
 }
 
 QLineEdit* textField(QWidget* parent, const char* name, int maxLength) {
@@ -83,14 +79,14 @@ QPushButton* smallButton(QWidget* parent, const char* name, const QString& capti
     return b;
 }
 
-void setAmount(QDoubleSpinBox* field, double value) {
-    // The field being typed into already holds its value; setting it again would move the cursor.
+void setAmount(NumberEdit* field, double value) {
+    // A field whose text is being typed keeps it until the user leaves it.
     if (field->value() != value)
         field->setValue(value);
 }
 
 void paintProfit(QLabel* label, double profit) {
-    label->setText(czech().toString(profit, 'f', 2));
+    label->setText(FormatNumber(profit, 2));
     if (profit > 0)
         label->setStyleSheet(QStringLiteral("color: white; background: green; padding: 1px 4px;"));
     else if (profit < 0)
@@ -176,7 +172,9 @@ void TfrmKartaZasoby::build() {
     grid->addWidget(m_sazba, row, 1);
     grid->addWidget(new QLabel(QStringLiteral("%"), pricesBox), row++, 2);
 
-    m_nakCena = amountField(pricesBox, "curNakCena", 4);
+    // A purchase price is never negative; a sale price may be (a refund of a returnable package).
+    m_nakCena = priceField(pricesBox, "curNakCena", false);
+    m_nakCena->setCaption(QStringLiteral("Nákupní cena bez DPH"));
     auto* nakLabel = new QLabel(QStringLiteral("Nákupní cena bez DPH"), pricesBox);
     QLabel* nakCurrency = currency();
     grid->addWidget(nakLabel, row, 0);
@@ -187,12 +185,13 @@ void TfrmKartaZasoby::build() {
     grid->addWidget(new QLabel(QStringLiteral("Typ ceny"), pricesBox), row, 0);
     grid->addWidget(m_typCeny, row++, 1);
 
-    m_prodCena = amountField(pricesBox, "curProdCena", 4);
+    m_prodCena = priceField(pricesBox, "curProdCena", true);
+    m_prodCena->setCaption(QStringLiteral("Základní prodejní cena"));
     grid->addWidget(new QLabel(QStringLiteral("Základní prodejní cena"), pricesBox), row, 0);
     grid->addWidget(m_prodCena, row, 1);
     grid->addWidget(currency(), row++, 2);
 
-    m_druha = amountField(pricesBox, "curPrCenaDruha", 4, true);
+    m_druha = priceField(pricesBox, "curPrCenaDruha", true, true);
     m_typDruhe = listField(pricesBox, "cbxTypDruheCeny", pl::priceTypeCaptions());
     m_typDruhe->setEnabled(false);
     grid->addWidget(m_typDruhe, row, 0);
@@ -209,8 +208,10 @@ void TfrmKartaZasoby::build() {
     grid->addWidget(m_prepocitat, row, 0);
     grid->addWidget(m_typHodnoty, row++, 1);
 
-    m_marze = amountField(pricesBox, "curMarze", 2);
-    m_marzeSkut = amountField(pricesBox, "curMarzeSkut", 2, true);
+    // Below -100 % a margin would turn a cost into a negative price; a rabat of 100 % gives 0.
+    m_marze = amountField(pricesBox, "curMarze", 2, -100, kPercentLimit);
+    m_marze->setCaption(QStringLiteral("Pevná marže"));
+    m_marzeSkut = amountField(pricesBox, "curMarzeSkut", 2, -kAmountLimit, kAmountLimit, true);
     auto* marzeLabel = new QLabel(QStringLiteral("Pevná marže"), pricesBox);
     auto* marzePct = new QLabel(QStringLiteral("%"), pricesBox);
     auto* marzeSkutLabel = new QLabel(QStringLiteral("Skutečnost"), pricesBox);
@@ -220,8 +221,9 @@ void TfrmKartaZasoby::build() {
     grid->addWidget(marzeSkutLabel, row, 3);
     grid->addWidget(m_marzeSkut, row++, 4);
 
-    m_rabat = amountField(pricesBox, "curRabat", 2);
-    m_rabatSkut = amountField(pricesBox, "curRabatSkut", 2, true);
+    m_rabat = amountField(pricesBox, "curRabat", 2, -kPercentLimit, 100);
+    m_rabat->setCaption(QStringLiteral("Pevný rabat"));
+    m_rabatSkut = amountField(pricesBox, "curRabatSkut", 2, -kAmountLimit, kAmountLimit, true);
     auto* rabatLabel = new QLabel(QStringLiteral("Pevný rabat"), pricesBox);
     auto* rabatPct = new QLabel(QStringLiteral("%"), pricesBox);
     auto* rabatSkutLabel = new QLabel(QStringLiteral("Skutečnost"), pricesBox);
@@ -286,9 +288,8 @@ void TfrmKartaZasoby::build() {
     m_profitBox = new QGroupBox(QStringLiteral("Zisková kalkulačka"), pricePage);
     m_profitBox->setObjectName(QStringLiteral("panZisk"));
     auto* profit = new QGridLayout(m_profitBox);
-    m_count = new QSpinBox(m_profitBox);
-    m_count->setObjectName(QStringLiteral("edtPocetKs"));
-    m_count->setRange(1, 999999999);
+    m_count = amountField(m_profitBox, "edtPocetKs", 4, 0, 999999999);
+    m_count->setCaption(QStringLiteral("Počet m.j."));
     m_profitSale = new QLabel(m_profitBox);
     m_profitSale->setObjectName(QStringLiteral("lblZiskProdCena"));
     m_profitLevel = new QLabel(m_profitBox);
@@ -368,8 +369,8 @@ void TfrmKartaZasoby::build() {
     addAction(identifKey);
 
     // ----- What the user's changes trigger -----
-    auto amount = [this](QDoubleSpinBox* field, std::function<void(pl::ItemCardData&, double)> change) {
-        connect(field, &QDoubleSpinBox::valueChanged, this,
+    auto amount = [this](NumberEdit* field, std::function<void(pl::ItemCardData&, double)> change) {
+        connect(field, &NumberEdit::valueChanged, this,
                 [this, change](double v) { userChange([&](pl::ItemCardData& c) { change(c, v); }); });
     };
     amount(m_nakCena, [](pl::ItemCardData& c, double v) {
@@ -404,7 +405,7 @@ void TfrmKartaZasoby::build() {
             [this](bool on) { userChange([on](pl::ItemCardData& c) { pl::SetAutomaticRecompute(c, on); }); });
     connect(m_recalc, &QPushButton::clicked, this,
             [this] { userChange([](pl::ItemCardData& c) { pl::RecalculateAll(c); }); });
-    connect(m_count, &QSpinBox::valueChanged, this, [this](int q) {
+    connect(m_count, &NumberEdit::valueChanged, this, [this](double q) {
         if (m_card && !m_setting) {
             m_card->profitCount = q;
             redrawProfit();
@@ -481,6 +482,8 @@ bool TfrmKartaZasoby::showItemCard(pl::ItemCardData& card, const pl::ItemCardCon
         m_sazba->addItem(pl::vatRateText(rate));
     m_count->setValue(card.profitCount);
     m_setting = false;
+    for (NumberEdit* field : findChildren<NumberEdit*>())
+        field->setMessagePort(context.session ? context.session->port : nullptr);
     for (QLabel* l : m_currencyLabels)
         l->setText(context.settings.currencySymbol);
     m_storeLabel->setToolTip(pl::pictureStoreText(context.settings.pictureFolder));
@@ -672,6 +675,13 @@ void TfrmKartaZasoby::collectTexts() {
 void TfrmKartaZasoby::accept() {
     if (!m_card || m_context.readOnly)
         return;
+    if (NumberEdit* refused = NumberEdit::firstRefused(this)) {
+        // Every number field is on the price page.
+        if (m_pages->currentIndex() != 0)
+            togglePicturePage();
+        refused->setFocus();
+        return;
+    }
     collectTexts();
     if (!pl::CheckItemCardFields(*m_card, port())) {
         if (m_pages->currentIndex() != 0)
@@ -703,7 +713,7 @@ TfrmCenaCenHlad::TfrmCenaCenHlad(const pricing::ItemLevelRow& row, double vatRat
                  value("lblTyp", fixed ? QStringLiteral("fixní") : pl::levelTypeCaption(row.TypHodnoty)));
     form->addRow(QStringLiteral("Hodnota"),
                  value("lblHodnota", fixed ? QStringLiteral("fixní")
-                                           : czech().toString(row.Hodnota, 'f', 2) + QStringLiteral(" %")));
+                                           : FormatNumber(row.Hodnota, 2) + QStringLiteral(" %")));
     form->addRow(QStringLiteral("Výchozí cena"),
                  value("lblVychCena", fixed ? QStringLiteral("fixní") : pl::basePriceCaption(row.VychCena)));
     form->addRow(
@@ -711,17 +721,17 @@ TfrmCenaCenHlad::TfrmCenaCenHlad(const pricing::ItemLevelRow& row, double vatRat
         value("lblZaok", row.Zaok >= 0 && row.Zaok < roundings.size() ? roundings[row.Zaok] : QString()));
     form->addRow(QStringLiteral("Sazba DPH"),
                  value("lblSazbaDPH", pl::vatRateText(vatRate) + QStringLiteral(" %")));
-    m_first = amountField(this, "curCena1", 4, false);
+    m_first = priceField(this, "curCena1", true);
     m_first->setReadOnly(!fixed);
-    m_second = amountField(this, "curCena2", 4, true);
+    m_first->setMessagePort(&port);
+    m_second = priceField(this, "curCena2", true, true);
     m_first->setValue(row.SDPH ? row.PrCenaSDPH : row.PrCenaBDPH);
     m_second->setValue(row.SDPH ? row.PrCenaBDPH : row.PrCenaSDPH);
     form->addRow(row.SDPH ? QStringLiteral("Cena s daní") : QStringLiteral("Cena bez daně"), m_first);
     form->addRow(row.SDPH ? QStringLiteral("Cena bez daně") : QStringLiteral("Cena s daní"), m_second);
     layout->addLayout(form);
     m_first->installEventFilter(this);
-    m_first->findChild<QLineEdit*>()->installEventFilter(this);
-    connect(m_first, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+    connect(m_first, &NumberEdit::valueChanged, this, [this](double v) {
         if (m_row.Prepocitat)
             return;
         const pricing::LevelPrices p = pricing::FixedLevelPrices(m_row.SDPH, v, m_rate, m_row.Zaok);
@@ -734,7 +744,7 @@ TfrmCenaCenHlad::TfrmCenaCenHlad(const pricing::ItemLevelRow& row, double vatRat
     ok->setDefault(true);
     buttons->addButton(QStringLiteral("Storno"), QDialogButtonBox::RejectRole)
         ->setObjectName(QStringLiteral("btnStorno"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TfrmCenaCenHlad::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     m_first->setFocus();
@@ -742,6 +752,11 @@ TfrmCenaCenHlad::TfrmCenaCenHlad(const pricing::ItemLevelRow& row, double vatRat
 
 double TfrmCenaCenHlad::enteredPrice() const {
     return m_first->value();
+}
+
+void TfrmCenaCenHlad::accept() {
+    if (!NumberEdit::firstRefused(this))
+        QDialog::accept();
 }
 
 bool TfrmCenaCenHlad::eventFilter(QObject* watched, QEvent* event) {

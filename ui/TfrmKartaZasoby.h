@@ -8,18 +8,18 @@
 
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QSpinBox;
 class QStackedWidget;
 class QTableWidget;
 class QWidget;
 
 namespace orv::ui {
+
+class NumberEdit;
 
 // The item card "Položka ceníku". Every change the user makes runs the card's handlers on the
 // working copy and redraws what they changed; values the window sets itself cause no cascade.
@@ -69,18 +69,18 @@ private:
     QComboBox* m_dostupnost;
     QStackedWidget* m_pages;
     QComboBox* m_sazba;
-    QDoubleSpinBox* m_nakCena;
+    NumberEdit* m_nakCena;
     QComboBox* m_typCeny;
-    QDoubleSpinBox* m_prodCena;
-    QDoubleSpinBox* m_druha;
+    NumberEdit* m_prodCena;
+    NumberEdit* m_druha;
     QComboBox* m_typDruhe;
     QComboBox* m_zaok;
     QCheckBox* m_prepocitat;
     QComboBox* m_typHodnoty;
-    QDoubleSpinBox* m_marze;
-    QDoubleSpinBox* m_marzeSkut;
-    QDoubleSpinBox* m_rabat;
-    QDoubleSpinBox* m_rabatSkut;
+    NumberEdit* m_marze;
+    NumberEdit* m_marzeSkut;
+    NumberEdit* m_rabat;
+    NumberEdit* m_rabatSkut;
     QPushButton* m_recalc;
     QLineEdit* m_cenSkup;
     QPushButton* m_cenSkupChoose;
@@ -89,7 +89,7 @@ private:
     QTableWidget* m_levels;
     QLabel* m_noLevels;
     QGroupBox* m_profitBox;
-    QSpinBox* m_count;
+    NumberEdit* m_count;
     QLabel* m_profitSale;
     QLabel* m_profitLevel;
     QLabel* m_profitLevelCode;
@@ -114,6 +114,7 @@ public:
     TfrmCenaCenHlad(const pricing::ItemLevelRow& row, double vatRate, MessagePort& port,
                     QWidget* parent = nullptr);
     double enteredPrice() const;
+    void accept() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -122,8 +123,8 @@ private:
     pricing::ItemLevelRow m_row;
     double m_rate;
     MessagePort& m_port;
-    QDoubleSpinBox* m_first;
-    QDoubleSpinBox* m_second;
+    NumberEdit* m_first;
+    NumberEdit* m_second;
 };
 
 } // namespace orv::ui

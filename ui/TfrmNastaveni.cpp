@@ -1,12 +1,12 @@
 #include "ui/TfrmNastaveni.h"
 
 #include "core/Messages.h"
+#include "ui/NumberEdit.h"
 
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -21,7 +21,6 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -86,6 +85,8 @@ TfrmNastaveni::TfrmNastaveni(MessagePort& port, QWidget* parent) : QDialog(paren
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    for (NumberEdit* field : findChildren<NumberEdit*>())
+        field->setMessagePort(&m_port);
 }
 
 QLineEdit* TfrmNastaveni::addCompanyField(QWidget* page, QFormLayout* layout, SettingKey key,
@@ -174,12 +175,12 @@ QWidget* TfrmNastaveni::buildGlobalPage() {
     m_prefix->setObjectName(QStringLiteral("edtPrefix"));
     m_prefix->setMaxLength(5);
     forceUpperCase(m_prefix);
-    m_nextNumber = new QSpinBox(series);
+    m_nextNumber = new NumberEdit(NumberRules{0, 1, 999999999, false}, series);
     m_nextNumber->setObjectName(QStringLiteral("edtPristiCislo"));
-    m_nextNumber->setRange(1, 999999999);
-    m_places = new QSpinBox(series);
+    m_nextNumber->setCaption(QStringLiteral("Příští číslo"));
+    m_places = new NumberEdit(NumberRules{0, 3, 5, false}, series);
     m_places->setObjectName(QStringLiteral("edtPocetMist"));
-    m_places->setRange(3, 5);
+    m_places->setCaption(QStringLiteral("Počet míst"));
     s->addRow(QStringLiteral("Prefix"), m_prefix);
     s->addRow(QStringLiteral("Příští číslo"), m_nextNumber);
     s->addRow(QStringLiteral("Počet míst"), m_places);
@@ -187,17 +188,21 @@ QWidget* TfrmNastaveni::buildGlobalPage() {
 
     auto* rates = new QGroupBox(QStringLiteral("Sazby DPH"), page);
     auto* r = new QFormLayout(rates);
-    m_basicRate = new QDoubleSpinBox(rates);
+    m_basicRate = new NumberEdit(NumberRules{2, 0, 100, false}, rates);
     m_basicRate->setObjectName(QStringLiteral("curZaklSazba"));
-    m_reducedRate = new QDoubleSpinBox(rates);
+    m_basicRate->setCaption(QStringLiteral("Základní sazba"));
+    m_reducedRate = new NumberEdit(NumberRules{2, 0, 100, false}, rates);
     m_reducedRate->setObjectName(QStringLiteral("cusSnizSazba"));
-    for (QDoubleSpinBox* rate : {m_basicRate, m_reducedRate}) {
-        rate->setDecimals(2);
-        rate->setRange(0, 100);
-        rate->setSuffix(QStringLiteral(" %"));
-    }
-    r->addRow(QStringLiteral("Základní sazba"), m_basicRate);
-    r->addRow(QStringLiteral("Snížená sazba"), m_reducedRate);
+    m_reducedRate->setCaption(QStringLiteral("Snížená sazba"));
+    // The unit stands beside the field, so what is typed is the number alone.
+    auto withUnit = [rates](NumberEdit* rate) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(rate);
+        row->addWidget(new QLabel(QStringLiteral("%"), rates));
+        return row;
+    };
+    r->addRow(QStringLiteral("Základní sazba"), withUnit(m_basicRate));
+    r->addRow(QStringLiteral("Snížená sazba"), withUnit(m_reducedRate));
     layout->addWidget(rates, 0, 1);
 
     auto* pictures = new QGroupBox(QStringLiteral("Obrázky"), page);
@@ -354,8 +359,8 @@ ProgramSettingsForm TfrmNastaveni::form() const {
     }
     if (f.pages.global) {
         f.series.prefix = m_prefix->text().toUpper();
-        f.series.nextNumber = m_nextNumber->value();
-        f.series.places = m_places->value();
+        f.series.nextNumber = static_cast<qint64>(m_nextNumber->value());
+        f.series.places = static_cast<int>(m_places->value());
         v.pictureFolder = m_pictureFolder->text();
         v.basicVatRate = m_basicRate->value();
         v.reducedVatRate = m_reducedRate->value();
@@ -383,6 +388,12 @@ bool TfrmNastaveni::showSettings(ProgramSettingsForm& form) {
 }
 
 void TfrmNastaveni::accept() {
+    if (NumberEdit* refused = NumberEdit::firstRefused(this)) {
+        // The number fields are all on the global page.
+        m_pages->setCurrentWidget(m_tsCisRady);
+        refused->setFocus();
+        return;
+    }
     if (!CheckProgramSettingsFields(form(), m_port))
         return;
     QDialog::accept();

@@ -11,12 +11,10 @@
 
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
 class QFormLayout;
 class QImage;
 class QLabel;
 class QLineEdit;
-class QSpinBox;
 class QTabWidget;
 class QToolButton;
 class QPushButton;
@@ -26,6 +24,8 @@ class MessagePort;
 }
 
 namespace orv::ui {
+
+class NumberEdit;
 
 // "Nastavení": the company's own data with its logo, the global settings
 // and the options of the user's profile, one page each; a page the user has
@@ -81,13 +81,13 @@ private:
     QToolButton* m_btnLogo;
 
     QLineEdit* m_prefix;
-    QSpinBox* m_nextNumber;
-    QSpinBox* m_places;
+    NumberEdit* m_nextNumber;
+    NumberEdit* m_places;
     QLineEdit* m_pictureFolder;
     QLabel* m_changeFolder;
     QToolButton* m_browseFolder;
-    QDoubleSpinBox* m_basicRate;
-    QDoubleSpinBox* m_reducedRate;
+    NumberEdit* m_basicRate;
+    NumberEdit* m_reducedRate;
     QCheckBox* m_roundTotal;
     QLineEdit* m_currency;
     QComboBox* m_history;

@@ -168,6 +168,11 @@ TEST(ItemCardTyping, LevelsFollowThePriceAndFixedPricesAreTypedOnlyOnFixedLevels
     ASSERT_TRUE(profit.hasLevel);
     EXPECT_EQ(profit.levelCode, QStringLiteral("SL10"));
     EXPECT_DOUBLE_EQ(profit.fromLevel, 90);
+
+    // The count is a quantity: a fraction of a unit counts, rounded to the profit's two decimals.
+    card.profitCount = 2.5;
+    card.price.NakCena = 150.005;
+    EXPECT_DOUBLE_EQ(ProfitOf(card).fromSalePrice, 124.99); // 2.5 × 49.995 = 124.9875
 }
 
 TEST(ItemCardTyping, AnotherPriceGroupKeepsFixedPricesOfSharedLevelsOnly) {

@@ -7,19 +7,21 @@
 #include "pricelist/ItemCard.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
+#include "tests/ui/NumberTyping.h"
+#include "ui/NumberEdit.h"
 #include "ui/TfrmKartaZasoby.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QDoubleSpinBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -48,7 +50,7 @@ template <typename T> T* child(QWidget* w, const char* name) {
 }
 
 double amount(QWidget* w, const char* name) {
-    return child<QDoubleSpinBox>(w, name)->value();
+    return child<NumberEdit>(w, name)->value();
 }
 
 class ItemCardWindowFixture : public ::testing::Test {
@@ -122,8 +124,8 @@ TEST_F(ItemCardWindowFixture, TypingRecomputesThePricesAndOkSaves) {
         EXPECT_TRUE(child<QLabel>(w, "lblZadneHladiny")->isVisible());
         EXPECT_FALSE(child<QWidget>(w, "panCenHlad")->isVisible());
 
-        child<QDoubleSpinBox>(w, "curNakCena")->setValue(80);
-        child<QDoubleSpinBox>(w, "curMarze")->setValue(25);
+        child<NumberEdit>(w, "curNakCena")->setValue(80);
+        child<NumberEdit>(w, "curMarze")->setValue(25);
         child<QComboBox>(w, "cbxZaokrouhleni")->setCurrentIndex(1); // "na koruny"
         EXPECT_DOUBLE_EQ(amount(w, "curProdCena"), 0);              // automatic recompute is off
         child<QCheckBox>(w, "chckPrepocitatCenu")->setChecked(true);
@@ -137,9 +139,10 @@ TEST_F(ItemCardWindowFixture, TypingRecomputesThePricesAndOkSaves) {
         // Typing the sale price with VAT: the second price follows, the typed one stays.
         child<QComboBox>(w, "cbxTypCeny")->setCurrentIndex(1);
         EXPECT_EQ(child<QComboBox>(w, "cbxTypDruheCeny")->currentText(), QStringLiteral("bez daně"));
-        auto* price = child<QDoubleSpinBox>(w, "curProdCena");
+        auto* price = child<NumberEdit>(w, "curProdCena");
         price->selectAll();
         QTest::keyClicks(price, QStringLiteral("242"));
+        QTest::keyClick(price, Qt::Key_Tab); // the typed price counts once the field is left
         EXPECT_DOUBLE_EQ(price->value(), 242);
         EXPECT_DOUBLE_EQ(amount(w, "curPrCenaDruha"), 200);
 
@@ -190,7 +193,7 @@ TEST_F(ItemCardWindowFixture, LevelGridAndFixedLevelDialog) {
         EXPECT_EQ(grid->item(0, 0)->foreground().color(), grid->palette().color(QPalette::HighlightedText));
         EXPECT_EQ(grid->item(1, 0)->foreground().color(), QColor(Qt::blue));
 
-        child<QDoubleSpinBox>(w, "curProdCena")->setValue(100);
+        child<NumberEdit>(w, "curProdCena")->setValue(100);
         EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("90,0000"));
         EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("99,0000"));
 
@@ -199,7 +202,7 @@ TEST_F(ItemCardWindowFixture, LevelGridAndFixedLevelDialog) {
             EXPECT_EQ(d->windowTitle(), QStringLiteral("Cenová hladina"));
             EXPECT_EQ(child<QLabel>(d, "lblTyp")->text(), QStringLiteral("sleva"));
             EXPECT_EQ(child<QLabel>(d, "lblHodnota")->text(), QStringLiteral("10,00 %"));
-            QTest::keyClick(child<QDoubleSpinBox>(d, "curCena1"), Qt::Key_5);
+            QTest::keyClick(child<NumberEdit>(d, "curCena1"), Qt::Key_5);
             EXPECT_DOUBLE_EQ(amount(d, "curCena1"), 90);
             EXPECT_EQ(port.texts(test::ScriptedPort::Kind::Warning).size(), 2); // VAT rate, then this
             child<QPushButton>(d, "btnStorno")->click();
@@ -209,7 +212,7 @@ TEST_F(ItemCardWindowFixture, LevelGridAndFixedLevelDialog) {
         // A fixed level typed with VAT.
         onNextModal([](QWidget* d) {
             EXPECT_EQ(child<QLabel>(d, "lblTyp")->text(), QStringLiteral("fixní"));
-            child<QDoubleSpinBox>(d, "curCena1")->setValue(110);
+            test::enterNumber(child<NumberEdit>(d, "curCena1"), QStringLiteral("110.00"), test::Entry::Typed);
             EXPECT_DOUBLE_EQ(amount(d, "curCena2"), 100.001); // 110 less 10 % VAT at coefficient 0.0909
             child<QPushButton>(d, "btnOK")->click();
         });
@@ -230,6 +233,80 @@ TEST_F(ItemCardWindowFixture, LevelGridAndFixedLevelDialog) {
     EXPECT_EQ(stored(id, "SDPH1").toInt(), 1);
 }
 
+// Prices come typed with a point from the numeric keypad or pasted from a supplier's list; none
+// of that may lose a character, and what cannot be read keeps the user in the field.
+TEST_F(ItemCardWindowFixture, PurchasePriceTypedOrPastedIsReadExactlyOrRefused) {
+    using test::Entry;
+    using test::NumberEntryCase;
+    const qint64 id = addItem(QStringLiteral("Kabel CYKY"), 21);
+    onNextModal([this](QWidget* w) {
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        auto* purchase = child<NumberEdit>(w, "curNakCena");
+        const NumberEntryCase cases[] = {
+            {u"95.7", Entry::Typed, 95.7, u"95,7000"},
+            {u"95,7", Entry::Typed, 95.7, u"95,7000"},
+            {u"1 234,5", Entry::Typed, 1234.5, u"1 234,5000"},
+            {u"1\u00a0234,5", Entry::Typed, 1234.5, u"1 234,5000"},
+            {u"1234.50", Entry::Typed, 1234.5, u"1 234,5000"},
+            {u"1.234,50", Entry::Typed, 1234.5, u"1 234,5000"},
+            {u"1 234,50", Entry::Pasted, 1234.5, u"1 234,5000"},
+            {u"1,234.50", Entry::Pasted, 1234.5, u"1 234,5000"},
+            {u" 1\u202f234.5\t", Entry::Pasted, 1234.5, u"1 234,5000"},
+            {u"", Entry::Typed, 0.0, u"0,0000"},
+            {u"12a", Entry::Typed, std::nullopt, u"", u"Nákupní cena bez DPH: „12a“ není číslo"},
+            {u"95,7 Kč", Entry::Pasted, std::nullopt, u"", u"není číslo"},
+            {u"-5", Entry::Typed, std::nullopt, u"", u"záporné"},
+            {u"95,12345", Entry::Typed, std::nullopt, u"", u"nejvýše 4"},
+            {u"9,5.7", Entry::Typed, std::nullopt, u"", u"není číslo"},
+        };
+        for (const NumberEntryCase& c : cases)
+            test::expectEntry(purchase, c, port);
+
+        // The sale price follows the value read, with automatic recompute at a 25 % margin.
+        child<NumberEdit>(w, "curMarze")->setValue(25);
+        child<QCheckBox>(w, "chckPrepocitatCenu")->setChecked(true);
+        test::enterNumber(purchase, QStringLiteral("95.7"), Entry::Typed);
+        EXPECT_EQ(child<NumberEdit>(w, "curProdCena")->text(), QStringLiteral("119,6250"));
+
+        // A refused text holds the card on OK, on Enter and on a click into another field.
+        auto* description = child<QLineEdit>(w, "edtPopis");
+        auto expectHeld = [&](const char* how) {
+            SCOPED_TRACE(how);
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(port.texts(test::ScriptedPort::Kind::Warning).size(), 1);
+            EXPECT_TRUE(purchase->hasFocus());
+            EXPECT_EQ(purchase->text(), QStringLiteral("95.7.1"));
+            port.clear();
+        };
+        port.clear();
+        purchase->selectAll();
+        QTest::keyClicks(purchase, QStringLiteral("95.7.1"));
+        QTest::keyClick(purchase, Qt::Key_Return);
+        expectHeld("Enter");
+        QTest::mouseClick(description, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        expectHeld("click into the description");
+        child<QPushButton>(w, "btnOK")->click();
+        expectHeld("OK");
+        QTest::keyClick(w, Qt::Key_F2); // the picture page hides the field without a word
+        EXPECT_TRUE(port.shown().isEmpty());
+        child<QPushButton>(w, "btnOK")->click();
+        EXPECT_EQ(child<QStackedWidget>(w, "pcStranky")->currentIndex(), 0);
+        expectHeld("OK on the picture page");
+        EXPECT_EQ(child<NumberEdit>(w, "curProdCena")->text(), QStringLiteral("119,6250"));
+
+        // Corrected, Enter reads it and confirms the card.
+        purchase->selectAll();
+        QTest::keyClicks(purchase, QStringLiteral("95,8"));
+        QTest::keyClick(purchase, Qt::Key_Return);
+    });
+    ASSERT_EQ(edit(id), 0);
+    EXPECT_EQ(stored(id, "NakCena").toDouble(), 95.8);
+    EXPECT_EQ(stored(id, "PrCenaBDPH").toDouble(), 119.75);
+    EXPECT_TRUE(port.shown().isEmpty()) << port.shown().join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(ItemCardWindowFixture, PicturePageStoresThePictureAndHiddenPurchasePricesAreStillSaved) {
     QDir().mkpath(data.path() + QStringLiteral("foto"));
     const QString source = data.path() + QStringLiteral("foto/vyrobek.jpg");
@@ -241,10 +318,10 @@ TEST_F(ItemCardWindowFixture, PicturePageStoresThePictureAndHiddenPurchasePrices
     session.purchasePricesVisible = false;
     card.choosePictureFile = [source] { return source; };
     onNextModal([](QWidget* w) {
-        EXPECT_FALSE(child<QDoubleSpinBox>(w, "curNakCena")->isVisible());
+        EXPECT_FALSE(child<NumberEdit>(w, "curNakCena")->isVisible());
         EXPECT_FALSE(child<QGroupBox>(w, "panZisk")->isVisible());
         EXPECT_FALSE(child<QCheckBox>(w, "chckPrepocitatCenu")->isVisible());
-        EXPECT_TRUE(child<QDoubleSpinBox>(w, "curProdCena")->isVisible());
+        EXPECT_TRUE(child<NumberEdit>(w, "curProdCena")->isVisible());
 
         auto* page = child<QPushButton>(w, "btnObrazek");
         w->activateWindow(); // shortcuts reach the active window only

@@ -3,6 +3,8 @@
 #include "core/UserSettings.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
+#include "tests/ui/NumberTyping.h"
+#include "ui/NumberEdit.h"
 #include "ui/TfrmNastaveni.h"
 
 #include <QAction>
@@ -11,13 +13,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QDoubleSpinBox>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +25,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace orv;
 using namespace orv::ui;
@@ -76,15 +78,15 @@ TEST(SettingsWindow, ShowsTheFormInTheNamedFields) {
     EXPECT_EQ(child<QLineEdit>(window, "edtFirma_Misto")->text(), QStringLiteral("Brno"));
     EXPECT_EQ(child<QLineEdit>(window, "edtFirma_Nazev")->maxLength(), 50);
     EXPECT_EQ(child<QLineEdit>(window, "edtFirma_ICO")->maxLength(), 10);
-    EXPECT_EQ(child<QDoubleSpinBox>(window, "curZaklSazba")->value(), 21.0);
-    EXPECT_EQ(child<QDoubleSpinBox>(window, "cusSnizSazba")->value(), 12.0);
-    EXPECT_EQ(child<QDoubleSpinBox>(window, "curZaklSazba")->decimals(), 2);
+    EXPECT_EQ(child<NumberEdit>(window, "curZaklSazba")->value(), 21.0);
+    EXPECT_EQ(child<NumberEdit>(window, "cusSnizSazba")->value(), 12.0);
+    EXPECT_EQ(child<NumberEdit>(window, "curZaklSazba")->text(), QStringLiteral("21,00"));
     EXPECT_FALSE(child<QCheckBox>(window, "chckNabZaok")->isChecked());
     EXPECT_EQ(child<QLineEdit>(window, "edtSymbolDomMeny")->text(), QStringLiteral("Kč"));
     EXPECT_EQ(child<QComboBox>(window, "cbxHistoryActionType")->currentText(), QStringLiteral("Základní"));
     EXPECT_EQ(child<QLineEdit>(window, "edtPrefix")->text(), QStringLiteral("NB"));
-    EXPECT_EQ(child<QSpinBox>(window, "edtPristiCislo")->value(), 42);
-    EXPECT_EQ(child<QSpinBox>(window, "edtPocetMist")->value(), 5);
+    EXPECT_EQ(child<NumberEdit>(window, "edtPristiCislo")->value(), 42);
+    EXPECT_EQ(child<NumberEdit>(window, "edtPocetMist")->value(), 5);
     EXPECT_TRUE(child<QLineEdit>(window, "edtSlozkaObr")->isReadOnly());
     EXPECT_TRUE(child<QCheckBox>(window, "chckNabTisk")->isChecked());
     EXPECT_TRUE(child<QCheckBox>(window, "chckNabSablona")->isChecked());
@@ -92,6 +94,66 @@ TEST(SettingsWindow, ShowsTheFormInTheNamedFields) {
     EXPECT_TRUE(child<QCheckBox>(window, "chckEscDotaz")->isChecked());
     EXPECT_TRUE(child<QCheckBox>(window, "chckNezobrazovatNC")->isChecked());
     EXPECT_FALSE(child<QCheckBox>(window, "chckHromadneVlozeniPolozek")->isChecked());
+}
+
+// The VAT rates read a comma or a point whatever the system locale, show two decimals with a
+// comma, and keep the user in the field on what they cannot take.
+TEST(SettingsWindow, NumberFieldsReadCzechAndPastedNumbersAndRefuseTheRest) {
+    using test::Entry;
+    using test::NumberEntryCase;
+    ScriptedPort port;
+    TfrmNastaveni window(port);
+    window.setForm(sampleForm());
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.findChild<QTabWidget*>()->setCurrentIndex(1);
+
+    struct FieldCases {
+        const char* field;
+        std::vector<NumberEntryCase> cases;
+    };
+    const FieldCases table[] = {
+        {"curZaklSazba",
+         {{u"21.5", Entry::Typed, 21.5, u"21,50"},
+          {u"21,5", Entry::Typed, 21.5, u"21,50"},
+          {u"15.00", Entry::Pasted, 15.0, u"15,00"},
+          {u" 10,00 ", Entry::Pasted, 10.0, u"10,00"},
+          {u"21 %", Entry::Typed, std::nullopt, u"", u"Základní sazba: „21 %“ není číslo"},
+          {u"21,005", Entry::Typed, std::nullopt, u"", u"nejvýše 2"},
+          {u"100,01", Entry::Typed, std::nullopt, u"", u"od 0 do 100"},
+          {u"-5", Entry::Pasted, std::nullopt, u"", u"záporné"},
+          {u"21", Entry::Typed, 21.0, u"21,00"}}},
+        {"edtPristiCislo",
+         {{u"1 000", Entry::Typed, 1000.0, u"1000"},
+          {u"0", Entry::Typed, std::nullopt, u"", u"od 1 do 999 999 999"},
+          {u"12.5", Entry::Typed, std::nullopt, u"", u"celé číslo"}}},
+        {"edtPocetMist",
+         {{u"", Entry::Typed, std::nullopt, u"", u"Pole nesmí zůstat prázdné. Zadejte číslo od 3 do 5."},
+          {u"4", Entry::Typed, 4.0, u"4"}}},
+    };
+    for (const FieldCases& f : table) {
+        SCOPED_TRACE(f.field);
+        auto* field = child<NumberEdit>(window, f.field);
+        for (const NumberEntryCase& c : f.cases)
+            test::expectEntry(field, c, port);
+    }
+    const ProgramSettingsForm form = window.form();
+    EXPECT_EQ(form.values.basicVatRate, 21.0);
+    EXPECT_EQ(form.values.reducedVatRate, 12.0);
+    EXPECT_EQ(form.series.nextNumber, 1000);
+    EXPECT_EQ(form.series.places, 4);
+
+    // Storno throws a refused text away without a word.
+    auto* reduced = child<NumberEdit>(window, "cusSnizSazba");
+    reduced->setFocus();
+    reduced->selectAll();
+    QTest::keyClicks(reduced, QStringLiteral("1O"));
+    port.clear();
+    QTest::mouseClick(child<QPushButton>(window, "btnStorno"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(port.shown().isEmpty()) << port.shown().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(SettingsWindow, PagesFollowTheRights) {
@@ -300,7 +362,7 @@ TEST(SettingsWindow, OkSavesThroughTheProgramSettings) {
     QTimer::singleShot(0, &window, [&] {
         child<QLineEdit>(window, "edtFirma_Nazev")->setText(QStringLiteral("Nová firma s.r.o."));
         child<QLineEdit>(window, "edtPrefix")->setText(QStringLiteral("NAB"));
-        child<QDoubleSpinBox>(window, "cusSnizSazba")->setValue(12);
+        child<NumberEdit>(window, "cusSnizSazba")->setValue(12);
         child<QCheckBox>(window, "chckEscDotaz")->setChecked(false);
         QTest::mouseClick(child<QPushButton>(window, "btnOK"), Qt::LeftButton);
     });

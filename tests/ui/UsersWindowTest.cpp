@@ -3,6 +3,7 @@
 #include "core/Session.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
+#include "ui/NumberEdit.h"
 #include "ui/TfrmDetailUzivatele.h"
 #include "ui/TfrmSplash.h"
 #include "ui/TfrmUzivatele.h"
@@ -12,7 +13,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -61,7 +61,7 @@ TEST_F(UsersWindowFixture, AddsAUserThroughTheCard) {
 
     onNextModal([](QWidget* card) {
         EXPECT_EQ(card->windowTitle(), QStringLiteral("Uživatel"));
-        EXPECT_EQ(child<QSpinBox>(card, "edtIDUziv")->value(), 1);
+        EXPECT_EQ(child<ui::NumberEdit>(card, "edtIDUziv")->value(), 1);
         EXPECT_TRUE(child<QCheckBox>(card, "chckVsechnyNabidky")->isChecked());
         EXPECT_FALSE(child<QPushButton>(card, "btnPrefiltr")->isEnabled());
         child<QLineEdit>(card, "edtJmeno")->setText(QStringLiteral("Jana Nováková")); // keyClicks types ASCII only

@@ -2,6 +2,7 @@
 
 #include "core/IniFile.h"
 #include "core/Locks.h"
+#include "core/MountCheck.h"
 #include "core/Paths.h"
 #include "core/schema/CompanyDatabase.h"
 #include "core/schema/Upgrade.h"
@@ -166,6 +167,7 @@ int StartUp(Program& program, StartUpWindows& windows) {
 
     if (ReadConfiguration(program, windows) != 0)
         return -1;
+    WarnWhereLocksCannotProtect(s.dataFolder, port);
 
     const QString programLock = ProgramLockPath(s);
     const db::LockResult lock = TestRecordLock(programLock);

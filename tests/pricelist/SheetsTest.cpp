@@ -158,6 +158,29 @@ TEST_F(SheetsFixture, ALockAnywhereInTheSheetKeepsAllOfIt) {
     }
 }
 
+TEST_F(SheetsFixture, SheetCardOpensReadOnlyWhenItsLockCannotBeTested) {
+    openSheets(sheet1);
+    const QString path = lockPath("Sklady", sheet1);
+    QFile leftover(path);
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.close();
+    fake.sheetCard.answers = {QStringLiteral("Jiný")};
+    {
+        test::FailingLocks failing(test::FailingLocks::Call::Lock, ENOLCK);
+        EXPECT_EQ(OpenSheetCard(session, fake.sheetCard, false), -1);
+    }
+    ASSERT_EQ(fake.sheetCard.readOnly.size(), 1u) << "the card is shown";
+    EXPECT_TRUE(fake.sheetCard.readOnly.back());
+    EXPECT_EQ(port.shown(),
+              QStringList{QStringLiteral("warning: Zámek záznamu nelze ověřit (soubor ") + path +
+                          QStringLiteral("): souborový systém nedovoluje zamykání souborů, "
+                                         "zkontrolujte připojení sdílené složky. Záznam nyní nelze "
+                                         "upravit ani smazat.")});
+    EXPECT_EQ(session.agenda.select(QStringLiteral("SELECT Nazev FROM Sklady")).at(0, 0).toString(),
+              QStringLiteral("List 1"));
+    EXPECT_TRUE(QFileInfo::exists(path));
+}
+
 TEST_F(SheetsFixture, LockThatCannotBeTestedKeepsTheSheet) {
     const qint64 second = addSheet(QStringLiteral("List 2"));
     const qint64 g = addGroup(second, QStringLiteral("Kabely"));

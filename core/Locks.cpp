@@ -8,8 +8,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orv {
@@ -20,18 +18,8 @@ namespace {
 constexpr int kHoldAttempts = 50;
 constexpr int kHoldWaitMs = 10;
 
-// True when the open descriptor and the path name the same file; false when
-// the file was removed or replaced since it was opened.
-bool namesSameFile(int fd, const QByteArray& path) {
-    struct stat opened {};
-    struct stat named {};
-    if (::fstat(fd, &opened) != 0 || ::stat(path.constData(), &named) != 0)
-        return false;
-    return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
-}
-
-bool heldElsewhere(int err) {
-    return err == EWOULDBLOCK || err == EAGAIN || err == EINTR;
+db::LockResult cannotTest(int error) {
+    return {db::LockStatus::CannotTest, error};
 }
 
 } // namespace
@@ -49,6 +37,18 @@ QString recordVanishedText() {
         "Při obnově tabulky došlo k chybě, požadovaný záznam byl pravděpodobně smazán jiným uživatelem.");
 }
 
+QString recordLockUnverifiableText(const QString& path, int error) {
+    return QStringLiteral("Zámek záznamu nelze ověřit (soubor ") + path + QStringLiteral("): ") +
+           db::lockErrorText(error) + QStringLiteral(". Záznam nyní nelze upravit ani smazat.");
+}
+
+QString programLockUnverifiableText(const QString& path, int error) {
+    return QStringLiteral("Nelze ověřit, zda na některé stanici v síti neprobíhá operace, která vyžaduje "
+                          "jedinečný přístup (soubor ") +
+           path + QStringLiteral("): ") + db::lockErrorText(error) +
+           QStringLiteral(". Program nyní nelze bezpečně spustit; zkontrolujte přístup k datové složce.");
+}
+
 QString RecordLockPath(const Session& session, const QString& table, qint64 id, bool shared) {
     const QString owner = shared ? QStringLiteral("Global") : session.companyName;
     return session.lockFolder() + QLatin1Char('~') + owner + QLatin1Char('~') + table + QLatin1Char('~') +
@@ -59,41 +59,48 @@ QString ProgramLockPath(const Session& session) {
     return session.lockFolder() + QStringLiteral("~program.lck");
 }
 
-bool IsLockedByOther(const QString& path) {
+db::LockResult TestRecordLock(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     // A file replaced while it was being tested is tested again.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        const int fd = db::openForLocking(name, false);
         if (fd < 0) {
-            if (errno == ENOENT)
-                return false;
-            // Cannot be opened to test it: free only when it can be removed.
-            return ::unlink(name.constData()) != 0 && errno != ENOENT;
-        }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;
-            if (heldElsewhere(err)) {
-                ::close(fd);
-                return true;
-            }
-            // A file system without flock cannot hold locks at all, so a
-            // file there is never live.
-        } else if (!namesSameFile(fd, name)) {
+            if (err == ENOENT)
+                return {db::LockStatus::Free, 0};
+            // A file that cannot be tested may be somebody's live lock.
+            return cannotTest(err);
+        }
+        const db::LockResult lock = db::tryLock(fd, F_WRLCK);
+        if (!lock.free()) {
+            ::close(fd);
+            return lock;
+        }
+        if (!db::namesSameFile(fd, name)) {
             ::close(fd);
             continue;
         }
-        // Stale: removed while this process holds it, so nobody can take it
-        // over in between.
-        const bool removed = ::unlink(name.constData()) == 0 || errno == ENOENT;
+        // Stale: removed while this descriptor holds it, so nobody can take
+        // it over in between.
+        const bool removed = db::unlinkLockedFile(name) == 0 || errno == ENOENT;
+        const int err = errno;
         ::close(fd);
-        return !removed;
+        return removed ? db::LockResult{db::LockStatus::Free, 0} : cannotTest(err);
     }
-    return true;
+    return {db::LockStatus::HeldByOther, 0};
+}
+
+bool IsLockedByOther(const QString& path) {
+    return !TestRecordLock(path).free();
 }
 
 bool CreateLockFile(const QString& path, MessagePort& port) {
     const QString failure = QStringLiteral("Nelze vytvořit pomocný soubor ") + path;
-    IsLockedByOther(path);
+    const db::LockResult test = TestRecordLock(path);
+    if (test.status == db::LockStatus::CannotTest) {
+        port.error(failure + QStringLiteral(" (") + db::lockErrorText(test.error) + QStringLiteral(")."));
+        return false;
+    }
     if (QFileInfo::exists(path)) {
         port.error(failure);
         return false;
@@ -101,7 +108,7 @@ bool CreateLockFile(const QString& path, MessagePort& port) {
     // O_EXCL: of two workstations creating the same lock at once, one fails
     // here instead of both believing they own it.
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = db::fileLockCalls().open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0)
         ::close(fd);
     if (fd < 0 || !QFileInfo::exists(path)) {
@@ -115,7 +122,8 @@ LockHandle::~LockHandle() {
     close();
 }
 
-LockHandle::LockHandle(LockHandle&& other) noexcept : m_fd(other.m_fd), m_path(std::move(other.m_path)) {
+LockHandle::LockHandle(LockHandle&& other) noexcept
+    : m_fd(other.m_fd), m_path(std::move(other.m_path)), m_failure(other.m_failure) {
     other.m_fd = -1;
 }
 
@@ -124,6 +132,7 @@ LockHandle& LockHandle::operator=(LockHandle&& other) noexcept {
         close();
         m_fd = other.m_fd;
         m_path = std::move(other.m_path);
+        m_failure = other.m_failure;
         other.m_fd = -1;
     }
     return *this;
@@ -133,34 +142,39 @@ void LockHandle::close() {
     if (m_fd < 0)
         return;
     const QByteArray name = QFile::encodeName(m_path);
-    // Removed before the flock goes, so no other workstation sees the file
+    // Removed before the lock goes, so no other workstation sees the file
     // without its lock.
-    if (namesSameFile(m_fd, name))
-        ::unlink(name.constData());
+    if (db::namesSameFile(m_fd, name))
+        db::unlinkLockedFile(name);
     ::close(m_fd);
     m_fd = -1;
 }
 
 LockHandle HoldLock(const QString& path) {
     LockHandle handle;
+    handle.m_failure = {db::LockStatus::HeldByOther, 0};
     const QByteArray name = QFile::encodeName(path);
     for (int attempt = 0; attempt < kHoldAttempts; ++attempt) {
         // O_CREAT: a tester may have removed the file as stale before this
         // process got hold of it.
-        const int fd = ::open(name.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0)
+        const int fd = db::openForLocking(name, true);
+        if (fd < 0) {
+            handle.m_failure = cannotTest(errno);
             return handle;
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const int err = errno;
+        }
+        const db::LockResult lock = db::tryLock(fd, F_WRLCK);
+        if (!lock.free()) {
             ::close(fd);
-            if (!heldElsewhere(err))
+            handle.m_failure = lock;
+            if (lock.status == db::LockStatus::CannotTest)
                 return handle;
             QThread::msleep(kHoldWaitMs);
             continue;
         }
-        if (namesSameFile(fd, name)) {
+        if (db::namesSameFile(fd, name)) {
             handle.m_fd = fd;
             handle.m_path = path;
+            handle.m_failure = {db::LockStatus::Free, 0};
             return handle;
         }
         ::close(fd);
@@ -170,14 +184,20 @@ LockHandle HoldLock(const QString& path) {
 
 void ReleaseLock(LockHandle& handle, const QString& path) {
     handle.close();
-    IsLockedByOther(path);
+    TestRecordLock(path);
 }
 
 RecordLock LockRecordForEdit(const QString& path, MessagePort& port) {
     RecordLock lock;
-    if (IsLockedByOther(path)) {
+    const db::LockResult test = TestRecordLock(path);
+    if (test.status == db::LockStatus::HeldByOther) {
         port.information(recordInUseText());
         lock.outcome = RecordLock::Outcome::HeldByOther;
+        return lock;
+    }
+    if (test.status == db::LockStatus::CannotTest) {
+        port.warning(recordLockUnverifiableText(path, test.error));
+        lock.outcome = RecordLock::Outcome::CannotTest;
         return lock;
     }
     if (!CreateLockFile(path, port)) {
@@ -185,20 +205,42 @@ RecordLock LockRecordForEdit(const QString& path, MessagePort& port) {
         return lock;
     }
     lock.handle = HoldLock(path);
-    if (!lock.handle.isHeld()) {
-        // Another workstation took the record between the test and now.
-        port.information(recordInUseText());
-        lock.outcome = RecordLock::Outcome::HeldByOther;
+    if (lock.handle.isHeld()) {
+        lock.outcome = RecordLock::Outcome::Taken;
         return lock;
     }
-    lock.outcome = RecordLock::Outcome::Taken;
+    const db::LockResult failure = lock.handle.failure();
+    if (failure.status == db::LockStatus::CannotTest) {
+        // The file was created here and nobody holds it: it is stale and
+        // goes with the next test that can take its lock.
+        port.warning(recordLockUnverifiableText(path, failure.error));
+        lock.outcome = RecordLock::Outcome::CannotTest;
+        return lock;
+    }
+    // Another workstation took the record between the test and now.
+    port.information(recordInUseText());
+    lock.outcome = RecordLock::Outcome::HeldByOther;
     return lock;
 }
 
+QString DeletionRefusal(const QString& path) {
+    const db::LockResult test = TestRecordLock(path);
+    switch (test.status) {
+    case db::LockStatus::Free:
+        return {};
+    case db::LockStatus::HeldByOther:
+        return recordInUseNoDeleteText();
+    case db::LockStatus::CannotTest:
+        break;
+    }
+    return recordLockUnverifiableText(path, test.error);
+}
+
 bool MayDeleteRecord(const QString& path, MessagePort& port) {
-    if (!IsLockedByOther(path))
+    const QString refusal = DeletionRefusal(path);
+    if (refusal.isEmpty())
         return true;
-    port.warning(recordInUseNoDeleteText());
+    port.warning(refusal);
     return false;
 }
 

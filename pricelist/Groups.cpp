@@ -69,7 +69,7 @@ int OpenGroupCard(Session& session, GroupCardView& card, db::Query& groups, cons
         lock = LockRecordForEdit(RecordLockPath(session, kSkupiny, id, false), port);
         if (lock.outcome == RecordLock::Outcome::Failed)
             return -1;
-        if (lock.outcome == RecordLock::Outcome::HeldByOther)
+        if (lock.outcome != RecordLock::Outcome::Taken)
             readOnly = true;
     }
 
@@ -119,8 +119,17 @@ int DeleteGroupRows(Session& session, qint64 groupId) {
     const db::ResultSet items =
         session.agenda.select(QStringLiteral("SELECT ID FROM Zasoby WHERE Skupina = ") + key);
     for (int r = 0; r < items.rowCount; ++r) {
-        if (IsLockedByOther(RecordLockPath(session, QStringLiteral("Zasoby"), items.at(r, 0).toInt(), false)))
+        const QString path = RecordLockPath(session, QStringLiteral("Zasoby"), items.at(r, 0).toInt(), false);
+        const db::LockResult lock = TestRecordLock(path);
+        if (lock.status == db::LockStatus::HeldByOther)
             return -2;
+        if (lock.status == db::LockStatus::CannotTest) {
+            // Its own warning, not the one about locked items; the caller's
+            // busy window must not cover it.
+            port.hideBusy();
+            port.warning(recordLockUnverifiableText(path, lock.error));
+            return -1;
+        }
     }
     db::Transaction tx(session.agenda);
     if (items.rowCount > 0 &&

@@ -25,8 +25,10 @@ struct GroupCardRequest {
 int OpenGroupCard(Session& session, GroupCardView& card, db::Query& groups, const GroupCardRequest& request);
 
 // Deletes the group and its items in one transaction, after testing every
-// item's lock: 0, -2 when an item is held elsewhere (message shown, nothing
-// deleted), -1 when a write failed (nothing deleted).
+// item's lock: 0, -2 when an item is held elsewhere (the caller shows
+// groupLockedText, nothing deleted), -1 when an item's lock cannot be
+// verified (its warning shown after hiding the busy window) or a write
+// failed (nothing deleted).
 int DeleteGroupRows(Session& session, qint64 groupId);
 
 QString groupLockedText(); // the message of a group deletion stopped by a lock

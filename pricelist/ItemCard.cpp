@@ -664,7 +664,7 @@ int OpenItemCard(Session& session, ItemCardView& view, const ItemCardSettings& s
             lock = LockRecordForEdit(lockPath, port);
             if (lock.outcome == RecordLock::Outcome::Failed)
                 return -1;
-            if (lock.outcome == RecordLock::Outcome::HeldByOther)
+            if (lock.outcome != RecordLock::Outcome::Taken)
                 readOnly = true;
         }
         if (call.isNew) {

@@ -26,10 +26,11 @@ int DeleteItemRows(Session& session, const std::vector<qint64>& ids, BusyScope* 
     // Every lock is tested before the first row goes, so a lock never leaves
     // the price list half deleted.
     for (qint64 id : ids) {
-        if (IsLockedByOther(RecordLockPath(session, QStringLiteral("Zasoby"), id, false))) {
+        const QString refusal = DeletionRefusal(RecordLockPath(session, QStringLiteral("Zasoby"), id, false));
+        if (!refusal.isEmpty()) {
             if (busy)
                 busy->hide();
-            port.warning(recordInUseNoDeleteText());
+            port.warning(refusal);
             return -1;
         }
     }

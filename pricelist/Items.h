@@ -16,8 +16,8 @@ namespace orv {
 qint64 NeighbourId(const db::Query& list, const QString& keyField = QStringLiteral("ID"));
 
 // Deletes the given items in one transaction, after testing every item's
-// record lock: when another workstation holds one, or a write fails,
-// nothing is deleted.  0 deleted, -1 after the message (the busy window,
+// record lock: when another workstation holds one, a lock cannot be
+// verified, or a write fails, nothing is deleted.  0 deleted, -1 after the message (the busy window,
 // when given, is hidden first).
 int DeleteItemRows(Session& session, const std::vector<qint64>& ids, BusyScope* busy = nullptr);
 

@@ -15,14 +15,20 @@ qint64 currentId(const db::Query& q) {
     return q.isOpen() && !q.eof() ? q.field(QStringLiteral("ID")).toInt() : 0;
 }
 
-bool anyLocked(Session& session, const QString& table, const QString& sql) {
+// The warning that stops deleting the rows of sql, or an empty text when
+// none of them is locked.
+QString lockRefusal(Session& session, const QString& table, const QString& sql) {
     const db::ResultSet rs = session.agenda.select(sql);
     const int c = rs.indexOf(QStringLiteral("ID"));
     for (int r = 0; r < rs.rowCount; ++r) {
-        if (IsLockedByOther(RecordLockPath(session, table, rs.at(r, c).toInt(), false)))
-            return true;
+        const QString path = RecordLockPath(session, table, rs.at(r, c).toInt(), false);
+        const db::LockResult lock = TestRecordLock(path);
+        if (lock.status == db::LockStatus::HeldByOther)
+            return sheetLockedText();
+        if (lock.status == db::LockStatus::CannotTest)
+            return recordLockUnverifiableText(path, lock.error);
     }
-    return false;
+    return {};
 }
 
 } // namespace
@@ -71,7 +77,7 @@ int OpenSheetCard(Session& session, SheetCardView& card, bool isNew, const Sheet
         lock = LockRecordForEdit(RecordLockPath(session, kSklady, id, false), port);
         if (lock.outcome == RecordLock::Outcome::Failed)
             return -1;
-        if (lock.outcome == RecordLock::Outcome::HeldByOther)
+        if (lock.outcome != RecordLock::Outcome::Taken)
             readOnly = true;
         copy.nazev = sheets.field(QStringLiteral("Nazev")).toString();
     }
@@ -128,12 +134,14 @@ int DeleteSheet(Session& session, qint64 id) {
     try {
         // Every lock is tested before anything is deleted, and the deletes
         // run in one transaction: a locked row leaves the sheet whole.
-        if (anyLocked(session, QStringLiteral("Zasoby"),
-                      QStringLiteral("SELECT ID FROM Zasoby WHERE Sklad = ") + key) ||
-            anyLocked(session, QStringLiteral("Skupiny"),
-                      QStringLiteral("SELECT ID FROM Skupiny WHERE Sklad = ") + key)) {
+        QString refusal = lockRefusal(session, QStringLiteral("Zasoby"),
+                                      QStringLiteral("SELECT ID FROM Zasoby WHERE Sklad = ") + key);
+        if (refusal.isEmpty())
+            refusal = lockRefusal(session, QStringLiteral("Skupiny"),
+                                  QStringLiteral("SELECT ID FROM Skupiny WHERE Sklad = ") + key);
+        if (!refusal.isEmpty()) {
             busy.hide();
-            port.warning(sheetLockedText());
+            port.warning(refusal);
             return -2;
         }
         db::Transaction tx(session.agenda);

@@ -2,6 +2,7 @@
 
 #include "core/IniFile.h"
 #include "core/Locks.h"
+#include "core/MountCheck.h"
 #include "core/Paths.h"
 #include "core/schema/CompanyDatabase.h"
 #include "core/schema/Upgrade.h"
@@ -166,11 +167,18 @@ int StartUp(Program& program, StartUpWindows& windows) {
 
     if (ReadConfiguration(program, windows) != 0)
         return -1;
+    WarnWhereLocksCannotProtect(s.dataFolder, port);
 
-    if (IsLockedByOther(ProgramLockPath(s))) {
+    const QString programLock = ProgramLockPath(s);
+    const db::LockResult lock = TestRecordLock(programLock);
+    if (lock.status == db::LockStatus::HeldByOther) {
         port.warning(QStringLiteral("Na některé stanici v síti nyní probíhá operace, která vyžaduje jedinečný "
                                     "přístup (např. zálohování). Počkejte na dokončení a zkuste program znovu "
                                     "spustit."));
+        return -1;
+    }
+    if (lock.status == db::LockStatus::CannotTest) {
+        port.error(programLockUnverifiableText(programLock, lock.error));
         return -1;
     }
 

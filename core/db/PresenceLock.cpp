@@ -5,34 +5,28 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace orv::db {
 
-PresenceLock::~PresenceLock() { release(); }
-
-namespace {
-// The descriptor still names the file at path (nobody removed or replaced it
-// between our open and our lock).
-bool sameFile(int fd, const QByteArray& path) {
-    struct stat opened {}, named {};
-    return ::fstat(fd, &opened) == 0 && ::stat(path.constData(), &named) == 0 && opened.st_dev == named.st_dev &&
-           opened.st_ino == named.st_ino;
+PresenceLock::~PresenceLock() {
+    release();
 }
-} // namespace
 
 bool PresenceLock::acquire(const QString& userFile, QString* error) {
     release();
     const QByteArray path = QFile::encodeName(userFile);
+    LockResult lock;
     // Exclusive holders only test and let go, or run a short sole-use task.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0)
-            return true;
-        if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
-            if (sameFile(fd, path)) {
+        const int fd = openForLocking(path, true);
+        if (fd < 0) {
+            lock = {LockStatus::CannotTest, errno};
+            break;
+        }
+        lock = tryLock(fd, F_RDLCK);
+        if (lock.free()) {
+            if (namesSameFile(fd, path)) {
                 m_fd = fd;
                 m_path = path;
                 return true;
@@ -40,15 +34,20 @@ bool PresenceLock::acquire(const QString& userFile, QString* error) {
             ::close(fd); // the last user removed the file meanwhile: take the new one
             continue;
         }
-        const int reason = errno;
         ::close(fd);
-        if (reason != EWOULDBLOCK && reason != EINTR)
+        if (lock.status == LockStatus::CannotTest)
             break;
         QThread::msleep(20);
     }
-    if (error)
-        *error = QStringLiteral("Databázi má nyní jiná stanice otevřenou pro výhradní použití "
-                                "(např. zálohování nebo převod databáze). Zkuste to znovu později.");
+    if (error) {
+        if (lock.status == LockStatus::CannotTest)
+            *error = QStringLiteral("Databázi nelze otevřít, protože nelze zamknout soubor ") + userFile +
+                     QStringLiteral(" (") + lockErrorText(lock.error) +
+                     QStringLiteral("). Ostatní stanice by nepoznaly, že databázi používáte.");
+        else
+            *error = QStringLiteral("Databázi má nyní jiná stanice otevřenou pro výhradní použití "
+                                    "(např. zálohování nebo převod databáze). Zkuste to znovu později.");
+    }
     return false;
 }
 
@@ -56,32 +55,38 @@ void PresenceLock::release() {
     if (m_fd < 0)
         return;
     // The last user removes the file, as the user file of a database goes
-    // away when nobody has the database open.
-    ::flock(m_fd, LOCK_UN);
-    if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0 && sameFile(m_fd, m_path))
-        ::unlink(m_path.constData());
+    // away when nobody has the database open.  Converting the shared lock to
+    // an exclusive one succeeds only when nobody else holds it.
+    if (tryLock(m_fd, F_WRLCK).free() && namesSameFile(m_fd, m_path))
+        unlinkLockedFile(m_path);
     ::close(m_fd);
     m_fd = -1;
     m_path.clear();
 }
 
-bool PresenceLock::othersHold(const QString& userFile) {
+LockResult PresenceLock::othersHold(const QString& userFile) {
     const QByteArray path = QFile::encodeName(userFile);
-    const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool held = false;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        held = (errno == EWOULDBLOCK);
-    else
-        ::flock(fd, LOCK_UN);
+    const int fd = openForLocking(path, false);
+    if (fd < 0) {
+        // Every connection creates the file, so a missing one means nobody.
+        if (errno == ENOENT)
+            return {LockStatus::Free, 0};
+        return {LockStatus::CannotTest, errno};
+    }
+    // Closing the descriptor drops the lock again.
+    const LockResult lock = tryLock(fd, F_WRLCK);
     ::close(fd);
-    return held;
+    return lock;
 }
 
 QString PresenceLock::userFileFor(const QString& databaseFile) {
     const QFileInfo info(databaseFile);
     return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QLatin1String(".ldb");
+}
+
+QString presenceUnverifiableText(const QString& userFile, int error) {
+    return QStringLiteral("Nelze ověřit, zda databázi nemá otevřenou jiná stanice (soubor ") + userFile +
+           QStringLiteral("): ") + lockErrorText(error) + QStringLiteral(". Operaci nyní nelze provést.");
 }
 
 } // namespace orv::db

@@ -84,11 +84,19 @@ void addMissingColumns(db::Connection& c, const Catalogue& cat, const std::vecto
 int runUpgrade(Session& session, db::Connection& c, int target,
                const std::function<void(db::Connection&, const Catalogue&)>& changes) {
     const QString file = c.file();
+    const QString userFile = db::PresenceLock::userFileFor(file);
     c.close();
-    const bool others = db::PresenceLock::othersHold(db::PresenceLock::userFileFor(file));
+    const db::LockResult others = db::PresenceLock::othersHold(userFile);
     c.open(file);
-    if (others) {
+    if (others.status == db::LockStatus::HeldByOther) {
         session.port->warning(othersConnectedWarning());
+        return -1;
+    }
+    if (others.status == db::LockStatus::CannotTest) {
+        session.port->warning(
+            db::presenceUnverifiableText(userFile, others.error) +
+            QStringLiteral(" Převod databáze na novější verzi vyžaduje, aby ji neměla otevřenou "
+                           "žádná jiná stanice."));
         return -1;
     }
     BusyScope busy(*session.port, busyUpgradeText());
@@ -111,7 +119,8 @@ int runUpgrade(Session& session, db::Connection& c, int target,
 bool OtherStationsConnected(db::Connection& connection) {
     const QString file = connection.file();
     connection.close();
-    const bool others = db::PresenceLock::othersHold(db::PresenceLock::userFileFor(file));
+    // A user file that cannot be tested may hide another station.
+    const bool others = !db::PresenceLock::othersHold(db::PresenceLock::userFileFor(file)).free();
     connection.open(file);
     return others;
 }

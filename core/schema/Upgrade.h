@@ -5,8 +5,8 @@
 namespace orv {
 
 // True when another workstation (or another connection of this process) has
-// the database of `connection` open.  Closes the connection for the test and
-// opens it again.
+// the database of `connection` open, or when that cannot be tested.  Closes
+// the connection for the test and opens it again.
 bool OtherStationsConnected(db::Connection& connection);
 
 // Version check and upgrade of the shared database on session.global:

@@ -1,8 +1,10 @@
 #include "app/startup/StartUp.h"
 #include "core/IniFile.h"
 #include "core/Locks.h"
+#include "core/MountCheck.h"
 #include "core/db/Connection.h"
 #include "core/schema/Schema.h"
+#include "tests/support/FailingLocks.h"
 #include "tests/support/OtherStation.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <deque>
 
 using namespace orv;
@@ -35,6 +38,14 @@ public:
     std::deque<std::optional<DataFolderChoice>> answers;
     QStringList shownWith;
 };
+
+// The mount table start-up reads, so that the tests do not depend on where
+// the machine keeps its temporary folders.
+QString g_mountTable;
+QString fakeMountTable() {
+    return g_mountTable;
+}
+const QString kLocalDiskOnly = QStringLiteral("22 1 8:1 / / rw,relatime - ext4 /dev/sda1 rw\n");
 
 void writeFile(const QString& path, const QByteArray& content = "x") {
     QDir().mkpath(QFileInfo(path).path());
@@ -60,7 +71,10 @@ protected:
         writeFile(programFolder + QStringLiteral("Res/FRMRES/Nabidka.frx"), "<report/>");
         writeFile(programFolder + QStringLiteral("Res/uvod.rpo"), "poznámka");
         program.session.programFolder = programFolder;
+        g_mountTable = kLocalDiskOnly;
+        setMountTableReader(fakeMountTable);
     }
+    ~StartUpFixture() override { setMountTableReader(nullptr); }
 
     IniFile ini() const {
         IniFile f;
@@ -210,6 +224,47 @@ TEST_F(StartUpFixture, LiveProgramLockRefusesTheStart) {
     Program second(port2);
     second.session.programFolder = programFolder;
     EXPECT_EQ(StartUp(second, windows), 0) << port2.shown().join('\n').toStdString();
+}
+
+TEST_F(StartUpFixture, DataFolderWhereLocksStayLocalIsReportedOnce) {
+    const QString data = root.path() + QStringLiteral("data/");
+    QDir().mkpath(data);
+    writeIni(QStringLiteral("[PATH]\nDataPath=") + data);
+    QString mountPoint = QFileInfo(root.path()).canonicalFilePath();
+    mountPoint.replace(QLatin1Char(' '), QStringLiteral("\\040"));
+    g_mountTable = kLocalDiskOnly + QStringLiteral("50 22 0:60 / ") + mountPoint +
+                   QStringLiteral(" rw,relatime - cifs //server/data rw,vers=3.0,nobrl,uid=0\n");
+
+    ASSERT_EQ(StartUp(program, windows), 0) << port.shown().join('\n').toStdString();
+    EXPECT_EQ(
+        port.shown(),
+        QStringList{QStringLiteral("warning: Datová složka ") + data +
+                    QStringLiteral(" leží na síťovém disku (cifs) připojeném s volbou nobrl, se kterou zámky "
+                                   "záznamů platí jen na této stanici. Pokud s touto složkou pracuje více "
+                                   "stanic, mohou dva uživatelé současně upravit tentýž záznam a změny "
+                                   "jednoho z nich se ztratí. Připojte sdílenou složku bez volby nobrl.")});
+    EXPECT_TRUE(program.session.agenda.isOpen());
+}
+
+TEST_F(StartUpFixture, ProgramLockThatCannotBeTestedRefusesTheStart) {
+    const QString data = root.path() + QStringLiteral("data/");
+    writeFile(data + QStringLiteral("LOCK/~program.lck"), {});
+    writeIni(QStringLiteral("[PATH]\nDataPath=") + data);
+    {
+        test::FailingLocks failing(test::FailingLocks::Call::Lock, ENOLCK);
+        EXPECT_EQ(StartUp(program, windows), -1);
+    }
+    EXPECT_EQ(
+        port.shown(),
+        QStringList{QStringLiteral("error: Nelze ověřit, zda na některé stanici v síti neprobíhá operace, "
+                                   "která vyžaduje jedinečný přístup (soubor ") +
+                    data +
+                    QStringLiteral("LOCK/~program.lck): souborový systém nedovoluje zamykání souborů, "
+                                   "zkontrolujte připojení sdílené složky. Program nyní nelze bezpečně "
+                                   "spustit; zkontrolujte přístup k datové složce.")});
+    EXPECT_TRUE(QFileInfo::exists(data + QStringLiteral("LOCK/~program.lck")));
+    EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("Global.MDB")))
+        << "nothing installed before the lock test";
 }
 
 TEST(CopyFolderContent, CopiesMatchingFilesAndOverwrites) {

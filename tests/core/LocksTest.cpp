@@ -1,6 +1,8 @@
 #include "core/Locks.h"
 #include "core/Session.h"
+#include "core/db/PresenceLock.h"
 #include "core/db/Query.h"
+#include "tests/support/FailingLocks.h"
 #include "tests/support/OtherStation.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
@@ -13,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 using namespace orv;
+using test::FailingLocks;
 using test::LockHolder;
 using test::ScriptedPort;
 
@@ -160,6 +165,133 @@ TEST_F(LockFixture, LockFileThatCannotBeCreated) {
     RecordLock edit = LockRecordForEdit(path, port);
     EXPECT_EQ(edit.outcome, RecordLock::Outcome::Failed);
     EXPECT_EQ(port.shown(), QStringList{QStringLiteral("error: Nelze vytvořit pomocný soubor ") + path});
+}
+
+// Every way the lock primitive can fail on a share, against a file nobody
+// holds: a test that took the failure for "free" would delete it.
+TEST_F(LockFixture, LockThatCannotBeTestedIsNeverFreeAndItsFileStays) {
+    struct Case {
+        FailingLocks::Call call;
+        int error;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {FailingLocks::Call::Lock, EBADF, "soubor nelze otevřít pro zápis"},
+        {FailingLocks::Call::Lock, ENOLCK,
+         "souborový systém nedovoluje zamykání souborů, zkontrolujte připojení sdílené složky"},
+        {FailingLocks::Call::Lock, EACCES, "přístup odepřen, zkontrolujte oprávnění ke čtení i zápisu"},
+        {FailingLocks::Call::Open, EACCES, "přístup odepřen, zkontrolujte oprávnění ke čtení i zápisu"},
+        {FailingLocks::Call::Open, EROFS, "složka je jen pro čtení"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        SCOPED_TRACE(c.call == FailingLocks::Call::Open ? "open" : "lock");
+        const QString path = RecordLockPath(session, QStringLiteral("Nabidky"), 152, false);
+        const QString userFile = data.path() + QStringLiteral("DEMO.ldb");
+        for (const QString& file : {path, userFile}) {
+            QFile leftover(file);
+            ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+        }
+        const QString reason = QString::fromUtf8(c.reason);
+        const QString unverifiable = QStringLiteral("warning: Zámek záznamu nelze ověřit (soubor ") + path +
+                                     QStringLiteral("): ") + reason +
+                                     QStringLiteral(". Záznam nyní nelze upravit ani smazat.");
+        port.clear();
+        FailingLocks failing(c.call, c.error);
+
+        const db::LockResult test = TestRecordLock(path);
+        EXPECT_EQ(test.status, db::LockStatus::CannotTest);
+        EXPECT_EQ(test.error, c.error);
+        EXPECT_TRUE(IsLockedByOther(path));
+
+        RecordLock edit = LockRecordForEdit(path, port);
+        EXPECT_EQ(edit.outcome, RecordLock::Outcome::CannotTest);
+        EXPECT_FALSE(edit.handle.isHeld());
+        EXPECT_FALSE(MayDeleteRecord(path, port));
+        EXPECT_FALSE(CreateLockFile(path, port));
+        EXPECT_EQ(port.shown(), QStringList({unverifiable, unverifiable,
+                                             QStringLiteral("error: Nelze vytvořit pomocný soubor ") + path +
+                                                 QStringLiteral(" (") + reason + QStringLiteral(").")}));
+
+        LockHandle handle = HoldLock(path);
+        EXPECT_FALSE(handle.isHeld());
+        EXPECT_EQ(handle.failure().status, db::LockStatus::CannotTest);
+        ReleaseLock(handle, path);
+
+        const db::LockResult others = db::PresenceLock::othersHold(userFile);
+        EXPECT_EQ(others.status, db::LockStatus::CannotTest);
+        db::PresenceLock presence;
+        QString error;
+        EXPECT_FALSE(presence.acquire(userFile, &error));
+        EXPECT_FALSE(presence.isHeld());
+        EXPECT_EQ(error, QStringLiteral("Databázi nelze otevřít, protože nelze zamknout soubor ") + userFile +
+                             QStringLiteral(" (") + reason +
+                             QStringLiteral("). Ostatní stanice by nepoznaly, že databázi používáte."));
+
+        EXPECT_TRUE(FailingLocks::removed().isEmpty()) << FailingLocks::removed().join(' ').toStdString();
+        EXPECT_TRUE(QFileInfo::exists(path));
+        EXPECT_TRUE(QFileInfo::exists(userFile));
+    }
+}
+
+// A stale file that cannot be removed cannot be replaced by a live lock
+// either, so it does not count as free.
+TEST_F(LockFixture, StaleFileThatCannotBeRemovedIsNotFree) {
+    const QString path = RecordLockPath(session, QStringLiteral("Sklady"), 4, false);
+    QFile leftover(path);
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.close();
+    FailingLocks failing(FailingLocks::Call::Unlink, EACCES);
+
+    const db::LockResult test = TestRecordLock(path);
+    EXPECT_EQ(test.status, db::LockStatus::CannotTest);
+    EXPECT_EQ(test.error, EACCES);
+    EXPECT_FALSE(MayDeleteRecord(path, port));
+    EXPECT_EQ(LockRecordForEdit(path, port).outcome, RecordLock::Outcome::CannotTest);
+    EXPECT_EQ(port.texts(ScriptedPort::Kind::Warning).size(), 2);
+    EXPECT_TRUE(QFileInfo::exists(path));
+}
+
+// SMB answers a lock conflict with EACCES, which also means "access denied":
+// only a lock somebody really holds makes it "held".
+TEST_F(LockFixture, AccessDeniedIsHeldOnlyWhenSomebodyHoldsTheLock) {
+    const QString held = RecordLockPath(session, QStringLiteral("Zasoby"), 1, false);
+    LockHolder other(held);
+    ASSERT_TRUE(other.ready());
+    const QString stale = RecordLockPath(session, QStringLiteral("Zasoby"), 2, false);
+    QFile leftover(stale);
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.close();
+
+    FailingLocks failing(FailingLocks::Call::ExclusiveLock, EACCES);
+    EXPECT_EQ(TestRecordLock(held).status, db::LockStatus::HeldByOther);
+    EXPECT_EQ(TestRecordLock(stale).status, db::LockStatus::CannotTest);
+    EXPECT_TRUE(QFileInfo::exists(held));
+    EXPECT_TRUE(QFileInfo::exists(stale));
+}
+
+// Locks belong to the open file, not to the process: a second connection of
+// this process is another user of the database, as another station would be.
+TEST_F(LockFixture, PresenceIsSeenAcrossProcessesAndConnections) {
+    const QString file = data.createCompany();
+    const QString userFile = db::PresenceLock::userFileFor(file);
+    {
+        test::OtherStation other(test::OtherStation::Holds::Database, file);
+        ASSERT_TRUE(other.ready());
+        EXPECT_EQ(db::PresenceLock::othersHold(userFile).status, db::LockStatus::HeldByOther);
+    }
+    EXPECT_EQ(db::PresenceLock::othersHold(userFile).status, db::LockStatus::Free);
+
+    db::PresenceLock mine;
+    db::PresenceLock second;
+    QString error;
+    ASSERT_TRUE(mine.acquire(userFile, &error));
+    ASSERT_TRUE(second.acquire(userFile, &error)) << "shared locks do not exclude each other";
+    EXPECT_EQ(db::PresenceLock::othersHold(userFile).status, db::LockStatus::HeldByOther);
+    second.release();
+    EXPECT_TRUE(QFileInfo::exists(userFile)) << "the last user, not the first, removes the file";
+    mine.release();
+    EXPECT_FALSE(QFileInfo::exists(userFile));
 }
 
 class RefreshFixture : public ::testing::Test {

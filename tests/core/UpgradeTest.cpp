@@ -1,8 +1,9 @@
+#include "core/schema/Upgrade.h"
 #include "core/Session.h"
 #include "core/db/PresenceLock.h"
 #include "core/schema/CompanyDatabase.h"
 #include "core/schema/Schema.h"
-#include "core/schema/Upgrade.h"
+#include "tests/support/FailingLocks.h"
 #include "tests/support/OtherStation.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
@@ -11,6 +12,8 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using namespace orv;
 using namespace orv::db;
@@ -224,6 +227,28 @@ TEST_F(UpgradeFixture, AnotherStationBlocksTheUpgradeUntilItDies) {
     EXPECT_EQ(UpgradeSharedDatabase(session), 0);
     EXPECT_EQ(version(session.global), 4);
     EXPECT_TRUE(port.shown().isEmpty());
+}
+
+// A user file whose lock cannot be tested may hide a station that has the
+// database open: the upgrade waits rather than run under it.
+TEST_F(UpgradeFixture, UserFileThatCannotBeTestedStopsTheUpgrade) {
+    const QString file = data.createShared();
+    exec(file, {QStringLiteral("ALTER TABLE Login DROP COLUMN Email"),
+                QStringLiteral("UPDATE Verze SET VerID = 3")});
+    session.global.open(file);
+    {
+        test::FailingLocks failing(test::FailingLocks::Call::ExclusiveLock, ENOLCK);
+        EXPECT_TRUE(OtherStationsConnected(session.global));
+        EXPECT_EQ(UpgradeSharedDatabase(session), -1);
+    }
+    EXPECT_EQ(port.shown(),
+              QStringList{
+                  QStringLiteral("warning: Nelze ověřit, zda databázi nemá otevřenou jiná stanice (soubor ") +
+                  PresenceLock::userFileFor(file) +
+                  QStringLiteral("): souborový systém nedovoluje zamykání souborů, zkontrolujte připojení "
+                                 "sdílené složky. Operaci nyní nelze provést. Převod databáze na novější "
+                                 "verzi vyžaduje, aby ji neměla otevřenou žádná jiná stanice.")});
+    EXPECT_EQ(version(session.global), 3);
 }
 
 TEST_F(UpgradeFixture, OpeningCompanyWithoutSheetsCreatesTheFirstOne) {

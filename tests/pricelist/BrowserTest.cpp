@@ -4,6 +4,12 @@
 #include "pricelist/PriceListBrowser.h"
 #include "tests/pricelist/FakeViews.h"
 #include "tests/pricelist/Fixture.h"
+#include "tests/support/FailingLocks.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <functional>
 
 using namespace orv;
 using test::ScriptedPort;
@@ -313,6 +319,55 @@ TEST_F(BrowserFixture, GroupWithAnItemLockedElsewhereIsNotDeleted) {
     port.clear();
     EXPECT_EQ(browser.DeleteGroup(), -1);
     EXPECT_EQ(port.shown(), QStringList{QStringLiteral("information: ") + denyAccessText()});
+}
+
+// An item whose lock cannot be tested may be open in a card elsewhere: no
+// way of deleting it goes ahead, and the user learns why.
+TEST_F(BrowserFixture, ItemLockThatCannotBeTestedStopsEveryDeletion) {
+    open();
+    const QString path = lockPath("Zasoby", k3);
+    QFile leftover(path);
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.close();
+    const QString warning = QStringLiteral("Zámek záznamu nelze ověřit (soubor ") + path +
+                            QStringLiteral("): souborový systém nedovoluje zamykání souborů, zkontrolujte "
+                                           "připojení sdílené složky. Záznam nyní nelze upravit ani smazat.");
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"group", [&] { EXPECT_EQ(browser.DeleteGroup(), -1); }},
+        {"marked items",
+         [&] {
+             browser.setGroupGridFocused(false);
+             browser.setItemMarked(k1, true);
+             browser.setItemMarked(k3, true);
+             browser.remove();
+         }},
+        {"current item",
+         [&] {
+             browser.setGroupGridFocused(false);
+             ASSERT_TRUE(browser.items().locate(k3));
+             browser.remove();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        goToGroup(kabely);
+        browser.setGroupGridFocused(true);
+        port.clear();
+        port.answer(true);
+        {
+            test::FailingLocks failing(test::FailingLocks::Call::Lock, ENOLCK);
+            c.run();
+        }
+        EXPECT_EQ(port.texts(ScriptedPort::Kind::Warning), QStringList{warning});
+        EXPECT_FALSE(port.busyVisible());
+        EXPECT_EQ(count("Zasoby", QStringLiteral("Skupina = ") + QString::number(kabely)), 3);
+        EXPECT_EQ(count("Skupiny", QStringLiteral("ID = ") + QString::number(kabely)), 1);
+        EXPECT_TRUE(QFileInfo::exists(path));
+    }
 }
 
 TEST_F(BrowserFixture, DeletingMarkedItemsIsAllOrNothing) {

@@ -2,6 +2,11 @@
 #include "pricelist/PriceListBrowser.h"
 #include "tests/pricelist/FakeViews.h"
 #include "tests/pricelist/Fixture.h"
+#include "tests/support/FailingLocks.h"
+
+#include <QFile>
+
+#include <cerrno>
 
 using namespace orv;
 using test::ScriptedPort;
@@ -151,6 +156,51 @@ TEST_F(SheetsFixture, ALockAnywhereInTheSheetKeepsAllOfIt) {
         EXPECT_EQ(count("Skupiny", QStringLiteral("Sklad = ") + QString::number(second)), 2) << k.table;
         EXPECT_EQ(count("Zasoby"), 2) << k.table;
     }
+}
+
+TEST_F(SheetsFixture, SheetCardOpensReadOnlyWhenItsLockCannotBeTested) {
+    openSheets(sheet1);
+    const QString path = lockPath("Sklady", sheet1);
+    QFile leftover(path);
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.close();
+    fake.sheetCard.answers = {QStringLiteral("Jiný")};
+    {
+        test::FailingLocks failing(test::FailingLocks::Call::Lock, ENOLCK);
+        EXPECT_EQ(OpenSheetCard(session, fake.sheetCard, false), -1);
+    }
+    ASSERT_EQ(fake.sheetCard.readOnly.size(), 1u) << "the card is shown";
+    EXPECT_TRUE(fake.sheetCard.readOnly.back());
+    EXPECT_EQ(port.shown(),
+              QStringList{QStringLiteral("warning: Zámek záznamu nelze ověřit (soubor ") + path +
+                          QStringLiteral("): souborový systém nedovoluje zamykání souborů, "
+                                         "zkontrolujte připojení sdílené složky. Záznam nyní nelze "
+                                         "upravit ani smazat.")});
+    EXPECT_EQ(session.agenda.select(QStringLiteral("SELECT Nazev FROM Sklady")).at(0, 0).toString(),
+              QStringLiteral("List 1"));
+    EXPECT_TRUE(QFileInfo::exists(path));
+}
+
+TEST_F(SheetsFixture, LockThatCannotBeTestedKeepsTheSheet) {
+    const qint64 second = addSheet(QStringLiteral("List 2"));
+    const qint64 g = addGroup(second, QStringLiteral("Kabely"));
+    const qint64 item = addItem(g, QStringLiteral("CYKY 3x2,5"));
+    const QString path = lockPath("Zasoby", item);
+    QFile leftover(path);
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.close();
+    {
+        test::FailingLocks failing(test::FailingLocks::Call::Lock, EBADF);
+        EXPECT_EQ(DeleteSheet(session, second), -2);
+    }
+    EXPECT_EQ(port.shown(),
+              QStringList{QStringLiteral("warning: Zámek záznamu nelze ověřit (soubor ") + path +
+                          QStringLiteral("): soubor nelze otevřít pro zápis. Záznam nyní nelze "
+                                         "upravit ani smazat.")});
+    EXPECT_FALSE(port.busyVisible());
+    EXPECT_EQ(count("Sklady"), 2);
+    EXPECT_EQ(count("Zasoby", QStringLiteral("ID = ") + QString::number(item)), 1);
+    EXPECT_TRUE(QFileInfo::exists(path));
 }
 
 TEST_F(SheetsFixture, SheetListDeletionAsksRefusesTheLastSheetAndFollowsTheNeighbour) {

@@ -17,9 +17,8 @@ QString basicGroupName() {
 // Nothing is deleted when a lock stops the deletion, so the warning about
 // half-deleted price levels is left out.
 QString groupLockedText() {
-    return QStringLiteral(
-        "Operaci nebylo možné dokončit: některé položky v listu jsou právě zamknuté jiným "
-        "uživatelem!");
+    return QStringLiteral("Operaci nebylo možné dokončit: některé položky v listu jsou právě zamknuté jiným "
+                          "uživatelem!");
 }
 
 qint64 BasicGroupOf(Session& session, qint64 sheetId) {
@@ -88,59 +87,81 @@ int OpenGroupCard(Session& session, GroupCardView& card, db::Query& groups, cons
         break;
     }
 
+    const QString failure = db::writeFailedText(kSkupiny);
+    if (isEdit) {
+        // The card edits the name and the code only: the sheet stays where
+        // the group is now, which another workstation may have changed.
+        if (db::ExecuteStatement(
+                session.agenda,
+                QStringLiteral("UPDATE Skupiny SET Nazev = :Nazev, Kod = :Kod WHERE ID = ") +
+                    QString::number(id),
+                {{QStringLiteral("Nazev"), copy.nazev.left(50)}, {QStringLiteral("Kod"), copy.kod.left(10)}},
+                port, failure) <= 0)
+            return -1;
+        RefreshCurrentRecord(groups);
+        return 0;
+    }
     const db::Params params{{QStringLiteral("Sklad"), request.sheetId},
                             {QStringLiteral("Nazev"), copy.nazev.left(50)},
                             {QStringLiteral("Kod"), copy.kod.left(10)},
                             {QStringLiteral("Zakladni"), false}};
-    const QString failure = db::writeFailedText(kSkupiny);
-    if (isEdit) {
-        if (db::ExecuteStatement(
-                session.agenda,
-                QStringLiteral("UPDATE Skupiny SET Sklad = :Sklad, Nazev = :Nazev, Kod = :Kod, "
-                               "Zakladni = :Zakladni WHERE ID = ") +
-                    QString::number(id),
-                params, port, failure) <= 0)
-            return -1;
-        RefreshCurrentRecord(groups);
-    } else {
-        if (db::InsertAndLocate(
-                groups,
-                QStringLiteral("INSERT INTO Skupiny (Sklad, Nazev, Kod, Zakladni) VALUES (:Sklad, "
-                               ":Nazev, :Kod, :Zakladni)"),
-                params, port, failure) <= 0)
-            return -1;
+    // A sheet deleted by another workstation since the card opened takes no
+    // new group, which would belong to no sheet.
+    db::Transaction tx(session.agenda);
+    const db::ResultSet sheet =
+        session.agenda.select(QStringLiteral("SELECT ID FROM Sklady WHERE ID = :Sklad"),
+                              {{QStringLiteral("Sklad"), request.sheetId}});
+    if (sheet.rowCount == 0) {
+        session.agenda.afterTransaction([&port, failure] {
+            port.error(failure +
+                       QStringLiteral("\nList, do kterého se skupina ukládá, byl mezitím smazán jiným "
+                                      "uživatelem."));
+        });
+        return -1;
     }
+    if (db::InsertAndLocate(
+            groups,
+            QStringLiteral("INSERT INTO Skupiny (Sklad, Nazev, Kod, Zakladni) VALUES (:Sklad, "
+                           ":Nazev, :Kod, :Zakladni)"),
+            params, port, failure) <= 0)
+        return -1;
+    tx.commit();
     return 0;
 }
 
-int DeleteGroupRows(Session& session, qint64 groupId) {
+DeletionResult DeleteGroupRows(Session& session, qint64 groupId) {
     MessagePort& port = *session.port;
     const QString key = QString::number(groupId);
+    // The items are read inside the write transaction: no other workstation
+    // can add one to the group between the lock tests and the deletion.
+    db::Transaction tx(session.agenda);
     const db::ResultSet items =
         session.agenda.select(QStringLiteral("SELECT ID FROM Zasoby WHERE Skupina = ") + key);
     for (int r = 0; r < items.rowCount; ++r) {
         const QString path = RecordLockPath(session, QStringLiteral("Zasoby"), items.at(r, 0).toInt(), false);
         const db::LockResult lock = TestRecordLock(path);
         if (lock.status == db::LockStatus::HeldByOther)
-            return -2;
+            return DeletionResult::Locked;
         if (lock.status == db::LockStatus::CannotTest) {
             // Its own warning, not the one about locked items; the caller's
             // busy window must not cover it.
-            port.hideBusy();
-            port.warning(recordLockUnverifiableText(path, lock.error));
-            return -1;
+            const QString text = recordLockUnverifiableText(path, lock.error);
+            session.agenda.afterTransaction([&port, text] {
+                port.hideBusy();
+                port.warning(text);
+            });
+            return DeletionResult::Failed;
         }
     }
-    db::Transaction tx(session.agenda);
     if (items.rowCount > 0 &&
         db::ExecuteStatement(session.agenda, QStringLiteral("DELETE FROM Zasoby WHERE Skupina = ") + key, {},
                              port) <= 0)
-        return -1;
+        return DeletionResult::Failed;
     if (db::ExecuteStatement(session.agenda, QStringLiteral("DELETE FROM Skupiny WHERE ID = ") + key, {},
                              port) <= 0)
-        return -1;
+        return DeletionResult::Failed;
     tx.commit();
-    return 0;
+    return DeletionResult::Deleted;
 }
 
 GroupPicker::GroupPicker(Session& session, GroupCardView* card, qint64 sheetId)

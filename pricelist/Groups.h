@@ -7,6 +7,13 @@ namespace orv {
 
 QString basicGroupName(); // "# Nezařazeno #"
 
+// What came of deleting a sheet or a group with its rows.
+enum class DeletionResult {
+    Deleted,
+    Locked, // a row is held by another workstation: nothing deleted
+    Failed, // refused, or a write failed: nothing deleted, message shown
+};
+
 // ID of the sheet's basic group, 0 when it has none.
 qint64 BasicGroupOf(Session& session, qint64 sheetId);
 
@@ -25,11 +32,11 @@ struct GroupCardRequest {
 int OpenGroupCard(Session& session, GroupCardView& card, db::Query& groups, const GroupCardRequest& request);
 
 // Deletes the group and its items in one transaction, after testing every
-// item's lock: 0, -2 when an item is held elsewhere (the caller shows
-// groupLockedText, nothing deleted), -1 when an item's lock cannot be
-// verified (its warning shown after hiding the busy window) or a write
-// failed (nothing deleted).
-int DeleteGroupRows(Session& session, qint64 groupId);
+// item's lock: Locked when an item is held elsewhere (the caller shows
+// groupLockedText), Failed when an item's lock cannot be verified (that
+// warning shown after hiding the busy window) or after a write's message;
+// nothing is deleted then.
+DeletionResult DeleteGroupRows(Session& session, qint64 groupId);
 
 QString groupLockedText(); // the message of a group deletion stopped by a lock
 

@@ -519,6 +519,10 @@ QString itemSaveFailedText() {
     return db::writeFailedText(QStringLiteral("Zasoby"));
 }
 
+QString itemGroupVanishedText() {
+    return QStringLiteral("Skupina, do které se položka ukládá, byla mezitím smazána jiným uživatelem.");
+}
+
 QString itemNotFoundText() {
     return QStringLiteral("Chyba: nelze nalézt nově vložený záznam v \"Zasoby\"!");
 }
@@ -574,27 +578,40 @@ int saveInteractive(Session& session, db::Query& items, const ItemCardData& card
     BusyScope busy(port, QStringLiteral("Ukládání položky\nprosím čekejte..."));
     db::Params params = ItemParams(card);
     if (create) {
-        params.set(QStringLiteral("Sklad"), call.sheet).set(QStringLiteral("Skupina"), call.group);
         qint64 id = 0;
         bool inserted = false;
+        QString failure = itemSaveFailedText();
         {
             // The insert and the read of its key belong together; the message
             // comes after the rollback, so no other workstation waits on it.
             db::Transaction transaction(connection);
             try {
-                if (connection.execute(itemInsertSql(), params) > 0) {
-                    const db::ResultSet rs = connection.select(QStringLiteral("SELECT @@IDENTITY"));
-                    id = rs.rowCount ? rs.at(0, 0).toInt() : 0;
-                    transaction.commit();
-                    inserted = true;
+                // Another workstation may have deleted the group since the card
+                // opened, or moved it to another sheet: the item goes with the
+                // group as it is now, or not at all.
+                const db::ResultSet group =
+                    connection.select(QStringLiteral("SELECT Sklad FROM Skupiny WHERE ID = :Skupina"),
+                                      {{QStringLiteral("Skupina"), call.group}});
+                if (group.rowCount == 0) {
+                    failure += QLatin1Char('\n') + itemGroupVanishedText();
+                } else {
+                    params.set(QStringLiteral("Sklad"), group.at(0, 0).toInt())
+                        .set(QStringLiteral("Skupina"), call.group);
+                    if (connection.execute(itemInsertSql(), params) > 0) {
+                        const db::ResultSet rs = connection.select(QStringLiteral("SELECT @@IDENTITY"));
+                        id = rs.rowCount ? rs.at(0, 0).toInt() : 0;
+                        transaction.commit();
+                        inserted = true;
+                    }
                 }
             } catch (const db::DbError& e) {
                 qWarning().noquote() << "OpenItemCard:" << e.text();
+                failure = e.withCause(itemSaveFailedText());
             }
         }
         if (!inserted) {
             busy.hide();
-            port.error(itemSaveFailedText());
+            port.error(failure);
             return -1;
         }
         // The item is stored; a list that cannot show it is reported as such.

@@ -182,8 +182,9 @@ QString itemSilentUpdateSql(qint64 id);
 // the same set serves it. Fixed slots come from the level list; Chyba and Nakladova are false.
 db::Params ItemParams(const ItemCardData& card);
 
-QString itemSaveFailedText(); // "Při ukládání záznamu do "Zasoby" došlo k chybě: ..."
-QString itemNotFoundText();   // "Chyba: nelze nalézt nově vložený záznam v "Zasoby"!"
+QString itemSaveFailedText();    // "Při ukládání záznamu do "Zasoby" došlo k chybě: ..."
+QString itemNotFoundText();      // "Chyba: nelze nalézt nově vložený záznam v "Zasoby"!"
+QString itemGroupVanishedText(); // second line of a failed save into a group deleted meanwhile
 
 // ----- Running the card -----
 

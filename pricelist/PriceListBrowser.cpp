@@ -651,46 +651,46 @@ int PriceListBrowser::ShowSheetList(int mode, bool manage) {
 
 // --- deleting ----------------------------------------------------------------
 
-int PriceListBrowser::DeleteGroup() {
+DeletionResult PriceListBrowser::DeleteGroup() {
     MessagePort& port = *m_session.port;
     if (!CheckAccess(m_session.currentUser, Module::PriceList, Operation::Delete, port))
-        return -1;
+        return DeletionResult::Failed;
     if (!m_state.groupsShown || !m_groups.isOpen() || m_groups.eof())
-        return -1;
+        return DeletionResult::Failed;
     if (!port.question(
             QStringLiteral("Varování: mazání CELÉ SKUPINY!\n\nVyjmutí skupiny je nevratná operace, "
                            "opravdu chcete pokračovat ? Budou smazány všechny položky ve skupině!")))
-        return -1;
+        return DeletionResult::Failed;
     const qint64 id = currentGroupId();
     if (!MayDeleteRecord(RecordLockPath(m_session, QStringLiteral("Skupiny"), id, false), port))
-        return -1;
+        return DeletionResult::Failed;
     if (m_groups.field(QStringLiteral("Zakladni")).toBool()) {
         port.warning(QStringLiteral("Skupinu ") + m_groups.field(QStringLiteral("Nazev")).toString() +
                      QStringLiteral(" nelze mazat."));
-        return -1;
+        return DeletionResult::Failed;
     }
     clearItemMarks();
     clearGroupMarks();
     if (RefreshCurrentRecord(m_groups, port) != 0) {
         notifyButtons();
-        return -1;
+        return DeletionResult::Failed;
     }
     BusyScope busy(port, QStringLiteral("Mazání skupiny\nprosím čekejte..."));
     const qint64 neighbour = NeighbourId(m_groups);
-    int result = -1;
+    DeletionResult result = DeletionResult::Failed;
     try {
         result = DeleteGroupRows(m_session, id);
     } catch (const db::DbError& e) {
         busy.hide();
         port.error(e.text());
-        return -1;
+        return DeletionResult::Failed;
     }
-    if (result == -2) {
+    if (result == DeletionResult::Locked) {
         busy.hide();
         port.warning(groupLockedText());
-        return -2;
+        return result;
     }
-    if (result == 0) {
+    if (result == DeletionResult::Deleted) {
         FlagScope loading(m_loading);
         m_groups.requery();
         m_groups.locate(neighbour);

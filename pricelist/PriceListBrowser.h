@@ -4,6 +4,7 @@
 #include "core/Session.h"
 #include "core/UserSettings.h"
 #include "core/db/Query.h"
+#include "pricelist/Groups.h"
 #include "pricelist/Items.h"
 #include "pricelist/Views.h"
 
@@ -142,7 +143,7 @@ public:
     void moveToSheet(); // "Přesunout do listu..."
 
     int ShowSheetList(int mode, bool manage);
-    int DeleteGroup();
+    DeletionResult DeleteGroup();
     void DeleteItems();
     // Where a new or copied item goes: the active sheet and its current
     // group, or the basic group with groups hidden.

@@ -94,12 +94,15 @@ int OpenSheetCard(Session& session, SheetCardView& card, bool isNew, const Sheet
     const QString nazev = copy.nazev.left(30);
 
     if (isNew) {
-        const db::ResultSet last = session.agenda.select(QStringLiteral("SELECT MAX(Poradi) FROM Sklady"));
-        const qint64 poradi = last.rowCount && !last.at(0, 0).isNull() ? last.at(0, 0).toInt() + 1 : 1;
-        // The sheet and its basic group land together or not at all.
+        // The sheet and its basic group land together or not at all; the
+        // next position is read inside the transaction, so two workstations
+        // adding a sheet at once do not take the same one.
         bool saved = false;
         {
             db::Transaction tx(session.agenda);
+            const db::ResultSet last =
+                session.agenda.select(QStringLiteral("SELECT MAX(Poradi) FROM Sklady"));
+            const qint64 poradi = last.rowCount && !last.at(0, 0).isNull() ? last.at(0, 0).toInt() + 1 : 1;
             const qint64 newId = db::InsertAndLocate(
                 sheets, QStringLiteral("INSERT INTO Sklady (Nazev, Poradi) VALUES (:Nazev, :Poradi)"),
                 {{QStringLiteral("Nazev"), nazev}, {QStringLiteral("Poradi"), poradi}}, port);
@@ -125,52 +128,61 @@ int OpenSheetCard(Session& session, SheetCardView& card, bool isNew, const Sheet
     return 0;
 }
 
-int DeleteSheet(Session& session, qint64 id) {
+DeletionResult DeleteSheet(Session& session, qint64 id) {
     MessagePort& port = *session.port;
     if (!MayDeleteRecord(RecordLockPath(session, kSklady, id, false), port))
-        return -1;
+        return DeletionResult::Failed;
     BusyScope busy(port, QStringLiteral("Mazání listu\nprosím čekejte..."));
     const QString key = QString::number(id);
+    QString refusal;
+    QString error;
+    bool deleted = false;
     try {
-        // Every lock is tested before anything is deleted, and the deletes
-        // run in one transaction: a locked row leaves the sheet whole.
-        QString refusal = lockRefusal(session, QStringLiteral("Zasoby"),
-                                      QStringLiteral("SELECT ID FROM Zasoby WHERE Sklad = ") + key);
+        // The rows are read, their locks tested and the rows deleted in one
+        // write transaction: no other workstation adds a row in between, and
+        // a locked row leaves the sheet whole.
+        db::Transaction tx(session.agenda);
+        refusal = lockRefusal(session, QStringLiteral("Zasoby"),
+                              QStringLiteral("SELECT ID FROM Zasoby WHERE Sklad = ") + key);
         if (refusal.isEmpty())
             refusal = lockRefusal(session, QStringLiteral("Skupiny"),
                                   QStringLiteral("SELECT ID FROM Skupiny WHERE Sklad = ") + key);
-        if (!refusal.isEmpty()) {
-            busy.hide();
-            port.warning(refusal);
-            return -2;
+        if (refusal.isEmpty()) {
+            const bool hasItems =
+                session.agenda.select(QStringLiteral("SELECT count(*) FROM Zasoby WHERE Sklad = ") + key)
+                    .at(0, 0)
+                    .toInt() > 0;
+            const bool hasGroups =
+                session.agenda.select(QStringLiteral("SELECT count(*) FROM Skupiny WHERE Sklad = ") + key)
+                    .at(0, 0)
+                    .toInt() > 0;
+            deleted =
+                (!hasItems || db::ExecuteStatement(session.agenda,
+                                                   QStringLiteral("DELETE FROM Zasoby WHERE Sklad = ") + key,
+                                                   {}, port) > 0) &&
+                (!hasGroups || db::ExecuteStatement(
+                                   session.agenda, QStringLiteral("DELETE FROM Skupiny WHERE Sklad = ") + key,
+                                   {}, port) > 0) &&
+                db::ExecuteStatement(session.agenda, QStringLiteral("DELETE FROM Sklady WHERE ID = ") + key,
+                                     {}, port) > 0;
+            if (deleted)
+                tx.commit();
         }
-        db::Transaction tx(session.agenda);
-        const bool hasItems =
-            session.agenda.select(QStringLiteral("SELECT count(*) FROM Zasoby WHERE Sklad = ") + key)
-                .at(0, 0)
-                .toInt() > 0;
-        const bool hasGroups =
-            session.agenda.select(QStringLiteral("SELECT count(*) FROM Skupiny WHERE Sklad = ") + key)
-                .at(0, 0)
-                .toInt() > 0;
-        if (hasItems &&
-            db::ExecuteStatement(session.agenda, QStringLiteral("DELETE FROM Zasoby WHERE Sklad = ") + key,
-                                 {}, port) <= 0)
-            return -1;
-        if (hasGroups &&
-            db::ExecuteStatement(session.agenda, QStringLiteral("DELETE FROM Skupiny WHERE Sklad = ") + key,
-                                 {}, port) <= 0)
-            return -1;
-        if (db::ExecuteStatement(session.agenda, QStringLiteral("DELETE FROM Sklady WHERE ID = ") + key, {},
-                                 port) <= 0)
-            return -1;
-        tx.commit();
     } catch (const db::DbError& e) {
-        busy.hide();
-        port.error(e.text());
-        return -1;
+        error = e.text();
+        deleted = false;
     }
-    return 0;
+    // Messages only now that the transaction has ended.
+    if (!refusal.isEmpty()) {
+        busy.hide();
+        port.warning(refusal);
+        return DeletionResult::Locked;
+    }
+    if (!error.isEmpty()) {
+        busy.hide();
+        port.error(error);
+    }
+    return deleted ? DeletionResult::Deleted : DeletionResult::Failed;
 }
 
 int RenumberSheets(Session& session) {
@@ -277,7 +289,7 @@ void SheetList::remove() {
         return;
     }
     const qint64 neighbour = NeighbourId(sheets);
-    if (DeleteSheet(m_session, currentId(sheets)) == 0) {
+    if (DeleteSheet(m_session, currentId(sheets)) == DeletionResult::Deleted) {
         sheets.requery();
         sheets.locate(neighbour);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Session.h"
+#include "pricelist/Groups.h"
 #include "pricelist/Views.h"
 
 #include <functional>
@@ -22,9 +23,9 @@ using SheetsChanged = std::function<void(bool deleted)>;
 int OpenSheetCard(Session& session, SheetCardView& card, bool isNew, const SheetsChanged& changed = {});
 
 // Deletes the sheet with its groups and items, all or nothing: a lock held
-// elsewhere on the sheet (-1), on one of its items or groups (-2), or a
-// failed write (-1) leaves everything in place.  0 deleted.
-int DeleteSheet(Session& session, qint64 id);
+// elsewhere on the sheet (Failed), on one of its items or groups (Locked),
+// or a failed write (Failed) leaves everything in place.
+DeletionResult DeleteSheet(Session& session, qint64 id);
 
 // Writes Poradi 1..N in the order read.  0, or -1 after the write message.
 // Runs inside the caller's transaction when there is one.

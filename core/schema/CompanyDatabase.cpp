@@ -9,13 +9,17 @@
 namespace orv {
 
 namespace {
-QString busyText() { return QStringLiteral("Inicializace databáze\nprosím čekejte..."); }
+QString busyText() {
+    return QStringLiteral("Inicializace databáze\nprosím čekejte...");
+}
 } // namespace
 
 int CreateBasicGroup(Session& session, qint64 sheetId) {
     const qint64 changed = db::ExecuteStatement(
-        session.agenda, QStringLiteral("INSERT INTO Skupiny (Sklad, Nazev, Zakladni) VALUES (:Sklad, :Nazev, :Zakladni)"),
-        {{QStringLiteral("Sklad"), sheetId}, {QStringLiteral("Nazev"), QStringLiteral("# Nezařazeno #")},
+        session.agenda,
+        QStringLiteral("INSERT INTO Skupiny (Sklad, Nazev, Zakladni) VALUES (:Sklad, :Nazev, :Zakladni)"),
+        {{QStringLiteral("Sklad"), sheetId},
+         {QStringLiteral("Nazev"), QStringLiteral("# Nezařazeno #")},
          {QStringLiteral("Zakladni"), true}},
         *session.port,
         QStringLiteral("Při přidávání záznamu do \"Skupiny\" došlo k chybě: metoda \"Execute\" selhala."));
@@ -50,16 +54,26 @@ int OpenCompanyDatabase(Session& session) {
         session.adqSklady.open();
         if (session.adqSklady.isEmpty()) {
             // The sheet and its basic group land together or not at all.
+            // Emptiness is asked again inside the write transaction: two
+            // workstations opening a new company at once make one sheet.
             bool created = false;
             {
                 db::Transaction tx(session.agenda);
-                const qint64 sheet = db::InsertAndLocate(
-                    session.adqSklady, QStringLiteral("INSERT INTO Sklady (Poradi, Nazev) VALUES(:Poradi, :Nazev)"),
-                    {{QStringLiteral("Poradi"), 1}, {QStringLiteral("Nazev"), QStringLiteral("List 1")}}, port,
-                    db::writeFailedText(QStringLiteral("Sklady")));
-                if (sheet > 0 && CreateBasicGroup(session, sheet) == 0) {
+                const bool stillEmpty =
+                    session.agenda.select(QStringLiteral("SELECT count(*) FROM Sklady")).at(0, 0).toInt() ==
+                    0;
+                if (!stillEmpty) {
                     tx.commit();
-                    created = true;
+                } else {
+                    const qint64 sheet = db::InsertAndLocate(
+                        session.adqSklady,
+                        QStringLiteral("INSERT INTO Sklady (Poradi, Nazev) VALUES(:Poradi, :Nazev)"),
+                        {{QStringLiteral("Poradi"), 1}, {QStringLiteral("Nazev"), QStringLiteral("List 1")}},
+                        port, db::writeFailedText(QStringLiteral("Sklady")));
+                    if (sheet > 0 && CreateBasicGroup(session, sheet) == 0) {
+                        tx.commit();
+                        created = true;
+                    }
                 }
             }
             if (!created)

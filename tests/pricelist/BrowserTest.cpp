@@ -198,7 +198,7 @@ TEST_F(BrowserFixture, BasicGroupRefusesEditDeleteAndMoveButCopiesAsAnOrdinaryGr
 
     port.clear();
     port.answer(true);
-    EXPECT_EQ(browser.DeleteGroup(), -1);
+    EXPECT_EQ(browser.DeleteGroup(), DeletionResult::Failed);
     EXPECT_EQ(port.texts(ScriptedPort::Kind::Warning),
               QStringList{QStringLiteral("Skupinu # Nezařazeno # nelze mazat.")});
     EXPECT_EQ(count("Skupiny", QStringLiteral("ID = ") + QString::number(basic1)), 1);
@@ -300,7 +300,7 @@ TEST_F(BrowserFixture, GroupWithAnItemLockedElsewhereIsNotDeleted) {
         test::LockHolder other(lockPath("Zasoby", k2));
         ASSERT_TRUE(other.ready());
         port.answer(true);
-        EXPECT_EQ(browser.DeleteGroup(), -2);
+        EXPECT_EQ(browser.DeleteGroup(), DeletionResult::Locked);
         EXPECT_EQ(port.texts(ScriptedPort::Kind::Warning), QStringList{groupLockedText()});
         EXPECT_FALSE(port.busyVisible());
         EXPECT_EQ(count("Zasoby", QStringLiteral("Skupina = ") + QString::number(kabely)), 3);
@@ -317,7 +317,7 @@ TEST_F(BrowserFixture, GroupWithAnItemLockedElsewhereIsNotDeleted) {
 
     setLevel(AccessLevel::NoDelete);
     port.clear();
-    EXPECT_EQ(browser.DeleteGroup(), -1);
+    EXPECT_EQ(browser.DeleteGroup(), DeletionResult::Failed);
     EXPECT_EQ(port.shown(), QStringList{QStringLiteral("information: ") + denyAccessText()});
 }
 
@@ -337,7 +337,7 @@ TEST_F(BrowserFixture, ItemLockThatCannotBeTestedStopsEveryDeletion) {
         std::function<void()> run;
     };
     const Case cases[] = {
-        {"group", [&] { EXPECT_EQ(browser.DeleteGroup(), -1); }},
+        {"group", [&] { EXPECT_EQ(browser.DeleteGroup(), DeletionResult::Failed); }},
         {"marked items",
          [&] {
              browser.setGroupGridFocused(false);

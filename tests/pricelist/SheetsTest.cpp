@@ -118,7 +118,7 @@ TEST_F(SheetsFixture, DeletingASheetTakesItsGroupsAndItems) {
     addItem(g, QStringLiteral("CYKY 3x2,5"));
     addItem(BasicGroupOf(session, second), QStringLiteral("Jistič"));
     const qint64 kept = addItem(basic1, QStringLiteral("Zásuvka"));
-    EXPECT_EQ(DeleteSheet(session, second), 0);
+    EXPECT_EQ(DeleteSheet(session, second), DeletionResult::Deleted);
     EXPECT_EQ(count("Sklady"), 1);
     EXPECT_EQ(count("Skupiny", QStringLiteral("Sklad = ") + QString::number(second)), 0);
     EXPECT_EQ(count("Zasoby"), 1);
@@ -137,13 +137,13 @@ TEST_F(SheetsFixture, ALockAnywhereInTheSheetKeepsAllOfIt) {
     struct Case {
         const char* table;
         qint64 id;
-        int result;
+        DeletionResult result;
         QString message;
     };
     const Case cases[] = {
-        {"Zasoby", item, -2, sheetLockedText()},
-        {"Skupiny", g, -2, sheetLockedText()},
-        {"Sklady", second, -1, recordInUseNoDeleteText()},
+        {"Zasoby", item, DeletionResult::Locked, sheetLockedText()},
+        {"Skupiny", g, DeletionResult::Locked, sheetLockedText()},
+        {"Sklady", second, DeletionResult::Failed, recordInUseNoDeleteText()},
     };
     for (const Case& k : cases) {
         port.clear();
@@ -191,7 +191,7 @@ TEST_F(SheetsFixture, LockThatCannotBeTestedKeepsTheSheet) {
     leftover.close();
     {
         test::FailingLocks failing(test::FailingLocks::Call::Lock, EBADF);
-        EXPECT_EQ(DeleteSheet(session, second), -2);
+        EXPECT_EQ(DeleteSheet(session, second), DeletionResult::Locked);
     }
     EXPECT_EQ(port.shown(),
               QStringList{QStringLiteral("warning: Zámek záznamu nelze ověřit (soubor ") + path +

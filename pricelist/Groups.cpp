@@ -17,9 +17,8 @@ QString basicGroupName() {
 // Nothing is deleted when a lock stops the deletion, so the warning about
 // half-deleted price levels is left out.
 QString groupLockedText() {
-    return QStringLiteral(
-        "Operaci nebylo možné dokončit: některé položky v listu jsou právě zamknuté jiným "
-        "uživatelem!");
+    return QStringLiteral("Operaci nebylo možné dokončit: některé položky v listu jsou právě zamknuté jiným "
+                          "uživatelem!");
 }
 
 qint64 BasicGroupOf(Session& session, qint64 sheetId) {
@@ -78,13 +77,17 @@ int OpenGroupCard(Session& session, GroupCardView& card, db::Query& groups, cons
         copy.nazev = groups.field(QStringLiteral("Nazev")).toString();
         copy.kod = groups.field(QStringLiteral("Kod")).toString();
     }
+    copy.check = [&port](const GroupCardCopy& c) {
+        if (!c.nazev.isEmpty())
+            return true;
+        port.warning(QStringLiteral("Musíte zadat název skupiny."));
+        return false;
+    };
     for (;;) {
         if (!card.exec(copy, readOnly) || readOnly)
             return -1;
-        if (copy.nazev.isEmpty()) {
-            port.warning(QStringLiteral("Musíte zadat název skupiny."));
+        if (!copy.check(copy))
             continue;
-        }
         break;
     }
 

@@ -104,10 +104,24 @@ bool TfrmKartaSkladu::exec(SheetCardCopy& copy, bool readOnly) {
     m_nazev->selectAll();
     m_nazev->setFocus();
     m_ok->setEnabled(!readOnly);
-    if (QDialog::exec() != QDialog::Accepted)
-        return false;
-    copy.nazev = m_nazev->text();
-    return true;
+    m_copy = &copy;
+    const bool ok = QDialog::exec() == QDialog::Accepted;
+    m_copy = nullptr;
+    if (ok)
+        copy.nazev = m_nazev->text();
+    return ok;
+}
+
+void TfrmKartaSkladu::accept() {
+    if (m_copy && m_copy->check) {
+        SheetCardCopy typed = *m_copy;
+        typed.nazev = m_nazev->text();
+        if (!m_copy->check(typed)) {
+            m_nazev->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    QDialog::accept();
 }
 
 // --- TfrmKartaSkupiny -------------------------------------------------------
@@ -136,11 +150,27 @@ bool TfrmKartaSkupiny::exec(GroupCardCopy& copy, bool readOnly) {
     m_nazev->setText(copy.nazev);
     m_kod->setFocus();
     m_ok->setEnabled(!readOnly);
-    if (QDialog::exec() != QDialog::Accepted)
-        return false;
-    copy.kod = m_kod->text();
-    copy.nazev = m_nazev->text();
-    return true;
+    m_copy = &copy;
+    const bool ok = QDialog::exec() == QDialog::Accepted;
+    m_copy = nullptr;
+    if (ok) {
+        copy.kod = m_kod->text();
+        copy.nazev = m_nazev->text();
+    }
+    return ok;
+}
+
+void TfrmKartaSkupiny::accept() {
+    if (m_copy && m_copy->check) {
+        GroupCardCopy typed = *m_copy;
+        typed.kod = m_kod->text();
+        typed.nazev = m_nazev->text();
+        if (!m_copy->check(typed)) {
+            m_nazev->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    QDialog::accept();
 }
 
 // --- TfrmSklady ---------------------------------------------------------------
@@ -384,6 +414,11 @@ TfrmPresunZkopiruj::TfrmPresunZkopiruj(QWidget* parent) : QDialog(parent) {
         switch (m_dialog->accept(*this)) {
         case MoveMarkedDialog::Outcome::Stay:
             redraw();
+            // The chooser of the field still empty, ready for Space.
+            if (m_sheet->isVisible() && m_sheet->text().isEmpty())
+                m_sheetChoose->setFocus(Qt::OtherFocusReason);
+            else if (m_group->isVisible() && m_group->text().isEmpty())
+                m_groupChoose->setFocus(Qt::OtherFocusReason);
             break;
         case MoveMarkedDialog::Outcome::Moved:
             done(QDialog::Accepted);

@@ -398,6 +398,44 @@ TEST_F(PriceListWindowFixture, GroupCardSavesAndDeletingAGroupAsksFirst) {
               0);
 }
 
+// A refused OK keeps the card open where it was, the focus in the name; it
+// does not close and come back somewhere else.
+TEST_F(PriceListWindowFixture, EmptyNamesAreRefusedInPlaceWithTheFocusInTheName) {
+    makeWindow();
+    struct Case {
+        const char* card;
+        const char* action;
+        QString message;
+    };
+    const Case cases[] = {
+        {"TfrmKartaSkladu", "acPridatList", QStringLiteral("warning: Musíte zadat název listu.")},
+        {"TfrmKartaSkupiny", "acPridatSkupinu", QStringLiteral("warning: Musíte zadat název skupiny.")},
+    };
+    browse([&] {
+        for (const Case& c : cases) {
+            port.clear();
+            bool refused = false;
+            onModal(c.card, [&](QWidget* card) {
+                const QPoint where = card->pos();
+                child<QLineEdit>(card, "edtNazev")->clear();
+                child<QPushButton>(card, "btnOK")->click();
+                EXPECT_EQ(port.shown(), QStringList{c.message});
+                EXPECT_EQ(QApplication::activeModalWidget(), card) << c.card;
+                EXPECT_EQ(card->pos(), where) << c.card;
+                EXPECT_EQ(card->focusWidget(), child<QLineEdit>(card, "edtNazev")) << c.card;
+                refused = true;
+                child<QPushButton>(card, "btnStorno")->click();
+                // Adding a sheet starts from the sheet list, which stays open.
+                if (QWidget* list = QApplication::activeModalWidget();
+                    list && list->objectName() == "TfrmSklady")
+                    child<QPushButton>(list, "btnStorno")->click();
+            });
+            child<QAction>(window.get(), c.action)->trigger();
+            EXPECT_TRUE(refused) << c.card;
+        }
+    });
+}
+
 TEST_F(PriceListWindowFixture, MovesMarkedItemsToAGroupChosenInThePicker) {
     makeWindow();
     browse([this] {

@@ -4,6 +4,7 @@
 #include "pricelist/Items.h"
 #include "pricelist/Sheets.h"
 #include "ui/QueryModel.h"
+#include "ui/WindowRules.h"
 
 #include <QAction>
 #include <QApplication>
@@ -222,6 +223,9 @@ TfrmSklady::TfrmSklady(QWidget* parent) : QDialog(parent) {
         if (m_edit->isEnabled())
             m_edit->click();
     });
+    underlineAltLetter(m_add, QLatin1Char('P'));
+    underlineAltLetter(m_edit, QLatin1Char('O'));
+    deleteKeyPresses(m_grid, m_delete);
 }
 
 bool TfrmSklady::exec(SheetList& list) {
@@ -314,6 +318,8 @@ TfrmSklSkupiny::TfrmSklSkupiny(QWidget* parent) : QDialog(parent) {
     connect(edit, &QPushButton::clicked, this, editGroup);
     keyAction(this, QKeySequence(Qt::ALT | Qt::Key_P), addGroup);
     keyAction(this, QKeySequence(Qt::ALT | Qt::Key_O), editGroup);
+    underlineAltLetter(add, QLatin1Char('P'));
+    underlineAltLetter(edit, QLatin1Char('O'));
     connect(m_grid, &QTableView::doubleClicked, this, &TfrmSklSkupiny::accept);
 }
 

@@ -259,6 +259,99 @@ TEST_F(PriceListWindowFixture, HidingGroupsShowsTheWholeSheetAndAltSTogglesBack)
     });
 }
 
+// Sheets switch from the keyboard and go round at both ends.
+TEST_F(PriceListWindowFixture, CtrlTabAndCtrlPageKeysSwitchSheetsRoundTheEnds) {
+    makeWindow();
+    browse([this] {
+        QApplication::setActiveWindow(window.get());
+        items()->setFocus();
+        struct Step {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            int tab;
+        };
+        const Step steps[] = {
+            {Qt::Key_Tab, Qt::ControlModifier, 1},
+            {Qt::Key_Tab, Qt::ControlModifier, 0}, // past the last: the first
+            {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 1},
+            {Qt::Key_PageUp, Qt::ControlModifier, 0},
+            {Qt::Key_PageUp, Qt::ControlModifier, 1}, // before the first: the last
+            {Qt::Key_PageDown, Qt::ControlModifier, 0},
+        };
+        for (const Step& step : steps) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : items(), step.key,
+                            step.modifiers);
+            EXPECT_EQ(tabs()->currentIndex(), step.tab)
+                << QKeySequence(step.key | step.modifiers).toString().toStdString();
+            EXPECT_EQ(window->browser().state().activeSheetId, step.tab == 0 ? sheet1 : sheet2);
+        }
+    });
+}
+
+// Delete in a list is "Vyjmout", question first; No keeps everything.
+TEST_F(PriceListWindowFixture, DeleteKeyAsksTheVyjmoutQuestionOfItsList) {
+    makeWindow();
+    browse([this] {
+        QApplication::setActiveWindow(window.get());
+        goToRow(groups(), "Nazev", QStringLiteral("Kabely"));
+        struct Case {
+            std::function<QTableView*()> grid;
+            QString question; // its beginning
+        };
+        const Case cases[] = {
+            {[this] { return items(); }, QStringLiteral("Opravdu chcete vyjmout položku?")},
+            {[this] { return groups(); }, QStringLiteral("Varování: mazání CELÉ SKUPINY!")},
+        };
+        for (const Case& c : cases) {
+            port.clear();
+            port.answer(false);
+            c.grid()->setFocus();
+            QTest::keyClick(c.grid(), Qt::Key_Delete);
+            EXPECT_TRUE(port.texts(test::ScriptedPort::Kind::Question).value(0).startsWith(c.question))
+                << port.shown().join('\n').toStdString();
+        }
+        // The sheet list, opened from "Listy".
+        port.clear();
+        port.answer(false);
+        onModal("TfrmSklady", [](QWidget* list) {
+            auto* grid = child<QTableView>(list, "grSklady");
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_Delete);
+            child<QPushButton>(list, "btnStorno")->click();
+        });
+        child<QPushButton>(window.get(), "btnListy")->click();
+        EXPECT_EQ(port.texts(test::ScriptedPort::Kind::Question).size(), 1)
+            << port.shown().join('\n').toStdString();
+    });
+    EXPECT_EQ(scalar("SELECT count(*) FROM Zasoby"), 7);
+    EXPECT_EQ(scalar("SELECT count(*) FROM Sklady"), 2);
+}
+
+// The Alt letter shows underlined and the caption reads as before.
+TEST_F(PriceListWindowFixture, AltShortcutLettersAreUnderlinedOnTheirButtons) {
+    makeWindow();
+    const struct {
+        const char* button;
+        const char* text;
+    } cases[] = {{"btnPridat", "&Přidat"}, {"btnOpravit", "&Opravit"}, {"btnKopirovat", "&Kopírovat"},
+                 {"btnListy", "&Listy"},   {"btnSkrytSkupiny", "&S"},  {"btnZobrazitSkupiny", "&S"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(child<QPushButton>(window.get(), c.button)->text(), QString::fromUtf8(c.text)) << c.button;
+    // The window's actions keep the keys: Alt+O still opens the card once.
+    browse([this] {
+        QApplication::setActiveWindow(window.get());
+        goToRow(groups(), "Nazev", QStringLiteral("Kabely"));
+        items()->setFocus();
+        int opened = 0;
+        onModal("TfrmKartaZasoby", [&](QWidget* card) {
+            ++opened;
+            static_cast<QDialog*>(card)->reject();
+        });
+        QTest::keyClick(items(), Qt::Key_O, Qt::AltModifier);
+        EXPECT_EQ(opened, 1);
+    });
+}
+
 TEST_F(PriceListWindowFixture, TypingFindsTheRowAndATitleClickSortsKeepingTheCurrentRow) {
     makeWindow();
     window->browser().state().groupsShown = false;

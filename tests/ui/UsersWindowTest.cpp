@@ -85,6 +85,16 @@ TEST_F(UsersWindowFixture, AddsAUserThroughTheCard) {
     const db::ResultSet rows = session.global.select(QStringLiteral("SELECT Cenik_AR, Pwd FROM Login"));
     EXPECT_EQ(rows.at(0, 0).toInt(), 2);
     EXPECT_TRUE(VerifyPassword(QStringLiteral("Heslo1"), rows.at(0, 1).toBytes()));
+
+    // Delete in the list is "Vyjmout", with its question.
+    port.clear();
+    port.answer(false);
+    QApplication::setActiveWindow(&window);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(port.shown(),
+              QStringList{QStringLiteral("question: Opravdu chcete vyjmout označeného uživatele ?")});
+    EXPECT_EQ(grid->model()->rowCount(), 1);
 }
 
 // Every refusal leaves the card where it was (no closing and opening again)

@@ -62,6 +62,8 @@ public:
     // "Přerušit": the move stops after the row in hand.
     void requestAbort() { abort_request::set(); }
 
+    QString groupOrder; // the window's group sort field, for the group picker
+
 private:
     bool moveRow(qint64 id, bool* skippedBasic);
 
@@ -78,7 +80,8 @@ private:
 };
 
 // Opens the dialog for the rows; 1 when the move was performed.
+// groupOrder: the window's group sort field, which the group picker follows.
 int MoveMarked(Session& session, const PriceListViews& views, MoveKind kind, qint64 activeSheetId,
-               std::vector<qint64> ids);
+               std::vector<qint64> ids, const QString& groupOrder = {});
 
 } // namespace orv

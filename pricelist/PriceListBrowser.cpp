@@ -26,7 +26,6 @@ private:
     bool& m_flag;
 };
 
-
 const QString kId = QStringLiteral("ID");
 
 // The field when it names a sortable column, upper-cased; else empty.
@@ -215,7 +214,9 @@ void PriceListBrowser::sheetsChanged(bool deleted) {
 
 void PriceListBrowser::openSorted(db::Query& q, const QString& base, const QString& sortField) {
     // Text sorts in Czech alphabetical order; numbers are not touched by the collation.
-    q.setSql(sortField.isEmpty() ? base : base + QStringLiteral(" ORDER BY ") + sortField + QStringLiteral(" COLLATE CZ"));
+    q.setSql(sortField.isEmpty()
+                 ? base
+                 : base + QStringLiteral(" ORDER BY ") + sortField + QStringLiteral(" COLLATE CZ"));
     q.open();
 }
 
@@ -762,7 +763,8 @@ void PriceListBrowser::moveMarked(bool toSheet) {
     const MoveKind kind = !toSheet ? MoveKind::ItemsToGroup
                                    : (selection == 1 ? MoveKind::GroupsToSheet : MoveKind::ItemsToSheet);
     std::vector<qint64> ids = selection == 1 ? markedGroups() : markedItems();
-    if (MoveMarked(m_session, m_views, kind, m_state.activeSheetId, std::move(ids)) != 1)
+    if (MoveMarked(m_session, m_views, kind, m_state.activeSheetId, std::move(ids),
+                   sortableField(m_groupColumns, m_state.groupSortField)) != 1)
         return;
     clearItemMarks();
     clearGroupMarks();

@@ -285,7 +285,7 @@ void TfrmSklady::redraw() {
 TfrmSklSkupiny::TfrmSklSkupiny(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TfrmSklSkupiny"));
     setWindowTitle(QStringLiteral("Výběr skladové skupiny"));
-    resize(460, 360);
+    resize(560, 360);
     m_grid = makeListGrid(this, "grSklSkupiny");
 
     auto* side = new QVBoxLayout;
@@ -331,7 +331,11 @@ bool TfrmSklSkupiny::exec(GroupPicker& picker) {
         {{QStringLiteral("Nazev"), QStringLiteral("Název")}, {QStringLiteral("Kod"), QStringLiteral("Kód")}},
         this);
     m_grid->setModel(m_model);
-    m_grid->setColumnWidth(0, 300);
+    // The name takes the room left once a full ten-character code fits.
+    QHeaderView* header = m_grid->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_grid->setColumnWidth(1, m_grid->fontMetrics().horizontalAdvance(QString(10, QLatin1Char('W'))) + 16);
     redraw();
     const bool chosen = QDialog::exec() == QDialog::Accepted;
     m_picker = nullptr;

@@ -566,6 +566,57 @@ TEST_F(PriceListWindowFixture, MovesMarkedItemsToAGroupChosenInThePicker) {
         scalar(QStringLiteral("SELECT count(*) FROM Zasoby WHERE Skupina = ") + QString::number(jistice)), 4);
 }
 
+// The picker lists the groups as the window does (Czech order: "Ch" after
+// "H", "Č" after "C"), shows a whole ten-character code, and "D" says what
+// its letters mean.
+TEST_F(PriceListWindowFixture, GroupPickerFollowsTheWindowsOrderAndShowsWholeCodes) {
+    for (const char* name : {"Hadice", "Chrániče", "Čidla", "Cívky"})
+        addGroup(sheet1, QString::fromUtf8(name), QStringLiteral("WWWWWWWWWW"));
+    session.agenda.execute(QStringLiteral("UPDATE Zasoby SET Dostupnost = 'O' WHERE ID = ") +
+                           QString::number(cyky));
+    makeWindow();
+    browse([this] {
+        const QStringList windowOrder = columnTexts(groups(), "Nazev");
+        EXPECT_EQ(windowOrder.mid(1, 5),
+                  QStringList({QStringLiteral("Cívky"), QStringLiteral("Čidla"), QStringLiteral("Hadice"),
+                               QStringLiteral("Chrániče"), QStringLiteral("Jističe")}));
+        goToRow(groups(), "Nazev", QStringLiteral("Kabely"));
+        items()->setFocus();
+        window->browser().setGroupGridFocused(false);
+        goToRow(items(), "Popis", QStringLiteral("CYKY 3x2,5"));
+        QTest::keyClick(items(), Qt::Key_Insert);
+        QStringList pickerOrder;
+        int codeWidth = 0, codeNeeds = 0;
+        onModal("TfrmPresunZkopiruj", [&](QWidget* dialog) {
+            onModal("TfrmSklSkupiny", [&](QWidget* picker) {
+                auto* list = child<QTableView>(picker, "grSklSkupiny");
+                for (int r = 0; r < list->model()->rowCount(); ++r)
+                    pickerOrder << list->model()->index(r, 0).data().toString();
+                EXPECT_EQ(list->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Kód"));
+                codeWidth = list->columnWidth(1);
+                codeNeeds = list->fontMetrics().horizontalAdvance(QStringLiteral("WWWWWWWWWW"));
+                child<QPushButton>(picker, "btnStorno")->click();
+            });
+            child<QPushButton>(dialog, "btnSkupina")->click();
+            child<QPushButton>(dialog, "btnStorno")->click();
+        });
+        child<QAction>(window.get(), "acPresunoutDoSkupiny")->trigger();
+        EXPECT_EQ(pickerOrder, windowOrder);
+        EXPECT_GE(codeWidth, codeNeeds);
+
+        auto* model = items()->model();
+        const int d = static_cast<PriceListModel*>(model)->columnOfField(QStringLiteral("Dostupnost"));
+        ASSERT_GE(d, 0);
+        EXPECT_EQ(model->headerData(d, Qt::Horizontal).toString(), QStringLiteral("D"));
+        EXPECT_EQ(model->headerData(d, Qt::Horizontal, Qt::ToolTipRole).toString(),
+                  QStringLiteral(
+                      "Dostupnost: S - skladem, O - na objednávku, N - dočasně nedostupné, P - doprodej, "
+                      "X - vyřazeno"));
+        const int row = static_cast<int>(columnTexts(items(), "Popis").indexOf(QStringLiteral("CYKY 3x2,5")));
+        EXPECT_EQ(model->index(row, d).data(Qt::ToolTipRole).toString(), QStringLiteral("O - na objednávku"));
+    });
+}
+
 TEST_F(PriceListWindowFixture, PickModeConfirmsACleanItemAndRefusesOneWithError) {
     makeWindow();
     onModal("TfrmZasoby", [this](QWidget* w) {

@@ -45,10 +45,9 @@ TfrmVyberLocNet::TfrmVyberLocNet(const QString& localFolder, MessagePort& port, 
     layout->addLayout(grid);
 
     auto* note = new QLabel(
-        QStringLiteral(
-            "* Síťová složka musí být sdílená pro čtení i zápis a musí být dostupná jako připojená "
-            "složka (na všech stanicích pod stejnou cestou), ne jako síťová cesta začínající dvěma "
-            "zpětnými lomítky."),
+        QStringLiteral("* Síťová složka musí být sdílená pro čtení i zápis a musí být dostupná jako připojená "
+                       "složka (na všech stanicích pod stejnou cestou), ne jako síťová cesta začínající dvěma "
+                       "zpětnými lomítky."),
         this);
     note->setWordWrap(true);
     layout->addWidget(note);
@@ -57,8 +56,7 @@ TfrmVyberLocNet::TfrmVyberLocNet(const QString& localFolder, MessagePort& port, 
     QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("btnOK"));
     ok->setDefault(true);
-    buttons->addButton(QStringLiteral("Storno"), QDialogButtonBox::RejectRole)
-        ->setObjectName(QStringLiteral("btnStorno"));
+    buttons->addButton(QStringLiteral("Storno"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("btnStorno"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
@@ -79,13 +77,9 @@ void TfrmVyberLocNet::updateEnabled() {
     m_browse->setEnabled(network);
 }
 
-bool TfrmVyberLocNet::localChosen() const {
-    return m_local->isChecked();
-}
+bool TfrmVyberLocNet::localChosen() const { return m_local->isChecked(); }
 
-QString TfrmVyberLocNet::networkFolder() const {
-    return m_networkFolder->text();
-}
+QString TfrmVyberLocNet::networkFolder() const { return m_networkFolder->text(); }
 
 void TfrmVyberLocNet::accept() {
     if (m_network->isChecked()) {

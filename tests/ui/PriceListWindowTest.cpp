@@ -544,6 +544,10 @@ TEST_F(PriceListWindowFixture, MovesMarkedItemsToAGroupChosenInThePicker) {
         onModal("TfrmPresunZkopiruj", [](QWidget* dialog) {
             EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Hromadné operace"));
             EXPECT_FALSE(child<QLineEdit>(dialog, "edtList")->isVisible()) << "the sheet is the active one";
+            // OK before a group is chosen: refused, the focus on its chooser.
+            child<QPushButton>(dialog, "btnOK")->click();
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_EQ(dialog->focusWidget(), child<QPushButton>(dialog, "btnSkupina"));
             onModal("TfrmSklSkupiny", [](QWidget* picker) {
                 EXPECT_EQ(picker->windowTitle(), QStringLiteral("Výběr skladové skupiny"));
                 auto* list = child<QTableView>(picker, "grSklSkupiny");
@@ -558,7 +562,10 @@ TEST_F(PriceListWindowFixture, MovesMarkedItemsToAGroupChosenInThePicker) {
             EXPECT_EQ(child<QLineEdit>(dialog, "edtSkupina")->text(), QStringLiteral("Jističe"));
             child<QPushButton>(dialog, "btnOK")->click();
         });
+        port.clear();
         child<QAction>(window.get(), "acPresunoutDoSkupiny")->trigger();
+        EXPECT_EQ(port.texts(test::ScriptedPort::Kind::Warning).value(0),
+                  QStringLiteral("Musíte vybrat skupinu."));
         EXPECT_TRUE(window->browser().markedItems().empty());
         EXPECT_EQ(columnTexts(items(), "Popis"), QStringList{QStringLiteral("CYKY 3x2,5")});
     });

@@ -166,8 +166,8 @@ bool saveCompanyValues(Session& session, const ProgramSettings& values) {
             QString text = values.storedText(keyInfo.key);
             if (keyInfo.key == K::PictureFolder)
                 text = PictureFolderToStored(text, session.dataFolder);
-            if (writeKeyValue(session.agenda, QStringLiteral("Nastaveni"), rows, static_cast<int>(keyInfo.key),
-                              QString::fromUtf8(keyInfo.label), text) <= 0) {
+            if (writeKeyValue(session.agenda, QStringLiteral("Nastaveni"), rows,
+                              static_cast<int>(keyInfo.key), QString::fromUtf8(keyInfo.label), text) <= 0) {
                 failed = true;
                 break;
             }
@@ -330,21 +330,24 @@ NumberSeries ReadOfferSeries(db::Connection& agenda) {
     return series;
 }
 
-bool CheckProgramSettingsFields(const ProgramSettingsForm& form, MessagePort& port) {
+bool CheckProgramSettingsFields(const ProgramSettingsForm& form, MessagePort& port,
+                                ProgramSettingsField* field) {
+    const auto refuse = [&](const QString& text, ProgramSettingsField which) {
+        port.information(text);
+        if (field)
+            *field = which;
+        return false;
+    };
     // A page the user cannot see cannot be corrected there, so only the
     // shown pages are checked.
-    if (form.pages.company && form.values.companyName.trimmed().isEmpty()) {
-        port.information(QStringLiteral("Musíte vyplnit název firmy."));
-        return false;
-    }
-    if (form.pages.global && form.series.prefix.trimmed().isEmpty()) {
-        port.information(QStringLiteral("Musíte vyplnit prefix číselné řady."));
-        return false;
-    }
-    if (form.pages.global && form.values.currencySymbol.trimmed().isEmpty()) {
-        port.information(QStringLiteral("Musíte vyplnit symbol domácí měny (např. Kč apod.)."));
-        return false;
-    }
+    if (form.pages.company && form.values.companyName.trimmed().isEmpty())
+        return refuse(QStringLiteral("Musíte vyplnit název firmy."), ProgramSettingsField::CompanyName);
+    if (form.pages.global && form.series.prefix.trimmed().isEmpty())
+        return refuse(QStringLiteral("Musíte vyplnit prefix číselné řady."),
+                      ProgramSettingsField::SeriesPrefix);
+    if (form.pages.global && form.values.currencySymbol.trimmed().isEmpty())
+        return refuse(QStringLiteral("Musíte vyplnit symbol domácí měny (např. Kč apod.)."),
+                      ProgramSettingsField::CurrencySymbol);
     return true;
 }
 

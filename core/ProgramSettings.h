@@ -157,10 +157,14 @@ public:
     virtual bool showSettings(ProgramSettingsForm& form) = 0;
 };
 
+// The field a refused OK sends the user back to.
+enum class ProgramSettingsField { None, CompanyName, SeriesPrefix, CurrencySymbol };
+
 // OK checks, in order: company name, series prefix, currency symbol (each
 // trimmed, each only when its page is shown).  Shows the first failure as
-// information and returns false.
-bool CheckProgramSettingsFields(const ProgramSettingsForm& form, MessagePort& port);
+// information and returns false, naming the field in *field.
+bool CheckProgramSettingsFields(const ProgramSettingsForm& form, MessagePort& port,
+                                ProgramSettingsField* field = nullptr);
 
 // The program settings of the process and what they touch outside
 // themselves: the profile's user settings and the main window.

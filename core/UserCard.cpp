@@ -41,14 +41,15 @@ QString insertSql() {
         names += (names.isEmpty() ? QString() : QStringLiteral(", ")) + QLatin1String(c);
         values += (values.isEmpty() ? QStringLiteral(":") : QStringLiteral(", :")) + QLatin1String(c);
     }
-    return QStringLiteral("INSERT INTO Login (") + names + QStringLiteral(") VALUES (") + values + QLatin1Char(')');
+    return QStringLiteral("INSERT INTO Login (") + names + QStringLiteral(") VALUES (") + values +
+           QLatin1Char(')');
 }
 
 QString updateSql(qint64 id) {
     QString sets;
     for (const char* c : kColumns)
-        sets += (sets.isEmpty() ? QString() : QStringLiteral(", ")) + QLatin1String(c) + QStringLiteral(" = :") +
-                QLatin1String(c);
+        sets += (sets.isEmpty() ? QString() : QStringLiteral(", ")) + QLatin1String(c) +
+                QStringLiteral(" = :") + QLatin1String(c);
     return QStringLiteral("UPDATE Login SET ") + sets + QStringLiteral(" WHERE ID = ") + QString::number(id);
 }
 
@@ -84,8 +85,25 @@ UserCardData cardOf(const TUser& u) {
     return d;
 }
 
+// True when some user other than `uzivId` holds the administrator right.
+bool otherAdministratorExists(db::Connection& global, qint64 uzivId) {
+    const db::ResultSet admins = global.select(
+        QStringLiteral(
+            "SELECT * FROM Login WHERE (Administrator_AR = :Administrator_AR) AND (UzivID <> :UzivID)"),
+        {{QStringLiteral("Administrator_AR"), true}, {QStringLiteral("UzivID"), uzivId}});
+    return admins.rowCount > 0;
+}
+
+// True when the row `id` holds the only administrator right.
+bool isLastAdministrator(db::Connection& global, qint64 id) {
+    const db::ResultSet row = global.select(
+        QStringLiteral("SELECT UzivID, Administrator_AR FROM Login WHERE ID = ") + QString::number(id));
+    return row.rowCount > 0 && row.at(0, 1).toBool() &&
+           !otherAdministratorExists(global, row.at(0, 0).toInt());
+}
+
 // The first system check that fails, with its warning shown; true when all pass.
-bool passesSystemChecks(Session& session, const UserCardData& d) {
+bool passesSystemChecks(Session& session, const UserCardData& d, UserCardField& field) {
     MessagePort& port = *session.port;
     const db::ResultSet all = session.global.select(QStringLiteral("SELECT * FROM Login ORDER BY UzivID"));
     if (!d.keepsPassword()) {
@@ -93,7 +111,9 @@ bool passesSystemChecks(Session& session, const UserCardData& d) {
         const int pwd = all.indexOf(QStringLiteral("Pwd"));
         for (int r = 0; r < all.rowCount; ++r) {
             if (all.at(r, id).toInt() != d.id && VerifyPassword(d.password, all.at(r, pwd).toBytes())) {
-                port.warning(QStringLiteral("Zadané heslo již existuje. Heslo musí být jedinečné, zadejte jiné."));
+                port.warning(
+                    QStringLiteral("Zadané heslo již existuje. Heslo musí být jedinečné, zadejte jiné."));
+                field = UserCardField::Password;
                 return false;
             }
         }
@@ -104,25 +124,61 @@ bool passesSystemChecks(Session& session, const UserCardData& d) {
             if (all.at(r, uziv).toInt() == d.uzivId) {
                 port.warning(QStringLiteral(
                     "Zadané ID uživatele již existuje. Toto číslo musí být jedinečné, zadejte jiné."));
+                field = UserCardField::Id;
                 return false;
             }
         }
     }
-    if (!d.administrator) {
-        const db::ResultSet admins = session.global.select(
-            QStringLiteral("SELECT * FROM Login WHERE (Administrator_AR = :Administrator_AR) AND (UzivID <> :UzivID)"),
-            {{QStringLiteral("Administrator_AR"), true}, {QStringLiteral("UzivID"), d.uzivId}});
-        if (admins.rowCount == 0) {
-            port.warning(QStringLiteral("Alespoň jeden uživatel musí mít práva administrátora."));
-            return false;
-        }
+    if (!d.administrator && !otherAdministratorExists(session.global, d.uzivId)) {
+        port.warning(keepOneAdministratorText());
+        field = UserCardField::Administrator;
+        return false;
     }
     return true;
 }
 
+// Deletes one Login row unless it holds the last administrator right.  The
+// test runs inside the write's transaction, so two workstations cannot each
+// delete "the other" administrator.
+int deleteLoginRow(Session& session, qint64 id) {
+    MessagePort& port = *session.port;
+    bool lastAdministrator = false;
+    qint64 deleted = 0;
+    {
+        db::Transaction tx(session.global);
+        lastAdministrator = isLastAdministrator(session.global, id);
+        if (!lastAdministrator) {
+            deleted = db::ExecuteStatement(
+                session.global, QStringLiteral("DELETE FROM Login WHERE ID = ") + QString::number(id), {},
+                port);
+            if (deleted > 0)
+                tx.commit();
+        }
+    }
+    if (lastAdministrator) {
+        port.warning(QStringLiteral("Posledního administrátora nelze vyjmout. ") +
+                     keepOneAdministratorText());
+        return -1;
+    }
+    return deleted > 0 ? 0 : -1;
+}
+
+// The Login.ID of a user number, or 0 after the message when nobody has it.
+qint64 loginIdOf(Session& session, qint64 uzivId) {
+    const db::ResultSet row = session.global.select(QStringLiteral("SELECT ID FROM Login WHERE UzivID = ") +
+                                                    QString::number(uzivId));
+    if (row.rowCount == 0) {
+        session.port->error(QStringLiteral("Uživatel s ID %1 neexistuje.").arg(uzivId));
+        return 0;
+    }
+    return row.at(0, 0).toInt();
+}
+
 } // namespace
 
-QString usersListSql() { return QStringLiteral("SELECT * FROM Login ORDER BY UzivID"); }
+QString usersListSql() {
+    return QStringLiteral("SELECT * FROM Login ORDER BY UzivID");
+}
 
 bool MayShowUsers(const Session& session) {
     if (session.currentUser.administrator)
@@ -131,13 +187,22 @@ bool MayShowUsers(const Session& session) {
     return false;
 }
 
-bool CheckUserCardFields(const UserCardData& data, MessagePort& port) {
+QString keepOneAdministratorText() {
+    return QStringLiteral("Alespoň jeden uživatel musí mít práva administrátora.");
+}
+
+bool CheckUserCardFields(const UserCardData& data, MessagePort& port, UserCardField* field) {
     if (data.jmeno.trimmed().isEmpty()) {
         port.information(QStringLiteral("Zadejte jméno uživatele."));
+        if (field)
+            *field = UserCardField::Name;
         return false;
     }
     if (data.password != data.passwordConfirm) {
-        port.warning(QStringLiteral("Zadaná hesla se neshodují (upozornění: program rozlišuje velikost písmen)."));
+        port.warning(
+            QStringLiteral("Zadaná hesla se neshodují (upozornění: program rozlišuje velikost písmen)."));
+        if (field)
+            *field = UserCardField::Confirm;
         return false;
     }
     return true;
@@ -164,30 +229,55 @@ int EditUser(Session& session, db::Query& users, bool isNew, UserCardView& view)
         storedHash = users.field(QStringLiteral("Pwd")).toBytes();
     }
 
+    // The card asks every check on OK and stays open while one refuses.
+    const UserCardCheck check = [&session](const UserCardData& d, UserCardField& field) {
+        return CheckUserCardFields(d, *session.port, &field) && passesSystemChecks(session, d, field);
+    };
+    const auto wipe = [&data] {
+        WipeString(data.password);
+        WipeString(data.passwordConfirm);
+    };
     for (;;) {
-        if (!view.showCard(data)) {
-            WipeString(data.password);
-            WipeString(data.passwordConfirm);
+        if (!view.showCard(data, check)) {
+            wipe();
             return -1;
         }
-        if (passesSystemChecks(session, data))
-            break;
+        if (!data.rights[static_cast<int>(Right::AllOffers)])
+            data.prefilter = PrefilterWithUser(data.prefilter, data.uzivId);
+        const QByteArray hash = data.keepsPassword() ? storedHash : HashPassword(data.password);
+        const db::Params params = paramsOf(data, hash);
+
+        // Whether another administrator remains is decided again inside the
+        // write's transaction: another workstation may have changed it since.
+        bool lastAdministrator = false;
+        qint64 saved = 0;
+        {
+            db::Transaction tx(session.global);
+            lastAdministrator = !data.administrator && !otherAdministratorExists(session.global, data.uzivId);
+            if (!lastAdministrator) {
+                saved = data.isNew() ? db::InsertAndLocate(users, insertSql(), params, port)
+                                     : db::ExecuteStatement(session.global, updateSql(data.id), params, port);
+                if (saved > 0)
+                    tx.commit();
+            }
+        }
+        if (lastAdministrator) {
+            port.warning(keepOneAdministratorText());
+            continue; // back to the card, values kept
+        }
+        wipe();
+        if (saved <= 0) {
+            if (data.isNew())
+                users.requery();
+            return -1;
+        }
+        if (data.isNew())
+            return 0;
+        RefreshCurrentRecord(users, port);
+        port.information(QStringLiteral(
+            "Změny se projeví až po ukončení programu a opětovném přihlášení daného uživatele."));
+        return 0;
     }
-    if (!data.rights[static_cast<int>(Right::AllOffers)])
-        data.prefilter = PrefilterWithUser(data.prefilter, data.uzivId);
-
-    const QByteArray hash = data.keepsPassword() ? storedHash : HashPassword(data.password);
-    WipeString(data.password);
-    WipeString(data.passwordConfirm);
-    const db::Params params = paramsOf(data, hash);
-    if (data.isNew())
-        return db::InsertAndLocate(users, insertSql(), params, port) > 0 ? 0 : -1;
-
-    if (db::ExecuteStatement(session.global, updateSql(data.id), params, port) <= 0)
-        return -1;
-    RefreshCurrentRecord(users, port);
-    port.information(QStringLiteral("Změny se projeví až po ukončení programu a opětovném přihlášení daného uživatele."));
-    return 0;
 }
 
 int DeleteUser(Session& session, db::Query& users) {
@@ -203,13 +293,57 @@ int DeleteUser(Session& session, db::Query& users) {
         return -1;
     const qint64 id = users.field(QStringLiteral("ID")).toInt();
     const int position = users.position();
-    if (db::ExecuteStatement(session.global, QStringLiteral("DELETE FROM Login WHERE ID = ") + QString::number(id), {},
-                             port) <= 0)
+    if (deleteLoginRow(session, id) != 0)
         return -1;
     users.requery();
     // The next row, or the previous one when the last row went.
     users.setPosition(std::min(position, users.rowCount() - 1));
     return 0;
+}
+
+int DeleteUserById(Session& session, qint64 uzivId) {
+    const qint64 id = loginIdOf(session, uzivId);
+    if (id == 0)
+        return -1;
+    if (!session.port->question(QStringLiteral("Opravdu chcete vyjmout označeného uživatele ?")))
+        return -1;
+    return deleteLoginRow(session, id);
+}
+
+int SetAdministrator(Session& session, qint64 uzivId, bool administrator) {
+    MessagePort& port = *session.port;
+    const qint64 id = loginIdOf(session, uzivId);
+    if (id == 0)
+        return -1;
+    bool lastAdministrator = false;
+    qint64 saved = 0;
+    {
+        db::Transaction tx(session.global);
+        lastAdministrator = !administrator && isLastAdministrator(session.global, id);
+        if (!lastAdministrator) {
+            saved = db::ExecuteStatement(
+                session.global,
+                QStringLiteral("UPDATE Login SET Administrator_AR = :Administrator_AR WHERE ID = ") +
+                    QString::number(id),
+                {{QStringLiteral("Administrator_AR"), administrator}}, port);
+            if (saved > 0)
+                tx.commit();
+        }
+    }
+    if (lastAdministrator) {
+        port.warning(keepOneAdministratorText());
+        return -1;
+    }
+    return saved > 0 ? 0 : -1;
+}
+
+QList<UserChoice> PrefilterChoices(Session& session) {
+    QList<UserChoice> out;
+    const db::ResultSet users =
+        session.global.select(QStringLiteral("SELECT UzivID, Jmeno FROM Login ORDER BY UzivID"));
+    for (int r = 0; r < users.rowCount; ++r)
+        out.push_back({users.at(r, 0).toInt(), users.at(r, 1).toString()});
+    return out;
 }
 
 } // namespace orv

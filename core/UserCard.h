@@ -4,7 +4,10 @@
 #include "core/Users.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+
+#include <functional>
 
 namespace orv {
 
@@ -28,16 +31,27 @@ struct UserCardData {
     bool keepsPassword() const { return !isNew() && password.isEmpty() && passwordConfirm.isEmpty(); }
 };
 
+// The field a refused OK sends the user back to.
+enum class UserCardField { None, Name, Id, Password, Confirm, Administrator };
+
+// What OK asks before the card may close: true lets it close; false after
+// the message, with `field` naming what to correct.
+using UserCardCheck = std::function<bool(const UserCardData& data, UserCardField& field)>;
+
 // The card window: shows the copy modally, lets the user edit it, and on OK
-// runs CheckUserCardFields itself (staying open after its messages).
+// runs `check`, staying where it is with the focus in the named field while
+// the check refuses.
 class UserCardView {
 public:
     virtual ~UserCardView() = default;
-    virtual bool showCard(UserCardData& data) = 0; // true on OK
+    virtual bool showCard(UserCardData& data, const UserCardCheck& check) = 0; // true on OK
 };
 
 // The card's own OK checks: a name, and the password typed twice alike.
-bool CheckUserCardFields(const UserCardData& data, MessagePort& port);
+bool CheckUserCardFields(const UserCardData& data, MessagePort& port, UserCardField* field = nullptr);
+
+// "Alespoň jeden uživatel musí mít práva administrátora."
+QString keepOneAdministratorText();
 
 // The users window's query.
 QString usersListSql(); // "SELECT * FROM Login ORDER BY UzivID"
@@ -50,7 +64,22 @@ bool MayShowUsers(const Session& session);
 int EditUser(Session& session, db::Query& users, bool isNew, UserCardView& view);
 
 // Deletes the current row of `users` after the question.  0 when deleted.
+// Neither the logged-in user nor the last administrator goes.
 int DeleteUser(Session& session, db::Query& users);
+
+// The same for the command-line tool, by user number (the question included).
+int DeleteUserById(Session& session, qint64 uzivId);
+
+// Grants or takes the administrator right of one user; taking it from the
+// last administrator is refused.  0 when stored.
+int SetAdministrator(Session& session, qint64 uzivId, bool administrator);
+
+// The users the offer prefilter can name, in UzivID order.
+struct UserChoice {
+    qint64 uzivId = 0;
+    QString jmeno;
+};
+QList<UserChoice> PrefilterChoices(Session& session);
 
 // Appends the user's own number to an offer prefilter ("3;5" -> "3;5;7").
 QString PrefilterWithUser(const QString& prefilter, qint64 uzivId);

@@ -77,13 +77,17 @@ int OpenGroupCard(Session& session, GroupCardView& card, db::Query& groups, cons
         copy.nazev = groups.field(QStringLiteral("Nazev")).toString();
         copy.kod = groups.field(QStringLiteral("Kod")).toString();
     }
+    copy.check = [&port](const GroupCardCopy& c) {
+        if (!c.nazev.isEmpty())
+            return true;
+        port.warning(QStringLiteral("Musíte zadat název skupiny."));
+        return false;
+    };
     for (;;) {
         if (!card.exec(copy, readOnly) || readOnly)
             return -1;
-        if (copy.nazev.isEmpty()) {
-            port.warning(QStringLiteral("Musíte zadat název skupiny."));
+        if (!copy.check(copy))
             continue;
-        }
         break;
     }
 
@@ -164,10 +168,12 @@ DeletionResult DeleteGroupRows(Session& session, qint64 groupId) {
     return DeletionResult::Deleted;
 }
 
-GroupPicker::GroupPicker(Session& session, GroupCardView* card, qint64 sheetId)
+GroupPicker::GroupPicker(Session& session, GroupCardView* card, qint64 sheetId, const QString& orderField)
     : m_session(session), m_card(card), m_sheetId(sheetId),
-      m_groups(session.agenda,
-               QStringLiteral("SELECT * FROM Skupiny WHERE Sklad = ") + QString::number(sheetId)) {
+      m_groups(session.agenda, QStringLiteral("SELECT * FROM Skupiny WHERE Sklad = ") +
+                                   QString::number(sheetId) + QStringLiteral(" ORDER BY ") +
+                                   (orderField.isEmpty() ? QStringLiteral("NAZEV") : orderField) +
+                                   QStringLiteral(" COLLATE CZ")) {
     m_groups.open();
 }
 
@@ -195,12 +201,12 @@ qint64 GroupPicker::currentId() const {
 }
 
 int ChooseGroup(Session& session, const PriceListViews& views, qint64 sheetId, qint64* chosenId,
-                QString* chosenName) {
+                QString* chosenName, const QString& orderField) {
     if (!CheckAccess(session.currentUser, Module::PriceList, Operation::OpenList, *session.port))
         return -1;
     if (!views.groupPicker)
         return 0;
-    GroupPicker picker(session, views.groupCard, sheetId);
+    GroupPicker picker(session, views.groupCard, sheetId, orderField);
     if (!views.groupPicker->exec(picker) || !picker.okEnabled() || picker.groups().eof())
         return 0;
     if (chosenId)

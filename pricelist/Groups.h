@@ -44,7 +44,9 @@ QString groupLockedText(); // the message of a group deletion stopped by a lock
 // of the sheet's groups.
 class GroupPicker {
 public:
-    GroupPicker(Session& session, GroupCardView* card, qint64 sheetId);
+    // orderField: the price list window's group sort field, so the picker
+    // lists the groups as the window does (Czech order); empty sorts by name.
+    GroupPicker(Session& session, GroupCardView* card, qint64 sheetId, const QString& orderField = {});
 
     db::Query& groups() { return m_groups; }
     qint64 sheetId() const { return m_sheetId; }
@@ -63,6 +65,6 @@ private:
 // 1 when a group was chosen (*chosenId receives it), 0 cancelled, -1
 // refused.
 int ChooseGroup(Session& session, const PriceListViews& views, qint64 sheetId, qint64* chosenId,
-                QString* chosenName = nullptr);
+                QString* chosenName = nullptr, const QString& orderField = {});
 
 } // namespace orv

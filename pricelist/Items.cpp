@@ -114,7 +114,7 @@ void MoveMarkedDialog::chooseGroup() {
     }
     qint64 id = 0;
     QString name;
-    if (ChooseGroup(m_session, m_views, m_sheetId, &id, &name) == 1) {
+    if (ChooseGroup(m_session, m_views, m_sheetId, &id, &name, groupOrder) == 1) {
         m_groupId = id;
         m_groupName = name;
     }
@@ -247,10 +247,11 @@ MoveMarkedDialog::Outcome MoveMarkedDialog::accept(MoveProgress& progress) {
 }
 
 MoveResult MoveMarked(Session& session, const PriceListViews& views, MoveKind kind, qint64 activeSheetId,
-                      std::vector<qint64> ids) {
+                      std::vector<qint64> ids, const QString& groupOrder) {
     if (!views.moveDialog || ids.empty())
         return MoveResult::NotMoved;
     MoveMarkedDialog dialog(session, views, kind, activeSheetId, std::move(ids));
+    dialog.groupOrder = groupOrder;
     views.moveDialog->exec(dialog);
     return dialog.result();
 }

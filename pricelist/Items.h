@@ -82,6 +82,8 @@ public:
     // window gets its events (0: at every progress point).
     void setBatchMilliseconds(int ms) { m_batchMilliseconds = ms; }
 
+    QString groupOrder; // the window's group sort field, for the group picker
+
 private:
     bool moveRow(qint64 id, bool* skippedBasic);
     bool moveBatch(bool* skippedBasic);
@@ -102,8 +104,9 @@ private:
     int m_batchMilliseconds = 200;
 };
 
-// Opens the dialog for the rows.
+// Opens the dialog for the rows.  groupOrder: the window's group sort
+// field, which the group picker follows.
 MoveResult MoveMarked(Session& session, const PriceListViews& views, MoveKind kind, qint64 activeSheetId,
-                      std::vector<qint64> ids);
+                      std::vector<qint64> ids, const QString& groupOrder = {});
 
 } // namespace orv

@@ -763,7 +763,8 @@ void PriceListBrowser::moveMarked(bool toSheet) {
     const MoveKind kind = !toSheet ? MoveKind::ItemsToGroup
                                    : (selection == 1 ? MoveKind::GroupsToSheet : MoveKind::ItemsToSheet);
     std::vector<qint64> ids = selection == 1 ? markedGroups() : markedItems();
-    switch (MoveMarked(m_session, m_views, kind, m_state.activeSheetId, std::move(ids))) {
+    switch (MoveMarked(m_session, m_views, kind, m_state.activeSheetId, std::move(ids),
+                       sortableField(m_groupColumns, m_state.groupSortField))) {
     case MoveResult::NotMoved:
         return;
     case MoveResult::Moved:

@@ -82,13 +82,17 @@ int OpenSheetCard(Session& session, SheetCardView& card, bool isNew, const Sheet
         copy.nazev = sheets.field(QStringLiteral("Nazev")).toString();
     }
 
+    copy.check = [&port](const SheetCardCopy& c) {
+        if (!c.nazev.isEmpty())
+            return true;
+        port.warning(QStringLiteral("Musíte zadat název listu."));
+        return false;
+    };
     for (;;) {
         if (!card.exec(copy, readOnly) || readOnly)
             return -1;
-        if (copy.nazev.isEmpty()) {
-            port.warning(QStringLiteral("Musíte zadat název listu."));
+        if (!copy.check(copy))
             continue;
-        }
         break;
     }
     const QString nazev = copy.nazev.left(30);

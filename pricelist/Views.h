@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace orv {
 
 class PriceListBrowser;
@@ -17,8 +19,11 @@ class MoveMarkedDialog;
 // edits fields and forwards its commands to the logic object it is given.
 
 // The sheet card "Ceníkový list": one field "Název listu" (30 characters).
+// `check` is what OK asks before the card may close (false after its
+// message); the card stays where it is, the focus in the field to fix.
 struct SheetCardCopy {
     QString nazev;
+    std::function<bool(const SheetCardCopy&)> check;
 };
 class SheetCardView {
 public:
@@ -31,6 +36,7 @@ public:
 struct GroupCardCopy {
     QString kod;
     QString nazev;
+    std::function<bool(const GroupCardCopy&)> check; // as on the sheet card
 };
 class GroupCardView {
 public:

@@ -4,6 +4,7 @@
 #include "pricelist/Items.h"
 #include "pricelist/Sheets.h"
 #include "ui/QueryModel.h"
+#include "ui/WindowRules.h"
 
 #include <QAction>
 #include <QApplication>
@@ -104,10 +105,24 @@ bool TfrmKartaSkladu::exec(SheetCardCopy& copy, bool readOnly) {
     m_nazev->selectAll();
     m_nazev->setFocus();
     m_ok->setEnabled(!readOnly);
-    if (QDialog::exec() != QDialog::Accepted)
-        return false;
-    copy.nazev = m_nazev->text();
-    return true;
+    m_copy = &copy;
+    const bool ok = QDialog::exec() == QDialog::Accepted;
+    m_copy = nullptr;
+    if (ok)
+        copy.nazev = m_nazev->text();
+    return ok;
+}
+
+void TfrmKartaSkladu::accept() {
+    if (m_copy && m_copy->check) {
+        SheetCardCopy typed = *m_copy;
+        typed.nazev = m_nazev->text();
+        if (!m_copy->check(typed)) {
+            m_nazev->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    QDialog::accept();
 }
 
 // --- TfrmKartaSkupiny -------------------------------------------------------
@@ -136,11 +151,27 @@ bool TfrmKartaSkupiny::exec(GroupCardCopy& copy, bool readOnly) {
     m_nazev->setText(copy.nazev);
     m_kod->setFocus();
     m_ok->setEnabled(!readOnly);
-    if (QDialog::exec() != QDialog::Accepted)
-        return false;
-    copy.kod = m_kod->text();
-    copy.nazev = m_nazev->text();
-    return true;
+    m_copy = &copy;
+    const bool ok = QDialog::exec() == QDialog::Accepted;
+    m_copy = nullptr;
+    if (ok) {
+        copy.kod = m_kod->text();
+        copy.nazev = m_nazev->text();
+    }
+    return ok;
+}
+
+void TfrmKartaSkupiny::accept() {
+    if (m_copy && m_copy->check) {
+        GroupCardCopy typed = *m_copy;
+        typed.kod = m_kod->text();
+        typed.nazev = m_nazev->text();
+        if (!m_copy->check(typed)) {
+            m_nazev->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    QDialog::accept();
 }
 
 // --- TfrmSklady ---------------------------------------------------------------
@@ -192,6 +223,9 @@ TfrmSklady::TfrmSklady(QWidget* parent) : QDialog(parent) {
         if (m_edit->isEnabled())
             m_edit->click();
     });
+    underlineAltLetter(m_add, QLatin1Char('P'));
+    underlineAltLetter(m_edit, QLatin1Char('O'));
+    deleteKeyPresses(m_grid, m_delete);
 }
 
 bool TfrmSklady::exec(SheetList& list) {
@@ -251,7 +285,7 @@ void TfrmSklady::redraw() {
 TfrmSklSkupiny::TfrmSklSkupiny(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TfrmSklSkupiny"));
     setWindowTitle(QStringLiteral("Výběr skladové skupiny"));
-    resize(460, 360);
+    resize(560, 360);
     m_grid = makeListGrid(this, "grSklSkupiny");
 
     auto* side = new QVBoxLayout;
@@ -284,6 +318,8 @@ TfrmSklSkupiny::TfrmSklSkupiny(QWidget* parent) : QDialog(parent) {
     connect(edit, &QPushButton::clicked, this, editGroup);
     keyAction(this, QKeySequence(Qt::ALT | Qt::Key_P), addGroup);
     keyAction(this, QKeySequence(Qt::ALT | Qt::Key_O), editGroup);
+    underlineAltLetter(add, QLatin1Char('P'));
+    underlineAltLetter(edit, QLatin1Char('O'));
     connect(m_grid, &QTableView::doubleClicked, this, &TfrmSklSkupiny::accept);
 }
 
@@ -295,7 +331,11 @@ bool TfrmSklSkupiny::exec(GroupPicker& picker) {
         {{QStringLiteral("Nazev"), QStringLiteral("Název")}, {QStringLiteral("Kod"), QStringLiteral("Kód")}},
         this);
     m_grid->setModel(m_model);
-    m_grid->setColumnWidth(0, 300);
+    // The name takes the room left once a full ten-character code fits.
+    QHeaderView* header = m_grid->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_grid->setColumnWidth(1, m_grid->fontMetrics().horizontalAdvance(QString(10, QLatin1Char('W'))) + 16);
     redraw();
     const bool chosen = QDialog::exec() == QDialog::Accepted;
     m_picker = nullptr;
@@ -384,6 +424,11 @@ TfrmPresunZkopiruj::TfrmPresunZkopiruj(QWidget* parent) : QDialog(parent) {
         switch (m_dialog->accept(*this)) {
         case MoveMarkedDialog::Outcome::Stay:
             redraw();
+            // The chooser of the field still empty, ready for Space.
+            if (m_sheet->isVisible() && m_sheet->text().isEmpty())
+                m_sheetChoose->setFocus(Qt::OtherFocusReason);
+            else if (m_group->isVisible() && m_group->text().isEmpty())
+                m_groupChoose->setFocus(Qt::OtherFocusReason);
             break;
         case MoveMarkedDialog::Outcome::Moved:
             done(QDialog::Accepted);

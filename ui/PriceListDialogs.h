@@ -26,8 +26,10 @@ class TfrmKartaSkladu : public QDialog, public SheetCardView {
 public:
     explicit TfrmKartaSkladu(QWidget* parent = nullptr);
     bool exec(SheetCardCopy& copy, bool readOnly) override;
+    void accept() override;
 
 private:
+    SheetCardCopy* m_copy = nullptr;
     QLineEdit* m_nazev;
     QPushButton* m_ok;
 };
@@ -38,8 +40,10 @@ class TfrmKartaSkupiny : public QDialog, public GroupCardView {
 public:
     explicit TfrmKartaSkupiny(QWidget* parent = nullptr);
     bool exec(GroupCardCopy& copy, bool readOnly) override;
+    void accept() override;
 
 private:
+    GroupCardCopy* m_copy = nullptr;
     QLineEdit* m_kod;
     QLineEdit* m_nazev;
     QPushButton* m_ok;

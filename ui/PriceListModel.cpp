@@ -125,6 +125,13 @@ QVariant PriceListModel::data(const QModelIndex& index, int role) const {
         return isMarked && isMarked(idAt(row));
     case CurrentRole:
         return row == m_query.position();
+    case Qt::ToolTipRole:
+        // The one-letter availability reads in words.
+        if (isAvailabilityColumn(index.column())) {
+            const int i = pricelist::availabilityIndex(text(row, index.column()));
+            return i > 0 ? pricelist::availabilityCaptions().value(i) : QVariant();
+        }
+        return {};
     default:
         return {};
     }
@@ -139,8 +146,21 @@ QVariant PriceListModel::headerData(int section, Qt::Orientation orientation, in
             return c.fieldName;
         if (role == Qt::TextAlignmentRole)
             return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+        if (role == Qt::ToolTipRole && isAvailabilityColumn(section))
+            return availabilityTip();
     }
     return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool PriceListModel::isAvailabilityColumn(int column) const {
+    return column >= 0 && column < columnCount() &&
+           m_columns[static_cast<std::size_t>(column)].fieldName.compare(QLatin1String("Dostupnost"),
+                                                                         Qt::CaseInsensitive) == 0;
+}
+
+QString PriceListModel::availabilityTip() {
+    const QStringList captions = pricelist::availabilityCaptions().mid(1);
+    return QStringLiteral("Dostupnost: ") + captions.join(QStringLiteral(", "));
 }
 
 bool PriceListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,

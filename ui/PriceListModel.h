@@ -43,6 +43,10 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // The availability column "D": its letters in words.
+    bool isAvailabilityColumn(int column) const;
+    static QString availabilityTip(); // "Dostupnost: S - skladem, O - na objednávku, ..."
     bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override;
 
     // The text of a cell as drawn.

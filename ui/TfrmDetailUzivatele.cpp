@@ -1,11 +1,11 @@
 #include "ui/TfrmDetailUzivatele.h"
 
+#include "core/Passwords.h"
 #include "ui/NumberEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -18,36 +18,35 @@ namespace orv::ui {
 
 namespace {
 
-const char* const kLevelCaptions[kModuleCount] = {"Modul Nabídky",    "Modul Adresář",
-                                                  "Modul Ceník",      "Poznámky na ploše",
-                                                  "Seznam firem (agend) v programu", "Import dat"};
-const char* const kLevelNames[kModuleCount] = {"cbxNabidky", "cbxAdresar", "cbxCenik",
+const char* const kLevelCaptions[kModuleCount] = {
+    "Modul Nabídky", "Modul Adresář", "Modul Ceník", "Poznámky na ploše", "Seznam firem (agend) v programu",
+    "Import dat"};
+const char* const kLevelNames[kModuleCount] = {"cbxNabidky",  "cbxAdresar",     "cbxCenik",
                                                "cbxPoznamky", "cbxSeznamAgend", "cbxImport"};
-const char* const kRightCaptions[kRightCount] = {
-    "hromadné přecenění nákupních/prodejních cen v ceníku",
-    "hromadné nastavení údajů na položkách v ceníku",
-    "nastavení programu - údaje o firmě",
-    "nastavení programu - globální nastavení",
-    "nastavení programu - nastavení profilu uživatele",
-    "zálohování - vytvoření zálohy",
-    "zálohování - obnovení dat ze zálohy",
-    "zobrazovat nákupní ceny",
-    "právo zamykat a odemykat doklady",
-    "zobrazovat všechny nabídky"};
-const char* const kRightNames[kRightCount] = {"chckHromadnePreceneni", "chckHromadneNastaveni", "chckUdajeFirma",
-                                              "chckGlobalniNastaveni", "chckUzivatelskeNastaveni",
-                                              "chckVytvoreniZalohy",  "chckObnoveniZalohy",
-                                              "chckNakupniCeny",      "chckZamky",
-                                              "chckVsechnyNabidky"};
+const char* const kRightCaptions[kRightCount] = {"hromadné přecenění nákupních/prodejních cen v ceníku",
+                                                 "hromadné nastavení údajů na položkách v ceníku",
+                                                 "nastavení programu - údaje o firmě",
+                                                 "nastavení programu - globální nastavení",
+                                                 "nastavení programu - nastavení profilu uživatele",
+                                                 "zálohování - vytvoření zálohy",
+                                                 "zálohování - obnovení dat ze zálohy",
+                                                 "zobrazovat nákupní ceny",
+                                                 "právo zamykat a odemykat doklady",
+                                                 "zobrazovat všechny nabídky"};
+const char* const kRightNames[kRightCount] = {
+    "chckHromadnePreceneni", "chckHromadneNastaveni",    "chckUdajeFirma",
+    "chckGlobalniNastaveni", "chckUzivatelskeNastaveni", "chckVytvoreniZalohy",
+    "chckObnoveniZalohy",    "chckNakupniCeny",          "chckZamky",
+    "chckVsechnyNabidky"};
 
 } // namespace
 
-TfrmDetailUzivatele::TfrmDetailUzivatele(Session& session, QWidget* parent) : QDialog(parent), m_session(session) {
+TfrmDetailUzivatele::TfrmDetailUzivatele(Session& session, QWidget* parent)
+    : QDialog(parent), m_session(session) {
     setObjectName(QStringLiteral("TfrmDetailUzivatele"));
     setWindowTitle(QStringLiteral("Uživatel"));
     auto* layout = new QVBoxLayout(this);
 
-    auto* form = new QFormLayout;
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("edtJmeno"));
     m_name->setMaxLength(50);
@@ -77,17 +76,32 @@ TfrmDetailUzivatele::TfrmDetailUzivatele(Session& session, QWidget* parent) : QD
     m_email = new QLineEdit(this);
     m_email->setObjectName(QStringLiteral("edtEmail"));
     m_email->setMaxLength(50);
-    form->addRow(QStringLiteral("Jméno uživatele"), m_name);
-    form->addRow(QStringLiteral("ID uživatele"), m_id);
-    form->addRow(QStringLiteral("Název profilu"), m_profile);
-    form->addRow(QStringLiteral("Heslo"), m_password);
-    form->addRow(QStringLiteral("Potvrzení hesla"), m_confirm);
-    form->addRow(QStringLiteral("Telefon"), m_phone);
-    form->addRow(QStringLiteral("E-mail"), m_email);
-    layout->addLayout(form);
+    // Two columns of fields and the check boxes beside the levels: in one
+    // column the card is taller than a 768-pixel laptop screen.
+    auto* fields = new QGridLayout;
+    auto addField = [&](int row, int column, const QString& caption, QWidget* field) {
+        auto* label = new QLabel(caption, this);
+        label->setBuddy(field);
+        fields->addWidget(label, row, column * 2);
+        fields->addWidget(field, row, column * 2 + 1);
+    };
+    addField(0, 0, QStringLiteral("Jméno uživatele"), m_name);
+    addField(1, 0, QStringLiteral("ID uživatele"), m_id);
+    addField(2, 0, QStringLiteral("Název profilu"), m_profile);
+    addField(0, 1, QStringLiteral("Heslo"), m_password);
+    addField(1, 1, QStringLiteral("Potvrzení hesla"), m_confirm);
+    addField(2, 1, QStringLiteral("Telefon"), m_phone);
+    addField(3, 1, QStringLiteral("E-mail"), m_email);
+    fields->setColumnStretch(1, 1);
+    fields->setColumnStretch(3, 1);
+    fields->setColumnMinimumWidth(1, 220);
+    fields->setColumnMinimumWidth(3, 220);
+    layout->addLayout(fields);
 
     auto* rights = new QGroupBox(QStringLiteral("Přístupová práva"), this);
     auto* grid = new QGridLayout(rights);
+    grid->setVerticalSpacing(2);
+    grid->setColumnMinimumWidth(2, 16);
     for (int m = 0; m < kModuleCount; ++m) {
         auto* combo = new QComboBox(rights);
         combo->setObjectName(QLatin1String(kLevelNames[m]));
@@ -97,19 +111,21 @@ TfrmDetailUzivatele::TfrmDetailUzivatele(Session& session, QWidget* parent) : QD
         grid->addWidget(combo, m, 1);
         m_levels[m] = combo;
     }
-    int row = kModuleCount;
-    m_admin = new QCheckBox(QStringLiteral("administrátor (uživatel může upravovat přístupová práva)"), rights);
+    int row = 0;
+    m_admin =
+        new QCheckBox(QStringLiteral("administrátor (uživatel může upravovat přístupová práva)"), rights);
     m_admin->setObjectName(QStringLiteral("chckAdministrator"));
-    grid->addWidget(m_admin, row++, 0, 1, 2);
+    grid->addWidget(m_admin, row++, 3);
     for (int r = 0; r < kRightCount; ++r) {
         auto* box = new QCheckBox(QString::fromUtf8(kRightCaptions[r]), rights);
         box->setObjectName(QLatin1String(kRightNames[r]));
-        grid->addWidget(box, row++, 0, 1, 2);
+        grid->addWidget(box, row++, 3);
         m_rights[r] = box;
     }
     m_prefilterButton = new QPushButton(QStringLiteral("Pre-filtr seznamu nabídek"), rights);
     m_prefilterButton->setObjectName(QStringLiteral("btnPrefiltr"));
-    grid->addWidget(m_prefilterButton, row++, 0, 1, 2, Qt::AlignLeft);
+    grid->addWidget(m_prefilterButton, kModuleCount + 1, 0, 1, 2, Qt::AlignLeft);
+    grid->setRowStretch(row, 1);
     layout->addWidget(rights);
     connect(m_rights[static_cast<int>(Right::AllOffers)], &QCheckBox::toggled, this,
             &TfrmDetailUzivatele::updatePrefilterButton);
@@ -123,7 +139,8 @@ TfrmDetailUzivatele::TfrmDetailUzivatele(Session& session, QWidget* parent) : QD
     QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("btnOK"));
     ok->setDefault(true);
-    buttons->addButton(QStringLiteral("Storno"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("btnStorno"));
+    buttons->addButton(QStringLiteral("Storno"), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("btnStorno"));
     connect(buttons, &QDialogButtonBox::accepted, this, &TfrmDetailUzivatele::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
@@ -172,20 +189,52 @@ void TfrmDetailUzivatele::store(UserCardData& d) const {
     d.prefilter = m_prefilter;
 }
 
+QWidget* TfrmDetailUzivatele::fieldWidget(UserCardField field) const {
+    switch (field) {
+    case UserCardField::Name:
+        return m_name;
+    case UserCardField::Id:
+        return m_id;
+    case UserCardField::Password:
+        return m_password;
+    case UserCardField::Confirm:
+        return m_confirm;
+    case UserCardField::Administrator:
+        return m_admin;
+    case UserCardField::None:
+        break;
+    }
+    return nullptr;
+}
+
 void TfrmDetailUzivatele::accept() {
     if (NumberEdit::firstRefused(this))
         return;
     UserCardData d;
     store(d);
-    if (!CheckUserCardFields(d, *m_session.port))
+    UserCardField field = UserCardField::None;
+    const bool passed =
+        m_check && *m_check ? (*m_check)(d, field) : CheckUserCardFields(d, *m_session.port, &field);
+    WipeString(d.password);
+    WipeString(d.passwordConfirm);
+    if (!passed) {
+        // The card stays where it is; the user goes on in the field to fix.
+        if (QWidget* w = fieldWidget(field)) {
+            w->setFocus(Qt::OtherFocusReason);
+            if (auto* line = qobject_cast<QLineEdit*>(w))
+                line->selectAll();
+        }
         return;
+    }
     QDialog::accept();
 }
 
-bool TfrmDetailUzivatele::showCard(UserCardData& data) {
+bool TfrmDetailUzivatele::showCard(UserCardData& data, const UserCardCheck& check) {
     load(data);
     m_name->setFocus();
+    m_check = &check;
     const bool ok = exec() == QDialog::Accepted;
+    m_check = nullptr;
     if (ok)
         store(data);
     m_password->clear();
@@ -193,7 +242,8 @@ bool TfrmDetailUzivatele::showCard(UserCardData& data) {
     return ok;
 }
 
-TfrmPrefiltrNabidky::TfrmPrefiltrNabidky(Session& session, const QString& prefilter, QWidget* parent) : QDialog(parent) {
+TfrmPrefiltrNabidky::TfrmPrefiltrNabidky(Session& session, const QString& prefilter, QWidget* parent)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("TfrmPrefiltrNabidky"));
     setWindowTitle(QStringLiteral("Prefiltr"));
     auto* layout = new QVBoxLayout(this);
@@ -205,20 +255,20 @@ TfrmPrefiltrNabidky::TfrmPrefiltrNabidky(Session& session, const QString& prefil
         auto* item = new QListWidgetItem(name, list);
         item->setData(Qt::UserRole, id);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(wrapped.contains(QLatin1Char(';') + QString::number(id) + QLatin1Char(';')) ? Qt::Checked
-                                                                                                       : Qt::Unchecked);
+        item->setCheckState(wrapped.contains(QLatin1Char(';') + QString::number(id) + QLatin1Char(';'))
+                                ? Qt::Checked
+                                : Qt::Unchecked);
     };
     add(QStringLiteral("[uživatel bez jména]"), 0);
-    const db::ResultSet users = session.global.select(QStringLiteral("SELECT * FROM Login"));
-    for (int r = 0; r < users.rowCount; ++r)
-        add(users.at(r, users.indexOf(QStringLiteral("Jmeno"))).toString(),
-            users.at(r, users.indexOf(QStringLiteral("UzivID"))).toInt());
+    for (const UserChoice& user : PrefilterChoices(session))
+        add(user.jmeno, user.uzivId);
     layout->addWidget(list);
     auto* help = new QLabel(
-        QStringLiteral("Program zobrazí pouze nabídky, které vytvořil některý z označených uživatelů v seznamu výše "
-                       "(právě editovaný uživatel bude do této množiny přidán automaticky). \n \nPozn.: vlastníkem "
-                       "dané nabídky je vždy uživatel, který ji vytvořil jako první. Pokud jste v minulosti "
-                       "vytvářeli nabídky  bez uživatelů, vlastníkem těchto nabídek je [uživatel bez jména]."),
+        QStringLiteral(
+            "Program zobrazí pouze nabídky, které vytvořil některý z označených uživatelů v seznamu výše "
+            "(právě editovaný uživatel bude do této množiny přidán automaticky). \n \nPozn.: vlastníkem "
+            "dané nabídky je vždy uživatel, který ji vytvořil jako první. Pokud jste v minulosti "
+            "vytvářeli nabídky  bez uživatelů, vlastníkem těchto nabídek je [uživatel bez jména]."),
         this);
     help->setWordWrap(true);
     layout->addWidget(help);

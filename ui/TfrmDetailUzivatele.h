@@ -21,7 +21,7 @@ class TfrmDetailUzivatele : public QDialog, public UserCardView {
 public:
     TfrmDetailUzivatele(Session& session, QWidget* parent = nullptr);
 
-    bool showCard(UserCardData& data) override;
+    bool showCard(UserCardData& data, const UserCardCheck& check) override;
     void accept() override;
 
 private:
@@ -29,7 +29,10 @@ private:
     void store(UserCardData& d) const;
     void updatePrefilterButton();
 
+    QWidget* fieldWidget(UserCardField field) const;
+
     Session& m_session;
+    const UserCardCheck* m_check = nullptr;
     bool m_isNew = true;
     QString m_prefilter;
     QLineEdit* m_name;

@@ -17,7 +17,7 @@ namespace orv::ui {
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("TfrmMain"));
     setWindowTitle(QStringLiteral("Orvelan"));
-    resize(1100, 720);
+    resize(1100, 680); // room for a panel on a 768-pixel laptop screen
 
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("panPlocha"));

@@ -394,9 +394,37 @@ void TfrmNastaveni::accept() {
         refused->setFocus();
         return;
     }
-    if (!CheckProgramSettingsFields(form(), m_port))
+    ProgramSettingsField field = ProgramSettingsField::None;
+    if (CheckProgramSettingsFields(form(), m_port, &field)) {
+        QDialog::accept();
         return;
-    QDialog::accept();
+    }
+    // The window stays; its page and field come forward for the correction.
+    QLineEdit* edit = nullptr;
+    switch (field) {
+    case ProgramSettingsField::CompanyName:
+        for (const auto& [key, line] : m_companyFields)
+            if (key == SettingKey::CompanyName)
+                edit = line;
+        break;
+    case ProgramSettingsField::SeriesPrefix:
+        edit = m_prefix;
+        break;
+    case ProgramSettingsField::CurrencySymbol:
+        edit = m_currency;
+        break;
+    case ProgramSettingsField::None:
+        break;
+    }
+    if (!edit)
+        return;
+    for (QWidget* w = edit->parentWidget(); w; w = w->parentWidget())
+        if (const int page = m_pages->indexOf(w); page >= 0) {
+            m_pages->setCurrentIndex(page);
+            break;
+        }
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
 }
 
 QImage TfrmNastaveni::decodeLogo(const QByteArray& bytes) {

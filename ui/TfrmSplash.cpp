@@ -1,6 +1,7 @@
 #include "ui/TfrmSplash.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,6 +63,31 @@ TfrmSplash::TfrmSplash(const QString& version, QWidget* parent)
     layout->addWidget(versionLabel);
     layout->addWidget(m_wait);
     layout->addWidget(m_passwordPanel);
+    qApp->installEventFilter(this);
+}
+
+bool TfrmSplash::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Show && event->type() != QEvent::Hide)
+        return false;
+    auto* window = qobject_cast<QWidget*>(watched);
+    if (!window || window == this || !window->isWindow() || !qobject_cast<QDialog*>(window))
+        return false;
+    m_covered.removeAll(nullptr);
+    if (event->type() == QEvent::Show) {
+        if (!m_covered.contains(window))
+            m_covered.append(window);
+        if (isVisible()) {
+            m_steppedAside = true;
+            hide();
+        }
+    } else {
+        m_covered.removeAll(window);
+        if (m_covered.isEmpty() && m_steppedAside) {
+            m_steppedAside = false;
+            show();
+        }
+    }
+    return false;
 }
 
 void TfrmSplash::showNow() {

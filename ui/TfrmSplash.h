@@ -3,6 +3,8 @@
 #include "core/Login.h"
 
 #include <QDialog>
+#include <QList>
+#include <QPointer>
 
 class QLabel;
 class QLineEdit;
@@ -21,7 +23,14 @@ public:
 
     std::optional<QString> askPassword() override;
 
+protected:
+    // Steps aside while another window of the program is up: a window that
+    // stays on top would otherwise hide a message or a dialog behind it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    QList<QPointer<QWidget>> m_covered;
+    bool m_steppedAside = false;
     QLabel* m_wait;
     QWidget* m_passwordPanel;
     QLineEdit* m_password;

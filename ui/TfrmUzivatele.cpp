@@ -19,8 +19,9 @@ TfrmUzivatele::TfrmUzivatele(Session& session, QWidget* parent)
     setWindowTitle(QStringLiteral("Seznam uživatelů"));
     resize(520, 380);
     m_users.open();
-    m_model = new QueryModel(m_users, {{QStringLiteral("Jmeno"), QStringLiteral("Jméno uživatele")},
-                                       {QStringLiteral("Konfigurace"), QStringLiteral("Profil")}},
+    m_model = new QueryModel(m_users,
+                             {{QStringLiteral("Jmeno"), QStringLiteral("Jméno uživatele")},
+                              {QStringLiteral("Konfigurace"), QStringLiteral("Profil")}},
                              this);
     m_view = new QTableView(this);
     m_view->setObjectName(QStringLiteral("grUzivatele"));
@@ -49,6 +50,7 @@ TfrmUzivatele::TfrmUzivatele(Session& session, QWidget* parent)
     connectOnce(m_edit, [this] { edit(false); });
     connectOnce(m_delete, [this] { remove(); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    deleteKeyPresses(m_view, m_delete);
     connect(m_view, &QTableView::doubleClicked, this, [this] {
         if (m_edit->isEnabled())
             edit(false);

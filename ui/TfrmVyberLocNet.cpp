@@ -87,6 +87,8 @@ void TfrmVyberLocNet::accept() {
         if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
             m_port.warning(QStringLiteral("Složka ") + m_networkFolder->text().trimmed() +
                            QStringLiteral(" neexistuje! Zadejte platné umístění."));
+            m_networkFolder->setFocus(Qt::OtherFocusReason);
+            m_networkFolder->selectAll();
             return;
         }
     }

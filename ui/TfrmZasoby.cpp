@@ -25,6 +25,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 #include <algorithm>
 
 namespace orv::ui {
@@ -361,6 +363,31 @@ void TfrmZasoby::build() {
             [this] { m_browser.toggleGroups(); });
     connect(keyAction(this, "acSHNC", QKeySequence(Qt::CTRL | Qt::Key_Q)), &QAction::triggered, this,
             [this] { togglePurchasePrices(); });
+
+    // Sheets from the keyboard, round the ends as tabs elsewhere do.
+    const auto switchSheet = [this](int step) {
+        const int count = m_tabs->count();
+        if (count > 1)
+            m_tabs->setCurrentIndex((m_tabs->currentIndex() + step + count) % count);
+    };
+    for (const auto& [name, key, step] :
+         {std::tuple{"acDalsiList", QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+          std::tuple{"acPredchoziList", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+          std::tuple{"acPredchoziList2", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
+          std::tuple{"acDalsiList2", QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+          std::tuple{"acPredchoziList3", QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1}})
+        connect(keyAction(this, name, key), &QAction::triggered, this,
+                [switchSheet, step] { switchSheet(step); });
+
+    // The letters of the Alt shortcuts above, underlined on their buttons.
+    underlineAltLetter(add, QLatin1Char('P'));
+    underlineAltLetter(m_edit, QLatin1Char('O'));
+    underlineAltLetter(m_copy, QLatin1Char('K'));
+    underlineAltLetter(sheets, QLatin1Char('L'));
+    underlineAltLetter(m_hideGroups, QLatin1Char('S'));
+    underlineAltLetter(m_showGroups, QLatin1Char('S'));
+    deleteKeyPresses(m_groupGrid, m_delete);
+    deleteKeyPresses(m_itemGrid, m_delete);
 
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
         if (!m_syncing)

@@ -1,8 +1,11 @@
 #include "ui/WindowRules.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QKeySequence>
 #include <QWidget>
 
 #include <memory>
@@ -36,7 +39,9 @@ private:
 
 } // namespace
 
-void installMinimiseRule(QApplication& app) { app.installEventFilter(new MinimiseAll(&app)); }
+void installMinimiseRule(QApplication& app) {
+    app.installEventFilter(new MinimiseAll(&app));
+}
 
 void connectOnce(QAbstractButton* button, std::function<void()> action) {
     auto running = std::make_shared<bool>(false);
@@ -50,6 +55,29 @@ void connectOnce(QAbstractButton* button, std::function<void()> action) {
         } reset{*running};
         action();
     });
+}
+
+void deleteKeyPresses(QAbstractItemView* list, QAbstractButton* button) {
+    auto* action = new QAction(list);
+    action->setObjectName(QStringLiteral("acDeleteKey"));
+    action->setShortcut(QKeySequence(Qt::Key_Delete));
+    action->setShortcutContext(Qt::WidgetShortcut);
+    list->addAction(action);
+    QObject::connect(action, &QAction::triggered, button, [button] {
+        if (button->isVisible() && button->isEnabled())
+            button->click();
+    });
+}
+
+void underlineAltLetter(QAbstractButton* button, QChar letter) {
+    QString text = button->text();
+    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    const qsizetype at = text.indexOf(letter, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return;
+    text.insert(at, QLatin1Char('&'));
+    button->setText(text);
+    button->setShortcut(QKeySequence());
 }
 
 } // namespace orv::ui

@@ -5,7 +5,9 @@
 #include <functional>
 
 class QAbstractButton;
+class QAbstractItemView;
 class QApplication;
+class QChar;
 
 namespace orv::ui {
 
@@ -15,5 +17,13 @@ void installMinimiseRule(QApplication& app);
 // Runs action on a click, ignoring further clicks while it runs (a modal
 // window opened by the action keeps its own event loop going).
 void connectOnce(QAbstractButton* button, std::function<void()> action);
+
+// The Delete key in a list presses its "Vyjmout" button (while that is
+// visible and enabled), so the usual question comes first.
+void deleteKeyPresses(QAbstractItemView* list, QAbstractButton* button);
+
+// Underlines the letter of the button's Alt shortcut; the window's own
+// action keeps the shortcut, so the button does not claim it a second time.
+void underlineAltLetter(QAbstractButton* button, QChar letter);
 
 } // namespace orv::ui

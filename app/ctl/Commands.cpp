@@ -3,8 +3,9 @@
 #include "core/Login.h"
 #include "core/Passwords.h"
 #include "core/Paths.h"
-#include "core/db/Statements.h"
 #include "core/Session.h"
+#include "core/UserCard.h"
+#include "core/db/Statements.h"
 #include "core/schema/CompanyDatabase.h"
 #include "core/schema/Schema.h"
 #include "core/schema/Upgrade.h"
@@ -66,8 +67,8 @@ int runInfo(const QString& dataFolderIn, std::FILE* out, MessagePort& port) {
         try {
             db::Connection c;
             c.open(shared);
-            print(out, QStringLiteral("Hlavní databáze: ") + QFileInfo(shared).fileName() + QStringLiteral(", ") +
-                           versionText(readVersion(c), schema::kSharedVersion));
+            print(out, QStringLiteral("Hlavní databáze: ") + QFileInfo(shared).fileName() +
+                           QStringLiteral(", ") + versionText(readVersion(c), schema::kSharedVersion));
         } catch (const db::DbError& e) {
             port.error(QStringLiteral("Hlavní databáze: ") + e.text());
             status = 1;
@@ -83,8 +84,8 @@ int runInfo(const QString& dataFolderIn, std::FILE* out, MessagePort& port) {
             QString display = c.hasTable(QStringLiteral("Nastaveni")) ? ReadCompanyDisplayName(c) : QString();
             if (display.isEmpty())
                 display = QStringLiteral("(bez názvu)");
-            print(out, QStringLiteral("  ") + company.name + QStringLiteral(": ") + display + QStringLiteral(", ") +
-                           versionText(version, schema::kCompanyVersion));
+            print(out, QStringLiteral("  ") + company.name + QStringLiteral(": ") + display +
+                           QStringLiteral(", ") + versionText(version, schema::kCompanyVersion));
         } catch (const db::DbError& e) {
             port.error(company.name + QStringLiteral(": ") + e.text());
             status = 1;
@@ -102,7 +103,8 @@ int runUpgrade(const QString& dataFolderIn, const QString& company, MessagePort&
     }
     const QString shared = session.sharedDatabaseFile();
     if (!QFileInfo::exists(shared)) {
-        port.error(QStringLiteral("Ve složce ") + session.dataFolder + QStringLiteral(" není hlavní databáze Global.MDB."));
+        port.error(QStringLiteral("Ve složce ") + session.dataFolder +
+                   QStringLiteral(" není hlavní databáze Global.MDB."));
         return 1;
     }
     try {
@@ -124,7 +126,8 @@ int runUpgrade(const QString& dataFolderIn, const QString& company, MessagePort&
             if (f.name.compare(company, Qt::CaseInsensitive) == 0)
                 targets.push_back(f);
         if (targets.isEmpty()) {
-            port.error(QStringLiteral("Firma ") + company + QStringLiteral(" nebyla v datové složce nalezena."));
+            port.error(QStringLiteral("Firma ") + company +
+                       QStringLiteral(" nebyla v datové složce nalezena."));
             return 1;
         }
     }
@@ -136,7 +139,8 @@ int runUpgrade(const QString& dataFolderIn, const QString& company, MessagePort&
             if (UpgradeCompanyDatabase(session) != 0) {
                 status = 1;
             } else {
-                port.information(QStringLiteral("Firma ") + f.name + QStringLiteral(": verze %1").arg(schema::kCompanyVersion));
+                port.information(QStringLiteral("Firma ") + f.name +
+                                 QStringLiteral(": verze %1").arg(schema::kCompanyVersion));
             }
         } catch (const db::DbError& e) {
             port.error(QStringLiteral("Firma ") + f.name + QStringLiteral(": ") + e.text());
@@ -154,17 +158,19 @@ bool openShared(Session& session, const QString& dataFolderIn, MessagePort& port
     session.dataFolder = NormaliseFolder(dataFolderIn);
     const QString shared = session.sharedDatabaseFile();
     if (!QFileInfo::exists(shared)) {
-        port.error(QStringLiteral("Ve složce ") + session.dataFolder + QStringLiteral(" není hlavní databáze Global.MDB."));
+        port.error(QStringLiteral("Ve složce ") + session.dataFolder +
+                   QStringLiteral(" není hlavní databáze Global.MDB."));
         return false;
     }
     try {
         session.global.open(shared);
         const int version = readVersion(session.global);
         if (version != schema::kSharedVersion) {
-            port.error(QStringLiteral("Hlavní databáze má verzi %1, program pracuje s verzí %2; nejprve spusťte "
-                                      "orvelanctl upgrade.")
-                           .arg(version)
-                           .arg(schema::kSharedVersion));
+            port.error(
+                QStringLiteral("Hlavní databáze má verzi %1, program pracuje s verzí %2; nejprve spusťte "
+                               "orvelanctl upgrade.")
+                    .arg(version)
+                    .arg(schema::kSharedVersion));
             return false;
         }
     } catch (const db::DbError& e) {
@@ -194,15 +200,16 @@ static int listUsers(const QString& dataFolder, std::FILE* out, MessagePort& por
         return 1;
     const db::ResultSet rows = session.global.select(QStringLiteral("SELECT * FROM Login ORDER BY UzivID"));
     if (rows.rowCount == 0) {
-        print(out, QStringLiteral("Žádní uživatelé: program se spouští bez přihlášení a všichni mají všechna práva."));
+        print(out, QStringLiteral(
+                       "Žádní uživatelé: program se spouští bez přihlášení a všichni mají všechna práva."));
         return 0;
     }
-    static const char* const modules[kModuleCount] = {"Nabídky", "Adresář", "Ceník", "Poznámky", "Seznam firem",
-                                                      "Import"};
-    static const char* const rights[kRightCount] = {"hromadné přecenění", "hromadné nastavení", "údaje o firmě",
-                                                    "globální nastavení", "nastavení profilu", "vytvoření zálohy",
-                                                    "obnovení ze zálohy", "nákupní ceny", "zámky dokladů",
-                                                    "všechny nabídky"};
+    static const char* const modules[kModuleCount] = {"Nabídky",  "Adresář",      "Ceník",
+                                                      "Poznámky", "Seznam firem", "Import"};
+    static const char* const rights[kRightCount] = {
+        "hromadné přecenění", "hromadné nastavení", "údaje o firmě",      "globální nastavení",
+        "nastavení profilu",  "vytvoření zálohy",   "obnovení ze zálohy", "nákupní ceny",
+        "zámky dokladů",      "všechny nabídky"};
     for (int r = 0; r < rows.rowCount; ++r) {
         const TUser u = UserFromRow(rows, r);
         print(out, QStringLiteral("%1  %2  (profil %3)%4")
@@ -217,7 +224,8 @@ static int listUsers(const QString& dataFolder, std::FILE* out, MessagePort& por
         for (int i = 0; i < kRightCount; ++i)
             if (u.rights[i])
                 granted << QString::fromUtf8(rights[i]);
-        print(out, QStringLiteral("    práva: ") + (granted.isEmpty() ? QStringLiteral("žádná") : granted.join(QStringLiteral(", "))));
+        print(out, QStringLiteral("    práva: ") +
+                       (granted.isEmpty() ? QStringLiteral("žádná") : granted.join(QStringLiteral(", "))));
         if (!u.has(Right::AllOffers))
             print(out, QStringLiteral("    vidí nabídky uživatelů: ") + u.prefilter);
     }
@@ -255,11 +263,44 @@ static int setPassword(const QString& dataFolder, qint64 uzivId, const QString& 
         port.error(QStringLiteral("Uživatel s ID %1 neexistuje.").arg(uzivId));
         return 1;
     }
-    if (db::ExecuteStatement(session.global, QStringLiteral("UPDATE Login SET Pwd = :Pwd WHERE ID = ") + QString::number(id),
-                             {{QStringLiteral("Pwd"), QString::fromLatin1(HashPassword(password))}}, port) <= 0)
+    if (db::ExecuteStatement(
+            session.global, QStringLiteral("UPDATE Login SET Pwd = :Pwd WHERE ID = ") + QString::number(id),
+            {{QStringLiteral("Pwd"), QString::fromLatin1(HashPassword(password))}}, port) <= 0)
         return 1;
     port.information(QStringLiteral("Heslo uživatele %1 bylo změněno.").arg(uzivId));
     return 0;
+}
+
+int runSetAdministrator(const QString& dataFolder, qint64 uzivId, bool administrator, MessagePort& port) {
+    try {
+        Session session(port);
+        if (!openShared(session, dataFolder, port))
+            return 1;
+        if (SetAdministrator(session, uzivId, administrator) != 0)
+            return 1;
+        port.information(
+            administrator ? QStringLiteral("Uživatel %1 má práva administrátora.").arg(uzivId)
+                          : QStringLiteral("Uživateli %1 byla odebrána práva administrátora.").arg(uzivId));
+        return 0;
+    } catch (const db::DbError& e) {
+        port.error(QStringLiteral("Hlavní databáze: ") + e.text());
+        return 1;
+    }
+}
+
+int runDeleteUser(const QString& dataFolder, qint64 uzivId, MessagePort& port) {
+    try {
+        Session session(port);
+        if (!openShared(session, dataFolder, port))
+            return 1;
+        if (DeleteUserById(session, uzivId) != 0)
+            return 1;
+        port.information(QStringLiteral("Uživatel %1 byl vyjmut.").arg(uzivId));
+        return 0;
+    } catch (const db::DbError& e) {
+        port.error(QStringLiteral("Hlavní databáze: ") + e.text());
+        return 1;
+    }
 }
 
 } // namespace orv::ctl

@@ -29,6 +29,15 @@ int runUpgrade(const QString& dataFolder, const QString& company, MessagePort& p
 // `orvelanctl users`: the users with their rights (never a password).
 int runUsers(const QString& dataFolder, std::FILE* out, MessagePort& port);
 
+// `orvelanctl users --grant-admin ID` / `--revoke-admin ID`: gives or takes
+// the administrator right (never from the last administrator).  Granting is
+// the way back into a data folder whose administrators are gone.
+int runSetAdministrator(const QString& dataFolder, qint64 uzivId, bool administrator, MessagePort& port);
+
+// `orvelanctl users --delete ID`: deletes a user after the program's
+// question (answered only with --yes); never the last administrator.
+int runDeleteUser(const QString& dataFolder, qint64 uzivId, MessagePort& port);
+
 // `orvelanctl passwd`: sets the password of one user; the new password is
 // given by the caller (read from standard input without echo).
 int runPasswd(const QString& dataFolder, qint64 uzivId, const QString& password, MessagePort& port);

@@ -51,6 +51,10 @@ void usage() {
                "      kontrola verze a převod databází na verzi programu\n"
                "  orvelanctl users --data SLOŽKA\n"
                "      uživatelé a jejich přístupová práva\n"
+               "  orvelanctl users --data SLOŽKA --grant-admin ID | --revoke-admin ID\n"
+               "      přidělení nebo odebrání práv administrátora (nikdy poslednímu administrátorovi)\n"
+               "  orvelanctl users --data SLOŽKA --delete ID [--yes]\n"
+               "      vyjmutí uživatele (kromě posledního administrátora)\n"
                "  orvelanctl passwd --data SLOŽKA --user ID\n"
                "      nastavení hesla uživatele; heslo se čte ze standardního vstupu\n",
                stderr);
@@ -64,12 +68,22 @@ int main(int argc, char** argv) {
 
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("info | upgrade"));
-    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("datová složka"), QStringLiteral("SLOŽKA"));
-    const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("firma"), QStringLiteral("NÁZEV"));
-    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("ID uživatele"), QStringLiteral("ID"));
+    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("datová složka"),
+                                  QStringLiteral("SLOŽKA"));
+    const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("firma"),
+                                     QStringLiteral("NÁZEV"));
+    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("ID uživatele"),
+                                  QStringLiteral("ID"));
+    const QCommandLineOption grantAdmin(
+        QStringLiteral("grant-admin"), QStringLiteral("přidělit práva administrátora"), QStringLiteral("ID"));
+    const QCommandLineOption revokeAdmin(
+        QStringLiteral("revoke-admin"), QStringLiteral("odebrat práva administrátora"), QStringLiteral("ID"));
+    const QCommandLineOption deleteUser(QStringLiteral("delete"), QStringLiteral("vyjmout uživatele"),
+                                        QStringLiteral("ID"));
     const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("na otázky odpovídat Ano"));
-    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("nápověda"));
-    parser.addOptions({data, company, user, yes, help});
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("nápověda"));
+    parser.addOptions({data, company, user, grantAdmin, revokeAdmin, deleteUser, yes, help});
     if (!parser.parse(QCoreApplication::arguments())) {
         std::fprintf(stderr, "%s\n", parser.errorText().toUtf8().constData());
         usage();
@@ -90,8 +104,25 @@ int main(int argc, char** argv) {
         return orv::ctl::runInfo(parser.value(data), stdout, port);
     if (command == QLatin1String("upgrade"))
         return orv::ctl::runUpgrade(parser.value(data), parser.value(company), port);
-    if (command == QLatin1String("users"))
-        return orv::ctl::runUsers(parser.value(data), stdout, port);
+    if (command == QLatin1String("users")) {
+        const int changes =
+            int(parser.isSet(grantAdmin)) + int(parser.isSet(revokeAdmin)) + int(parser.isSet(deleteUser));
+        if (changes == 0)
+            return orv::ctl::runUsers(parser.value(data), stdout, port);
+        const QCommandLineOption& change = parser.isSet(grantAdmin)    ? grantAdmin
+                                           : parser.isSet(revokeAdmin) ? revokeAdmin
+                                                                       : deleteUser;
+        bool ok = false;
+        const qint64 id = parser.value(change).toLongLong(&ok);
+        if (changes > 1 || !ok || id <= 0) {
+            std::fputs("Zadejte jednu z voleb --grant-admin, --revoke-admin, --delete s číslem uživatele.\n",
+                       stderr);
+            return 2;
+        }
+        if (&change == &deleteUser)
+            return orv::ctl::runDeleteUser(parser.value(data), id, port);
+        return orv::ctl::runSetAdministrator(parser.value(data), id, &change == &grantAdmin, port);
+    }
     if (command == QLatin1String("passwd")) {
         bool ok = false;
         const qint64 id = parser.value(user).toLongLong(&ok);

@@ -6,6 +6,7 @@
 #include "tests/support/TempData.h"
 
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,8 @@ TEST(Ctl, InfoListsDatabasesVersionsAndCompanyNames) {
     data.createShared();
     const QString demo = data.createCompany(QStringLiteral("DEMO.MDB"));
     data.createCompany(QStringLiteral("Stara.mdb"));
-    exec(demo, QStringLiteral("INSERT INTO Nastaveni (IDHodnoty, Popis, Hodnota) VALUES (1, 'Název firmy', 'Elektro Šťastný s.r.o.')"));
+    exec(demo, QStringLiteral("INSERT INTO Nastaveni (IDHodnoty, Popis, Hodnota) VALUES (1, 'Název firmy', "
+                              "'Elektro Šťastný s.r.o.')"));
     exec(data.file("Stara.mdb"), QStringLiteral("UPDATE Verze SET VerID = 7"));
 
     std::FILE* out = std::tmpfile();
@@ -46,9 +48,12 @@ TEST(Ctl, InfoListsDatabasesVersionsAndCompanyNames) {
     EXPECT_EQ(ctl::runInfo(data.path(), out, port), 0);
     const QString text = captured(out);
     std::fclose(out);
-    EXPECT_TRUE(text.contains(QStringLiteral("Hlavní databáze: Global.MDB, verze 4 (aktuální)"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("DEMO: Elektro Šťastný s.r.o., verze 8 (aktuální)"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("Stara: (bez názvu), verze 7 (bude převedena na 8)"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Hlavní databáze: Global.MDB, verze 4 (aktuální)")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("DEMO: Elektro Šťastný s.r.o., verze 8 (aktuální)")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Stara: (bez názvu), verze 7 (bude převedena na 8)")))
+        << text.toStdString();
     EXPECT_TRUE(port.shown().isEmpty());
 }
 
@@ -73,8 +78,7 @@ TEST(Ctl, UpgradeReportsWhatCannotBeUsed) {
              exec(d.createCompany(), QStringLiteral("UPDATE Verze SET VerID = 9"));
          },
          QStringLiteral("demo"), 1, QStringLiteral("Databáze firmy [DEMO] je novější verze")},
-        {"unknown company",
-         [](test::TempData& d) { d.createShared(); }, QStringLiteral("NENI"), 1,
+        {"unknown company", [](test::TempData& d) { d.createShared(); }, QStringLiteral("NENI"), 1,
          QStringLiteral("Firma NENI nebyla v datové složce nalezena.")},
         {"shared file that is not a database",
          [](test::TempData& d) {
@@ -83,7 +87,8 @@ TEST(Ctl, UpgradeReportsWhatCannotBeUsed) {
              f.write("nothing useful here, just text");
          },
          QString(), 1, QStringLiteral("není platná databáze")},
-        {"no shared database", [](test::TempData&) {}, QString(), 1, QStringLiteral("není hlavní databáze Global.MDB")},
+        {"no shared database", [](test::TempData&) {}, QString(), 1,
+         QStringLiteral("není hlavní databáze Global.MDB")},
     };
     for (const Case& c : cases) {
         test::TempData data;
@@ -123,10 +128,13 @@ TEST(Ctl, UsersListsRightsAndPasswdSetsAUniquePassword) {
     {
         db::Connection c;
         c.open(shared);
-        c.execute(QStringLiteral("INSERT INTO Login (UzivID, Jmeno, Konfigurace, Pwd, Administrator_AR, Cenik_AR, NakupniCeny_AR, "
-                                 "VsechnyNabidky_AR, PrefiltrNabidkyVytvorID_AR) VALUES (1, 'Jana', 'OBCHOD', :P, 1, 2, 1, 0, '1;3')"),
+        c.execute(QStringLiteral("INSERT INTO Login (UzivID, Jmeno, Konfigurace, Pwd, Administrator_AR, "
+                                 "Cenik_AR, NakupniCeny_AR, "
+                                 "VsechnyNabidky_AR, PrefiltrNabidkyVytvorID_AR) VALUES (1, 'Jana', "
+                                 "'OBCHOD', :P, 1, 2, 1, 0, '1;3')"),
                   {{"P", QString::fromLatin1(HashPassword(QStringLiteral("stare")))}});
-        c.execute(QStringLiteral("INSERT INTO Login (UzivID, Jmeno, Pwd, Administrator_AR) VALUES (3, 'Petr', :P, 0)"),
+        c.execute(QStringLiteral(
+                      "INSERT INTO Login (UzivID, Jmeno, Pwd, Administrator_AR) VALUES (3, 'Petr', :P, 0)"),
                   {{"P", QString::fromLatin1(HashPassword(QStringLiteral("petr")))}});
     }
     std::FILE* out = std::tmpfile();
@@ -134,7 +142,8 @@ TEST(Ctl, UsersListsRightsAndPasswdSetsAUniquePassword) {
     EXPECT_EQ(ctl::runUsers(data.path(), out, port), 0);
     const QString text = captured(out);
     std::fclose(out);
-    EXPECT_TRUE(text.contains(QStringLiteral("1  Jana  (profil OBCHOD), administrátor"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("1  Jana  (profil OBCHOD), administrátor")))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Ceník: pouze pro čtení"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("vidí nabídky uživatelů: 1;3"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("argon2"))) << text.toStdString();
@@ -142,13 +151,109 @@ TEST(Ctl, UsersListsRightsAndPasswdSetsAUniquePassword) {
     EXPECT_EQ(ctl::runPasswd(data.path(), 1, QStringLiteral("petr"), port), 1); // Petr's password
     EXPECT_EQ(ctl::runPasswd(data.path(), 9, QStringLiteral("nove"), port), 1); // no such user
     EXPECT_EQ(ctl::runPasswd(data.path(), 1, QStringLiteral("nove heslo"), port), 0);
-    EXPECT_EQ(port.texts(test::ScriptedPort::Kind::Error),
-              QStringList({QStringLiteral("Zadané heslo již existuje. Heslo musí být jedinečné, zadejte jiné."),
-                           QStringLiteral("Uživatel s ID 9 neexistuje.")}));
+    EXPECT_EQ(
+        port.texts(test::ScriptedPort::Kind::Error),
+        QStringList({QStringLiteral("Zadané heslo již existuje. Heslo musí být jedinečné, zadejte jiné."),
+                     QStringLiteral("Uživatel s ID 9 neexistuje.")}));
     db::Connection c;
     c.open(shared);
-    EXPECT_TRUE(VerifyPassword(QStringLiteral("nove heslo"),
-                               c.select(QStringLiteral("SELECT Pwd FROM Login WHERE UzivID = 1")).at(0, 0).toBytes()));
+    EXPECT_TRUE(VerifyPassword(
+        QStringLiteral("nove heslo"),
+        c.select(QStringLiteral("SELECT Pwd FROM Login WHERE UzivID = 1")).at(0, 0).toBytes()));
+}
+
+} // namespace
+
+namespace {
+
+// A data folder whose only administrator is gone: Petr (3) remains, without
+// the right, so nobody may open the users window.
+QString lockedOutFolder(test::TempData& data) {
+    using namespace orv;
+    SetPasswordHashCost(HashCost::Minimum);
+    const QString shared = data.createShared();
+    db::Connection c;
+    c.open(shared);
+    c.execute(
+        QStringLiteral("INSERT INTO Login (UzivID, Jmeno, Pwd, Administrator_AR) VALUES (3, 'Petr', :P, 0)"),
+        {{"P", QString::fromLatin1(HashPassword(QStringLiteral("petr")))}});
+    return shared;
+}
+
+bool isAdministrator(const QString& shared, int uzivId) {
+    orv::db::Connection c;
+    c.open(shared);
+    return c.select(QStringLiteral("SELECT Administrator_AR FROM Login WHERE UzivID = %1").arg(uzivId))
+        .at(0, 0)
+        .toBool();
+}
+
+TEST(Ctl, GrantAdminRecoversALockedOutFolderAndTheLastAdministratorStays) {
+    using namespace orv;
+    test::TempData data;
+    const QString shared = lockedOutFolder(data);
+    test::ScriptedPort port;
+    EXPECT_EQ(ctl::runSetAdministrator(data.path(), 3, true, port), 0);
+    EXPECT_TRUE(isAdministrator(shared, 3));
+    EXPECT_EQ(port.texts(test::ScriptedPort::Kind::Information),
+              QStringList{QStringLiteral("Uživatel 3 má práva administrátora.")});
+
+    // Now the last one: neither demoted nor deleted, whatever --yes says.
+    port.clear();
+    EXPECT_EQ(ctl::runSetAdministrator(data.path(), 3, false, port), 1);
+    port.answer(true);
+    EXPECT_EQ(ctl::runDeleteUser(data.path(), 3, port), 1);
+    EXPECT_EQ(ctl::runSetAdministrator(data.path(), 4, true, port), 1);
+    EXPECT_EQ(port.texts(test::ScriptedPort::Kind::Warning),
+              QStringList(
+                  {QStringLiteral("Alespoň jeden uživatel musí mít práva administrátora."),
+                   QStringLiteral("Posledního administrátora nelze vyjmout. Alespoň jeden uživatel musí mít "
+                                  "práva administrátora.")}));
+    EXPECT_EQ(port.texts(test::ScriptedPort::Kind::Error),
+              QStringList{QStringLiteral("Uživatel s ID 4 neexistuje.")});
+    EXPECT_TRUE(isAdministrator(shared, 3));
+}
+
+// The tool as typed at a terminal: its options, its exit status, its --yes.
+TEST(Ctl, UsersCommandLineChangesRightsAndDeletesOnlyWithYes) {
+    test::TempData data;
+    const QString shared = lockedOutFolder(data);
+    {
+        orv::db::Connection c;
+        c.open(shared);
+        c.execute(QStringLiteral(
+            "INSERT INTO Login (UzivID, Jmeno, Pwd, Administrator_AR) VALUES (5, 'Eva', 'x', 0)"));
+    }
+    struct Case {
+        QStringList args;
+        int status;
+        QString output; // part of what the tool writes
+    };
+    const QList<Case> cases = {
+        {{"--grant-admin", "3"}, 0, QStringLiteral("Uživatel 3 má práva administrátora.")},
+        {{"--revoke-admin", "3"}, 1, QStringLiteral("Alespoň jeden uživatel musí mít práva administrátora.")},
+        {{"--delete", "5"}, 1, QStringLiteral("bez volby --yes nemůže odpovědět")},
+        {{"--delete", "5", "--yes"}, 0, QStringLiteral("Uživatel 5 byl vyjmut.")},
+        {{"--delete", "3", "--yes"}, 1, QStringLiteral("Posledního administrátora nelze vyjmout.")},
+        {{"--grant-admin", "x"}, 2, QStringLiteral("s číslem uživatele")},
+        {{"--grant-admin", "3", "--revoke-admin", "3"}, 2, QStringLiteral("s číslem uživatele")},
+    };
+    for (const Case& c : cases) {
+        QProcess tool;
+        tool.setProcessChannelMode(QProcess::MergedChannels);
+        tool.start(QStringLiteral(ORVELANCTL_PATH),
+                   QStringList{QStringLiteral("users"), QStringLiteral("--data"), data.path()} + c.args);
+        ASSERT_TRUE(tool.waitForFinished(30000));
+        const QString output = QString::fromUtf8(tool.readAll());
+        EXPECT_EQ(tool.exitCode(), c.status)
+            << c.args.join(' ').toStdString() << ": " << output.toStdString();
+        EXPECT_TRUE(output.contains(c.output))
+            << c.args.join(' ').toStdString() << ": " << output.toStdString();
+    }
+    EXPECT_TRUE(isAdministrator(shared, 3));
+    orv::db::Connection c;
+    c.open(shared);
+    EXPECT_EQ(c.select(QStringLiteral("SELECT COUNT(*) FROM Login")).at(0, 0).toInt(), 1);
 }
 
 } // namespace

@@ -30,11 +30,12 @@ public:
 };
 
 // The user card, driven by a script: each step edits the copy and presses
-// OK (true) or Storno (false); OK runs the card's own checks like the window.
+// OK (true) or Storno (false); OK runs the given checks like the window.
 class ScriptedCard : public UserCardView {
 public:
-    explicit ScriptedCard(MessagePort& port) : m_port(port) {}
-    bool showCard(UserCardData& data) override {
+    explicit ScriptedCard(MessagePort&) {}
+    bool showCard(UserCardData& data, const UserCardCheck& check) override {
+        ++shown;
         for (;;) {
             seen.push_back(data);
             if (steps.empty())
@@ -43,15 +44,20 @@ public:
             steps.pop_front();
             if (!step(data))
                 return false;
-            if (CheckUserCardFields(data, m_port))
+            UserCardField field = UserCardField::None;
+            if (check(data, field)) {
+                if (afterCheck)
+                    afterCheck();
                 return true;
+            }
+            refusedAt.push_back(field);
         }
     }
     std::deque<std::function<bool(UserCardData&)>> steps;
     std::vector<UserCardData> seen;
-
-private:
-    MessagePort& m_port;
+    std::vector<UserCardField> refusedAt;
+    std::function<void()> afterCheck; // runs between a passed check and the save
+    int shown = 0;
 };
 
 class UsersFixture : public ::testing::Test {
@@ -101,7 +107,8 @@ TEST_F(UsersFixture, WithoutUsersNobodyLogsInAndEverythingIsAllowed) {
     EXPECT_EQ(u.uzivId, 0);
     EXPECT_TRUE(u.administrator);
     for (int m = 0; m < kModuleCount; ++m)
-        for (Operation op : {Operation::OpenList, Operation::OpenRecord, Operation::Create, Operation::Delete, Operation::Bulk})
+        for (Operation op : {Operation::OpenList, Operation::OpenRecord, Operation::Create, Operation::Delete,
+                             Operation::Bulk})
             EXPECT_EQ(u.gate(static_cast<Module>(m), op), Gate::Allowed);
     for (int r = 0; r < kRightCount; ++r)
         EXPECT_TRUE(u.has(static_cast<Right>(r)));
@@ -109,13 +116,16 @@ TEST_F(UsersFixture, WithoutUsersNobodyLogsInAndEverythingIsAllowed) {
 
 TEST_F(UsersFixture, LogInByPasswordAloneWithExactCase) {
     addUser(1, QStringLiteral("Jana Nováková"), QStringLiteral("Tajné-heslo"));
-    addUser(2, QStringLiteral("Petr Svoboda"), QStringLiteral("jiné"), [](UserCardData& d) { d.konfigurace = "obchod"; });
+    addUser(2, QStringLiteral("Petr Svoboda"), QStringLiteral("jiné"),
+            [](UserCardData& d) { d.konfigurace = "obchod"; });
     port.clear();
 
     // A wrong letter case is wrong; the user may try again without limit.
-    EXPECT_EQ(logInWith({QStringLiteral("tajné-heslo"), QStringLiteral("TAJNÉ-HESLO"), QStringLiteral("jiné")}), 0);
-    EXPECT_EQ(port.shown(), QStringList(2, QStringLiteral("warning: Zadané heslo je chybné (pozor: program rozlišuje "
-                                                          "velikost písmen).")));
+    EXPECT_EQ(
+        logInWith({QStringLiteral("tajné-heslo"), QStringLiteral("TAJNÉ-HESLO"), QStringLiteral("jiné")}), 0);
+    EXPECT_EQ(port.shown(),
+              QStringList(2, QStringLiteral("warning: Zadané heslo je chybné (pozor: program rozlišuje "
+                                            "velikost písmen).")));
     EXPECT_EQ(session.currentUser.jmeno, QStringLiteral("Petr Svoboda"));
     EXPECT_EQ(session.currentUser.konfigurace, QStringLiteral("OBCHOD"));
     EXPECT_EQ(statusUser, QStringLiteral("Petr Svoboda"));
@@ -126,7 +136,8 @@ TEST_F(UsersFixture, LogInByPasswordAloneWithExactCase) {
 
 TEST_F(UsersFixture, StoredPasswordsAreHashesNotTheText) {
     addUser(1, QStringLiteral("Jana"), QStringLiteral("Heslo123"));
-    const QByteArray stored = session.global.select(QStringLiteral("SELECT Pwd FROM Login")).at(0, 0).toBytes();
+    const QByteArray stored =
+        session.global.select(QStringLiteral("SELECT Pwd FROM Login")).at(0, 0).toBytes();
     EXPECT_TRUE(stored.startsWith("$argon2id$"));
     EXPECT_FALSE(stored.contains("Heslo123"));
     // Two hashes of one password differ (salted), both verify.
@@ -151,8 +162,9 @@ TEST_F(UsersFixture, PasswordsAreUniqueAndAnUnchangedCardSaves) {
         return true;
     });
     ASSERT_EQ(EditUser(session, users, true, card), 0);
-    EXPECT_EQ(port.shown(), QStringList{QStringLiteral(
-                                "warning: Zadané heslo již existuje. Heslo musí být jedinečné, zadejte jiné.")});
+    EXPECT_EQ(port.shown(),
+              QStringList{QStringLiteral(
+                  "warning: Zadané heslo již existuje. Heslo musí být jedinečné, zadejte jiné.")});
     ASSERT_EQ(card.seen.size(), 2u);
     EXPECT_EQ(card.seen[1].jmeno, QStringLiteral("Petr"));
     EXPECT_EQ(card.seen[0].uzivId, 2); // proposed: highest number + 1
@@ -167,8 +179,9 @@ TEST_F(UsersFixture, PasswordsAreUniqueAndAnUnchangedCardSaves) {
         return true;
     });
     ASSERT_EQ(EditUser(session, users, false, again), 0);
-    EXPECT_EQ(port.shown(), QStringList{QStringLiteral("information: Změny se projeví až po ukončení programu a "
-                                                       "opětovném přihlášení daného uživatele.")});
+    EXPECT_EQ(port.shown(),
+              QStringList{QStringLiteral("information: Změny se projeví až po ukončení programu a "
+                                         "opětovném přihlášení daného uživatele.")});
     EXPECT_EQ(logInWith({QStringLiteral("abc")}), 0);
     EXPECT_EQ(session.currentUser.telefon, QStringLiteral("777 123 456"));
 }
@@ -191,10 +204,15 @@ TEST_F(UsersFixture, CardChecksInOrder) {
     });
     card.steps.push_back([](UserCardData&) { return false; }); // Storno
     EXPECT_EQ(EditUser(session, users, true, card), -1);
+    EXPECT_EQ(card.refusedAt,
+              std::vector<UserCardField>({UserCardField::Name, UserCardField::Confirm, UserCardField::Id}));
     EXPECT_EQ(port.shown(),
-              QStringList({QStringLiteral("information: Zadejte jméno uživatele."),
-                           QStringLiteral("warning: Zadaná hesla se neshodují (upozornění: program rozlišuje velikost písmen)."),
-                           QStringLiteral("warning: Zadané ID uživatele již existuje. Toto číslo musí být jedinečné, zadejte jiné.")}));
+              QStringList(
+                  {QStringLiteral("information: Zadejte jméno uživatele."),
+                   QStringLiteral(
+                       "warning: Zadaná hesla se neshodují (upozornění: program rozlišuje velikost písmen)."),
+                   QStringLiteral("warning: Zadané ID uživatele již existuje. Toto číslo musí být jedinečné, "
+                                  "zadejte jiné.")}));
     EXPECT_EQ(session.global.select(QStringLiteral("SELECT count(*) FROM Login")).at(0, 0).toInt(), 1);
 }
 
@@ -208,21 +226,109 @@ TEST_F(UsersFixture, TheLastAdministratorStaysAndNobodyDeletesHimself) {
     ScriptedCard card(port);
     card.steps.push_back([](UserCardData& d) { return (d.administrator = false, true); });
     EXPECT_EQ(EditUser(session, users, false, card), -1);
-    EXPECT_EQ(port.shown().first(), QStringLiteral("warning: Alespoň jeden uživatel musí mít práva administrátora."));
+    EXPECT_EQ(port.shown().first(),
+              QStringLiteral("warning: Alespoň jeden uživatel musí mít práva administrátora."));
 
     port.clear();
     ASSERT_TRUE(users.locate(QStringLiteral("Jmeno"), QStringLiteral("Jana")));
     EXPECT_EQ(DeleteUser(session, users), -1);
-    EXPECT_EQ(port.shown(), QStringList{QStringLiteral("warning: Aktuálně přihlášeného uživatele nelze mazat.")});
+    EXPECT_EQ(port.shown(),
+              QStringList{QStringLiteral("warning: Aktuálně přihlášeného uživatele nelze mazat.")});
 
     // Another user goes after the question; the list stays on a neighbour.
     port.clear();
     ASSERT_TRUE(users.locate(QStringLiteral("Jmeno"), QStringLiteral("Petr")));
     port.answer(true);
     EXPECT_EQ(DeleteUser(session, users), 0);
-    EXPECT_EQ(port.shown(), QStringList{QStringLiteral("question: Opravdu chcete vyjmout označeného uživatele ?")});
+    EXPECT_EQ(port.shown(),
+              QStringList{QStringLiteral("question: Opravdu chcete vyjmout označeného uživatele ?")});
     EXPECT_EQ(users.rowCount(), 1);
     EXPECT_EQ(users.field(QStringLiteral("Jmeno")).toString(), QStringLiteral("Jana"));
+}
+
+// The lock-out the right must never reach: no administrator left, so nobody
+// can open the users window again.
+TEST_F(UsersFixture, TheLastAdministratorCannotBeDeletedOrDemoted) {
+    addUser(1, QStringLiteral("Jana"), QStringLiteral("a"));
+    addUser(2, QStringLiteral("Petr"), QStringLiteral("b"));
+    ASSERT_EQ(logInWith({QStringLiteral("b")}), 0); // Petr, administrator for this session
+
+    // Petr gives up his own right while Jana still has it...
+    ASSERT_TRUE(users.locate(QStringLiteral("Jmeno"), QStringLiteral("Petr")));
+    ScriptedCard own(port);
+    own.steps.push_back([](UserCardData& d) { return (d.administrator = false, true); });
+    ASSERT_EQ(EditUser(session, users, false, own), 0);
+
+    // ...and then can neither delete Jana nor take hers away.
+    port.clear();
+    ASSERT_TRUE(users.locate(QStringLiteral("Jmeno"), QStringLiteral("Jana")));
+    port.answer(true);
+    EXPECT_EQ(DeleteUser(session, users), -1);
+    EXPECT_EQ(port.shown(),
+              QStringList(
+                  {QStringLiteral("question: Opravdu chcete vyjmout označeného uživatele ?"),
+                   QStringLiteral("warning: Posledního administrátora nelze vyjmout. Alespoň jeden uživatel "
+                                  "musí mít práva administrátora.")}));
+    port.clear();
+    ScriptedCard card(port);
+    card.steps.push_back([](UserCardData& d) { return (d.administrator = false, true); });
+    EXPECT_EQ(EditUser(session, users, false, card), -1);
+    EXPECT_EQ(port.shown(),
+              QStringList{QStringLiteral("warning: Alespoň jeden uživatel musí mít práva administrátora.")});
+    EXPECT_EQ(card.refusedAt, std::vector<UserCardField>{UserCardField::Administrator});
+    EXPECT_EQ(
+        session.global.select(QStringLiteral("SELECT COUNT(*) FROM Login WHERE Administrator_AR = True"))
+            .at(0, 0)
+            .toInt(),
+        1);
+
+    // The same rule by user number, as the command-line tool calls it.
+    port.clear();
+    port.answer(true);
+    EXPECT_EQ(DeleteUserById(session, 1), -1);
+    EXPECT_EQ(SetAdministrator(session, 1, false), -1);
+    EXPECT_EQ(SetAdministrator(session, 9, true), -1);
+    EXPECT_EQ(port.texts(ScriptedPort::Kind::Warning),
+              QStringList(
+                  {QStringLiteral("Posledního administrátora nelze vyjmout. Alespoň jeden uživatel musí mít "
+                                  "práva administrátora."),
+                   QStringLiteral("Alespoň jeden uživatel musí mít práva administrátora.")}));
+    EXPECT_EQ(port.texts(ScriptedPort::Kind::Error),
+              QStringList{QStringLiteral("Uživatel s ID 9 neexistuje.")});
+    // Granting it back to Petr frees Jana's.
+    EXPECT_EQ(SetAdministrator(session, 2, true), 0);
+    EXPECT_EQ(SetAdministrator(session, 1, false), 0);
+    port.answer(true);
+    EXPECT_EQ(DeleteUserById(session, 1), 0);
+    EXPECT_EQ(session.global.select(QStringLiteral("SELECT UzivID FROM Login")).at(0, 0).toInt(), 2);
+}
+
+// Two workstations each take the right from "the other" administrator: the
+// second save sees the first one's and is refused, the card shown again.
+TEST_F(UsersFixture, TheLastAdministratorIsDecidedWhenTheSaveWrites) {
+    addUser(1, QStringLiteral("Jana"), QStringLiteral("a"));
+    addUser(2, QStringLiteral("Petr"), QStringLiteral("b"));
+    ASSERT_EQ(logInWith({QStringLiteral("b")}), 0);
+    port.clear();
+
+    ASSERT_TRUE(users.locate(QStringLiteral("Jmeno"), QStringLiteral("Jana")));
+    ScriptedCard card(port);
+    card.steps.push_back([](UserCardData& d) { return (d.administrator = false, true); });
+    card.steps.push_back([](UserCardData&) { return false; });
+    card.afterCheck = [&] {
+        card.afterCheck = nullptr;
+        db::Connection other; // the other workstation, on Jana's behalf
+        other.open(session.global.file());
+        other.execute(QStringLiteral("UPDATE Login SET Administrator_AR = False WHERE UzivID = 2"));
+    };
+    EXPECT_EQ(EditUser(session, users, false, card), -1);
+    EXPECT_EQ(port.shown(),
+              QStringList{QStringLiteral("warning: Alespoň jeden uživatel musí mít práva administrátora.")});
+    ASSERT_EQ(card.seen.size(), 2u);
+    EXPECT_FALSE(card.seen[1].administrator); // shown again as the user left it
+    EXPECT_TRUE(session.global.select(QStringLiteral("SELECT Administrator_AR FROM Login WHERE UzivID = 1"))
+                    .at(0, 0)
+                    .toBool());
 }
 
 TEST_F(UsersFixture, OwnNumberJoinsThePrefilter) {
@@ -231,8 +337,11 @@ TEST_F(UsersFixture, OwnNumberJoinsThePrefilter) {
         d.rights[static_cast<int>(Right::AllOffers)] = false;
         d.prefilter = QStringLiteral("3;5");
     });
-    EXPECT_EQ(session.global.select(QStringLiteral("SELECT PrefiltrNabidkyVytvorID_AR FROM Login WHERE UzivID = 7")).at(0, 0).toString(),
-              QStringLiteral("3;5;7"));
+    EXPECT_EQ(
+        session.global.select(QStringLiteral("SELECT PrefiltrNabidkyVytvorID_AR FROM Login WHERE UzivID = 7"))
+            .at(0, 0)
+            .toString(),
+        QStringLiteral("3;5;7"));
     EXPECT_EQ(PrefilterWithUser(QStringLiteral("3;7"), 7), QStringLiteral("3;7"));
     EXPECT_EQ(PrefilterWithUser(QString(), 7), QStringLiteral("7"));
     EXPECT_EQ(PrefilterWithUser(QStringLiteral("17"), 7), QStringLiteral("17;7"));
@@ -255,14 +364,20 @@ TEST_F(UsersFixture, AccessLevelsGateTheOperations) {
         Gate expected;
     };
     const Case cases[] = {
-        {Module::PriceList, Operation::OpenList, Gate::Allowed},   {Module::PriceList, Operation::OpenRecord, Gate::ReadOnly},
-        {Module::PriceList, Operation::Create, Gate::Denied},      {Module::PriceList, Operation::Delete, Gate::Denied},
-        {Module::PriceList, Operation::Bulk, Gate::Denied},        {Module::Offers, Operation::Create, Gate::Allowed},
-        {Module::Offers, Operation::Delete, Gate::Denied},         {Module::AddressBook, Operation::OpenList, Gate::Denied},
-        {Module::AddressBook, Operation::OpenRecord, Gate::Denied}, {Module::Import, Operation::Bulk, Gate::Allowed},
+        {Module::PriceList, Operation::OpenList, Gate::Allowed},
+        {Module::PriceList, Operation::OpenRecord, Gate::ReadOnly},
+        {Module::PriceList, Operation::Create, Gate::Denied},
+        {Module::PriceList, Operation::Delete, Gate::Denied},
+        {Module::PriceList, Operation::Bulk, Gate::Denied},
+        {Module::Offers, Operation::Create, Gate::Allowed},
+        {Module::Offers, Operation::Delete, Gate::Denied},
+        {Module::AddressBook, Operation::OpenList, Gate::Denied},
+        {Module::AddressBook, Operation::OpenRecord, Gate::Denied},
+        {Module::Import, Operation::Bulk, Gate::Allowed},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(u.gate(c.module, c.op), c.expected) << static_cast<int>(c.module) << "/" << static_cast<int>(c.op);
+        EXPECT_EQ(u.gate(c.module, c.op), c.expected)
+            << static_cast<int>(c.module) << "/" << static_cast<int>(c.op);
 
     port.clear();
     bool readOnly = false;
@@ -271,10 +386,15 @@ TEST_F(UsersFixture, AccessLevelsGateTheOperations) {
     EXPECT_FALSE(CheckAccess(u, Module::PriceList, Operation::Delete, port));
     EXPECT_FALSE(CheckRight(u, Right::BulkRepricing, port));
     EXPECT_FALSE(MayShowUsers(session));
-    EXPECT_EQ(port.shown(), QStringList({QStringLiteral("information: Záznam je k dispozici pouze pro čtení, provedené změny nebude možné uložit."),
-                                         QStringLiteral("information: Litujeme, ale pro tuto funkci nemáte potřebná přístupová práva."),
-                                         QStringLiteral("information: Litujeme, ale pro tuto funkci nemáte potřebná přístupová práva."),
-                                         QStringLiteral("information: Litujeme, ale pro tuto funkci nemáte potřebná přístupová práva.")}));
+    EXPECT_EQ(
+        port.shown(),
+        QStringList(
+            {QStringLiteral(
+                 "information: Záznam je k dispozici pouze pro čtení, provedené změny nebude možné uložit."),
+             QStringLiteral("information: Litujeme, ale pro tuto funkci nemáte potřebná přístupová práva."),
+             QStringLiteral("information: Litujeme, ale pro tuto funkci nemáte potřebná přístupová práva."),
+             QStringLiteral(
+                 "information: Litujeme, ale pro tuto funkci nemáte potřebná přístupová práva.")}));
 }
 
 TEST_F(UsersFixture, PurchasePriceDisplayFollowsTheRight) {

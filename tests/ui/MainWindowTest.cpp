@@ -122,6 +122,7 @@ TEST(DataFolderWindow, NetworkFolderMustExist) {
                                         QStringLiteral("neni neexistuje! Zadejte platné umístění.")});
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.result(), 0);
+    EXPECT_EQ(window.focusWidget(), folder); // back in the folder to correct it
 
     folder->setText(data.path());
     window.findChild<QPushButton*>(QStringLiteral("btnOK"))->click();

@@ -259,6 +259,99 @@ TEST_F(PriceListWindowFixture, HidingGroupsShowsTheWholeSheetAndAltSTogglesBack)
     });
 }
 
+// Sheets switch from the keyboard and go round at both ends.
+TEST_F(PriceListWindowFixture, CtrlTabAndCtrlPageKeysSwitchSheetsRoundTheEnds) {
+    makeWindow();
+    browse([this] {
+        QApplication::setActiveWindow(window.get());
+        items()->setFocus();
+        struct Step {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            int tab;
+        };
+        const Step steps[] = {
+            {Qt::Key_Tab, Qt::ControlModifier, 1},
+            {Qt::Key_Tab, Qt::ControlModifier, 0}, // past the last: the first
+            {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 1},
+            {Qt::Key_PageUp, Qt::ControlModifier, 0},
+            {Qt::Key_PageUp, Qt::ControlModifier, 1}, // before the first: the last
+            {Qt::Key_PageDown, Qt::ControlModifier, 0},
+        };
+        for (const Step& step : steps) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : items(), step.key,
+                            step.modifiers);
+            EXPECT_EQ(tabs()->currentIndex(), step.tab)
+                << QKeySequence(step.key | step.modifiers).toString().toStdString();
+            EXPECT_EQ(window->browser().state().activeSheetId, step.tab == 0 ? sheet1 : sheet2);
+        }
+    });
+}
+
+// Delete in a list is "Vyjmout", question first; No keeps everything.
+TEST_F(PriceListWindowFixture, DeleteKeyAsksTheVyjmoutQuestionOfItsList) {
+    makeWindow();
+    browse([this] {
+        QApplication::setActiveWindow(window.get());
+        goToRow(groups(), "Nazev", QStringLiteral("Kabely"));
+        struct Case {
+            std::function<QTableView*()> grid;
+            QString question; // its beginning
+        };
+        const Case cases[] = {
+            {[this] { return items(); }, QStringLiteral("Opravdu chcete vyjmout položku?")},
+            {[this] { return groups(); }, QStringLiteral("Varování: mazání CELÉ SKUPINY!")},
+        };
+        for (const Case& c : cases) {
+            port.clear();
+            port.answer(false);
+            c.grid()->setFocus();
+            QTest::keyClick(c.grid(), Qt::Key_Delete);
+            EXPECT_TRUE(port.texts(test::ScriptedPort::Kind::Question).value(0).startsWith(c.question))
+                << port.shown().join('\n').toStdString();
+        }
+        // The sheet list, opened from "Listy".
+        port.clear();
+        port.answer(false);
+        onModal("TfrmSklady", [](QWidget* list) {
+            auto* grid = child<QTableView>(list, "grSklady");
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_Delete);
+            child<QPushButton>(list, "btnStorno")->click();
+        });
+        child<QPushButton>(window.get(), "btnListy")->click();
+        EXPECT_EQ(port.texts(test::ScriptedPort::Kind::Question).size(), 1)
+            << port.shown().join('\n').toStdString();
+    });
+    EXPECT_EQ(scalar("SELECT count(*) FROM Zasoby"), 7);
+    EXPECT_EQ(scalar("SELECT count(*) FROM Sklady"), 2);
+}
+
+// The Alt letter shows underlined and the caption reads as before.
+TEST_F(PriceListWindowFixture, AltShortcutLettersAreUnderlinedOnTheirButtons) {
+    makeWindow();
+    const struct {
+        const char* button;
+        const char* text;
+    } cases[] = {{"btnPridat", "&Přidat"}, {"btnOpravit", "&Opravit"}, {"btnKopirovat", "&Kopírovat"},
+                 {"btnListy", "&Listy"},   {"btnSkrytSkupiny", "&S"},  {"btnZobrazitSkupiny", "&S"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(child<QPushButton>(window.get(), c.button)->text(), QString::fromUtf8(c.text)) << c.button;
+    // The window's actions keep the keys: Alt+O still opens the card once.
+    browse([this] {
+        QApplication::setActiveWindow(window.get());
+        goToRow(groups(), "Nazev", QStringLiteral("Kabely"));
+        items()->setFocus();
+        int opened = 0;
+        onModal("TfrmKartaZasoby", [&](QWidget* card) {
+            ++opened;
+            static_cast<QDialog*>(card)->reject();
+        });
+        QTest::keyClick(items(), Qt::Key_O, Qt::AltModifier);
+        EXPECT_EQ(opened, 1);
+    });
+}
+
 TEST_F(PriceListWindowFixture, TypingFindsTheRowAndATitleClickSortsKeepingTheCurrentRow) {
     makeWindow();
     window->browser().state().groupsShown = false;
@@ -398,6 +491,44 @@ TEST_F(PriceListWindowFixture, GroupCardSavesAndDeletingAGroupAsksFirst) {
               0);
 }
 
+// A refused OK keeps the card open where it was, the focus in the name; it
+// does not close and come back somewhere else.
+TEST_F(PriceListWindowFixture, EmptyNamesAreRefusedInPlaceWithTheFocusInTheName) {
+    makeWindow();
+    struct Case {
+        const char* card;
+        const char* action;
+        QString message;
+    };
+    const Case cases[] = {
+        {"TfrmKartaSkladu", "acPridatList", QStringLiteral("warning: Musíte zadat název listu.")},
+        {"TfrmKartaSkupiny", "acPridatSkupinu", QStringLiteral("warning: Musíte zadat název skupiny.")},
+    };
+    browse([&] {
+        for (const Case& c : cases) {
+            port.clear();
+            bool refused = false;
+            onModal(c.card, [&](QWidget* card) {
+                const QPoint where = card->pos();
+                child<QLineEdit>(card, "edtNazev")->clear();
+                child<QPushButton>(card, "btnOK")->click();
+                EXPECT_EQ(port.shown(), QStringList{c.message});
+                EXPECT_EQ(QApplication::activeModalWidget(), card) << c.card;
+                EXPECT_EQ(card->pos(), where) << c.card;
+                EXPECT_EQ(card->focusWidget(), child<QLineEdit>(card, "edtNazev")) << c.card;
+                refused = true;
+                child<QPushButton>(card, "btnStorno")->click();
+                // Adding a sheet starts from the sheet list, which stays open.
+                if (QWidget* list = QApplication::activeModalWidget();
+                    list && list->objectName() == "TfrmSklady")
+                    child<QPushButton>(list, "btnStorno")->click();
+            });
+            child<QAction>(window.get(), c.action)->trigger();
+            EXPECT_TRUE(refused) << c.card;
+        }
+    });
+}
+
 TEST_F(PriceListWindowFixture, MovesMarkedItemsToAGroupChosenInThePicker) {
     makeWindow();
     browse([this] {
@@ -413,6 +544,10 @@ TEST_F(PriceListWindowFixture, MovesMarkedItemsToAGroupChosenInThePicker) {
         onModal("TfrmPresunZkopiruj", [](QWidget* dialog) {
             EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Hromadné operace"));
             EXPECT_FALSE(child<QLineEdit>(dialog, "edtList")->isVisible()) << "the sheet is the active one";
+            // OK before a group is chosen: refused, the focus on its chooser.
+            child<QPushButton>(dialog, "btnOK")->click();
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_EQ(dialog->focusWidget(), child<QPushButton>(dialog, "btnSkupina"));
             onModal("TfrmSklSkupiny", [](QWidget* picker) {
                 EXPECT_EQ(picker->windowTitle(), QStringLiteral("Výběr skladové skupiny"));
                 auto* list = child<QTableView>(picker, "grSklSkupiny");
@@ -427,12 +562,66 @@ TEST_F(PriceListWindowFixture, MovesMarkedItemsToAGroupChosenInThePicker) {
             EXPECT_EQ(child<QLineEdit>(dialog, "edtSkupina")->text(), QStringLiteral("Jističe"));
             child<QPushButton>(dialog, "btnOK")->click();
         });
+        port.clear();
         child<QAction>(window.get(), "acPresunoutDoSkupiny")->trigger();
+        EXPECT_EQ(port.texts(test::ScriptedPort::Kind::Warning).value(0),
+                  QStringLiteral("Musíte vybrat skupinu."));
         EXPECT_TRUE(window->browser().markedItems().empty());
         EXPECT_EQ(columnTexts(items(), "Popis"), QStringList{QStringLiteral("CYKY 3x2,5")});
     });
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT count(*) FROM Zasoby WHERE Skupina = ") + QString::number(jistice)), 4);
+}
+
+// The picker lists the groups as the window does (Czech order: "Ch" after
+// "H", "Č" after "C"), shows a whole ten-character code, and "D" says what
+// its letters mean.
+TEST_F(PriceListWindowFixture, GroupPickerFollowsTheWindowsOrderAndShowsWholeCodes) {
+    for (const char* name : {"Hadice", "Chrániče", "Čidla", "Cívky"})
+        addGroup(sheet1, QString::fromUtf8(name), QStringLiteral("WWWWWWWWWW"));
+    session.agenda.execute(QStringLiteral("UPDATE Zasoby SET Dostupnost = 'O' WHERE ID = ") +
+                           QString::number(cyky));
+    makeWindow();
+    browse([this] {
+        const QStringList windowOrder = columnTexts(groups(), "Nazev");
+        EXPECT_EQ(windowOrder.mid(1, 5),
+                  QStringList({QStringLiteral("Cívky"), QStringLiteral("Čidla"), QStringLiteral("Hadice"),
+                               QStringLiteral("Chrániče"), QStringLiteral("Jističe")}));
+        goToRow(groups(), "Nazev", QStringLiteral("Kabely"));
+        items()->setFocus();
+        window->browser().setGroupGridFocused(false);
+        goToRow(items(), "Popis", QStringLiteral("CYKY 3x2,5"));
+        QTest::keyClick(items(), Qt::Key_Insert);
+        QStringList pickerOrder;
+        int codeWidth = 0, codeNeeds = 0;
+        onModal("TfrmPresunZkopiruj", [&](QWidget* dialog) {
+            onModal("TfrmSklSkupiny", [&](QWidget* picker) {
+                auto* list = child<QTableView>(picker, "grSklSkupiny");
+                for (int r = 0; r < list->model()->rowCount(); ++r)
+                    pickerOrder << list->model()->index(r, 0).data().toString();
+                EXPECT_EQ(list->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Kód"));
+                codeWidth = list->columnWidth(1);
+                codeNeeds = list->fontMetrics().horizontalAdvance(QStringLiteral("WWWWWWWWWW"));
+                child<QPushButton>(picker, "btnStorno")->click();
+            });
+            child<QPushButton>(dialog, "btnSkupina")->click();
+            child<QPushButton>(dialog, "btnStorno")->click();
+        });
+        child<QAction>(window.get(), "acPresunoutDoSkupiny")->trigger();
+        EXPECT_EQ(pickerOrder, windowOrder);
+        EXPECT_GE(codeWidth, codeNeeds);
+
+        auto* model = items()->model();
+        const int d = static_cast<PriceListModel*>(model)->columnOfField(QStringLiteral("Dostupnost"));
+        ASSERT_GE(d, 0);
+        EXPECT_EQ(model->headerData(d, Qt::Horizontal).toString(), QStringLiteral("D"));
+        EXPECT_EQ(model->headerData(d, Qt::Horizontal, Qt::ToolTipRole).toString(),
+                  QStringLiteral(
+                      "Dostupnost: S - skladem, O - na objednávku, N - dočasně nedostupné, P - doprodej, "
+                      "X - vyřazeno"));
+        const int row = static_cast<int>(columnTexts(items(), "Popis").indexOf(QStringLiteral("CYKY 3x2,5")));
+        EXPECT_EQ(model->index(row, d).data(Qt::ToolTipRole).toString(), QStringLiteral("O - na objednávku"));
+    });
 }
 
 TEST_F(PriceListWindowFixture, PickModeConfirmsACleanItemAndRefusesOneWithError) {

@@ -212,6 +212,7 @@ TEST(SettingsWindow, OkChecksKeepTheWindowOpenWithTheirMessage) {
         {"edtSymbolDomMeny", " ", "Musíte vyplnit symbol domácí měny (např. Kč apod.)."},
         {"edtSymbolDomMeny", "EUR", nullptr},
     };
+    auto* pages = child<QTabWidget>(window, "pcNastaveni");
     for (const Step& s : steps) {
         window.setResult(0);
         window.show();
@@ -219,9 +220,15 @@ TEST(SettingsWindow, OkChecksKeepTheWindowOpenWithTheirMessage) {
         auto* edit = child<QLineEdit>(window, s.field);
         edit->clear();
         QTest::keyClicks(edit, QString::fromUtf8(s.text));
+        // OK pressed from another page: the refusal must bring the field back.
+        pages->setCurrentIndex(pages->count() - 1);
+        const QPoint where = window.pos();
         QTest::mouseClick(ok, Qt::LeftButton);
         if (s.message) {
             EXPECT_TRUE(window.isVisible()) << s.field;
+            EXPECT_EQ(window.pos(), where) << s.field;
+            EXPECT_EQ(window.focusWidget(), edit) << s.field;
+            EXPECT_TRUE(edit->isVisibleTo(&window)) << s.field << ": its page is not the current one";
             EXPECT_EQ(port.shown(),
                       QStringList{QStringLiteral("information: ") + QString::fromUtf8(s.message)});
         } else {

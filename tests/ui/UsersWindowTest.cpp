@@ -4,6 +4,7 @@
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
 #include "ui/NumberEdit.h"
+#include "ui/QtMessagePort.h"
 #include "ui/TfrmDetailUzivatele.h"
 #include "ui/TfrmSplash.h"
 #include "ui/TfrmUzivatele.h"
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -64,7 +66,8 @@ TEST_F(UsersWindowFixture, AddsAUserThroughTheCard) {
         EXPECT_EQ(child<ui::NumberEdit>(card, "edtIDUziv")->value(), 1);
         EXPECT_TRUE(child<QCheckBox>(card, "chckVsechnyNabidky")->isChecked());
         EXPECT_FALSE(child<QPushButton>(card, "btnPrefiltr")->isEnabled());
-        child<QLineEdit>(card, "edtJmeno")->setText(QStringLiteral("Jana Nováková")); // keyClicks types ASCII only
+        child<QLineEdit>(card, "edtJmeno")
+            ->setText(QStringLiteral("Jana Nováková")); // keyClicks types ASCII only
         QTest::keyClicks(child<QLineEdit>(card, "edtProfil"), QStringLiteral("obchod"));
         QTest::keyClicks(child<QLineEdit>(card, "edtHeslo"), QStringLiteral("Heslo1"));
         QTest::keyClicks(child<QLineEdit>(card, "edtHesloPotvrzeni"), QStringLiteral("Heslo1"));
@@ -82,32 +85,77 @@ TEST_F(UsersWindowFixture, AddsAUserThroughTheCard) {
     const db::ResultSet rows = session.global.select(QStringLiteral("SELECT Cenik_AR, Pwd FROM Login"));
     EXPECT_EQ(rows.at(0, 0).toInt(), 2);
     EXPECT_TRUE(VerifyPassword(QStringLiteral("Heslo1"), rows.at(0, 1).toBytes()));
+
+    // Delete in the list is "Vyjmout", with its question.
+    port.clear();
+    port.answer(false);
+    QApplication::setActiveWindow(&window);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(port.shown(),
+              QStringList{QStringLiteral("question: Opravdu chcete vyjmout označeného uživatele ?")});
+    EXPECT_EQ(grid->model()->rowCount(), 1);
 }
 
-TEST_F(UsersWindowFixture, CardStaysOpenUntilItsChecksPass) {
-    TfrmDetailUzivatele card(session);
-    UserCardData data;
-    data.uzivId = 3;
-    onNextModal([this](QWidget* w) {
-        child<QPushButton>(w, "btnOK")->click(); // no name
-        EXPECT_TRUE(w->isVisible());
-        QTest::keyClicks(child<QLineEdit>(w, "edtJmeno"), QStringLiteral("Petr"));
-        QTest::keyClicks(child<QLineEdit>(w, "edtHeslo"), QStringLiteral("a"));
-        child<QPushButton>(w, "btnOK")->click(); // confirmation differs
-        EXPECT_TRUE(w->isVisible());
-        EXPECT_EQ(port.shown().size(), 2);
-        QTest::keyClicks(child<QLineEdit>(w, "edtHesloPotvrzeni"), QStringLiteral("a"));
-        child<QCheckBox>(w, "chckVsechnyNabidky")->setChecked(false);
-        EXPECT_TRUE(child<QPushButton>(w, "btnPrefiltr")->isEnabled());
-        child<QPushButton>(w, "btnOK")->click();
+// Every refusal leaves the card where it was (no closing and opening again)
+// with the focus in the field to fix.
+TEST_F(UsersWindowFixture, ARefusedCardStaysInPlaceWithTheFocusInTheFieldToFix) {
+    session.global.execute(
+        QStringLiteral("INSERT INTO Login (UzivID, Jmeno, Pwd, Administrator_AR) VALUES (1, 'Jana', :P, 1)"),
+        {{QStringLiteral("P"), QString::fromLatin1(HashPassword(QStringLiteral("abc")))}});
+    TfrmUzivatele window(session);
+    window.show();
+    struct Step {
+        std::function<void(QWidget*)> edit;
+        const char* focus; // the field the refusal sends the user to
+        QString message;
+    };
+    const std::vector<Step> steps = {
+        {[](QWidget*) {}, "edtJmeno", QStringLiteral("information: Zadejte jméno uživatele.")},
+        {[](QWidget* w) {
+             QTest::keyClicks(child<QLineEdit>(w, "edtJmeno"), QStringLiteral("Petr"));
+             QTest::keyClicks(child<QLineEdit>(w, "edtHeslo"), QStringLiteral("abc"));
+         },
+         "edtHesloPotvrzeni",
+         QStringLiteral(
+             "warning: Zadaná hesla se neshodují (upozornění: program rozlišuje velikost písmen).")},
+        {[](QWidget* w) {
+             QTest::keyClicks(child<QLineEdit>(w, "edtHesloPotvrzeni"), QStringLiteral("abc"));
+         },
+         "edtHeslo",
+         QStringLiteral("warning: Zadané heslo již existuje. Heslo musí být jedinečné, zadejte jiné.")},
+        {[](QWidget* w) {
+             child<QLineEdit>(w, "edtHeslo")->setText(QStringLiteral("xyz"));
+             child<QLineEdit>(w, "edtHesloPotvrzeni")->setText(QStringLiteral("xyz"));
+             child<ui::NumberEdit>(w, "edtIDUziv")->setValue(1);
+         },
+         "edtIDUziv",
+         QStringLiteral(
+             "warning: Zadané ID uživatele již existuje. Toto číslo musí být jedinečné, zadejte jiné.")},
+    };
+    bool saved = false;
+    onNextModal([&](QWidget* card) {
+        const QPoint where = card->pos();
+        for (const Step& step : steps) {
+            port.clear();
+            step.edit(card);
+            child<QPushButton>(card, "btnOK")->click();
+            EXPECT_EQ(port.shown(), QStringList{step.message});
+            EXPECT_EQ(QApplication::activeModalWidget(), card) << step.focus;
+            EXPECT_TRUE(card->isVisible()) << step.focus;
+            EXPECT_EQ(card->pos(), where) << step.focus;
+            ASSERT_NE(card->focusWidget(), nullptr) << step.focus;
+            EXPECT_EQ(card->focusWidget()->objectName(), QLatin1String(step.focus));
+        }
+        child<ui::NumberEdit>(card, "edtIDUziv")->setValue(2);
+        child<QPushButton>(card, "btnOK")->click();
+        saved = !card->isVisible();
     });
-    ASSERT_TRUE(card.showCard(data));
-    EXPECT_EQ(data.jmeno, QStringLiteral("Petr"));
-    EXPECT_EQ(data.password, QStringLiteral("a"));
-    EXPECT_FALSE(data.rights[static_cast<int>(Right::AllOffers)]);
-    EXPECT_EQ(port.shown(), QStringList({QStringLiteral("information: Zadejte jméno uživatele."),
-                                         QStringLiteral("warning: Zadaná hesla se neshodují (upozornění: program "
-                                                        "rozlišuje velikost písmen).")}));
+    child<QPushButton>(&window, "btnPridat")->click();
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(
+        session.global.select(QStringLiteral("SELECT Jmeno FROM Login WHERE UzivID = 2")).at(0, 0).toString(),
+        QStringLiteral("Petr"));
 }
 
 TEST(SplashWindow, PasswordModeEnterIsOkEscIsBack) {
@@ -127,6 +175,45 @@ TEST(SplashWindow, PasswordModeEnterIsOkEscIsBack) {
         QTest::keyClick(edit, Qt::Key_Escape);
     });
     EXPECT_FALSE(splash.askPassword().has_value());
+}
+
+// A wrong password at log-in: the warning must be the active window, not
+// hidden behind the splash that stays on top.
+TEST(SplashWindow, AMessageDuringLogInIsTheActiveWindowAboveTheSplash) {
+    SetPasswordHashCost(HashCost::Minimum);
+    test::TempData data;
+    QtMessagePort port;
+    Session session(port);
+    session.global.open(data.createShared());
+    session.global.execute(
+        QStringLiteral("INSERT INTO Login (UzivID, Jmeno, Pwd, Administrator_AR) VALUES (1, 'Jana', :P, 1)"),
+        {{QStringLiteral("P"), QString::fromLatin1(HashPassword(QStringLiteral("Tajné")))}});
+    TfrmSplash splash(QStringLiteral("2.04"));
+    splash.showNow();
+
+    bool warned = false;
+    onNextModal([&](QWidget* w) {
+        QTest::keyClicks(child<QLineEdit>(w, "edtHeslo"), QStringLiteral("spatne"));
+        QTest::keyClick(child<QLineEdit>(w, "edtHeslo"), Qt::Key_Return);
+        // The warning follows in its own loop.
+        onNextModal([&](QWidget* box) {
+            auto* message = qobject_cast<QMessageBox*>(box);
+            ASSERT_NE(message, nullptr);
+            EXPECT_TRUE(message->text().startsWith(QStringLiteral("Zadané heslo je chybné")));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == message; }, 2000));
+            EXPECT_TRUE(message->isVisible());
+            EXPECT_FALSE(splash.isVisible() && (splash.windowFlags() & Qt::WindowStaysOnTopHint))
+                << "the splash stays on top of the message";
+            EXPECT_FALSE(message->windowFlags() & Qt::WindowStaysOnTopHint);
+            warned = true;
+            message->buttons().first()->click();
+            onNextModal(
+                [](QWidget* again) { QTest::keyClick(child<QLineEdit>(again, "edtHeslo"), Qt::Key_Escape); });
+        });
+    });
+    EXPECT_EQ(LogIn(session, splash), -1);
+    EXPECT_TRUE(warned);
+    EXPECT_TRUE(splash.isVisible()); // back once the message has gone
 }
 
 } // namespace

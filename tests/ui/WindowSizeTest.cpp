@@ -1,0 +1,97 @@
+// Every window and dialog opens within a 1366×768 laptop screen, less a
+// panel: at most 1300 × 700 pixels, and can be made no larger than that.
+#include "core/Session.h"
+#include "core/UserCard.h"
+#include "core/schema/CompanyDatabase.h"
+#include "pricing/PriceListItem.h"
+#include "tests/support/ScriptedPort.h"
+#include "tests/support/TempData.h"
+#include "ui/PriceListDialogs.h"
+#include "ui/TfrmAbout.h"
+#include "ui/TfrmDetailUzivatele.h"
+#include "ui/TfrmInformace.h"
+#include "ui/TfrmKartaZasoby.h"
+#include "ui/TfrmMain.h"
+#include "ui/TfrmNastaveni.h"
+#include "ui/TfrmSplash.h"
+#include "ui/TfrmUzivatele.h"
+#include "ui/TfrmVyberLocNet.h"
+#include "ui/TfrmWorking.h"
+#include "ui/TfrmZasoby.h"
+
+#include <QDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace orv;
+using namespace orv::ui;
+
+namespace {
+
+constexpr QSize kLargest(1300, 700);
+
+// The size a window opens with: what it was resized to, or its size hint;
+// never below what its layout needs.
+QSize openingSize(QWidget& w) {
+    const QSize wanted = w.testAttribute(Qt::WA_Resized) ? w.size() : w.sizeHint();
+    return wanted.expandedTo(w.minimumSizeHint()).expandedTo(w.minimumSize());
+}
+
+TEST(WindowSizes, EveryWindowFitsALaptopScreen) {
+    test::ScriptedPort port;
+    test::TempData data;
+    Session session(port);
+    session.dataFolder = data.path();
+    session.companyName = QStringLiteral("DEMO");
+    QDir().mkpath(session.lockFolder());
+    session.global.open(data.createShared());
+    data.createCompany();
+    ASSERT_EQ(OpenCompanyDatabase(session), 0);
+
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<QWidget>()> make;
+    };
+    const Case cases[] = {
+        {"TfrmMain", [] { return std::make_unique<TfrmMain>(); }},
+        {"TfrmSplash", [] { return std::make_unique<TfrmSplash>(QStringLiteral("2.04")); }},
+        {"TfrmAbout", [] { return std::make_unique<TfrmAbout>(QStringLiteral("2.04")); }},
+        {"TfrmInformace",
+         [] {
+             auto w = std::make_unique<TfrmInformace>();
+             w->setContent(QStringLiteral("Kontrola databáze"), QStringList(40, QStringLiteral("nález")));
+             return w;
+         }},
+        {"TfrmWorking", [] { return std::make_unique<TfrmWorking>(); }},
+        {"TfrmVyberLocNet", [&] { return std::make_unique<TfrmVyberLocNet>(data.path(), port); }},
+        {"TfrmNastaveni", [&] { return std::make_unique<TfrmNastaveni>(port); }},
+        {"TfrmUzivatele", [&] { return std::make_unique<TfrmUzivatele>(session); }},
+        {"TfrmDetailUzivatele", [&] { return std::make_unique<TfrmDetailUzivatele>(session); }},
+        {"TfrmPrefiltrNabidky", [&] { return std::make_unique<TfrmPrefiltrNabidky>(session, QString()); }},
+        {"TfrmZasoby", [&] { return std::make_unique<TfrmZasoby>(session); }},
+        {"TfrmKartaZasoby", [] { return std::make_unique<TfrmKartaZasoby>(); }},
+        {"TfrmCenaCenHlad",
+         [&] { return std::make_unique<TfrmCenaCenHlad>(pricing::ItemLevelRow{}, 21.0, port); }},
+        {"TfrmKartaSkladu", [] { return std::make_unique<TfrmKartaSkladu>(); }},
+        {"TfrmKartaSkupiny", [] { return std::make_unique<TfrmKartaSkupiny>(); }},
+        {"TfrmSklady", [] { return std::make_unique<TfrmSklady>(); }},
+        {"TfrmSklSkupiny", [] { return std::make_unique<TfrmSklSkupiny>(); }},
+        {"TfrmPresunZkopiruj", [] { return std::make_unique<TfrmPresunZkopiruj>(); }},
+    };
+    for (const Case& c : cases) {
+        const std::unique_ptr<QWidget> w = c.make();
+        w->ensurePolished();
+        const QSize opening = openingSize(*w);
+        const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
+        EXPECT_TRUE(opening.width() <= kLargest.width() && opening.height() <= kLargest.height())
+            << c.name << " opens at " << opening.width() << "×" << opening.height();
+        EXPECT_TRUE(least.width() <= kLargest.width() && least.height() <= kLargest.height())
+            << c.name << " needs at least " << least.width() << "×" << least.height();
+    }
+}
+
+} // namespace

@@ -40,9 +40,11 @@ struct FakeGroupCard : GroupCardView {
     std::deque<std::optional<Answer>> answers;
     std::vector<GroupCardCopy> shown;
     std::vector<bool> readOnly;
+    std::function<void()> whileOpen = [] {}; // what another workstation does meanwhile
     bool exec(GroupCardCopy& copy, bool ro) override {
         shown.push_back(copy);
         readOnly.push_back(ro);
+        whileOpen();
         if (answers.empty())
             return false;
         const std::optional<Answer> a = answers.front();

@@ -703,3 +703,64 @@ TEST_F(PictureStoreFixture, StoredNamesNeverLeaveTheStore) {
 }
 
 } // namespace
+
+namespace {
+
+// Another workstation changes the group a new item goes into while its card
+// is open; both stations are real processes on the same folder.
+TEST_F(ItemCardFixture, NewItemFollowsItsGroupAsAnotherWorkstationLeftIt) {
+    const qint64 sheet2 =
+        insert(QStringLiteral("Sklady"),
+               {{QStringLiteral("Nazev"), QStringLiteral("List 2")}, {QStringLiteral("Poradi"), 2}});
+    const QString file = session.companyDatabaseFile(session.companyName);
+    struct Case {
+        const char* what;
+        QStringList otherStation; // what the other workstation does while the card is open
+        bool saved;
+    };
+    for (const Case& k :
+         {Case{"group moved to another sheet",
+               {QStringLiteral("UPDATE Skupiny SET Sklad = %2 WHERE ID = %1"),
+                QStringLiteral("UPDATE Zasoby SET Sklad = %2 WHERE Skupina = %1")},
+               true},
+          Case{"group deleted", {QStringLiteral("DELETE FROM Skupiny WHERE ID = %1")}, false}}) {
+        const qint64 g =
+            insert(QStringLiteral("Skupiny"), {{QStringLiteral("Sklad"), sheet},
+                                               {QStringLiteral("Nazev"), QStringLiteral("Šrouby")},
+                                               {QStringLiteral("Zakladni"), false}});
+        port.clear();
+        ScriptedCardView view;
+        view.onShow = [&](ItemCardData& card, const ItemCardContext&) {
+            QStringList statements;
+            for (const QString& s : k.otherStation)
+                statements << s.arg(QString::number(g), QString::number(sheet2));
+            EXPECT_TRUE(test::WriteOnOtherStation(file, statements)) << k.what;
+            card.popis = QStringLiteral("Matice M6");
+            return true;
+        };
+        ItemCardCall call;
+        call.isNew = true;
+        call.sheet = sheet;
+        call.group = g;
+        const int result = OpenItemCard(session, view, settings, itemsOn(0, g), call);
+        const qint64 stored =
+            scalar(QStringLiteral("SELECT count(*) FROM Zasoby WHERE Skupina = ") + QString::number(g));
+        if (k.saved) {
+            EXPECT_EQ(result, 0) << k.what;
+            EXPECT_EQ(stored, 1) << k.what;
+            EXPECT_EQ(
+                scalar(QStringLiteral("SELECT Sklad FROM Zasoby WHERE Skupina = ") + QString::number(g)),
+                sheet2)
+                << k.what << ": the item is where its group is";
+            EXPECT_TRUE(port.shown().isEmpty()) << k.what;
+        } else {
+            EXPECT_EQ(result, -1) << k.what;
+            EXPECT_EQ(stored, 0) << k.what << ": no item in a group that no view shows";
+            EXPECT_EQ(port.shown(), QStringList{QStringLiteral("error: ") + itemSaveFailedText() +
+                                                QLatin1Char('\n') + itemGroupVanishedText()})
+                << k.what;
+        }
+    }
+}
+
+} // namespace

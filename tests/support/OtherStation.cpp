@@ -14,12 +14,15 @@
 namespace orv::test {
 
 OtherStation::OtherStation(Holds what, const QString& file) {
-    const QString mode = what == Holds::Database ? QStringLiteral("--hold-database") : QStringLiteral("--hold-lock");
+    const QString mode =
+        what == Holds::Database ? QStringLiteral("--hold-database") : QStringLiteral("--hold-lock");
     m_process.start(QCoreApplication::applicationFilePath(), {mode, file});
     m_ready = m_process.waitForReadyRead(10000) && m_process.readAllStandardOutput().contains("ready");
 }
 
-OtherStation::~OtherStation() { kill(); }
+OtherStation::~OtherStation() {
+    kill();
+}
 
 void OtherStation::kill() {
     if (m_process.state() != QProcess::NotRunning) {
@@ -28,7 +31,36 @@ void OtherStation::kill() {
     }
 }
 
+bool WriteOnOtherStation(const QString& databaseFile, const QStringList& statements) {
+    QProcess process;
+    process.start(QCoreApplication::applicationFilePath(),
+                  QStringList{QStringLiteral("--write"), databaseFile} + statements);
+    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+namespace {
+
+[[noreturn]] void writeAndExit(int argc, char** argv) {
+    try {
+        db::Connection connection;
+        connection.open(QString::fromLocal8Bit(argv[2]));
+        db::Transaction tx(connection);
+        for (int i = 3; i < argc; ++i)
+            connection.execute(QString::fromUtf8(argv[i]));
+        tx.commit();
+    } catch (const db::DbError& e) {
+        std::fprintf(stderr, "%s\n", e.text().toUtf8().constData());
+        std::exit(1);
+    }
+    std::exit(0);
+}
+
+} // namespace
+
 void ActAsOtherStationWhenAsked(int argc, char** argv) {
+    if (argc >= 3 && std::strcmp(argv[1], "--write") == 0)
+        writeAndExit(argc, argv);
     if (argc != 3)
         return;
     const bool database = std::strcmp(argv[1], "--hold-database") == 0;

@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 namespace orv::test {
 
@@ -31,6 +32,11 @@ class LockHolder : public OtherStation {
 public:
     explicit LockHolder(const QString& path) : OtherStation(Holds::Lock, path) {}
 };
+
+// Another workstation that writes: this test program started again runs
+// the statements on the database file in one transaction and ends.  True
+// when they all ran and committed.
+bool WriteOnOtherStation(const QString& databaseFile, const QStringList& statements);
 
 // Called first in a test program's main(): when the arguments ask for one of
 // the modes above, the program becomes that other workstation and never

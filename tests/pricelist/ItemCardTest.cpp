@@ -733,7 +733,9 @@ TEST_F(ItemCardFixture, NewItemFollowsItsGroupAsAnotherWorkstationLeftIt) {
         view.onShow = [&](ItemCardData& card, const ItemCardContext&) {
             QStringList statements;
             for (const QString& s : k.otherStation)
-                statements << s.arg(QString::number(g), QString::number(sheet2));
+                statements << QString(s)
+                                  .replace(QStringLiteral("%1"), QString::number(g))
+                                  .replace(QStringLiteral("%2"), QString::number(sheet2));
             EXPECT_TRUE(test::WriteOnOtherStation(file, statements)) << k.what;
             card.popis = QStringLiteral("Matice M6");
             return true;

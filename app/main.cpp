@@ -2,6 +2,7 @@
 // start-up sequence, and hands over to the main window until "Konec".
 #include "app/startup/StartUp.h"
 #include "pricelist/ItemCard.h"
+#include "pricelist/Sheets.h"
 #include "ui/CzechLocale.h"
 #include "ui/QtMessagePort.h"
 #include "ui/TfrmAbout.h"
@@ -14,9 +15,9 @@
 #include "ui/WindowRules.h"
 
 #include <QAction>
-#include <QKeySequence>
 #include <QApplication>
 #include <QDebug>
+#include <QKeySequence>
 #include <QMenu>
 #include <QScreen>
 #include <QToolButton>
@@ -50,7 +51,8 @@ private:
         if (port && !m_reporting) {
             m_reporting = true;
             port->hideBusy();
-            port->error(QStringLiteral("Při práci s databází došlo k chybě, operace nebyla dokončena:\n\n") + text);
+            port->error(QStringLiteral("Při práci s databází došlo k chybě, operace nebyla dokončena:\n\n") +
+                        text);
             m_reporting = false;
         }
     }
@@ -87,6 +89,7 @@ int main(int argc, char** argv) {
     ui::QtMessagePort port(&mainWindow);
     qapp.port = &port;
     app::Program program(port);
+    orv::InstallPriceList(program.session);
     program.session.programFolder = QApplication::applicationDirPath() + QLatin1Char('/');
     ProgramSettingsHost& settings = *program.session.programSettings;
     settings.setCompanyLabel = [&mainWindow](const QString& name) {
@@ -113,10 +116,11 @@ int main(int argc, char** argv) {
 
     mainWindow.setProgramVersion(program.session.programVersion);
     const QString company = program.session.companyDisplayName.isEmpty() ? program.session.companyName
-                                                                        : program.session.companyDisplayName;
+                                                                         : program.session.companyDisplayName;
     mainWindow.setCompanyName(company);
     mainWindow.setWindowTitle(QStringLiteral("Orvelan - ") + company);
-    ui::connectOnce(mainWindow.button(QStringLiteral("btnMenuCenik")), [&priceList] { priceList.ShowPriceList(0, true, 0); });
+    ui::connectOnce(mainWindow.button(QStringLiteral("btnMenuCenik")),
+                    [&priceList] { priceList.ShowPriceList(0, true, 0); });
     for (const char* name : {"btnMenuNabidky", "btnMenuAdresar", "btnMenuNapoveda"}) {
         // These open the subsystems as each of them arrives.
         QToolButton* b = mainWindow.button(QLatin1String(name));
@@ -141,11 +145,10 @@ int main(int argc, char** argv) {
     // The working windows carry their own Ctrl+Q; this one serves the main window.
     purchasePrices->setShortcutContext(Qt::WindowShortcut);
     mainWindow.addAction(purchasePrices);
-    QObject::connect(purchasePrices, &QAction::triggered, &mainWindow,
-                     [&program, &priceList] {
-                         SetPurchasePriceVisibility(program.session, true);
-                         priceList.purchasePricesChanged();
-                     });
+    QObject::connect(purchasePrices, &QAction::triggered, &mainWindow, [&program, &priceList] {
+        SetPurchasePriceVisibility(program.session, true);
+        priceList.purchasePricesChanged();
+    });
 
     auto showAbout = [&mainWindow, &program] {
         ui::TfrmAbout about(program.session.programVersion, &mainWindow);

@@ -9,6 +9,9 @@
 
 #include <functional>
 #include <memory>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
 
 namespace orv {
 
@@ -30,9 +33,9 @@ struct Session {
     // Named in the messages that ask for a newer program.
     QString downloadAddress = QStringLiteral("https://www.orvelan.cz/ke-stazeni");
 
-    QString programFolder; // ends with "/"
-    QString dataFolder;    // ends with "/"
-    QString companyName;   // file name of the open company without ".MDB"
+    QString programFolder;      // ends with "/"
+    QString dataFolder;         // ends with "/"
+    QString companyName;        // file name of the open company without ".MDB"
     QString companyDisplayName; // company name of its own settings, for the status bar
 
     // The logged-in user (CurrentUser); with no users, every right.
@@ -45,8 +48,6 @@ struct Session {
     db::Connection global{QStringLiteral("ADOConGlobal")};
     db::Connection agenda{QStringLiteral("ADOConAgenda")};
     db::Connection import{QStringLiteral("ADOConImport")};
-
-    db::Query adqSklady{agenda};
 
     // Change stamps of the company's lists (see InstallTableStamps).
     std::shared_ptr<TableStamps> tableStamps;
@@ -61,11 +62,28 @@ struct Session {
     std::function<void()> clearTableStamps = [] {};
     std::function<int()> loadUserSettings = [] { return 0; };
     std::function<int()> loadProgramSettings;
+    // Steps of the subsystems run after a company database has been opened
+    // and upgraded (the price list makes sure it has a sheet); 0 or -1
+    // after the message, which ends the opening.
+    std::vector<std::function<int()>> companyOpened;
+
+    // State a subsystem keeps for the session (its long-lived list queries),
+    // made on first use with the session as its argument.  Core knows
+    // nothing of the types kept here.
+    template <class T> T& subsystemState() {
+        std::shared_ptr<void>& slot = m_subsystemStates[std::type_index(typeid(T))];
+        if (!slot)
+            slot = std::make_shared<T>(*this);
+        return *static_cast<T*>(slot.get());
+    }
 
     QString sharedDatabaseFile() const;
     QString companyDatabaseFile(const QString& company) const;
     QString printFolder() const { return dataFolder + QStringLiteral("PRINT/"); }
     QString lockFolder() const { return dataFolder + QStringLiteral("LOCK/"); }
+
+private:
+    std::unordered_map<std::type_index, std::shared_ptr<void>> m_subsystemStates;
 };
 
 } // namespace orv

@@ -21,6 +21,18 @@ QString groupLockedText() {
                           "uživatelem!");
 }
 
+int CreateBasicGroup(Session& session, qint64 sheetId) {
+    const qint64 changed = db::ExecuteStatement(
+        session.agenda,
+        QStringLiteral("INSERT INTO Skupiny (Sklad, Nazev, Zakladni) VALUES (:Sklad, :Nazev, :Zakladni)"),
+        {{QStringLiteral("Sklad"), sheetId},
+         {QStringLiteral("Nazev"), basicGroupName()},
+         {QStringLiteral("Zakladni"), true}},
+        *session.port,
+        QStringLiteral("Při přidávání záznamu do \"Skupiny\" došlo k chybě: metoda \"Execute\" selhala."));
+    return changed > 0 ? 0 : -1;
+}
+
 qint64 BasicGroupOf(Session& session, qint64 sheetId) {
     const db::ResultSet rs =
         session.agenda.select(QStringLiteral("SELECT * FROM Skupiny WHERE (Sklad = ") +

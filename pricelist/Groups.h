@@ -14,6 +14,10 @@ enum class DeletionResult {
     Failed, // refused, or a write failed: nothing deleted, message shown
 };
 
+// Creates the sheet's basic group "# Nezařazeno #".  0, or -1 after the
+// message.
+int CreateBasicGroup(Session& session, qint64 sheetId);
+
 // ID of the sheet's basic group, 0 when it has none.
 qint64 BasicGroupOf(Session& session, qint64 sheetId);
 

@@ -96,7 +96,7 @@ void MoveMarkedDialog::chooseSheet() {
         return;
     if (ShowSheetList(m_session, m_views, 1, false, m_sheetId ? m_sheetId : m_activeSheetId) != 1)
         return;
-    const db::Query& sheets = m_session.adqSklady;
+    const db::Query& sheets = SheetsQuery(m_session);
     if (sheets.eof())
         return;
     m_sheetId = sheets.field(QStringLiteral("ID")).toInt();

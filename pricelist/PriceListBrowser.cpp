@@ -125,7 +125,7 @@ int PriceListBrowser::ShowPriceList(PriceListMode mode, bool closeAfter, PriceLi
     const bool reuse = phase == PriceListPhase::KeepOpen && m_open && m_items.isOpen();
     if (!reuse) {
         BusyScope busy(*m_session.port, QStringLiteral("Načítám seznam Ceníku\nprosím čekejte..."));
-        db::Query& sheets = m_session.adqSklady;
+        db::Query& sheets = SheetsQuery(m_session);
         sheets.setSql(sheetsSql());
         sheets.open();
         if (m_items.isFiltered())
@@ -157,7 +157,7 @@ void PriceListBrowser::finish(bool closeAfter) {
     if (m_open)
         SaveBrowsePosition();
     if (closeAfter) {
-        m_session.adqSklady.close();
+        SheetsQuery(m_session).close();
         m_groups.close();
         m_items.close();
         m_itemMarks.clear();
@@ -169,7 +169,7 @@ void PriceListBrowser::finish(bool closeAfter) {
 // --- tabs ----------------------------------------------------------------
 
 void PriceListBrowser::rebuildTabs() {
-    db::Query& sheets = m_session.adqSklady;
+    db::Query& sheets = SheetsQuery(m_session);
     if (!sheets.isOpen()) {
         sheets.setSql(sheetsSql());
         sheets.open();
@@ -641,8 +641,8 @@ int PriceListBrowser::ShowSheetList(int mode, bool manage) {
     SaveBrowsePosition();
     const int r = orv::ShowSheetList(m_session, m_views, mode, manage, m_state.activeSheetId,
                                      [this](bool deleted) { sheetsChanged(deleted); });
-    if (r == 1 && manage && !m_session.adqSklady.eof()) {
-        m_state.activeSheetId = m_session.adqSklady.field(kId).toInt();
+    if (r == 1 && manage && !SheetsQuery(m_session).eof()) {
+        m_state.activeSheetId = SheetsQuery(m_session).field(kId).toInt();
         rebuildTabs();
         LoadSheetView();
     }

@@ -6,6 +6,7 @@
 #include "core/db/Query.h"
 #include "pricelist/Groups.h"
 #include "pricelist/Items.h"
+#include "pricelist/Sheets.h"
 #include "pricelist/Views.h"
 
 #include <QSet>
@@ -57,7 +58,7 @@ enum class PriceListMode { Browse = 0, Pick = 1 };
 enum class PriceListPhase { Normal = 0, KeepOpen = 1, Finish = 2 };
 
 // The logic of the price list window "Ceník": its three queries (sheets in
-// session.adqSklady, groups, items), the browse state with the remembered
+// SheetsQuery(session), groups, items), the browse state with the remembered
 // positions, tabs, marks of both grids, sorting, type-to-find, and every
 // command of the window.  The window draws from it and forwards to it.
 class PriceListBrowser {
@@ -78,7 +79,7 @@ public:
     PriceListMode mode() const { return m_mode; }
 
     // The three result sets.
-    db::Query& sheets() { return m_session.adqSklady; }
+    db::Query& sheets() { return SheetsQuery(m_session); }
     db::Query& groups() { return m_groups; }
     db::Query& items() { return m_items; }
     qint64 currentGroupId() const;

@@ -37,6 +37,44 @@ QString sheetsSql() {
     return QStringLiteral("SELECT * FROM Sklady ORDER BY Poradi");
 }
 
+int PrepareSheets(Session& session) {
+    db::Query& sheets = SheetsQuery(session);
+    sheets.setSql(sheetsSql());
+    sheets.open();
+    if (!sheets.isEmpty())
+        return 0;
+    // The sheet and its basic group land together or not at all.  Emptiness
+    // is asked again inside the write transaction: two workstations opening
+    // a new company at once make one sheet.
+    bool created = false;
+    {
+        db::Transaction tx(session.agenda);
+        const bool stillEmpty =
+            session.agenda.select(QStringLiteral("SELECT count(*) FROM Sklady")).at(0, 0).toInt() == 0;
+        if (!stillEmpty) {
+            tx.commit();
+        } else {
+            const qint64 sheet = db::InsertAndLocate(
+                sheets, QStringLiteral("INSERT INTO Sklady (Poradi, Nazev) VALUES(:Poradi, :Nazev)"),
+                {{QStringLiteral("Poradi"), 1}, {QStringLiteral("Nazev"), QStringLiteral("List 1")}},
+                *session.port, db::writeFailedText(kSklady));
+            if (sheet > 0 && CreateBasicGroup(session, sheet) == 0) {
+                tx.commit();
+                created = true;
+            }
+        }
+    }
+    // A failed creation is not the end of the opening: the window offers to
+    // add a sheet, as after the last one was deleted elsewhere.
+    if (!created)
+        sheets.requery();
+    return 0;
+}
+
+void InstallPriceList(Session& session) {
+    session.companyOpened.push_back([&session] { return PrepareSheets(session); });
+}
+
 QString lastSheetText() {
     return QStringLiteral("Záznam nelze smazat: ceník musí obsahovat alespoň jeden list.");
 }
@@ -57,7 +95,7 @@ int OpenSheetCard(Session& session, SheetCardView& card, bool isNew, const Sheet
         DenyAccess(port);
         return -1;
     }
-    db::Query& sheets = session.adqSklady;
+    db::Query& sheets = SheetsQuery(session);
     const int refreshed = RefreshCurrentRecord(sheets);
     if (!isNew && refreshed != 0) {
         port.warning(recordVanishedText());
@@ -202,7 +240,7 @@ int RenumberSheets(Session& session) {
 }
 
 void MoveSheet(Session& session, int delta, const SheetsChanged& changed) {
-    db::Query& sheets = session.adqSklady;
+    db::Query& sheets = SheetsQuery(session);
     if (RefreshCurrentRecord(sheets, *session.port) != 0)
         return;
     const int current = sheets.position() + 1;
@@ -236,7 +274,7 @@ SheetList::SheetList(Session& session, SheetCardView* card, int mode, bool manag
 
 SheetList::Buttons SheetList::buttons() const {
     Buttons b;
-    const bool any = m_session.adqSklady.isOpen() && !m_session.adqSklady.isEmpty();
+    const bool any = SheetsQuery(m_session).isOpen() && !SheetsQuery(m_session).isEmpty();
     b.refreshVisible = m_manage;
     b.deleteVisible = m_manage;
     b.orderVisible = m_manage && m_session.currentUser.level(Module::PriceList) != AccessLevel::ReadOnly &&
@@ -264,7 +302,7 @@ void SheetList::edit() {
 }
 
 void SheetList::refresh() {
-    RefreshCurrentRecord(m_session.adqSklady);
+    RefreshCurrentRecord(SheetsQuery(m_session));
 }
 
 void SheetList::move(int delta) {
@@ -285,7 +323,7 @@ void SheetList::remove() {
             QStringLiteral("Varování: mazání CELÉHO LISTU!\n\nVyjmutí listu je nevratná operace, opravdu "
                            "chcete pokračovat ? Budou smazány všechny položky a skupiny v listu!")))
         return;
-    db::Query& sheets = m_session.adqSklady;
+    db::Query& sheets = SheetsQuery(m_session);
     if (RefreshCurrentRecord(sheets, port) != 0)
         return;
     if (sheets.rowCount() <= 1) {
@@ -307,7 +345,7 @@ int ShowSheetList(Session& session, const PriceListViews& views, int mode, bool 
         return -1;
     if (!views.sheetList)
         return 0;
-    db::Query& sheets = session.adqSklady;
+    db::Query& sheets = SheetsQuery(session);
     if (sheets.isOpen() && sheets.sql() == sheetsSql())
         sheets.requery();
     else {

@@ -9,15 +9,33 @@
 namespace orv {
 
 // Sheets ("listy") of the price list, always read in Poradi order through
-// session.adqSklady.  The price list keeps at least one sheet; every sheet
-// has exactly one basic group.
+// SheetsQuery(session).  The price list keeps at least one sheet; every
+// sheet has exactly one basic group.
 QString sheetsSql(); // "SELECT * FROM Sklady ORDER BY Poradi"
+
+// What the price list keeps for the session.
+struct PriceListState {
+    explicit PriceListState(Session& session) : adqSklady(session.agenda) {}
+    db::Query adqSklady; // the sheets, shared by the window, the sheet list and the choosers
+};
+inline db::Query& SheetsQuery(Session& session) {
+    return session.subsystemState<PriceListState>().adqSklady;
+}
+
+// Opens the sheets query of a company just opened and, when the price list
+// has no sheet, creates "List 1" with its basic group.  0, or -1 after the
+// message.
+int PrepareSheets(Session& session);
+
+// Wires the price list into the session: PrepareSheets runs whenever a
+// company is opened.
+void InstallPriceList(Session& session);
 
 // Told after sheets were added, renamed, reordered or deleted; deleted:
 // the window's item view must be loaded again.
 using SheetsChanged = std::function<void(bool deleted)>;
 
-// The sheet card on the current row of session.adqSklady (edit) or for a
+// The sheet card on the current row of SheetsQuery(session) (edit) or for a
 // new sheet, which is saved together with its basic group.  0 done, -1
 // refused, cancelled or failed.
 int OpenSheetCard(Session& session, SheetCardView& card, bool isNew, const SheetsChanged& changed = {});
@@ -31,7 +49,7 @@ DeletionResult DeleteSheet(Session& session, qint64 id);
 // Runs inside the caller's transaction when there is one.
 int RenumberSheets(Session& session);
 
-// Moves the current sheet of session.adqSklady one place forward (-1) or
+// Moves the current sheet of SheetsQuery(session) one place forward (-1) or
 // backward (+1), renumbering first; the query stays on the moved sheet.
 void MoveSheet(Session& session, int delta, const SheetsChanged& changed = {});
 
@@ -41,7 +59,7 @@ class SheetList {
 public:
     SheetList(Session& session, SheetCardView* card, int mode, bool manage, SheetsChanged changed);
 
-    db::Query& sheets() { return m_session.adqSklady; }
+    db::Query& sheets() { return SheetsQuery(m_session); }
     int mode() const { return m_mode; }
     bool manage() const { return m_manage; }
 
@@ -75,7 +93,7 @@ private:
 };
 
 // Opens the sheet list positioned on activeSheetId.  1 when a sheet was
-// chosen: session.adqSklady is then on it; 0 cancelled; -1 refused.
+// chosen: SheetsQuery(session) is then on it; 0 cancelled; -1 refused.
 int ShowSheetList(Session& session, const PriceListViews& views, int mode, bool manage, qint64 activeSheetId,
                   const SheetsChanged& changed = {});
 

@@ -14,18 +14,6 @@ QString busyText() {
 }
 } // namespace
 
-int CreateBasicGroup(Session& session, qint64 sheetId) {
-    const qint64 changed = db::ExecuteStatement(
-        session.agenda,
-        QStringLiteral("INSERT INTO Skupiny (Sklad, Nazev, Zakladni) VALUES (:Sklad, :Nazev, :Zakladni)"),
-        {{QStringLiteral("Sklad"), sheetId},
-         {QStringLiteral("Nazev"), QStringLiteral("# Nezařazeno #")},
-         {QStringLiteral("Zakladni"), true}},
-        *session.port,
-        QStringLiteral("Při přidávání záznamu do \"Skupiny\" došlo k chybě: metoda \"Execute\" selhala."));
-    return changed > 0 ? 0 : -1;
-}
-
 QString ReadCompanyDisplayName(db::Connection& agenda) {
     const db::ResultSet rs =
         agenda.select(QStringLiteral("SELECT Hodnota FROM Nastaveni WHERE IDHodnoty = 1 ORDER BY ID"));
@@ -50,34 +38,9 @@ int OpenCompanyDatabase(Session& session) {
             return -1;
         port.showBusy(busyText());
 
-        session.adqSklady.setSql(QStringLiteral("SELECT * FROM Sklady ORDER BY Poradi"));
-        session.adqSklady.open();
-        if (session.adqSklady.isEmpty()) {
-            // The sheet and its basic group land together or not at all.
-            // Emptiness is asked again inside the write transaction: two
-            // workstations opening a new company at once make one sheet.
-            bool created = false;
-            {
-                db::Transaction tx(session.agenda);
-                const bool stillEmpty =
-                    session.agenda.select(QStringLiteral("SELECT count(*) FROM Sklady")).at(0, 0).toInt() ==
-                    0;
-                if (!stillEmpty) {
-                    tx.commit();
-                } else {
-                    const qint64 sheet = db::InsertAndLocate(
-                        session.adqSklady,
-                        QStringLiteral("INSERT INTO Sklady (Poradi, Nazev) VALUES(:Poradi, :Nazev)"),
-                        {{QStringLiteral("Poradi"), 1}, {QStringLiteral("Nazev"), QStringLiteral("List 1")}},
-                        port, db::writeFailedText(QStringLiteral("Sklady")));
-                    if (sheet > 0 && CreateBasicGroup(session, sheet) == 0) {
-                        tx.commit();
-                        created = true;
-                    }
-                }
-            }
-            if (!created)
-                session.adqSklady.requery();
+        for (const auto& step : session.companyOpened) {
+            if (step() != 0)
+                return -1;
         }
 
         if (session.loadUserSettings() != 0)

@@ -6,13 +6,11 @@ namespace orv {
 
 // Opens session.companyName on session.agenda: clears stale change stamps
 // when nobody else has the company open, connects, checks and upgrades the
-// version, makes sure the price list has a sheet, and loads the settings.
+// version, runs the subsystems' steps (session.companyOpened), and loads
+// the settings.
 // 0 on success, -1 after the user has been told.  The busy window stays up
 // for the caller to hide.
 int OpenCompanyDatabase(Session& session);
-
-// The sheet's basic group "# Nezařazeno #".  0, or -1 after the message.
-int CreateBasicGroup(Session& session, qint64 sheetId);
 
 // Reads the company name of the open company's settings (key 1); empty when unset.
 QString ReadCompanyDisplayName(db::Connection& agenda);

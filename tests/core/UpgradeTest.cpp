@@ -28,7 +28,9 @@ void exec(const QString& file, const QStringList& statements) {
         c.execute(s);
 }
 
-int version(Connection& c) { return static_cast<int>(c.select(QStringLiteral("SELECT VerID FROM Verze")).at(0, 0).toInt()); }
+int version(Connection& c) {
+    return static_cast<int>(c.select(QStringLiteral("SELECT VerID FROM Verze")).at(0, 0).toInt());
+}
 
 bool columnExists(Connection& c, const QString& table, const QString& column) {
     for (const CatalogueEntry& e : c.columnCatalogue())
@@ -70,12 +72,14 @@ TEST_F(UpgradeFixture, Version3SharedGetsOnlyTheMissingColumns) {
                 QStringLiteral("ALTER TABLE Login DROP COLUMN PrefiltrNabidkyVytvorID_AR"),
                 QStringLiteral("ALTER TABLE Login DROP COLUMN Email"),
                 QStringLiteral("ALTER TABLE Poznamky DROP COLUMN Vyrizeno"),
-                QStringLiteral("INSERT INTO Login (UzivID, Jmeno, Cenik_AR, NakupniCeny_AR) VALUES (1, 'Jana', 2, 0)"),
+                QStringLiteral(
+                    "INSERT INTO Login (UzivID, Jmeno, Cenik_AR, NakupniCeny_AR) VALUES (1, 'Jana', 2, 0)"),
                 QStringLiteral("INSERT INTO Poznamky (Nazev) VALUES ('pozor')"),
                 QStringLiteral("UPDATE Verze SET VerID = 3")});
     session.global.open(file);
     EXPECT_EQ(UpgradeSharedDatabase(session), 0);
-    EXPECT_EQ(port.texts(ScriptedPort::Kind::Busy), QStringList{QStringLiteral("Probíhá převod databáze\nprosím čekejte...")});
+    EXPECT_EQ(port.texts(ScriptedPort::Kind::Busy),
+              QStringList{QStringLiteral("Probíhá převod databáze\nprosím čekejte...")});
     EXPECT_FALSE(port.busyVisible());
     EXPECT_EQ(version(session.global), 4);
     const ResultSet user = session.global.select(QStringLiteral("SELECT * FROM Login"));
@@ -93,7 +97,9 @@ TEST_F(UpgradeFixture, Version3SharedGetsOnlyTheMissingColumns) {
     // An added text column takes the empty text.
     session.global.execute(QStringLiteral("INSERT INTO Login (Jmeno, Email) VALUES (:Jmeno, :Email)"),
                            {{"Jmeno", "Petr"}, {"Email", QString()}});
-    EXPECT_EQ(session.global.select(QStringLiteral("SELECT count(*) FROM Login WHERE Email = ''")).at(0, 0).toInt(), 2);
+    EXPECT_EQ(
+        session.global.select(QStringLiteral("SELECT count(*) FROM Login WHERE Email = ''")).at(0, 0).toInt(),
+        2);
 }
 
 TEST_F(UpgradeFixture, NewerSharedDatabaseEndsTheProgramUntouched) {
@@ -103,12 +109,13 @@ TEST_F(UpgradeFixture, NewerSharedDatabaseEndsTheProgramUntouched) {
     session.downloadAddress = QStringLiteral("https://example.cz/stahnout");
     session.global.open(file);
     EXPECT_EQ(UpgradeSharedDatabase(session), -1);
-    EXPECT_EQ(port.shown(),
-              QStringList{QStringLiteral(
-                  "warning: Hlavní databáze je novější verze než spouštěný program (IDMAINDB 5, IDPRG 4). Nyní "
-                  "používáte verzi 2.04 - proveďte update programu (nejnovější verzi si můžete stáhnout na "
-                  "https://example.cz/stahnout)\n\nPokud používáte program v síti, na všech stanicích musí být "
-                  "stejná verze programu.")});
+    EXPECT_EQ(
+        port.shown(),
+        QStringList{QStringLiteral(
+            "warning: Hlavní databáze je novější verze než spouštěný program (IDMAINDB 5, IDPRG 4). Nyní "
+            "používáte verzi 2.04 - proveďte update programu (nejnovější verzi si můžete stáhnout na "
+            "https://example.cz/stahnout)\n\nPokud používáte program v síti, na všech stanicích musí být "
+            "stejná verze programu.")});
     session.global.close();
     EXPECT_EQ(test::fileBytes(file), before);
 }
@@ -118,25 +125,31 @@ TEST_F(UpgradeFixture, NewerCompanyDatabaseIsNotOpened) {
     exec(file, {QStringLiteral("UPDATE Verze SET VerID = 9")});
     EXPECT_EQ(OpenCompanyDatabase(session), -1);
     ASSERT_EQ(port.texts(ScriptedPort::Kind::Warning).size(), 1);
-    EXPECT_TRUE(port.texts(ScriptedPort::Kind::Warning).first().startsWith(
-        QStringLiteral("Databáze firmy [DEMO] je novější verze než spouštěný program (IDDB 9, IDPRG 8). Nyní používáte verzi 2.04")));
+    EXPECT_TRUE(port.texts(ScriptedPort::Kind::Warning)
+                    .first()
+                    .startsWith(QStringLiteral("Databáze firmy [DEMO] je novější verze než spouštěný program "
+                                               "(IDDB 9, IDPRG 8). Nyní používáte verzi 2.04")));
 }
 
 TEST_F(UpgradeFixture, CompanyWithoutAkceGetsTableIndexAndStartValues) {
     const QString file = data.createCompany();
-    exec(file, {QStringLiteral("DROP TABLE Akce"), QStringLiteral("ALTER TABLE NabSablony DROP COLUMN Nadpis"),
-                QStringLiteral("ALTER TABLE Zasoby DROP COLUMN Obrazek"),
-                QStringLiteral("ALTER TABLE NabPolozky DROP COLUMN Textova"),
-                QStringLiteral("INSERT INTO NabSablony (Zkratka, Nazev) VALUES ('STD', 'Standard')"),
-                QStringLiteral("INSERT INTO NabPolozky (CisloNab, Popis) VALUES (1, 'x')"),
-                QStringLiteral("UPDATE Verze SET VerID = 7")});
+    exec(file,
+         {QStringLiteral("DROP TABLE Akce"), QStringLiteral("ALTER TABLE NabSablony DROP COLUMN Nadpis"),
+          QStringLiteral("ALTER TABLE Zasoby DROP COLUMN Obrazek"),
+          QStringLiteral("ALTER TABLE NabPolozky DROP COLUMN Textova"),
+          QStringLiteral("INSERT INTO NabSablony (Zkratka, Nazev) VALUES ('STD', 'Standard')"),
+          QStringLiteral("INSERT INTO NabPolozky (CisloNab, Popis) VALUES (1, 'x')"),
+          QStringLiteral("UPDATE Verze SET VerID = 7")});
     session.agenda.open(file);
     EXPECT_EQ(UpgradeCompanyDatabase(session), 0);
     EXPECT_EQ(version(session.agenda), 8);
     EXPECT_TRUE(session.agenda.hasTable("Akce"));
     EXPECT_TRUE(columnExists(session.agenda, "Akce", "ActionData2"));
-    EXPECT_EQ(session.agenda.select(QStringLiteral(
-                  "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'ObjectTypeAndID'")).at(0, 0).toInt(),
+    EXPECT_EQ(session.agenda
+                  .select(QStringLiteral(
+                      "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'ObjectTypeAndID'"))
+                  .at(0, 0)
+                  .toInt(),
               1);
     EXPECT_EQ(session.agenda.select(QStringLiteral("SELECT Nadpis FROM NabSablony")).at(0, 0).toString(),
               QStringLiteral("Nabídka"));
@@ -159,7 +172,8 @@ TEST_F(UpgradeFixture, CompanyWithoutAkceGetsTableIndexAndStartValues) {
 
 TEST_F(UpgradeFixture, MissingTableStopsTheUpgradeWithNothingChanged) {
     const QString file = data.createCompany();
-    exec(file, {QStringLiteral("DROP TABLE SezIdentif"), QStringLiteral("ALTER TABLE NabPolozky DROP COLUMN Identif"),
+    exec(file, {QStringLiteral("DROP TABLE SezIdentif"),
+                QStringLiteral("ALTER TABLE NabPolozky DROP COLUMN Identif"),
                 QStringLiteral("UPDATE Verze SET VerID = 6")});
     session.agenda.open(file);
     try {
@@ -201,7 +215,8 @@ TEST_F(UpgradeFixture, TruncatedDatabaseIsRefused) {
 
 TEST_F(UpgradeFixture, AnotherStationBlocksTheUpgradeUntilItDies) {
     const QString file = data.createShared();
-    exec(file, {QStringLiteral("ALTER TABLE Login DROP COLUMN Email"), QStringLiteral("UPDATE Verze SET VerID = 3")});
+    exec(file, {QStringLiteral("ALTER TABLE Login DROP COLUMN Email"),
+                QStringLiteral("UPDATE Verze SET VerID = 3")});
     test::OtherStation other(test::OtherStation::Holds::Database, file);
     ASSERT_TRUE(other.ready());
 
@@ -210,9 +225,10 @@ TEST_F(UpgradeFixture, AnotherStationBlocksTheUpgradeUntilItDies) {
     EXPECT_TRUE(session.global.isOpen());
     EXPECT_EQ(UpgradeSharedDatabase(session), -1);
     EXPECT_EQ(port.shown(),
-              QStringList{QStringLiteral("warning: Program nyní potřebuje upravit strukturu databáze na novější verzi, na "
-                                         "některé stanici v síti je však program stále spuštěný. Ukončete na všech "
-                                         "stanicích tento program a zkuste to znovu.")});
+              QStringList{QStringLiteral(
+                  "warning: Program nyní potřebuje upravit strukturu databáze na novější verzi, na "
+                  "některé stanici v síti je však program stále spuštěný. Ukončete na všech "
+                  "stanicích tento program a zkuste to znovu.")});
     {
         Connection check;
         check.open(file);
@@ -251,25 +267,31 @@ TEST_F(UpgradeFixture, UserFileThatCannotBeTestedStopsTheUpgrade) {
     EXPECT_EQ(version(session.global), 3);
 }
 
-TEST_F(UpgradeFixture, OpeningCompanyWithoutSheetsCreatesTheFirstOne) {
+TEST_F(UpgradeFixture, OpeningCompanyRunsTheSubsystemsStepsAfterTheUpgrade) {
     data.createCompany();
+    QStringList steps;
+    session.companyOpened.push_back([&] {
+        steps << QStringLiteral("first, version %1").arg(version(session.agenda));
+        return 0;
+    });
+    session.companyOpened.push_back([&] {
+        steps << QStringLiteral("second");
+        return 0;
+    });
     EXPECT_EQ(OpenCompanyDatabase(session), 0);
-    EXPECT_TRUE(port.shown().isEmpty()) << port.shown().join('\n').toStdString();
-    const ResultSet sheets = session.agenda.select(QStringLiteral("SELECT * FROM Sklady"));
-    ASSERT_EQ(sheets.rowCount, 1);
-    EXPECT_EQ(sheets.at(0, sheets.indexOf("Nazev")).toString(), QStringLiteral("List 1"));
-    EXPECT_EQ(sheets.at(0, sheets.indexOf("Poradi")).toInt(), 1);
-    const ResultSet groups = session.agenda.select(QStringLiteral("SELECT * FROM Skupiny"));
-    ASSERT_EQ(groups.rowCount, 1);
-    EXPECT_EQ(groups.at(0, groups.indexOf("Nazev")).toString(), QStringLiteral("# Nezařazeno #"));
-    EXPECT_TRUE(groups.at(0, groups.indexOf("Zakladni")).toBool());
-    EXPECT_EQ(groups.at(0, groups.indexOf("Sklad")).toInt(), sheets.at(0, sheets.indexOf("ID")).toInt());
-    EXPECT_EQ(session.adqSklady.field("Nazev").toString(), QStringLiteral("List 1"));
-    EXPECT_EQ(port.texts(ScriptedPort::Kind::Busy).first(), QStringLiteral("Inicializace databáze\nprosím čekejte..."));
+    EXPECT_EQ(steps, QStringList({QStringLiteral("first, version %1").arg(version(session.agenda)),
+                                  QStringLiteral("second")}));
+    EXPECT_EQ(port.texts(ScriptedPort::Kind::Busy).first(),
+              QStringLiteral("Inicializace databáze\nprosím čekejte..."));
 
-    // A second opening finds the sheet and adds nothing.
-    EXPECT_EQ(OpenCompanyDatabase(session), 0);
-    EXPECT_EQ(session.agenda.select(QStringLiteral("SELECT count(*) FROM Sklady")).at(0, 0).toInt(), 1);
+    // A step that fails ends the opening; the later ones do not run.
+    steps.clear();
+    session.companyOpened.insert(session.companyOpened.begin(), [&] {
+        steps << QStringLiteral("failing");
+        return -1;
+    });
+    EXPECT_EQ(OpenCompanyDatabase(session), -1);
+    EXPECT_EQ(steps, QStringList{QStringLiteral("failing")});
 }
 
 TEST_F(UpgradeFixture, StaleStampsAreClearedOnlyWhenNobodyHasTheCompanyOpen) {

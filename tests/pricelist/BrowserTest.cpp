@@ -84,7 +84,7 @@ TEST_F(BrowserFixture, OpeningShowsTabsInOrderAndFallsBackToTheLastSheet) {
               QStringList{QStringLiteral("Načítám seznam Ceníku\nprosím čekejte...")});
     EXPECT_FALSE(port.busyVisible());
     EXPECT_FALSE(browser.items().isOpen()) << "closeAfter closes the queries";
-    EXPECT_FALSE(session.adqSklady.isOpen());
+    EXPECT_FALSE(SheetsQuery(session).isOpen());
 
     setLevel(AccessLevel::NoAccess);
     port.clear();

@@ -5,6 +5,8 @@
 #include "core/TableStamps.h"
 #include "core/db/Connection.h"
 #include "core/schema/CompanyDatabase.h"
+#include "pricelist/Groups.h"
+#include "pricelist/Sheets.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
 
@@ -28,6 +30,7 @@ protected:
         QDir().mkpath(session.lockFolder());
         data.createCompany();
         InstallTableStamps(session);
+        InstallPriceList(session);
         if (OpenCompanyDatabase(session) != 0)
             ADD_FAILURE() << "company not opened";
         port.clear();

@@ -8,6 +8,7 @@
 #include "core/db/Query.h"
 #include "core/schema/CompanyDatabase.h"
 #include "pricelist/ItemPicture.h"
+#include "pricelist/Sheets.h"
 #include "pricing/Rounding.h"
 #include "tests/support/OtherStation.h"
 #include "tests/support/ScriptedPort.h"
@@ -240,6 +241,7 @@ protected:
         data.createCompany();
         stamps = InstallTableStamps(session);
         session.tableStamps = stamps;
+        InstallPriceList(session);
         if (OpenCompanyDatabase(session) != 0)
             ADD_FAILURE() << "company not opened";
         port.clear();

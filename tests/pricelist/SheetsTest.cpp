@@ -19,9 +19,9 @@ protected:
         session.currentUser.levels[static_cast<int>(Module::PriceList)] = level;
     }
     void openSheets(qint64 current) {
-        session.adqSklady.setSql(sheetsSql());
-        session.adqSklady.open();
-        ASSERT_TRUE(session.adqSklady.locate(current));
+        SheetsQuery(session).setSql(sheetsSql());
+        SheetsQuery(session).open();
+        ASSERT_TRUE(SheetsQuery(session).locate(current));
     }
     std::vector<qint64> sheetIds() {
         std::vector<qint64> out;
@@ -41,9 +41,9 @@ TEST_F(SheetsFixture, NewSheetNeedsANameAndComesWithItsBasicGroupAtTheEnd) {
     int changed = 0;
     EXPECT_EQ(OpenSheetCard(session, fake.sheetCard, true, [&](bool) { ++changed; }), 0);
     EXPECT_EQ(port.shown(), QStringList{QStringLiteral("warning: Musíte zadat název listu.")});
-    const qint64 id = session.adqSklady.field("ID").toInt();
-    EXPECT_EQ(session.adqSklady.field("Nazev").toString(), QStringLiteral("Kabely"));
-    EXPECT_EQ(session.adqSklady.field("Poradi").toInt(), 3);
+    const qint64 id = SheetsQuery(session).field("ID").toInt();
+    EXPECT_EQ(SheetsQuery(session).field("Nazev").toString(), QStringLiteral("Kabely"));
+    EXPECT_EQ(SheetsQuery(session).field("Poradi").toInt(), 3);
     EXPECT_EQ(BasicGroupOf(session, id),
               scalar(QStringLiteral("SELECT ID FROM Skupiny WHERE Sklad = ") + QString::number(id)));
     EXPECT_GT(BasicGroupOf(session, id), 0);
@@ -56,7 +56,7 @@ TEST_F(SheetsFixture, EditRenamesAndReadOnlyOrLockedCardsSaveNothing) {
     fake.sheetCard.answers = {QStringLiteral("Hlavní")};
     EXPECT_EQ(OpenSheetCard(session, fake.sheetCard, false), 0);
     EXPECT_EQ(fake.sheetCard.shown.back().nazev, QStringLiteral("List 1"));
-    EXPECT_EQ(session.adqSklady.field("Nazev").toString(), QStringLiteral("Hlavní"));
+    EXPECT_EQ(SheetsQuery(session).field("Nazev").toString(), QStringLiteral("Hlavní"));
     EXPECT_FALSE(QFile::exists(lockPath("Sklady", sheet1))) << "the card's lock is released";
 
     setLevel(AccessLevel::ReadOnly);
@@ -107,7 +107,7 @@ TEST_F(SheetsFixture, MoveSheetSwapsNeighboursAndRenumbersWithoutGaps) {
         MoveSheet(session, k.delta);
         EXPECT_EQ(sheetIds(), k.order) << "sheet " << k.current << " delta " << k.delta;
         EXPECT_EQ(sheetOrder(), k.poradi);
-        EXPECT_EQ(session.adqSklady.field("ID").toInt(), k.current) << "the list stays on the moved sheet";
+        EXPECT_EQ(SheetsQuery(session).field("ID").toInt(), k.current) << "the list stays on the moved sheet";
     }
     EXPECT_TRUE(port.shown().isEmpty());
 }
@@ -223,7 +223,7 @@ TEST_F(SheetsFixture, SheetListDeletionAsksRefusesTheLastSheetAndFollowsTheNeigh
     port.answer(true);
     list.remove();
     EXPECT_EQ(count("Sklady"), 2);
-    EXPECT_EQ(session.adqSklady.field("ID").toInt(), b) << "the last row deleted: the previous one";
+    EXPECT_EQ(SheetsQuery(session).field("ID").toInt(), b) << "the last row deleted: the previous one";
     EXPECT_EQ(
         port.texts(ScriptedPort::Kind::Question).first(),
         QStringLiteral("Varování: mazání CELÉHO LISTU!\n\nVyjmutí listu je nevratná operace, opravdu chcete "
@@ -264,6 +264,36 @@ TEST_F(SheetsFixture, SheetListRightsAndButtons) {
     port.clear();
     EXPECT_EQ(ShowSheetList(session, fake.views(), 1, true, sheet1), -1);
     EXPECT_EQ(port.texts(ScriptedPort::Kind::Information), QStringList{denyAccessText()});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SheetsFixture, OpeningCompanyWithoutSheetsCreatesTheFirstOne) {
+    // The fixture opened a new company: it has "List 1" with its basic group.
+    const db::ResultSet sheets = session.agenda.select(QStringLiteral("SELECT * FROM Sklady"));
+    ASSERT_EQ(sheets.rowCount, 1);
+    EXPECT_EQ(sheets.at(0, sheets.indexOf(QStringLiteral("Nazev"))).toString(), QStringLiteral("List 1"));
+    EXPECT_EQ(sheets.at(0, sheets.indexOf(QStringLiteral("Poradi"))).toInt(), 1);
+    const db::ResultSet groups = session.agenda.select(QStringLiteral("SELECT * FROM Skupiny"));
+    ASSERT_EQ(groups.rowCount, 1);
+    EXPECT_EQ(groups.at(0, groups.indexOf(QStringLiteral("Nazev"))).toString(), basicGroupName());
+    EXPECT_TRUE(groups.at(0, groups.indexOf(QStringLiteral("Zakladni"))).toBool());
+    EXPECT_EQ(groups.at(0, groups.indexOf(QStringLiteral("Sklad"))).toInt(),
+              sheets.at(0, sheets.indexOf(QStringLiteral("ID"))).toInt());
+    EXPECT_EQ(SheetsQuery(session).field(QStringLiteral("Nazev")).toString(), QStringLiteral("List 1"));
+
+    // Another workstation's opening finds the sheet and adds nothing.
+    ScriptedPort otherPort;
+    Session other(otherPort);
+    other.dataFolder = session.dataFolder;
+    other.companyName = session.companyName;
+    InstallPriceList(other);
+    ASSERT_EQ(OpenCompanyDatabase(other), 0);
+    EXPECT_EQ(count(QStringLiteral("Sklady")), 1);
+    EXPECT_EQ(count(QStringLiteral("Skupiny")), 1);
+    EXPECT_EQ(SheetsQuery(other).rowCount(), 1);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/db/Query.h"
 #include "core/schema/CompanyDatabase.h"
 #include "pricelist/ItemCard.h"
+#include "pricelist/Sheets.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
 #include "tests/ui/NumberTyping.h"
@@ -61,6 +62,7 @@ protected:
         QDir().mkpath(session.lockFolder());
         data.createCompany();
         session.tableStamps = InstallTableStamps(session);
+        InstallPriceList(session);
         if (OpenCompanyDatabase(session) != 0)
             ADD_FAILURE() << "company not opened";
         port.clear();

@@ -6,6 +6,7 @@
 #include "core/schema/CompanyDatabase.h"
 #include "pricelist/Groups.h"
 #include "pricelist/Items.h"
+#include "pricelist/Sheets.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
 #include "ui/PriceListModel.h"
@@ -114,6 +115,7 @@ protected:
         session.global.open(data.createShared());
         data.createCompany();
         session.tableStamps = InstallTableStamps(session);
+        InstallPriceList(session);
         if (OpenCompanyDatabase(session) != 0)
             ADD_FAILURE() << "company not opened";
         sheet1 = scalar("SELECT ID FROM Sklady");

@@ -3,6 +3,7 @@
 #include "core/Session.h"
 #include "core/UserCard.h"
 #include "core/schema/CompanyDatabase.h"
+#include "pricelist/Sheets.h"
 #include "pricing/PriceListItem.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
@@ -50,6 +51,7 @@ TEST(WindowSizes, EveryWindowFitsALaptopScreen) {
     QDir().mkpath(session.lockFolder());
     session.global.open(data.createShared());
     data.createCompany();
+    InstallPriceList(session);
     ASSERT_EQ(OpenCompanyDatabase(session), 0);
 
     struct Case {

@@ -89,7 +89,9 @@ char32_t nextCodePoint(const unsigned char* s, std::size_t n, std::size_t& i) {
 [[gnu::noinline]] double rawFind(const rawbench::Rows& rows, const QString& typed, int* foundRow) {
     QElapsedTimer t;
     t.start();
-    const std::u32string folded = typed.toCaseFolded().toStdU32String();
+    std::u32string folded;
+    for (const char32_t cp : typed.toUcs4())
+        folded.push_back(QChar::toCaseFolded(cp));
     const int popis = rows.indexOf("Popis");
     *foundRow = -1;
     for (int r = 0; r < rows.rowCount && *foundRow < 0; ++r) {

@@ -277,6 +277,18 @@ TEST(CzechCollation, SortsAsACzechReaderExpects) {
     std::sort(shuffled.begin(), shuffled.end(), [](const QString& a, const QString& b) { return compareCzech(a, b) < 0; });
     EXPECT_EQ(shuffled, expected);
     EXPECT_EQ(compareCzech(QStringLiteral("Kabel"), QStringLiteral("Kabel")), 0);
+    // Pairs that part after a common beginning: "ch" is one letter even
+    // there, and accents or case count only when all letters are equal.
+    struct Pair {
+        const char* less;
+        const char* greater;
+    };
+    for (const Pair& p : {Pair{"Kabel c", "Kabel ch"}, Pair{"Kabel cz", "Kabel ch"}, Pair{"Kabel d", "Kabel ch"},
+                          Pair{"Kabel ch", "Kabel i"}, Pair{"Kabel á1", "Kabel a2"}, Pair{"Kabel a1", "Kabel á1"},
+                          Pair{"Kabel a", "Kabel A"}, Pair{"Kabel", "Kabel 1"}, Pair{"xč", "xd"}, Pair{"xc", "xč"}}) {
+        EXPECT_LT(compareCzech(QString::fromUtf8(p.less), QString::fromUtf8(p.greater)), 0) << p.less;
+        EXPECT_GT(compareCzech(QString::fromUtf8(p.greater), QString::fromUtf8(p.less)), 0) << p.greater;
+    }
     // Broken UTF-8 neither crashes nor reads past the end.
     EXPECT_NE(compareCzech("a\xC3", 2, "a", 1), 0);
     EXPECT_NE(compareCzech("\xF0\x9F", 2, "\xE2", 1), 2);

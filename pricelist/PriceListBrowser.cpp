@@ -369,9 +369,9 @@ bool PriceListBrowser::findIn(db::Query& q, const QString& field, const QString&
     if (field.isEmpty() || text.isEmpty() || !q.isOpen() || !q.hasColumn(field))
         return false;
     const int c = q.columnIndex(field);
+    const db::CaselessPrefix prefix(text);
     for (int r = 0; r < q.rowCount(); ++r) {
-        const db::Field f = q.field(r, c);
-        if (!f.isNull() && f.toString().startsWith(text, Qt::CaseInsensitive)) {
+        if (prefix.matches(q.field(r, c))) {
             if (&q == &m_groups)
                 setCurrentGroupRow(r);
             else

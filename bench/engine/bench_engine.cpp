@@ -1,8 +1,11 @@
 // The engine layer against raw SQLite on the work a business really does:
 // a 100 000-item price list written in one transaction through
 // ExecuteStatement, and read back whole through a list query.  Each step is
-// done the same way with bare sqlite3 calls in the same run; the ratios are
-// printed.  Usage: bench_engine [rows]
+// also done with bare sqlite3 calls in the same run, the way a careful
+// engineer writes them (one prepared statement, values bound without copies;
+// rows read into native numbers and one reserved arena, bench/raw/RawRows.h),
+// and the ratio engine / raw is printed.  Usage: bench_engine [rows]
+#include "bench/raw/RawRows.h"
 #include "core/Messages.h"
 #include "core/db/Connection.h"
 #include "core/db/Query.h"
@@ -15,6 +18,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -47,7 +51,8 @@ struct Item {
 std::vector<Item> makeItems(int n) {
     std::vector<Item> items;
     items.reserve(static_cast<std::size_t>(n));
-    static const char* const words[] = {"Kabel CYKY", "Jistič", "Zásuvka", "Vypínač", "Svorka", "Trubka", "Krabice"};
+    static const char* const words[] = {"Kabel CYKY", "Jistič", "Zásuvka", "Vypínač",
+                                        "Svorka",     "Trubka", "Krabice"};
     for (int i = 0; i < n; ++i) {
         Item it;
         it.sklad = 1 + i % 3;
@@ -83,7 +88,7 @@ const char* const kInsert =
     "(:Sklad, :Skupina, :Popis, :Katalog, :TextMJ, :NakCena, :PrCenaBDPH, :PrCenaSDPH, :SDPH, :SazbaDPH, "
     ":Zaok, :Prepocitat, :TypHodnoty, :Marze, :Rabat, :Dostupnost, :Identif, :Poznamka, :Chyba)";
 
-double engineInsert(const QString& file, const std::vector<Item>& items) {
+[[gnu::noinline]] double engineInsert(const QString& file, const std::vector<Item>& items) {
     db::Connection c;
     c.open(file);
     NullPort port;
@@ -92,12 +97,15 @@ double engineInsert(const QString& file, const std::vector<Item>& items) {
     t.start();
     db::Transaction tx(c);
     for (const Item& it : items) {
-        const db::Params p{{u"Sklad"_s, it.sklad},          {u"Skupina"_s, it.skupina},   {u"Popis"_s, it.qPopis},
-                           {u"Katalog"_s, it.qKatalog},     {u"TextMJ"_s, it.qMj},        {u"NakCena"_s, it.nakCena},
-                           {u"PrCenaBDPH"_s, it.bdph},      {u"PrCenaSDPH"_s, it.sdph},   {u"SDPH"_s, it.sdphFlag},
-                           {u"SazbaDPH"_s, it.sazba},       {u"Zaok"_s, it.zaok},         {u"Prepocitat"_s, it.prepocitat},
-                           {u"TypHodnoty"_s, it.typ},       {u"Marze"_s, it.marze},       {u"Rabat"_s, it.rabat},
-                           {u"Dostupnost"_s, it.qDostupnost}, {u"Identif"_s, it.qIdentif}, {u"Poznamka"_s, QString()},
+        const db::Params p{{u"Sklad"_s, it.sklad},      {u"Skupina"_s, it.skupina},
+                           {u"Popis"_s, it.qPopis},     {u"Katalog"_s, it.qKatalog},
+                           {u"TextMJ"_s, it.qMj},       {u"NakCena"_s, it.nakCena},
+                           {u"PrCenaBDPH"_s, it.bdph},  {u"PrCenaSDPH"_s, it.sdph},
+                           {u"SDPH"_s, it.sdphFlag},    {u"SazbaDPH"_s, it.sazba},
+                           {u"Zaok"_s, it.zaok},        {u"Prepocitat"_s, it.prepocitat},
+                           {u"TypHodnoty"_s, it.typ},   {u"Marze"_s, it.marze},
+                           {u"Rabat"_s, it.rabat},      {u"Dostupnost"_s, it.qDostupnost},
+                           {u"Identif"_s, it.qIdentif}, {u"Poznamka"_s, QString()},
                            {u"Chyba"_s, false}};
         if (db::ExecuteStatement(c, sql, p, port) != 1)
             return -1;
@@ -106,16 +114,13 @@ double engineInsert(const QString& file, const std::vector<Item>& items) {
     return static_cast<double>(t.nsecsElapsed()) / 1e9;
 }
 
-void check(int rc, sqlite3* db) {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
-        std::exit(1);
-    }
-}
+using rawbench::check;
 
-double rawInsert(const QString& file, const std::vector<Item>& items) {
+[[gnu::noinline]] double rawInsert(const QString& file, const std::vector<Item>& items) {
     sqlite3* db = nullptr;
-    check(sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), db);
+    check(
+        sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr),
+        db);
     sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
     QElapsedTimer t;
     t.start();
@@ -138,7 +143,8 @@ double rawInsert(const QString& file, const std::vector<Item>& items) {
         sqlite3_bind_int(st, 13, it.typ);
         sqlite3_bind_double(st, 14, it.marze);
         sqlite3_bind_double(st, 15, it.rabat);
-        sqlite3_bind_text(st, 16, it.dostupnost.c_str(), static_cast<int>(it.dostupnost.size()), SQLITE_STATIC);
+        sqlite3_bind_text(st, 16, it.dostupnost.c_str(), static_cast<int>(it.dostupnost.size()),
+                          SQLITE_STATIC);
         sqlite3_bind_text(st, 17, it.identif.c_str(), static_cast<int>(it.identif.size()), SQLITE_STATIC);
         sqlite3_bind_text(st, 18, "", 0, SQLITE_STATIC);
         sqlite3_bind_int(st, 19, 0);
@@ -154,7 +160,7 @@ double rawInsert(const QString& file, const std::vector<Item>& items) {
     return s;
 }
 
-double engineRead(const QString& file, double* sum, int* rows) {
+[[gnu::noinline]] double engineRead(const QString& file, double* sum, int* rows) {
     db::Connection c;
     c.open(file);
     QElapsedTimer t;
@@ -170,50 +176,21 @@ double engineRead(const QString& file, double* sum, int* rows) {
     return static_cast<double>(t.nsecsElapsed()) / 1e9;
 }
 
-// What any caller of the bare API does to keep the rows: copy every value.
-struct RawValue {
-    int type;
-    long long i;
-    double d;
-    std::string s;
-};
-
-double rawRead(const QString& file, double* sum, int* rows) {
+// The careful bare-API reader (bench/raw/RawRows.h): native numbers, one arena.
+[[gnu::noinline]] double rawRead(const QString& file, double* sum, int* rows) {
     sqlite3* db = nullptr;
-    check(sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), db);
+    check(
+        sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr),
+        db);
     QElapsedTimer t;
     t.start();
-    sqlite3_stmt* st = nullptr;
-    check(sqlite3_prepare_v2(db, "SELECT * FROM Zasoby", -1, &st, nullptr), db);
-    const int n = sqlite3_column_count(st);
-    int nakCena = 0;
-    for (int c = 0; c < n; ++c)
-        if (std::string(sqlite3_column_name(st, c)) == "NakCena")
-            nakCena = c;
-    std::vector<RawValue> cells;
-    int count = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        for (int c = 0; c < n; ++c) {
-            RawValue v{sqlite3_column_type(st, c), 0, 0.0, {}};
-            if (v.type == SQLITE_INTEGER)
-                v.i = sqlite3_column_int64(st, c);
-            else if (v.type == SQLITE_FLOAT)
-                v.d = sqlite3_column_double(st, c);
-            else if (v.type == SQLITE_TEXT || v.type == SQLITE_BLOB)
-                v.s.assign(reinterpret_cast<const char*>(sqlite3_column_blob(st, c)),
-                           static_cast<std::size_t>(sqlite3_column_bytes(st, c)));
-            cells.push_back(std::move(v));
-        }
-        ++count;
-    }
-    sqlite3_finalize(st);
+    const rawbench::Rows raw = rawbench::read(db, "SELECT * FROM Zasoby");
+    const int nakCena = raw.indexOf("NakCena");
     double s = 0;
-    for (int r = 0; r < count; ++r) {
-        const RawValue& v = cells[static_cast<std::size_t>(r) * n + nakCena];
-        s += v.type == SQLITE_FLOAT ? v.d : static_cast<double>(v.i);
-    }
+    for (int r = 0; r < raw.rowCount; ++r)
+        s += raw.real(r, nakCena);
     *sum = s;
-    *rows = count;
+    *rows = raw.rowCount;
     const double secs = static_cast<double>(t.nsecsElapsed()) / 1e9;
     sqlite3_close(db);
     return secs;
@@ -234,18 +211,25 @@ int main(int argc, char** argv) {
     // Raw first, then ours, so that neither profits from a warmer cache.
     const double rawIns = rawInsert(raw, items);
     const double engIns = engineInsert(ours, items);
+    // The reads alternate and the best of several rounds counts: a shared
+    // machine's noise only ever makes a round slower.
+    constexpr int kRounds = 5;
     double rawSum = 0, engSum = 0;
     int rawRows = 0, engRows = 0;
-    const double rawRd = rawRead(raw, &rawSum, &rawRows);
-    const double engRd = engineRead(ours, &engSum, &engRows);
+    double rawRd = 1e300, engRd = 1e300;
+    for (int round = 0; round < kRounds; ++round) {
+        rawRd = std::min(rawRd, rawRead(raw, &rawSum, &rawRows));
+        engRd = std::min(engRd, engineRead(ours, &engSum, &engRows));
+    }
     if (rawIns < 0 || engIns < 0 || rawRows != n || engRows != n || rawSum != engSum) {
-        std::fprintf(stderr, "the two runs disagree: rows %d/%d, sums %.2f/%.2f\n", engRows, rawRows, engSum, rawSum);
+        std::fprintf(stderr, "the two runs disagree: rows %d/%d, sums %.2f/%.2f\n", engRows, rawRows, engSum,
+                     rawSum);
         return 1;
     }
     std::printf("Zasoby rows:                 %d\n", n);
-    std::printf("insert, one transaction:     engine %.3f s (%.0f rows/s), raw sqlite3 %.3f s, ratio %.2f\n", engIns,
-                n / engIns, rawIns, engIns / rawIns);
-    std::printf("read back through a query:   engine %.3f s (%.0f rows/s), raw sqlite3 %.3f s, ratio %.2f\n", engRd,
-                n / engRd, rawRd, engRd / rawRd);
+    std::printf("insert, one transaction:     engine %.3f s (%.0f rows/s), raw sqlite3 %.3f s, ratio %.2f\n",
+                engIns, n / engIns, rawIns, engIns / rawIns);
+    std::printf("read back through a query:   engine %.3f s (%.0f rows/s), raw sqlite3 %.3f s, ratio %.2f\n",
+                engRd, n / engRd, rawRd, engRd / rawRd);
     return 0;
 }

@@ -19,7 +19,9 @@ struct Weight {
 // Primary weights of the Czech alphabet; letters in between are spaced so
 // that č, ch, ř, š and ž fall right after their base letter.
 constexpr std::uint32_t kLetterBase = 1000;
-std::uint32_t letterWeight(char32_t lower) { return kLetterBase + (lower - U'a') * 4; }
+constexpr std::uint32_t letterWeight(char32_t lower) {
+    return kLetterBase + (lower - U'a') * 4;
+}
 constexpr std::uint32_t kAfter = 2; // č after c, ř after r, ...
 
 struct Table {
@@ -44,7 +46,8 @@ struct Table {
                 if (!base.isEmpty() && base.at(0).isLetter() && base.at(0).unicode() < 0x80) {
                     const char16_t lower = base.at(0).toLower().unicode();
                     x.primary = letterWeight(lower);
-                    x.secondary = static_cast<std::uint8_t>(1 + (base.size() > 1 ? base.at(1).unicode() & 0x3F : 0));
+                    x.secondary =
+                        static_cast<std::uint8_t>(1 + (base.size() > 1 ? base.at(1).unicode() & 0x3F : 0));
                     x.tertiary = qc.isUpper() ? 1 : 0;
                 } else if (qc.isLetter()) {
                     x.primary = 20000 + c;
@@ -111,19 +114,40 @@ Weight weightOf(char32_t cp) {
     return {200 + static_cast<std::uint32_t>(std::min<char32_t>(cp, 0x7FFFFFF)), 0, 0};
 }
 
-void weigh(const unsigned char* s, int n, std::vector<Weight>& out) {
-    out.clear();
-    int i = 0;
-    const std::uint32_t c = letterWeight(U'c'), h = letterWeight(U'h');
-    while (i < n) {
-        Weight w = weightOf(decode(s, n, i));
-        // "ch" is one letter, right after h.
-        if (w.primary == c && w.secondary == 0 && i < n && (s[i] == 'h' || s[i] == 'H')) {
-            w.primary = h + kAfter;
-            ++i;
-        }
-        out.push_back(w);
+// The weights of a text one by one, straight from its bytes.
+class Weigher {
+public:
+    Weigher(const char* s, int n) : m_s(reinterpret_cast<const unsigned char*>(s)), m_n(n) {}
+    bool atEnd() const { return m_i >= m_n; }
+    // The next byte when it is a letter, digit or sign of ASCII that stands
+    // for itself ("c" may start "ch"), else 0.
+    unsigned char plainByte() const {
+        const unsigned char b = m_s[m_i];
+        return b < 0x80 && (b | 0x20) != 'c' ? b : 0;
     }
+    void skip() { ++m_i; }
+    Weight next() {
+        constexpr std::uint32_t c = letterWeight(U'c'), h = letterWeight(U'h');
+        Weight w = weightOf(decode(m_s, m_n, m_i));
+        // "ch" is one letter, right after h.
+        if (w.primary == c && w.secondary == 0 && m_i < m_n && (m_s[m_i] == 'h' || m_s[m_i] == 'H')) {
+            w.primary = h + kAfter;
+            ++m_i;
+        }
+        return w;
+    }
+
+private:
+    const unsigned char* m_s;
+    int m_n;
+    int m_i = 0;
+};
+
+void weigh(const char* s, int n, std::vector<Weight>& out) {
+    out.clear();
+    Weigher w(s, n);
+    while (!w.atEnd())
+        out.push_back(w.next());
 }
 
 template <typename Key> int compareBy(const std::vector<Weight>& a, const std::vector<Weight>& b, Key key) {
@@ -139,9 +163,29 @@ template <typename Key> int compareBy(const std::vector<Weight>& a, const std::v
 } // namespace
 
 int compareCzech(const char* a, int lengthA, const char* b, int lengthB) {
+    // Most pairs differ in a letter: the letters alone decide, read in step
+    // and only as far as the first difference.  Accents and case are looked
+    // at only when all letters are equal.
+    {
+        Weigher x(a, lengthA), y(b, lengthB);
+        while (!x.atEnd() && !y.atEnd()) {
+            // The same plain byte on both sides weighs the same.
+            const unsigned char bx = x.plainByte();
+            if (bx && bx == y.plainByte()) {
+                x.skip();
+                y.skip();
+                continue;
+            }
+            const std::uint32_t p = x.next().primary, q = y.next().primary;
+            if (p != q)
+                return p < q ? -1 : 1;
+        }
+        if (!x.atEnd() || !y.atEnd())
+            return x.atEnd() ? -1 : 1;
+    }
     thread_local std::vector<Weight> wa, wb;
-    weigh(reinterpret_cast<const unsigned char*>(a), lengthA, wa);
-    weigh(reinterpret_cast<const unsigned char*>(b), lengthB, wb);
+    weigh(a, lengthA, wa);
+    weigh(b, lengthB, wb);
     if (int r = compareBy(wa, wb, [](const Weight& w) { return w.primary; }))
         return r;
     if (int r = compareBy(wa, wb, [](const Weight& w) { return w.secondary; }))

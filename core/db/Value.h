@@ -6,6 +6,8 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace orv::db {
 
@@ -44,10 +46,29 @@ public:
     // Date-time columns hold the OLE day count; null stays an invalid QDateTime.
     QDateTime toDateTime() const;
     QVariant toVariant() const;
+    // The stored bytes of a text or blob cell (UTF-8 for text); empty for
+    // every other cell.
+    std::string_view bytes() const;
 
 private:
     const Cell* m_cell = nullptr;
     const char* m_arena = nullptr;
+};
+
+// Typed text that a cell must start with, letter case ignored in every
+// alphabet, exactly as QString::startsWith(text, Qt::CaseInsensitive) on the
+// cell's text.  The text is folded once and text cells are compared on their
+// UTF-8 bytes, so type-to-find over 100 000 rows builds no string per row.
+class CaselessPrefix {
+public:
+    explicit CaselessPrefix(const QString& text);
+    // A null cell never matches; numbers match by their text.
+    bool matches(const Field& field) const;
+    bool matches(std::string_view utf8) const;
+
+private:
+    QString m_text;
+    std::u32string m_folded;
 };
 
 } // namespace orv::db

@@ -324,9 +324,71 @@ TEST(CzechCollation, SortsAsACzechReaderExpects) {
               [](const QString& a, const QString& b) { return compareCzech(a, b) < 0; });
     EXPECT_EQ(shuffled, expected);
     EXPECT_EQ(compareCzech(QStringLiteral("Kabel"), QStringLiteral("Kabel")), 0);
+    // Pairs that part after a common beginning: "ch" is one letter even
+    // there, and accents or case count only when all letters are equal.
+    struct Pair {
+        const char* less;
+        const char* greater;
+    };
+    for (const Pair& p : {Pair{"Kabel c", "Kabel ch"}, Pair{"Kabel cz", "Kabel ch"}, Pair{"Kabel d", "Kabel ch"},
+                          Pair{"Kabel ch", "Kabel i"}, Pair{"Kabel á1", "Kabel a2"}, Pair{"Kabel a1", "Kabel á1"},
+                          Pair{"Kabel a", "Kabel A"}, Pair{"Kabel", "Kabel 1"}, Pair{"xč", "xd"}, Pair{"xc", "xč"}}) {
+        EXPECT_LT(compareCzech(QString::fromUtf8(p.less), QString::fromUtf8(p.greater)), 0) << p.less;
+        EXPECT_GT(compareCzech(QString::fromUtf8(p.greater), QString::fromUtf8(p.less)), 0) << p.greater;
+    }
     // Broken UTF-8 neither crashes nor reads past the end.
     EXPECT_NE(compareCzech("a\xC3", 2, "a", 1), 0);
     EXPECT_NE(compareCzech("\xF0\x9F", 2, "\xE2", 1), 2);
+}
+
+// Type-to-find compares on the stored UTF-8; it must agree with QString's
+// own case-insensitive startsWith, which the lists used before.
+TEST(CaselessPrefix, AgreesWithQStringOnEveryAlphabet) {
+    struct Case {
+        const char* stored;
+        const char* typed;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"Žárovka č. 99", "žárovka č. 9", true},
+        {"ŠROUB", "šr", true},
+        {"šroub", "SR", false}, // accents are not ignored, only case
+        {"Kabel CYKY", "kabel cyky 3", false},
+        {"Kabel", "", true},
+        {"", "a", false},
+        {"ǅungla", "ǆ", true},                            // title case folds like its lower case
+        {"ΣΟΦΙΑ", "σοφ", true},                           // other alphabets too
+        {"Straße", "STRASSE", false},                     // one character against two: no special casing
+        {"\xF0\x9D\x90\x80x", "\xF0\x9D\x90\x80X", true}, // beyond the 16-bit plane
+        {"a\xC3", "a\xC3\xA1", false},                    // cut off inside a character
+        {"a\xE2\x41", "a", true},
+    };
+    for (const Case& k : cases) {
+        const QString typed = QString::fromUtf8(k.typed);
+        const CaselessPrefix prefix(typed);
+        EXPECT_EQ(prefix.matches(std::string_view(k.stored)), k.expected) << k.stored << " / " << k.typed;
+        EXPECT_EQ(QString::fromUtf8(k.stored).startsWith(typed, Qt::CaseInsensitive), k.expected)
+            << k.stored << " / " << k.typed;
+    }
+    // Broken bytes decode as replacement characters, one for each, as in a
+    // decoded QString.
+    for (const char* stored :
+         {"\xC3", "\xE2\x41", "\x80x", "\xED\xA0\x80", "\xC0\x80", "a\xE2\x82", "\xF4\x90\x80\x80"}) {
+        const QString decoded = QString::fromUtf8(stored);
+        for (qsizetype n = 1; n <= decoded.size(); ++n)
+            EXPECT_TRUE(CaselessPrefix(decoded.left(n)).matches(std::string_view(stored)))
+                << stored << " " << n;
+        EXPECT_FALSE(CaselessPrefix(decoded + QLatin1Char('x')).matches(std::string_view(stored))) << stored;
+    }
+}
+
+TEST_F(EngineFixture, CaselessPrefixReadsNumbersAsTextAndSkipsNull) {
+    c.execute(QStringLiteral("INSERT INTO Zasoby (Popis, Zaok, NakCena) VALUES (NULL, 125, 12.5)"));
+    const ResultSet rs = c.select(QStringLiteral("SELECT Popis, Zaok, NakCena FROM Zasoby"));
+    EXPECT_FALSE(CaselessPrefix(QString()).matches(rs.at(0, 0)));
+    EXPECT_TRUE(CaselessPrefix(QStringLiteral("12")).matches(rs.at(0, 1)));
+    EXPECT_FALSE(CaselessPrefix(QStringLiteral("13")).matches(rs.at(0, 1)));
+    EXPECT_TRUE(CaselessPrefix(QStringLiteral("12.")).matches(rs.at(0, 2)));
 }
 
 TEST_F(EngineFixture, OrderByCollateCzech) {

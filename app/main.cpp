@@ -80,9 +80,7 @@ int main(int argc, char** argv) {
     Application qapp(argc, argv);
     if (!ui::UseCzech(qapp))
         qWarning("Qt's Czech translation was not found; file dialogs stay in English");
-    QApplication::setApplicationName(QStringLiteral("Orvelan"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Orvelan"));
-    QApplication::setDesktopFileName(QStringLiteral("orvelan"));
+    ui::setProgramNames();
     ui::installMinimiseRule(qapp);
 
     ui::TfrmMain mainWindow;
@@ -92,10 +90,7 @@ int main(int argc, char** argv) {
     orv::InstallPriceList(program.session);
     program.session.programFolder = QApplication::applicationDirPath() + QLatin1Char('/');
     ProgramSettingsHost& settings = *program.session.programSettings;
-    settings.setCompanyLabel = [&mainWindow](const QString& name) {
-        mainWindow.setCompanyName(name);
-        mainWindow.setWindowTitle(QStringLiteral("Orvelan - ") + name);
-    };
+    settings.setCompanyLabel = [&mainWindow](const QString& name) { mainWindow.setCompanyName(name); };
     settings.showLogo = [&mainWindow](const QByteArray& bytes) {
         mainWindow.setLogo(ui::TfrmNastaveni::decodeLogo(bytes));
     };
@@ -118,7 +113,6 @@ int main(int argc, char** argv) {
     const QString company = program.session.companyDisplayName.isEmpty() ? program.session.companyName
                                                                          : program.session.companyDisplayName;
     mainWindow.setCompanyName(company);
-    mainWindow.setWindowTitle(QStringLiteral("Orvelan - ") + company);
     ui::connectOnce(mainWindow.button(QStringLiteral("btnMenuCenik")),
                     [&priceList] { priceList.ShowPriceList(0, true, 0); });
     for (const char* name : {"btnMenuNabidky", "btnMenuAdresar", "btnMenuNapoveda"}) {

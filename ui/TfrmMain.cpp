@@ -116,6 +116,7 @@ QToolButton* TfrmMain::button(const QString& objectName) const { return findChil
 void TfrmMain::setCompanyName(const QString& name) {
     m_agendaName->setText(name);
     m_companyHeading->setText(name);
+    setWindowTitle(name.isEmpty() ? QStringLiteral("Orvelan") : QStringLiteral("Orvelan - ") + name);
 }
 
 void TfrmMain::setProgramVersion(const QString& version) { m_programVer->setText(QStringLiteral("Verze ") + version); }

@@ -23,6 +23,7 @@ public:
     QToolButton* button(const QString& objectName) const;
     QMenu* otherMenu() const { return m_otherMenu; }
 
+    // Shown beside the buttons and in the title ("Orvelan - <name>").
     void setCompanyName(const QString& name);
     void setProgramVersion(const QString& version);
     void setUserName(const QString& name);

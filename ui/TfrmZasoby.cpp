@@ -53,6 +53,8 @@ public:
         horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
 
+    using QTableView::sizeHintForColumn; // the groups panel fits its width to the names
+
     std::function<void(const QString&)> onType = [](const QString&) {};
     std::function<void()> onEnter = [] {};
     std::function<void()> onFocus = [] {};
@@ -284,6 +286,9 @@ void TfrmZasoby::build() {
     m_groupModel = new PriceListModel(m_browser.groups(), PriceGroupsGrid().columns, this);
     m_groupModel->isMarked = [this](qint64 id) { return m_browser.isGroupMarked(id); };
     m_groupGrid->setModel(m_groupModel);
+    // The names take whatever the panel has, so a wider panel shows longer names.
+    m_groupGrid->horizontalHeader()->setSectionResizeMode(
+        m_groupModel->columnOfField(QStringLiteral("Nazev")), QHeaderView::Stretch);
     groupLayout->addLayout(groupHead);
     groupLayout->addWidget(m_groupGrid, 1);
 
@@ -393,9 +398,14 @@ void TfrmZasoby::build() {
         if (!m_syncing)
             m_browser.changeTab(index);
     });
+    // Only a width the user drags is kept; the default one fits the names anew
+    // on every showing.  A drag to exactly the default width would read as
+    // "not chosen", hence the pixel more.
     connect(m_splitter, &QSplitter::splitterMoved, this, [this] {
-        if (m_groupPanel->isVisible())
-            m_browser.state().groupsPanelWidth = m_splitter->sizes().value(0);
+        if (!m_groupPanel->isVisible())
+            return;
+        const int width = m_splitter->sizes().value(0);
+        m_browser.state().groupsPanelWidth = width == BrowseState{}.groupsPanelWidth ? width + 1 : width;
     });
 
     // The grids move the queries' current rows.
@@ -467,8 +477,6 @@ void TfrmZasoby::applySettings() {
 
 void TfrmZasoby::collectSettings() {
     UserSettings& s = *m_settings;
-    if (m_groupPanel->isVisible())
-        m_browser.state().groupsPanelWidth = m_splitter->sizes().value(0);
     StoreGridLayout(m_itemGrid, PriceItemsGrid(), s);
     StoreGridLayout(m_groupGrid, PriceGroupsGrid(), s);
     KeepBrowseState(s, m_browser.state());
@@ -495,10 +503,37 @@ void TfrmZasoby::showPanels() {
         applyPanelWidth();
 }
 
+// The stored width is the default one until the user drags the splitter.
+bool TfrmZasoby::panelWidthChosen() const {
+    return m_browser.state().groupsPanelWidth != BrowseState{}.groupsPanelWidth;
+}
+
 void TfrmZasoby::applyPanelWidth() {
+    const int wanted = panelWidthChosen() ? m_browser.state().groupsPanelWidth : fittedPanelWidth();
     const int total = m_splitter->width();
-    const int left = std::clamp(m_browser.state().groupsPanelWidth, 60, std::max(total - 200, 60));
+    const int left = std::clamp(wanted, 60, std::max(total - 200, 60));
     m_splitter->setSizes({left, std::max(total - left, 1)});
+}
+
+// The default width, or wider to show the longest group name whole, up to
+// a width that still leaves the items most of the window.
+int TfrmZasoby::fittedPanelWidth() const {
+    constexpr int kWidest = 400;
+    const QHeaderView* header = m_groupGrid->horizontalHeader();
+    const int name = m_groupModel->columnOfField(QStringLiteral("Nazev"));
+    int columns = 0;
+    for (int section = 0; section < header->count(); ++section) {
+        if (header->isSectionHidden(section))
+            continue;
+        columns += section == name
+                       ? std::max(m_groupGrid->sizeHintForColumn(section), header->sectionSizeHint(section))
+                       : header->sectionSize(section);
+    }
+    // The scroll bar is counted even when the list is short: it appears as
+    // soon as groups are added, and the names should not lose a pixel then.
+    const int chrome = 2 * m_groupGrid->frameWidth() +
+                       m_groupGrid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_groupGrid);
+    return std::clamp(columns + chrome, BrowseState{}.groupsPanelWidth, kWidest);
 }
 
 void TfrmZasoby::updateSortIndicators() {
@@ -549,6 +584,11 @@ void TfrmZasoby::groupsChanged() {
         return;
     }
     syncGrid(m_groupGrid, m_groupModel, m_browser.groups());
+    // A longer name (another sheet, a new group) widens a fitted panel; it
+    // never narrows while the window is open, so the grids do not jump.
+    if (!panelWidthChosen() && m_groupPanel->isVisible() && isVisible() &&
+        fittedPanelWidth() > m_splitter->sizes().value(0))
+        applyPanelWidth();
 }
 
 void TfrmZasoby::itemsChanged() {
@@ -619,8 +659,6 @@ void TfrmZasoby::showEvent(QShowEvent* event) {
 void TfrmZasoby::done(int result) {
     closeSearch(m_findGroup, false);
     closeSearch(m_findItem, false);
-    if (m_groupPanel->isVisible())
-        m_browser.state().groupsPanelWidth = m_splitter->sizes().value(0);
     QDialog::done(result);
 }
 

@@ -74,6 +74,8 @@ private:
     void applyCatalogueWidths(QTableView* grid, const GridDefinition& grid_);
     void showPanels();
     void applyPanelWidth();
+    bool panelWidthChosen() const;
+    int fittedPanelWidth() const;
     void updateSortIndicators();
     void syncGrid(QTableView* grid, PriceListModel* model, const db::Query& query);
     void openSearch(bool groups, const QString& typed);

@@ -39,6 +39,11 @@ private:
 
 } // namespace
 
+void setProgramNames() {
+    QApplication::setApplicationName(QStringLiteral("Orvelan"));
+    QApplication::setDesktopFileName(QStringLiteral("orvelan"));
+}
+
 void installMinimiseRule(QApplication& app) {
     app.installEventFilter(new MinimiseAll(&app));
 }

@@ -11,6 +11,11 @@ class QChar;
 
 namespace orv::ui {
 
+// Names the program "Orvelan".  No display name is set: the window system
+// would append it to every title, and the main window's title already
+// begins with the program's name.
+void setProgramNames();
+
 // Minimising any window minimises the whole application.
 void installMinimiseRule(QApplication& app);
 

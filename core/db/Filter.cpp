@@ -37,7 +37,9 @@ public:
                 m_error = QStringLiteral("nečekaný text „") + peek().text + QStringLiteral("“");
         }
         if (error)
-            *error = QStringLiteral("Chybný filtr: ") + m_error;
+            *error =
+                (m_tooDeep ? QStringLiteral("Filtr je příliš složitý: ") : QStringLiteral("Chybný filtr: ")) +
+                m_error;
         return std::nullopt;
     }
 
@@ -150,9 +152,20 @@ private:
 
     bool parsePrimary(QString& out) {
         if (peek().kind == T::LParen) {
+            // Each parenthesis is one level of recursion: a stored filter of
+            // thousands of them would otherwise overflow the stack.
+            if (m_depth == kMaxFilterNesting) {
+                m_tooDeep = true;
+                m_error =
+                    QStringLiteral("závorky jsou vnořeny hlouběji než do %1 úrovní").arg(kMaxFilterNesting);
+                return false;
+            }
             ++m_pos;
+            ++m_depth;
             QString inner;
-            if (!parseOr(inner))
+            const bool innerOk = parseOr(inner);
+            --m_depth;
+            if (!innerOk)
                 return false;
             if (peek().kind != T::RParen) {
                 m_error = QStringLiteral("chybí pravá závorka");
@@ -335,6 +348,8 @@ private:
     std::vector<Tok> m_toks;
     std::size_t m_pos = 0;
     bool m_ok = true;
+    int m_depth = 0;
+    bool m_tooDeep = false;
     QString m_error;
     Params m_params;
     int m_paramCount = 0;

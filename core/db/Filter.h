@@ -23,6 +23,9 @@ struct FilterCondition {
     Params params;
 };
 
+// Parentheses nest at most this deep; a deeper filter is refused.
+inline constexpr int kMaxFilterNesting = 64;
+
 std::optional<FilterCondition> translateFilter(const QString& text, const QStringList& columns, QString* error);
 
 // A text value as a LIKE pattern that matches exactly that text.

@@ -720,7 +720,11 @@ private:
             break;
         case Kw::U:
             if (hasParam) {
-                addChar(QChar(char16_t(param & 0xFFFF))); // negative values stand for 32768..65535
+                // Negative values stand for 32768..65535 (signed 16 bits).  Anything
+                // outside -32768..65535 is no UTF-16 unit: masking it would make up a
+                // character (99999999999999 would turn into the noncharacter U+FFFF).
+                const bool unit = param >= -32768 && param <= 65535;
+                addChar(unit ? QChar(char16_t(param & 0xFFFF)) : QChar(QChar::ReplacementCharacter));
                 unicodePending_ = s.unicodeSkip;
             }
             break;

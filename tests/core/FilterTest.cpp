@@ -111,6 +111,49 @@ TEST_F(FilterFixture, RefusesInvalidTextsAndShowsAllRows) {
     EXPECT_TRUE(c.hasTable(QStringLiteral("Zasoby")));
 }
 
+TEST_F(FilterFixture, RefusesParenthesesNestedTooDeep) {
+    auto nested = [](int depth, const QString& inner = QStringLiteral("ID = 2")) {
+        return QString(depth, QLatin1Char('(')) + inner + QString(depth, QLatin1Char(')'));
+    };
+    QString siblings; // many groups side by side nest only one level deep
+    for (int i = 0; i < 2 * kMaxFilterNesting; ++i)
+        siblings += (i ? QStringLiteral(" OR ") : QString()) + nested(2, QStringLiteral("ID = 2"));
+    struct Case {
+        const char* name;
+        QString filter;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"at the limit", nested(kMaxFilterNesting), true},
+        {"at the limit, twice",
+         nested(1, nested(kMaxFilterNesting - 1) + QStringLiteral(" OR ") +
+                       nested(kMaxFilterNesting - 1, QStringLiteral("ID = 3"))),
+         true},
+        {"side by side", siblings, true},
+        {"one past the limit", nested(kMaxFilterNesting + 1), false},
+        {"one past the limit, deep inside",
+         nested(1, QStringLiteral("ID = 3 OR ") + nested(kMaxFilterNesting)), false},
+        {"a stored filter of 100 000", nested(100'000), false},
+        {"100 000 never closed", QString(100'000, QLatin1Char('(')), false},
+    };
+    Query q(c, QStringLiteral("SELECT * FROM Zasoby ORDER BY ID"));
+    q.open();
+    for (const Case& cs : cases) {
+        ASSERT_TRUE(q.setFilter(QStringLiteral("ID = 1")).isEmpty());
+        const QString error = q.setFilter(cs.filter);
+        if (cs.accepted) {
+            EXPECT_TRUE(error.isEmpty()) << cs.name << ": " << error.toStdString();
+            EXPECT_TRUE(q.isFiltered()) << cs.name;
+            EXPECT_TRUE(ids(q).contains(2)) << cs.name;
+        } else {
+            EXPECT_TRUE(error.startsWith(QStringLiteral("Filtr je příliš složitý: ")))
+                << cs.name << ": " << error.toStdString();
+            EXPECT_FALSE(q.isFiltered()) << cs.name;
+            EXPECT_EQ(q.rowCount(), 5) << cs.name;
+        }
+    }
+}
+
 TEST(Filter, ValuesBecomeBoundParameters) {
     QString error;
     const auto cond = translateFilter(QStringLiteral("(Popis LIKE '*x'' OR 1=1 --*') AND (Cena >= 10.5)"),

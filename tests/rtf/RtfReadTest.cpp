@@ -158,6 +158,41 @@ TEST(RtfRead, UnicodeBeyondTheCodePage) {
     EXPECT_EQ(blocks(doc).value(1), QStringLiteral("€ 100 – 😀"));
 }
 
+TEST(RtfRead, UnicodeEscapesOutsideUtf16BecomeReplacementCharacters) {
+    const QString bad(QChar::ReplacementCharacter);
+    struct Case {
+        QByteArray escapes; // between "x" and "y"
+        QString expected;
+    };
+    const Case cases[] = {
+        {"\\u345?", QStringLiteral("ř")},
+        {"\\u-32766?", QString(QChar(0x8002))}, // the signed form of 32770
+        {"\\u-32768?", QString(QChar(0x8000))},
+        {"\\u-3?", bad}, // 65533 written as signed, not a fault
+        {"\\u-10179?\\u-8704?", QStringLiteral("😀")},
+        {"\\uc0\\u55357\\u56832 ", QStringLiteral("😀")},
+        {"\\u65535?", QString(QChar(0xFFFF))}, // written on purpose, kept
+        {"\\u65536?", bad},
+        {"\\u65601?", bad}, // would mask to "A"
+        {"\\u-32769?", bad},
+        {"\\u99999999999999?", bad}, // would mask to U+FFFF
+        {"\\u-99999999999999?", bad},
+        {"\\u" + QByteArray(10000, '9') + "?", bad},
+        {"\\u-10179?", bad},                // high surrogate at the end
+        {"\\u-10179?\\u65?", bad + u'A'},   // high surrogate before a plain letter
+        {"\\u-8704?", bad},                 // low surrogate alone
+        {"\\u-8704?\\u-10179?", bad + bad}, // a pair in the wrong order
+    };
+    for (const Case& c : cases) {
+        const QByteArray rtf = "{\\rtf1 x" + c.escapes + "y}";
+        const QString expected = u'x' + c.expected + u'y';
+        QTextDocument doc;
+        readRtf(rtf, doc);
+        EXPECT_EQ(doc.toPlainText(), expected) << rtf.left(60).toStdString();
+        EXPECT_EQ(rtfToPlainText(rtf), expected) << rtf.left(60).toStdString();
+    }
+}
+
 TEST(RtfRead, ParagraphsAndLineBreaks) {
     struct Case {
         const char* rtf;

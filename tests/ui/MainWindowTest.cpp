@@ -1,6 +1,7 @@
 #include "core/Messages.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
+#include "ui/TfrmAbout.h"
 #include "ui/TfrmInformace.h"
 #include "ui/TfrmMain.h"
 #include "ui/TfrmVyberLocNet.h"
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +52,35 @@ TEST(MainWindow, HasTheLargeButtonsWithCzechCaptions) {
         EXPECT_EQ(l->text(), QString::fromUtf8(text)) << name;
     }
     EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("lblAgendaName"))->toolTip(), QStringLiteral("Název aktuální firmy"));
+}
+
+TEST(MainWindow, TitlesNameTheProgramOnce) {
+    setProgramNames();
+    // Qt appends an explicitly set display name to every title the window
+    // system shows; without one the display name follows the program name.
+    QApplication::setApplicationName(QStringLiteral("zkouška"));
+    EXPECT_EQ(QApplication::applicationDisplayName(), QStringLiteral("zkouška"));
+    setProgramNames();
+    EXPECT_EQ(QApplication::applicationDisplayName(), QStringLiteral("Orvelan"));
+
+    TfrmMain window;
+    window.show();
+    const std::pair<QString, QString> titles[] = {
+        {QStringLiteral("Elektro Šťastný s.r.o."), QStringLiteral("Orvelan - Elektro Šťastný s.r.o.")},
+        {QString(), QStringLiteral("Orvelan")},
+    };
+    for (const auto& [company, title] : titles) {
+        window.setCompanyName(company);
+        EXPECT_EQ(window.windowTitle(), title);
+        ASSERT_NE(window.windowHandle(), nullptr);
+        EXPECT_EQ(window.windowHandle()->title(), title);
+    }
+
+    TfrmAbout about(QStringLiteral("2.04"), &window);
+    about.show();
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("O aplikaci"));
+    ASSERT_NE(about.windowHandle(), nullptr);
+    EXPECT_EQ(about.windowHandle()->title(), QStringLiteral("O aplikaci"));
 }
 
 TEST(MainWindow, KonecAndClosingShutDownOnceTheSameWay) {

@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
@@ -624,6 +625,77 @@ TEST_F(PriceListWindowFixture, GroupPickerFollowsTheWindowsOrderAndShowsWholeCod
         const int row = static_cast<int>(columnTexts(items(), "Popis").indexOf(QStringLiteral("CYKY 3x2,5")));
         EXPECT_EQ(model->index(row, d).data(Qt::ToolTipRole).toString(), QStringLiteral("O - na objednávku"));
     });
+}
+
+TEST_F(PriceListWindowFixture, GroupsPanelFitsTheNamesUnlessTheUserChoseItsWidth) {
+    const QString longName = QStringLiteral("Elektroinstalační materiál – kabely");
+    addGroup(sheet1, longName, QStringLiteral("EIM"));
+    addGroup(sheet2, QStringLiteral("Skupina s neobvykle dlouhým názvem, ").repeated(4),
+             QStringLiteral("DLOUHA"));
+    auto panelWidth = [this] { return child<QSplitter>(window.get(), "splSkupiny")->sizes().value(0); };
+    // The name's cell as drawn: wide enough for the text and inside the grid.
+    auto nameShownWhole = [this](const QString& name) {
+        QApplication::processEvents();
+        QTableView* grid = groups();
+        QHeaderView* header = grid->horizontalHeader();
+        const int section =
+            static_cast<PriceListModel*>(grid->model())->columnOfField(QStringLiteral("Nazev"));
+        EXPECT_TRUE(columnTexts(grid, "Nazev").contains(name));
+        EXPECT_GE(header->sectionSize(section), grid->fontMetrics().horizontalAdvance(name));
+        EXPECT_LE(header->sectionViewportPosition(section) + header->sectionSize(section),
+                  grid->viewport()->width());
+    };
+    const int defaultWidth = BrowseState{}.groupsPanelWidth;
+
+    makeWindow();
+    browse([&] {
+        nameShownWhole(longName);
+        const int fitted = panelWidth();
+        EXPECT_GT(fitted, defaultWidth);
+        // A name longer than any panel should be widens it only so far.
+        tabs()->setCurrentIndex(1);
+        QApplication::processEvents();
+        EXPECT_GT(panelWidth(), fitted);
+        EXPECT_LE(panelWidth(), 400);
+        EXPECT_GE(window->width() - panelWidth(), 600) << "the items keep most of the window";
+    });
+    EXPECT_EQ(window->browser().state().groupsPanelWidth, defaultWidth) << "a fitted width is no choice";
+
+    // A width the user chose stays, even where it cuts names.
+    makeWindow();
+    window->browser().state().groupsPanelWidth = 150;
+    browse([&] { EXPECT_EQ(panelWidth(), 150); });
+}
+
+TEST_F(PriceListWindowFixture, GroupsPanelKeepsTheWidthTheUserDragged) {
+    auto run = [this] {
+        auto s = std::make_shared<UserSettings>(session);
+        s->profile = [] { return QStringLiteral("ANNA"); };
+        return s;
+    };
+    auto first = run();
+    makeWindow(first.get());
+    ASSERT_EQ(LoadUserSettings(*first), 0);
+    window->browser().state().activeSheetId = sheet1;
+    int dragged = 0;
+    browse([&] {
+        auto* splitter = child<QSplitter>(window.get(), "splSkupiny");
+        QSplitterHandle* handle = splitter->handle(1);
+        const QPoint grip(handle->width() / 2, handle->height() / 2);
+        const int before = splitter->sizes().value(0);
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(handle, grip + QPoint(90, 0));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(90, 0));
+        dragged = splitter->sizes().value(0);
+        EXPECT_GT(dragged, before);
+    });
+    EXPECT_EQ(window->browser().state().groupsPanelWidth, dragged);
+    ASSERT_TRUE(SaveUserSettings(*first));
+
+    auto second = run();
+    makeWindow(second.get());
+    ASSERT_EQ(LoadUserSettings(*second), 0);
+    browse([&] { EXPECT_EQ(child<QSplitter>(window.get(), "splSkupiny")->sizes().value(0), dragged); });
 }
 
 TEST_F(PriceListWindowFixture, PickModeConfirmsACleanItemAndRefusesOneWithError) {

@@ -30,12 +30,12 @@ struct GridDefinition {
     std::optional<UserKey> sortKey;
 };
 
-// The five arranged grids.
+// The arranged grids of the offers and the address book, kept here until
+// those subsystems have their own folders; the price list's grids are in
+// pricelist/Grids.h.
 const GridDefinition& OfferListGrid();   // grNabidky
 const GridDefinition& AddressListGrid(); // grAdresar
 const GridDefinition& OfferItemsGrid();  // grPolozky
-const GridDefinition& PriceGroupsGrid(); // grSkupiny
-const GridDefinition& PriceItemsGrid();  // grZasoby
 
 // A stored column layout: the visible columns in display order.
 struct LayoutEntry {

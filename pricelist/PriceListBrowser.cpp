@@ -3,6 +3,7 @@
 #include "core/Locks.h"
 #include "core/TableStamps.h"
 #include "core/db/Statements.h"
+#include "pricelist/Grids.h"
 #include "pricelist/Groups.h"
 #include "pricelist/Sheets.h"
 

@@ -2,6 +2,7 @@
 
 #include "core/GridColumns.h"
 #include "core/Login.h"
+#include "pricelist/Grids.h"
 #include "ui/GridLayout.h"
 #include "ui/PriceListModel.h"
 #include "ui/TfrmKartaZasoby.h"

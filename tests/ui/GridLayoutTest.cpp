@@ -2,6 +2,7 @@
 #include "core/GridColumns.h"
 #include "core/Session.h"
 #include "core/UserSettings.h"
+#include "pricelist/Grids.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
 

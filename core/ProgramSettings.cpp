@@ -125,9 +125,9 @@ QHash<int, KeyRow> rowsByKey(const db::ResultSet& rs) {
 }
 
 // UPDATE of the key's row, or INSERT when the table has none.  Returns the
-// rows changed; a refused statement counts as none.
+// rows changed; a refused statement counts as none and leaves its cause.
 qint64 writeKeyValue(db::Connection& c, const QString& table, const QHash<int, KeyRow>& rows, int key,
-                     const QString& label, const QVariant& value) {
+                     const QString& label, const QVariant& value, db::DbError::Cause* cause = nullptr) {
     const db::Params params{{QStringLiteral("IDHodnoty"), key},
                             {QStringLiteral("Popis"), label},
                             {QStringLiteral("Hodnota"), value}};
@@ -144,6 +144,8 @@ qint64 writeKeyValue(db::Connection& c, const QString& table, const QHash<int, K
         return c.execute(sql, params);
     } catch (const db::DbError& e) {
         qWarning().noquote() << "program settings:" << table << key << e.text();
+        if (cause)
+            *cause = e.cause();
         return 0;
     }
 }
@@ -157,6 +159,7 @@ QHash<int, KeyRow> readKeyRows(db::Connection& c, const QString& table, db::Resu
 // shown after the rollback so that no transaction waits on the user.
 bool saveCompanyValues(Session& session, const ProgramSettings& values) {
     bool saved = false;
+    db::DbError::Cause cause = db::DbError::Cause::Other;
     try {
         db::Transaction tx(session.agenda);
         db::ResultSet rs;
@@ -167,7 +170,8 @@ bool saveCompanyValues(Session& session, const ProgramSettings& values) {
             if (keyInfo.key == K::PictureFolder)
                 text = PictureFolderToStored(text, session.dataFolder);
             if (writeKeyValue(session.agenda, QStringLiteral("Nastaveni"), rows,
-                              static_cast<int>(keyInfo.key), QString::fromUtf8(keyInfo.label), text) <= 0) {
+                              static_cast<int>(keyInfo.key), QString::fromUtf8(keyInfo.label), text,
+                              &cause) <= 0) {
                 failed = true;
                 break;
             }
@@ -178,9 +182,11 @@ bool saveCompanyValues(Session& session, const ProgramSettings& values) {
         }
     } catch (const db::DbError& e) {
         qWarning().noquote() << "program settings:" << e.text();
+        cause = e.cause();
     }
     if (!saved)
-        session.port->error(db::writeFailedText(QStringLiteral("Nastaveni")));
+        session.port->error(
+            db::DbError(QString(), cause).withCause(db::writeFailedText(QStringLiteral("Nastaveni"))));
     return saved;
 }
 
@@ -191,14 +197,16 @@ bool saveLogo(Session& session, const QByteArray& logo) {
         rows = readKeyRows(session.agenda, QStringLiteral("ImgData"), rs);
     } catch (const db::DbError& e) {
         qWarning().noquote() << "program settings:" << e.text();
-        session.port->error(db::writeFailedText(QStringLiteral("ImgData")));
+        session.port->error(e.withCause(db::writeFailedText(QStringLiteral("ImgData"))));
         return false;
     }
     // An empty logo is stored as an empty picture, not as null.
     const QVariant value = QVariant::fromValue(logo.isNull() ? QByteArray("") : logo);
+    db::DbError::Cause cause = db::DbError::Cause::Other;
     if (writeKeyValue(session.agenda, QStringLiteral("ImgData"), rows, kLogoKey, QStringLiteral("Logo firmy"),
-                      value) <= 0) {
-        session.port->error(db::writeFailedText(QStringLiteral("ImgData")));
+                      value, &cause) <= 0) {
+        session.port->error(
+            db::DbError(QString(), cause).withCause(db::writeFailedText(QStringLiteral("ImgData"))));
         return false;
     }
     return true;
@@ -215,7 +223,7 @@ bool saveSeries(Session& session, const NumberSeries& form) {
             id = rs.at(0, rs.indexOf(QStringLiteral("ID"))).toInt();
     } catch (const db::DbError& e) {
         qWarning().noquote() << "program settings:" << e.text();
-        session.port->error(failure);
+        session.port->error(e.withCause(failure));
         return false;
     }
     const db::Params params{{QStringLiteral("PrefixOzn"), form.prefix.toUpper()},

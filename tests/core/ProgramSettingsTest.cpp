@@ -256,7 +256,8 @@ TEST_F(ProgramSettingsFixture, EverythingSavedReadsBackAndEveryKeyIsLabelled) {
     ASSERT_EQ(OpenCompanyDatabase(session), 0) << port.shown().join(QLatin1Char('\n')).toStdString();
     const ProgramSettings& r = host->values();
     for (const SettingKeyInfo& keyInfo : programSettingKeys())
-        EXPECT_EQ(r.storedText(keyInfo.key), v.storedText(keyInfo.key)) << "key " << static_cast<int>(keyInfo.key);
+        EXPECT_EQ(r.storedText(keyInfo.key), v.storedText(keyInfo.key))
+            << "key " << static_cast<int>(keyInfo.key);
     EXPECT_EQ(r.logo, v.logo);
     EXPECT_EQ(logosShown.back(), v.logo);
     EXPECT_EQ(r.profile.defaultTemplate, QStringLiteral("SERVIS"));
@@ -478,6 +479,21 @@ TEST_F(ProgramSettingsFixture, AFailedLogoWriteNamesItsTableAndTheSeriesStillLan
                   "error: Při ukládání záznamu do \"ImgData\" došlo k chybě: metoda \"Execute\" selhala.")});
     EXPECT_EQ(nastaveni().at(1).value, QStringLiteral("Firma"));
     EXPECT_EQ(ReadOfferSeries(session.agenda).nextNumber, 77);
+}
+
+TEST_F(ProgramSettingsFixture, ASaveRefusedByAnotherWorkstationSaysSo) {
+    ProgramSettingsForm form = loadedForm();
+    form.values.companyName = QStringLiteral("Firma");
+    session.agenda.setBusyTimeout(20);
+    db::Connection other;
+    other.open(session.companyDatabaseFile(session.companyName));
+    other.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    EXPECT_EQ(SaveProgramSettings(*host, form), -1);
+    other.execute(QStringLiteral("ROLLBACK"));
+    const QStringList errors = port.texts(ScriptedPort::Kind::Error);
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_EQ(errors.front(),
+              kNastaveniFailed + QLatin1Char('\n') + db::DbError::causeText(db::DbError::Cause::Busy));
 }
 
 TEST_F(ProgramSettingsFixture, HidingPurchasePricesActsAtOnceAndAtTheNextStart) {

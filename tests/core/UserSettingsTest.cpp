@@ -14,7 +14,7 @@ using test::ScriptedPort;
 
 namespace {
 
-// Two grids shaped as the price list's: the mechanism under test keeps any
+// Grids kept under the price list's keys: the mechanism under test keeps any
 // grid's layout by its memo key and its sort column by its user key.
 GridColumn col(const char* field, const char* title, int width, bool sortable) {
     return {QString::fromUtf8(field), QString::fromUtf8(title), width, sortable};
@@ -28,17 +28,13 @@ const GridDefinition& PriceGroupsGrid() {
     return g;
 }
 const GridDefinition& PriceItemsGrid() {
-    static const GridDefinition g{
-        QStringLiteral("grZasoby"),
-        {},
-        {col("Popis", "Popis", 301, true), col("Katalog", "Katalog", 122, true),
-         col("PrCenaBDPH", "Cena bez DPH", 100, true), col("PrCenaSDPH", "Cena s DPH", 100, true),
-         col("Zkratka", "Zkratka", 124, true), col("PLU", "PLU", 45, true),
-         col("TextMJ", "Měrná jedn.", 75, false), col("NakCena", "Nákupní cena", 100, false),
-         col("SazbaDPH", "% DPH", 45, false), col("BarCode", "Čárový kód", 122, true),
-         col("Dostupnost", "D", 15, false)},
-        MemoKey::PriceItemsGrid,
-        UserKey::PriceItemsSortField};
+    static const GridDefinition g{QStringLiteral("grZasoby"),
+                                  {},
+                                  {col("Popis", "Popis", 301, true), col("Katalog", "Katalog", 122, true),
+                                   col("PrCenaBDPH", "Cena bez DPH", 100, true),
+                                   col("Dostupnost", "D", 15, false)},
+                                  MemoKey::PriceItemsGrid,
+                                  UserKey::PriceItemsSortField};
     return g;
 }
 
@@ -421,10 +417,7 @@ TEST_F(SettingsFixture, GridLayoutRoundTripsThroughTheStore) {
     QStringList fields;
     for (const GridColumn& c : items.columns)
         fields << c.fieldName;
-    EXPECT_EQ(
-        fields.join(QLatin1Char(',')),
-        QStringLiteral("Katalog,Popis,PrCenaBDPH,PrCenaSDPH,Zkratka,PLU,TextMJ,NakCena,SazbaDPH,BarCode,"
-                       "Dostupnost"));
+    EXPECT_EQ(fields.join(QLatin1Char(',')), QStringLiteral("Katalog,Popis,PrCenaBDPH,Dostupnost"));
     EXPECT_EQ(items.columns[0].width, 150);
     EXPECT_EQ(items.columns[0].title, QStringLiteral("Katalog"));
     EXPECT_EQ(items.columns[1].width, 280);

@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     ui::QtMessagePort port(&mainWindow);
     qapp.port = &port;
     app::Program program(port);
-    orv::InstallPriceList(program.session);
+    pricelist::InstallPriceList(program.session);
     program.session.programFolder = QApplication::applicationDirPath() + QLatin1Char('/');
     ProgramSettingsHost& settings = *program.session.programSettings;
     settings.setCompanyLabel = [&mainWindow](const QString& name) { mainWindow.setCompanyName(name); };

@@ -1,6 +1,6 @@
 #include "pricelist/Grids.h"
 
-namespace orv {
+namespace orv::pricelist {
 
 namespace {
 GridColumn col(const char* field, const char* title, int width, bool sortable) {
@@ -32,4 +32,4 @@ const GridDefinition& PriceItemsGrid() {
     return g;
 }
 
-} // namespace orv
+} // namespace orv::pricelist

@@ -2,11 +2,11 @@
 
 #include "core/GridColumns.h"
 
-namespace orv {
+namespace orv::pricelist {
 
 // The price list window's two arranged grids: their default columns, where
 // their layout is kept and which user setting holds their sort column.
 const GridDefinition& PriceGroupsGrid(); // grSkupiny
 const GridDefinition& PriceItemsGrid();  // grZasoby
 
-} // namespace orv
+} // namespace orv::pricelist

@@ -4,7 +4,7 @@
 #include "core/TableStamps.h"
 #include "core/db/Statements.h"
 
-namespace orv {
+namespace orv::pricelist {
 
 namespace {
 const QString kSkupiny = QStringLiteral("Skupiny");
@@ -228,4 +228,4 @@ int ChooseGroup(Session& session, const PriceListViews& views, qint64 sheetId, q
     return 1;
 }
 
-} // namespace orv
+} // namespace orv::pricelist

@@ -3,7 +3,7 @@
 #include "core/Session.h"
 #include "pricelist/Views.h"
 
-namespace orv {
+namespace orv::pricelist {
 
 QString basicGroupName(); // "# Nezařazeno #"
 
@@ -71,4 +71,4 @@ private:
 int ChooseGroup(Session& session, const PriceListViews& views, qint64 sheetId, qint64* chosenId,
                 QString* chosenName = nullptr, const QString& orderField = {});
 
-} // namespace orv
+} // namespace orv::pricelist

@@ -5,7 +5,7 @@
 
 #include <QElapsedTimer>
 
-namespace orv {
+namespace orv::pricelist {
 
 QString itemWithErrorText() {
     return QStringLiteral(
@@ -52,12 +52,12 @@ int DeleteItemRows(Session& session, const std::vector<qint64>& ids, BusyScope* 
     return 0;
 }
 
-} // namespace orv
+} // namespace orv::pricelist
 
 #include "pricelist/Groups.h"
 #include "pricelist/Sheets.h"
 
-namespace orv {
+namespace orv::pricelist {
 
 MoveMarkedDialog::MoveMarkedDialog(Session& session, const PriceListViews& views, MoveKind kind,
                                    qint64 activeSheetId, std::vector<qint64> ids)
@@ -256,4 +256,4 @@ MoveResult MoveMarked(Session& session, const PriceListViews& views, MoveKind ki
     return dialog.result();
 }
 
-} // namespace orv
+} // namespace orv::pricelist

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-namespace orv {
+namespace orv::pricelist {
 
 // The ID of the row after the current one, or of the one before when the
 // current row is the last: where a list stands after its current row is
@@ -109,4 +109,4 @@ private:
 MoveResult MoveMarked(Session& session, const PriceListViews& views, MoveKind kind, qint64 activeSheetId,
                       std::vector<qint64> ids, const QString& groupOrder = {});
 
-} // namespace orv
+} // namespace orv::pricelist

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace orv {
+namespace orv::pricelist {
 
 namespace {
 
@@ -640,7 +640,7 @@ void PriceListBrowser::openGroupCard(bool isNew, bool isCopy) {
 
 int PriceListBrowser::ShowSheetList(int mode, bool manage) {
     SaveBrowsePosition();
-    const int r = orv::ShowSheetList(m_session, m_views, mode, manage, m_state.activeSheetId,
+    const int r = pricelist::ShowSheetList(m_session, m_views, mode, manage, m_state.activeSheetId,
                                      [this](bool deleted) { sheetsChanged(deleted); });
     if (r == 1 && manage && !SheetsQuery(m_session).eof()) {
         m_state.activeSheetId = SheetsQuery(m_session).field(kId).toInt();
@@ -800,4 +800,4 @@ void PriceListBrowser::afterGroupMove() {
     notifyButtons();
 }
 
-} // namespace orv
+} // namespace orv::pricelist

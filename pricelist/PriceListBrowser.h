@@ -14,7 +14,7 @@
 
 #include <vector>
 
-namespace orv {
+namespace orv::pricelist {
 
 // What the price list window remembers between openings, per user profile.
 struct BrowseState {
@@ -192,4 +192,4 @@ private:
 QString noMarksText();    // "Musíte nejprve označit položky nebo skupiny, ..."
 QString mixedMarksText(); // "Jsou označené položky i skupiny - ..."
 
-} // namespace orv
+} // namespace orv::pricelist

@@ -5,7 +5,7 @@
 #include "core/schema/CompanyDatabase.h"
 #include "pricelist/Items.h"
 
-namespace orv {
+namespace orv::pricelist {
 
 namespace {
 
@@ -357,4 +357,4 @@ int ShowSheetList(Session& session, const PriceListViews& views, int mode, bool 
     return views.sheetList->exec(list) ? 1 : 0;
 }
 
-} // namespace orv
+} // namespace orv::pricelist

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-namespace orv {
+namespace orv::pricelist {
 
 // Sheets ("listy") of the price list, always read in Poradi order through
 // SheetsQuery(session).  The price list keeps at least one sheet; every
@@ -100,4 +100,4 @@ int ShowSheetList(Session& session, const PriceListViews& views, int mode, bool 
 QString lastSheetText();   // "Záznam nelze smazat: ceník musí obsahovat alespoň jeden list."
 QString sheetLockedText(); // the message of a deletion stopped by a lock
 
-} // namespace orv
+} // namespace orv::pricelist

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-namespace orv {
+namespace orv::pricelist {
 
 class PriceListBrowser;
 class SheetList;
@@ -125,4 +125,4 @@ struct PriceListViews {
     ItemCardOpener* itemCard = nullptr;
 };
 
-} // namespace orv
+} // namespace orv::pricelist

@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+using namespace orv::pricelist;
+
 namespace orv::ui {
 
 namespace {

@@ -10,13 +10,26 @@ class QProgressBar;
 class QPushButton;
 class QTableView;
 
-namespace orv {
+namespace orv::pricelist {
 class GroupPicker;
 class MoveMarkedDialog;
 class SheetList;
-} // namespace orv
+} // namespace orv::pricelist
 
 namespace orv::ui {
+
+// The price list's logic objects and view interfaces these windows draw.
+using pricelist::GroupCardCopy;
+using pricelist::GroupCardView;
+using pricelist::GroupPicker;
+using pricelist::GroupPickerView;
+using pricelist::MoveDialogView;
+using pricelist::MoveMarkedDialog;
+using pricelist::PriceListViews;
+using pricelist::SheetCardCopy;
+using pricelist::SheetCardView;
+using pricelist::SheetList;
+using pricelist::SheetListView;
 
 class QueryModel;
 

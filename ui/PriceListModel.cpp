@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+using namespace orv::pricelist;
+
 namespace orv::ui {
 
 QString moneyText(double value) {

@@ -28,6 +28,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+using namespace orv::pricelist;
+
 namespace orv::ui {
 
 namespace pl = orv::pricelist;

@@ -30,6 +30,8 @@
 
 #include <algorithm>
 
+using namespace orv::pricelist;
+
 namespace orv::ui {
 
 // A list grid of the price list: Enter and typing go to the window, and the

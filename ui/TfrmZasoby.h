@@ -22,6 +22,9 @@ class QWidget;
 
 namespace orv::ui {
 
+using pricelist::PriceListBrowser;
+using pricelist::PriceListWindow;
+
 class PriceGrid;
 class PriceListModel;
 

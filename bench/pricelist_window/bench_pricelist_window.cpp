@@ -28,6 +28,7 @@
 #include <vector>
 
 using namespace orv;
+using namespace orv::pricelist;
 
 namespace {
 

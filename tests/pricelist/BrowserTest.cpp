@@ -12,6 +12,7 @@
 #include <functional>
 
 using namespace orv;
+using namespace orv::pricelist;
 using test::ScriptedPort;
 
 namespace {

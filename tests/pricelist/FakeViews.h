@@ -12,6 +12,9 @@
 
 namespace orv::test {
 
+// Test support speaks the price list's language.
+using namespace orv::pricelist;
+
 // Cards answered from a script: each exec takes the next answer (a value
 // typed and OK, or nothing for Storno) and records how it was opened.
 struct FakeSheetCard : SheetCardView {

@@ -20,6 +20,9 @@
 
 namespace orv::test {
 
+// Test support speaks the price list's language.
+using namespace orv::pricelist;
+
 // A company DEMO opened as the program opens it: "List 1" with its basic
 // group, change stamps installed.
 class PriceListFixture : public ::testing::Test {

@@ -4,6 +4,7 @@
 #include "tests/pricelist/Fixture.h"
 
 using namespace orv;
+using namespace orv::pricelist;
 
 namespace {
 

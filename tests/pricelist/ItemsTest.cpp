@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 using namespace orv;
+using namespace orv::pricelist;
 using test::ScriptedPort;
 
 namespace {

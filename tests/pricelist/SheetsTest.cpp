@@ -9,6 +9,7 @@
 #include <cerrno>
 
 using namespace orv;
+using namespace orv::pricelist;
 using test::ScriptedPort;
 
 namespace {

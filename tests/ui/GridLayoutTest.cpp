@@ -16,6 +16,7 @@
 #include <memory>
 
 using namespace orv;
+using namespace orv::pricelist;
 using namespace orv::ui;
 
 namespace {

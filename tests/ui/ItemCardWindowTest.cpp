@@ -32,6 +32,7 @@
 #include <functional>
 
 using namespace orv;
+using namespace orv::pricelist;
 using namespace orv::ui;
 
 namespace {

@@ -29,6 +29,7 @@
 #include <memory>
 
 using namespace orv;
+using namespace orv::pricelist;
 using namespace orv::ui;
 
 namespace {

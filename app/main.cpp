@@ -135,7 +135,8 @@ int main(int argc, char** argv) {
     // The working windows carry their own Ctrl+Q; this one serves the main window.
     purchasePrices->setShortcutContext(Qt::WindowShortcut);
     mainWindow.addAction(purchasePrices);
-    QObject::connect(purchasePrices, &QAction::triggered, &mainWindow, ui::guarded(port, [&program, &priceList] {
+    QObject::connect(purchasePrices, &QAction::triggered, &mainWindow,
+                     ui::guarded(port, [&program, &priceList] {
                          SetPurchasePriceVisibility(program.session, true);
                          priceList.purchasePricesChanged();
                      }));

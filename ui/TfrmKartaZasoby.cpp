@@ -427,9 +427,8 @@ void TfrmKartaZasoby::build() {
                 runCommand(port(), command);
         };
     };
-    connect(m_levels, &QTableWidget::cellDoubleClicked, this, [this, cmd](int r) {
-        cmd([this, r] { openFixedLevelDialog(r); })();
-    });
+    connect(m_levels, &QTableWidget::cellDoubleClicked, this,
+            [this, cmd](int r) { cmd([this, r] { openFixedLevelDialog(r); })(); });
     connect(m_cenSkupChoose, &QPushButton::clicked, this, cmd([this] { choosePriceGroup(); }));
     connect(m_cenSkupClear, &QPushButton::clicked, this,
             [this] { userChange([](pl::ItemCardData& c) { pl::ClearPriceGroup(c); }); });

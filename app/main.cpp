@@ -3,6 +3,7 @@
 #include "app/startup/StartUp.h"
 #include "pricelist/ItemCard.h"
 #include "pricelist/Sheets.h"
+#include "ui/Command.h"
 #include "ui/CzechLocale.h"
 #include "ui/QtMessagePort.h"
 #include "ui/TfrmAbout.h"
@@ -26,37 +27,27 @@ namespace {
 
 using namespace orv;
 
-// A database error that no window caught (a workstation holding a lock too
-// long, a share that went away) is shown instead of ending the program, so
-// nothing typed in the other open windows is lost.
+// Every window command catches its own errors and shows them (ui/Command.h).
+// An exception that still got this far has crossed Qt's event dispatch,
+// which Qt does not support: its state may already be wrong, so this only
+// logs it for the support, shows no dialog and expects nothing of Qt
+// afterwards.
 class Application : public QApplication {
 public:
     using QApplication::QApplication;
-    MessagePort* port = nullptr;
 
     bool notify(QObject* receiver, QEvent* event) override {
         try {
             return QApplication::notify(receiver, event);
         } catch (const db::DbError& e) {
-            report(e.text());
+            qCritical().noquote() << "error escaped a window command:" << e.text();
         } catch (const std::exception& e) {
-            report(QString::fromLocal8Bit(e.what()));
+            qCritical().noquote() << "error escaped a window command:" << e.what();
+        } catch (...) {
+            qCritical() << "unknown error escaped a window command";
         }
         return false;
     }
-
-private:
-    void report(const QString& text) {
-        qWarning().noquote() << "unhandled error:" << text;
-        if (port && !m_reporting) {
-            m_reporting = true;
-            port->hideBusy();
-            port->error(QStringLiteral("Při práci s databází došlo k chybě, operace nebyla dokončena:\n\n") +
-                        text);
-            m_reporting = false;
-        }
-    }
-    bool m_reporting = false;
 };
 
 class DialogWindows : public app::StartUpWindows {
@@ -85,7 +76,6 @@ int main(int argc, char** argv) {
 
     ui::TfrmMain mainWindow;
     ui::QtMessagePort port(&mainWindow);
-    qapp.port = &port;
     app::Program program(port);
     pricelist::InstallPriceList(program.session);
     program.session.programFolder = QApplication::applicationDirPath() + QLatin1Char('/');
@@ -114,7 +104,7 @@ int main(int argc, char** argv) {
                                                                          : program.session.companyDisplayName;
     mainWindow.setCompanyName(company);
     ui::connectOnce(mainWindow.button(QStringLiteral("btnMenuCenik")),
-                    [&priceList] { priceList.ShowPriceList(0, true, 0); });
+                    ui::guarded(port, [&priceList] { priceList.ShowPriceList(0, true, 0); }));
     for (const char* name : {"btnMenuNabidky", "btnMenuAdresar", "btnMenuNapoveda"}) {
         // These open the subsystems as each of them arrives.
         QToolButton* b = mainWindow.button(QLatin1String(name));
@@ -123,14 +113,16 @@ int main(int argc, char** argv) {
     }
     QAction* settingsAction = mainWindow.otherMenu()->addAction(QStringLiteral("Nastavení programu"));
     settingsAction->setObjectName(QStringLiteral("acNastaveni"));
-    QObject::connect(settingsAction, &QAction::triggered, &mainWindow, [&mainWindow, &program, &port] {
-        ui::TfrmNastaveni window(port, &mainWindow);
-        ShowProgramSettings(*program.session.programSettings, window);
-    });
+    QObject::connect(settingsAction, &QAction::triggered, &mainWindow,
+                     ui::guarded(port, [&mainWindow, &program, &port] {
+                         ui::TfrmNastaveni window(port, &mainWindow);
+                         ShowProgramSettings(*program.session.programSettings, window);
+                     }));
     QAction* users = mainWindow.otherMenu()->addAction(QStringLiteral("Seznam uživatelů"));
     users->setObjectName(QStringLiteral("acSeznamUzivatelu"));
-    QObject::connect(users, &QAction::triggered, &mainWindow,
-                     [&mainWindow, &program] { ui::TfrmUzivatele::ShowUsers(program.session, &mainWindow); });
+    QObject::connect(users, &QAction::triggered, &mainWindow, ui::guarded(port, [&mainWindow, &program] {
+                         ui::TfrmUzivatele::ShowUsers(program.session, &mainWindow);
+                     }));
 
     // Ctrl+Q switches the display of purchase prices and profit.
     auto* purchasePrices = new QAction(&mainWindow);
@@ -139,10 +131,11 @@ int main(int argc, char** argv) {
     // The working windows carry their own Ctrl+Q; this one serves the main window.
     purchasePrices->setShortcutContext(Qt::WindowShortcut);
     mainWindow.addAction(purchasePrices);
-    QObject::connect(purchasePrices, &QAction::triggered, &mainWindow, [&program, &priceList] {
-        SetPurchasePriceVisibility(program.session, true);
-        priceList.purchasePricesChanged();
-    });
+    QObject::connect(purchasePrices, &QAction::triggered, &mainWindow,
+                     ui::guarded(port, [&program, &priceList] {
+                         SetPurchasePriceVisibility(program.session, true);
+                         priceList.purchasePricesChanged();
+                     }));
 
     auto showAbout = [&mainWindow, &program] {
         ui::TfrmAbout about(program.session.programVersion, &mainWindow);
@@ -152,7 +145,7 @@ int main(int argc, char** argv) {
     about->setObjectName(QStringLiteral("acOAplikaci"));
     QObject::connect(about, &QAction::triggered, &mainWindow, showAbout);
     mainWindow.onVersionLabelDoubleClick = showAbout;
-    mainWindow.onShutDown = [&program] { app::ShutDown(program); };
+    mainWindow.onShutDown = ui::guarded(port, [&program] { app::ShutDown(program); });
 
     // Without a window manager a maximise request is not honoured; cover the screen anyway.
     mainWindow.setGeometry(QApplication::primaryScreen()->availableGeometry());

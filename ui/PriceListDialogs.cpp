@@ -3,6 +3,7 @@
 #include "pricelist/Groups.h"
 #include "pricelist/Items.h"
 #include "pricelist/Sheets.h"
+#include "ui/Command.h"
 #include "ui/QueryModel.h"
 #include "ui/WindowRules.h"
 
@@ -19,6 +20,8 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <optional>
 
 using namespace orv::pricelist;
 
@@ -88,7 +91,7 @@ QAction* keyAction(QWidget* owner, const QKeySequence& key, std::function<void()
 
 // --- TfrmKartaSkladu --------------------------------------------------------
 
-TfrmKartaSkladu::TfrmKartaSkladu(QWidget* parent) : QDialog(parent) {
+TfrmKartaSkladu::TfrmKartaSkladu(MessagePort& port, QWidget* parent) : QDialog(parent), m_port(port) {
     setObjectName(QStringLiteral("TfrmKartaSkladu"));
     setWindowTitle(QStringLiteral("Ceníkový list"));
     auto* layout = new QVBoxLayout(this);
@@ -116,20 +119,23 @@ bool TfrmKartaSkladu::exec(SheetCardCopy& copy, bool readOnly) {
 }
 
 void TfrmKartaSkladu::accept() {
-    if (m_copy && m_copy->check) {
-        SheetCardCopy typed = *m_copy;
+    // The check reads the sheets; when it fails the card stays for another try.
+    bool passed = false;
+    runCommand(m_port, [&] {
+        SheetCardCopy typed = m_copy ? *m_copy : SheetCardCopy{};
         typed.nazev = m_nazev->text();
-        if (!m_copy->check(typed)) {
-            m_nazev->setFocus(Qt::OtherFocusReason);
-            return;
-        }
+        passed = !m_copy || !m_copy->check || m_copy->check(typed);
+    });
+    if (!passed) {
+        m_nazev->setFocus(Qt::OtherFocusReason);
+        return;
     }
     QDialog::accept();
 }
 
 // --- TfrmKartaSkupiny -------------------------------------------------------
 
-TfrmKartaSkupiny::TfrmKartaSkupiny(QWidget* parent) : QDialog(parent) {
+TfrmKartaSkupiny::TfrmKartaSkupiny(MessagePort& port, QWidget* parent) : QDialog(parent), m_port(port) {
     setObjectName(QStringLiteral("TfrmKartaSkupiny"));
     setWindowTitle(QStringLiteral("Ceníková skupina"));
     auto* layout = new QVBoxLayout(this);
@@ -164,21 +170,24 @@ bool TfrmKartaSkupiny::exec(GroupCardCopy& copy, bool readOnly) {
 }
 
 void TfrmKartaSkupiny::accept() {
-    if (m_copy && m_copy->check) {
-        GroupCardCopy typed = *m_copy;
+    // The check reads the groups; when it fails the card stays for another try.
+    bool passed = false;
+    runCommand(m_port, [&] {
+        GroupCardCopy typed = m_copy ? *m_copy : GroupCardCopy{};
         typed.kod = m_kod->text();
         typed.nazev = m_nazev->text();
-        if (!m_copy->check(typed)) {
-            m_nazev->setFocus(Qt::OtherFocusReason);
-            return;
-        }
+        passed = !m_copy || !m_copy->check || m_copy->check(typed);
+    });
+    if (!passed) {
+        m_nazev->setFocus(Qt::OtherFocusReason);
+        return;
     }
     QDialog::accept();
 }
 
 // --- TfrmSklady ---------------------------------------------------------------
 
-TfrmSklady::TfrmSklady(QWidget* parent) : QDialog(parent) {
+TfrmSklady::TfrmSklady(MessagePort& port, QWidget* parent) : QDialog(parent), m_port(port) {
     setObjectName(QStringLiteral("TfrmSklady"));
     setWindowTitle(QStringLiteral("Seznam listů"));
     resize(420, 340);
@@ -237,12 +246,12 @@ bool TfrmSklady::exec(SheetList& list) {
     m_grid->setModel(m_model);
     redraw();
     // Adding at once (mode 2) happens over the visible list.
-    QTimer::singleShot(0, this, [this] {
-        if (m_list) {
-            m_list->shown();
-            redraw();
-        }
-    });
+    QTimer::singleShot(0, this, guarded(m_port, [this] {
+                           if (m_list) {
+                               m_list->shown();
+                               redraw();
+                           }
+                       }));
     const bool chosen = QDialog::exec() == QDialog::Accepted;
     m_list = nullptr;
     return chosen;
@@ -258,9 +267,11 @@ void TfrmSklady::accept() {
 void TfrmSklady::run(void (*command)(SheetList&)) {
     if (!m_list)
         return;
-    syncQueryRow(m_grid, m_list->sheets());
-    command(*m_list);
-    redraw();
+    runCommand(m_port, [&] {
+        syncQueryRow(m_grid, m_list->sheets());
+        command(*m_list);
+        redraw();
+    });
     m_grid->setFocus();
 }
 
@@ -284,7 +295,7 @@ void TfrmSklady::redraw() {
 
 // --- TfrmSklSkupiny -------------------------------------------------------------
 
-TfrmSklSkupiny::TfrmSklSkupiny(QWidget* parent) : QDialog(parent) {
+TfrmSklSkupiny::TfrmSklSkupiny(MessagePort& port, QWidget* parent) : QDialog(parent), m_port(port) {
     setObjectName(QStringLiteral("TfrmSklSkupiny"));
     setWindowTitle(QStringLiteral("Výběr skladové skupiny"));
     resize(560, 360);
@@ -303,19 +314,19 @@ TfrmSklSkupiny::TfrmSklSkupiny(QWidget* parent) : QDialog(parent) {
     layout->addLayout(top, 1);
     layout->addLayout(okCancelRow(this, &m_ok));
 
-    auto addGroup = [this] {
+    auto addGroup = guarded(m_port, [this] {
         if (!m_picker)
             return;
         m_picker->add();
         redraw();
-    };
-    auto editGroup = [this] {
+    });
+    auto editGroup = guarded(m_port, [this] {
         if (!m_picker)
             return;
         syncFromGrid();
         m_picker->edit();
         redraw();
-    };
+    });
     connect(add, &QPushButton::clicked, this, addGroup);
     connect(edit, &QPushButton::clicked, this, editGroup);
     keyAction(this, QKeySequence(Qt::ALT | Qt::Key_P), addGroup);
@@ -364,7 +375,7 @@ void TfrmSklSkupiny::redraw() {
 
 // --- TfrmPresunZkopiruj -------------------------------------------------------------
 
-TfrmPresunZkopiruj::TfrmPresunZkopiruj(QWidget* parent) : QDialog(parent) {
+TfrmPresunZkopiruj::TfrmPresunZkopiruj(MessagePort& port, QWidget* parent) : QDialog(parent), m_port(port) {
     setObjectName(QStringLiteral("TfrmPresunZkopiruj"));
     setWindowTitle(QStringLiteral("Hromadné operace"));
     auto* layout = new QVBoxLayout(this);
@@ -408,22 +419,31 @@ TfrmPresunZkopiruj::TfrmPresunZkopiruj(QWidget* parent) : QDialog(parent) {
     row->addWidget(m_abort);
     layout->addLayout(row);
 
-    connect(m_sheetChoose, &QPushButton::clicked, this, [this] {
-        if (m_dialog) {
-            m_dialog->chooseSheet();
-            redraw();
-        }
-    });
-    connect(m_groupChoose, &QPushButton::clicked, this, [this] {
-        if (m_dialog) {
-            m_dialog->chooseGroup();
-            redraw();
-        }
-    });
+    connect(m_sheetChoose, &QPushButton::clicked, this, guarded(m_port, [this] {
+                if (m_dialog) {
+                    m_dialog->chooseSheet();
+                    redraw();
+                }
+            }));
+    connect(m_groupChoose, &QPushButton::clicked, this, guarded(m_port, [this] {
+                if (m_dialog) {
+                    m_dialog->chooseGroup();
+                    redraw();
+                }
+            }));
     connect(m_ok, &QPushButton::clicked, this, [this] {
         if (!m_dialog || m_dialog->running())
             return;
-        switch (m_dialog->accept(*this)) {
+        std::optional<MoveMarkedDialog::Outcome> outcome;
+        runCommand(m_port, [&] { outcome = m_dialog->accept(*this); });
+        if (!outcome) {
+            // The move stopped on an error: what was moved stays moved, and
+            // the window offers OK and Storno again.
+            moveEnded();
+            redraw();
+            return;
+        }
+        switch (*outcome) {
         case MoveMarkedDialog::Outcome::Stay:
             redraw();
             // The chooser of the field still empty, ready for Space.
@@ -484,6 +504,14 @@ void TfrmPresunZkopiruj::moveStarted(int maximum) {
     m_progress->setValue(0);
 }
 
+void TfrmPresunZkopiruj::moveEnded() {
+    m_abort->hide();
+    m_ok->show();
+    m_cancel->show();
+    m_sheetChoose->setEnabled(true);
+    m_groupChoose->setEnabled(true);
+}
+
 void TfrmPresunZkopiruj::moveProgressed(int value) {
     m_progress->setValue(value);
     // Called between the move's transactions: paint, and let a click on
@@ -506,27 +534,27 @@ QWidget* PriceListDialogs::parent() const {
 }
 
 bool PriceListDialogs::exec(SheetCardCopy& copy, bool readOnly) {
-    TfrmKartaSkladu card(parent());
+    TfrmKartaSkladu card(m_port, parent());
     return card.exec(copy, readOnly);
 }
 
 bool PriceListDialogs::exec(GroupCardCopy& copy, bool readOnly) {
-    TfrmKartaSkupiny card(parent());
+    TfrmKartaSkupiny card(m_port, parent());
     return card.exec(copy, readOnly);
 }
 
 bool PriceListDialogs::exec(SheetList& list) {
-    TfrmSklady window(parent());
+    TfrmSklady window(m_port, parent());
     return window.exec(list);
 }
 
 bool PriceListDialogs::exec(GroupPicker& picker) {
-    TfrmSklSkupiny window(parent());
+    TfrmSklSkupiny window(m_port, parent());
     return window.exec(picker);
 }
 
 bool PriceListDialogs::exec(MoveMarkedDialog& dialog) {
-    TfrmPresunZkopiruj window(parent());
+    TfrmPresunZkopiruj window(m_port, parent());
     m_move = &window;
     const bool moved = window.exec(dialog);
     m_move = nullptr;

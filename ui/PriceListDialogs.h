@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Messages.h"
 #include "pricelist/Views.h"
 
 #include <QDialog>
@@ -37,11 +38,12 @@ class QueryModel;
 class TfrmKartaSkladu : public QDialog, public SheetCardView {
     Q_OBJECT
 public:
-    explicit TfrmKartaSkladu(QWidget* parent = nullptr);
+    explicit TfrmKartaSkladu(MessagePort& port, QWidget* parent = nullptr);
     bool exec(SheetCardCopy& copy, bool readOnly) override;
     void accept() override;
 
 private:
+    MessagePort& m_port;
     SheetCardCopy* m_copy = nullptr;
     QLineEdit* m_nazev;
     QPushButton* m_ok;
@@ -51,11 +53,12 @@ private:
 class TfrmKartaSkupiny : public QDialog, public GroupCardView {
     Q_OBJECT
 public:
-    explicit TfrmKartaSkupiny(QWidget* parent = nullptr);
+    explicit TfrmKartaSkupiny(MessagePort& port, QWidget* parent = nullptr);
     bool exec(GroupCardCopy& copy, bool readOnly) override;
     void accept() override;
 
 private:
+    MessagePort& m_port;
     GroupCardCopy* m_copy = nullptr;
     QLineEdit* m_kod;
     QLineEdit* m_nazev;
@@ -67,7 +70,7 @@ private:
 class TfrmSklady : public QDialog, public SheetListView {
     Q_OBJECT
 public:
-    explicit TfrmSklady(QWidget* parent = nullptr);
+    explicit TfrmSklady(MessagePort& port, QWidget* parent = nullptr);
     bool exec(SheetList& list) override;
     void accept() override;
 
@@ -75,6 +78,7 @@ private:
     void run(void (*command)(SheetList&));
     void redraw();
 
+    MessagePort& m_port;
     SheetList* m_list = nullptr;
     QueryModel* m_model = nullptr;
     QTableView* m_grid;
@@ -92,7 +96,7 @@ private:
 class TfrmSklSkupiny : public QDialog, public GroupPickerView {
     Q_OBJECT
 public:
-    explicit TfrmSklSkupiny(QWidget* parent = nullptr);
+    explicit TfrmSklSkupiny(MessagePort& port, QWidget* parent = nullptr);
     bool exec(GroupPicker& picker) override;
     void accept() override;
 
@@ -100,6 +104,7 @@ private:
     void syncFromGrid();
     void redraw();
 
+    MessagePort& m_port;
     GroupPicker* m_picker = nullptr;
     QueryModel* m_model = nullptr;
     QTableView* m_grid;
@@ -110,7 +115,7 @@ private:
 class TfrmPresunZkopiruj : public QDialog, public MoveDialogView {
     Q_OBJECT
 public:
-    explicit TfrmPresunZkopiruj(QWidget* parent = nullptr);
+    explicit TfrmPresunZkopiruj(MessagePort& port, QWidget* parent = nullptr);
     bool exec(MoveMarkedDialog& dialog) override;
     void moveStarted(int maximum) override;
     void moveProgressed(int value) override;
@@ -118,7 +123,9 @@ public:
 
 private:
     void redraw();
+    void moveEnded();
 
+    MessagePort& m_port;
     MoveMarkedDialog* m_dialog = nullptr;
     QLabel* m_text;
     QLabel* m_sheetLabel;
@@ -141,7 +148,7 @@ class PriceListDialogs : public SheetCardView,
                          public GroupPickerView,
                          public MoveDialogView {
 public:
-    explicit PriceListDialogs(QWidget* fallbackParent) : m_parent(fallbackParent) {}
+    PriceListDialogs(QWidget* fallbackParent, MessagePort& port) : m_parent(fallbackParent), m_port(port) {}
 
     bool exec(SheetCardCopy& copy, bool readOnly) override;
     bool exec(GroupCardCopy& copy, bool readOnly) override;
@@ -159,6 +166,7 @@ private:
     QWidget* parent() const;
 
     QWidget* m_parent;
+    MessagePort& m_port;
     MoveDialogView* m_move = nullptr;
 };
 

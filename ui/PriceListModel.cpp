@@ -66,7 +66,7 @@ int PriceListModel::columnOfField(const QString& field) const {
 }
 
 qint64 PriceListModel::idAt(int row) const {
-    if (m_idColumn < 0 || row < 0 || row >= rowCount())
+    if (m_idColumn < 0 || m_idColumn >= m_query.rows().columnCount() || row < 0 || row >= rowCount())
         return 0;
     return m_query.field(row, m_idColumn).toInt();
 }
@@ -83,7 +83,8 @@ QString PriceListModel::text(int row, int column) const {
     if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
         return {};
     const int source = m_indexes[static_cast<std::size_t>(column)];
-    if (source < 0)
+    // A query read again with other columns before reset() shows blanks.
+    if (source < 0 || source >= m_query.rows().columnCount())
         return {};
     const db::Field f = m_query.field(row, source);
     switch (m_kinds[static_cast<std::size_t>(column)]) {
@@ -102,9 +103,20 @@ QString PriceListModel::text(int row, int column) const {
 }
 
 QVariant PriceListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount())
+    // Runs inside painting, where nothing may throw: the window's callbacks
+    // (marks, purchase prices) reach the logic.
+    try {
+        return cell(index, role);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+QVariant PriceListModel::cell(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
         return {};
     const int row = index.row();
+    const bool hasErrorColumn = m_errorColumn >= 0 && m_errorColumn < m_query.rows().columnCount();
     const Kind kind = m_kinds[static_cast<std::size_t>(index.column())];
     switch (role) {
     case Qt::DisplayRole:
@@ -113,11 +125,11 @@ QVariant PriceListModel::data(const QModelIndex& index, int role) const {
         return kind == Kind::Text ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
                                   : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::ForegroundRole:
-        if (m_errorColumn >= 0 && m_query.field(row, m_errorColumn).toBool())
+        if (hasErrorColumn && m_query.field(row, m_errorColumn).toBool())
             return QColor(Qt::red);
         return {};
     case Qt::FontRole:
-        if (m_errorColumn >= 0 && m_query.field(row, m_errorColumn).toBool()) {
+        if (hasErrorColumn && m_query.field(row, m_errorColumn).toBool()) {
             QFont font;
             font.setStrikeOut(true);
             return font;

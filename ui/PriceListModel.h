@@ -54,6 +54,7 @@ public:
 
 private:
     enum class Kind { Text, Money, Purchase, Rate };
+    QVariant cell(const QModelIndex& index, int role) const;
 
     db::Query& m_query;
     std::vector<GridColumn> m_columns;

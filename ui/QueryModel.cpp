@@ -26,10 +26,19 @@ int QueryModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant QueryModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount())
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount() ||
+        index.column() >= columnCount())
         return {};
+    // Runs inside painting, where nothing may throw; a query read again
+    // with other columns before reset() shows blank cells.
     const int column = m_indexes[static_cast<std::size_t>(index.column())];
-    return column < 0 ? QVariant() : QVariant(m_query.field(index.row(), column).toString());
+    if (column < 0 || column >= m_query.rows().columnCount())
+        return {};
+    try {
+        return m_query.field(index.row(), column).toString();
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int role) const {

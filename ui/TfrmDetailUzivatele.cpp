@@ -1,6 +1,7 @@
 #include "ui/TfrmDetailUzivatele.h"
 
 #include "core/Passwords.h"
+#include "ui/Command.h"
 #include "ui/NumberEdit.h"
 
 #include <QCheckBox>
@@ -129,11 +130,11 @@ TfrmDetailUzivatele::TfrmDetailUzivatele(Session& session, QWidget* parent)
     layout->addWidget(rights);
     connect(m_rights[static_cast<int>(Right::AllOffers)], &QCheckBox::toggled, this,
             &TfrmDetailUzivatele::updatePrefilterButton);
-    connect(m_prefilterButton, &QPushButton::clicked, this, [this] {
-        TfrmPrefiltrNabidky dialog(m_session, m_prefilter, this);
-        if (dialog.exec() == QDialog::Accepted)
-            m_prefilter = dialog.prefilter();
-    });
+    connect(m_prefilterButton, &QPushButton::clicked, this, guarded(*m_session.port, [this] {
+                TfrmPrefiltrNabidky dialog(m_session, m_prefilter, this);
+                if (dialog.exec() == QDialog::Accepted)
+                    m_prefilter = dialog.prefilter();
+            }));
 
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
@@ -213,8 +214,11 @@ void TfrmDetailUzivatele::accept() {
     UserCardData d;
     store(d);
     UserCardField field = UserCardField::None;
-    const bool passed =
-        m_check && *m_check ? (*m_check)(d, field) : CheckUserCardFields(d, *m_session.port, &field);
+    // The check reads the users; when it fails the card stays for another try.
+    bool passed = false;
+    runCommand(*m_session.port, [&] {
+        passed = m_check && *m_check ? (*m_check)(d, field) : CheckUserCardFields(d, *m_session.port, &field);
+    });
     WipeString(d.password);
     WipeString(d.passwordConfirm);
     if (!passed) {

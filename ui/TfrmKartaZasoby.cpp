@@ -4,6 +4,7 @@
 #include "core/Session.h"
 #include "core/db/Connection.h"
 #include "pricelist/ItemPicture.h"
+#include "ui/Command.h"
 #include "ui/NumberEdit.h"
 
 #include <QAction>
@@ -420,18 +421,27 @@ void TfrmKartaZasoby::build() {
             redrawProfit();
         }
     });
-    connect(m_levels, &QTableWidget::cellDoubleClicked, this, [this](int r) { openFixedLevelDialog(r); });
-    connect(m_cenSkupChoose, &QPushButton::clicked, this, &TfrmKartaZasoby::choosePriceGroup);
+    // Commands that reach the database or the picture store run guarded: an
+    // error is shown and the card stays open with everything typed.
+    const auto cmd = [this](auto command) {
+        return [this, command = std::move(command)] {
+            if (m_context.session) // none before a card is shown
+                runCommand(port(), command);
+        };
+    };
+    connect(m_levels, &QTableWidget::cellDoubleClicked, this,
+            [this, cmd](int r) { cmd([this, r] { openFixedLevelDialog(r); })(); });
+    connect(m_cenSkupChoose, &QPushButton::clicked, this, cmd([this] { choosePriceGroup(); }));
     connect(m_cenSkupClear, &QPushButton::clicked, this,
             [this] { userChange([](pl::ItemCardData& c) { pl::ClearPriceGroup(c); }); });
-    connect(m_identifButton, &QPushButton::clicked, this, &TfrmKartaZasoby::editIdentifiers);
-    connect(identifKey, &QAction::triggered, this, &TfrmKartaZasoby::editIdentifiers);
+    connect(m_identifButton, &QPushButton::clicked, this, cmd([this] { editIdentifiers(); }));
+    connect(identifKey, &QAction::triggered, this, cmd([this] { editIdentifiers(); }));
     connect(m_pageButton, &QPushButton::clicked, this, &TfrmKartaZasoby::togglePicturePage);
-    connect(m_obrazekChoose, &QPushButton::clicked, this, &TfrmKartaZasoby::choosePicture);
-    connect(m_obrazekClear, &QPushButton::clicked, this, [this] {
-        if (m_card && pl::ClearPicture(m_card->obrazek, port()))
-            redrawPicture();
-    });
+    connect(m_obrazekChoose, &QPushButton::clicked, this, cmd([this] { choosePicture(); }));
+    connect(m_obrazekClear, &QPushButton::clicked, this, cmd([this] {
+                if (m_card && pl::ClearPicture(m_card->obrazek, port()))
+                    redrawPicture();
+            }));
     connect(m_obrazekOpen, &QPushButton::clicked, this, [this] {
         const QString path =
             pl::PicturePath(m_context.settings.pictureFolder, m_card ? m_card->obrazek : QString());
@@ -440,11 +450,13 @@ void TfrmKartaZasoby::build() {
     });
     connect(m_storeLabel, &QLabel::linkActivated, this,
             [this] { port().information(pl::pictureStoreText(m_context.settings.pictureFolder)); });
-    connect(shnc, &QAction::triggered, this, [this] {
+    connect(shnc, &QAction::triggered, this, [this, cmd] {
         if (!m_context.session)
             return;
-        SetPurchasePriceVisibility(*m_context.session, true);
-        applyPurchasePriceVisibility(m_context.session->purchasePricesVisible);
+        cmd([this] {
+            SetPurchasePriceVisibility(*m_context.session, true);
+            applyPurchasePriceVisibility(m_context.session->purchasePricesVisible);
+        })();
     });
     connect(m_ok, &QPushButton::clicked, this, &TfrmKartaZasoby::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -685,7 +697,10 @@ void TfrmKartaZasoby::accept() {
         return;
     }
     collectTexts();
-    if (!pl::CheckItemCardFields(*m_card, port())) {
+    // The check may read the price list; when it fails the card stays.
+    bool passed = false;
+    runCommand(port(), [&] { passed = pl::CheckItemCardFields(*m_card, port()); });
+    if (!passed) {
         if (m_pages->currentIndex() != 0)
             togglePicturePage();
         m_popis->setFocus();

@@ -1,6 +1,7 @@
 #include "ui/TfrmNastaveni.h"
 
 #include "core/Messages.h"
+#include "ui/Command.h"
 #include "ui/NumberEdit.h"
 
 #include <QBuffer>
@@ -278,12 +279,13 @@ QWidget* TfrmNastaveni::buildProfilePage() {
     templateRow->addWidget(m_chooseTemplate);
     layout->addLayout(templateRow);
     connect(m_useTemplate, &QCheckBox::toggled, this, &TfrmNastaveni::updateTemplateEnabled);
-    connect(m_chooseTemplate, &QToolButton::clicked, this, [this] {
-        if (!chooseTemplate)
-            return;
-        if (const std::optional<QString> code = chooseTemplate())
-            m_template->setText(*code);
-    });
+    // The chooser reads the company's templates.
+    connect(m_chooseTemplate, &QToolButton::clicked, this, guarded(m_port, [this] {
+                if (!chooseTemplate)
+                    return;
+                if (const std::optional<QString> code = chooseTemplate())
+                    m_template->setText(*code);
+            }));
 
     m_askOnLeave =
         new QCheckBox(QStringLiteral("dotázat se při opuštění nabídky bez uložení (doporučeno)"), page);

@@ -1,6 +1,7 @@
 #include "ui/TfrmUzivatele.h"
 
 #include "core/UserCard.h"
+#include "ui/Command.h"
 #include "ui/QueryModel.h"
 #include "ui/TfrmDetailUzivatele.h"
 #include "ui/WindowRules.h"
@@ -46,15 +47,16 @@ TfrmUzivatele::TfrmUzivatele(Session& session, QWidget* parent)
     m_delete = makeButton("btnVyjmout", QStringLiteral("Vyjmout"));
     buttons->addStretch();
     QPushButton* close = makeButton("btnZavrit", QStringLiteral("Zavřít"));
-    connectOnce(add, [this] { edit(true); });
-    connectOnce(m_edit, [this] { edit(false); });
-    connectOnce(m_delete, [this] { remove(); });
+    MessagePort& port = *m_session.port;
+    connectOnce(add, guarded(port, [this] { edit(true); }));
+    connectOnce(m_edit, guarded(port, [this] { edit(false); }));
+    connectOnce(m_delete, guarded(port, [this] { remove(); }));
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     deleteKeyPresses(m_view, m_delete);
-    connect(m_view, &QTableView::doubleClicked, this, [this] {
-        if (m_edit->isEnabled())
-            edit(false);
-    });
+    connect(m_view, &QTableView::doubleClicked, this, guarded(port, [this] {
+                if (m_edit->isEnabled())
+                    edit(false);
+            }));
 
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(m_view, 1);

@@ -3,6 +3,7 @@
 #include "core/GridColumns.h"
 #include "core/Login.h"
 #include "pricelist/Grids.h"
+#include "ui/Command.h"
 #include "ui/GridLayout.h"
 #include "ui/PriceListModel.h"
 #include "ui/TfrmKartaZasoby.h"
@@ -188,7 +189,7 @@ QAction* keyAction(QWidget* owner, const char* name, const QKeySequence& key) {
 } // namespace
 
 TfrmZasoby::TfrmZasoby(Session& session, UserSettings* settings, QWidget* parent)
-    : QDialog(parent), m_session(session), m_settings(settings), m_dialogs(this),
+    : QDialog(parent), m_session(session), m_settings(settings), m_dialogs(this, *session.port),
       m_cardWindow(std::make_unique<CardWindow>(this)), m_browser(session, {}) {
     setObjectName(QStringLiteral("TfrmZasoby"));
     setWindowTitle(QStringLiteral("Ceník"));
@@ -340,38 +341,39 @@ void TfrmZasoby::build() {
     layout->addWidget(m_splitter, 1);
 
     // ----- Wiring -----
-    connectOnce(m_ok, [this] { confirm(); });
-    connect(addItem, &QAction::triggered, this, [this] { m_browser.addItem(); });
-    connect(addGroup, &QAction::triggered, this, [this] { m_browser.addGroup(); });
-    connect(addSheet, &QAction::triggered, this, [this] { m_browser.addSheet(); });
-    connectOnce(m_edit, [this] { m_browser.edit(); });
-    connectOnce(m_copy, [this] { m_browser.copy(); });
-    connectOnce(m_delete, [this] { m_browser.remove(); });
-    connectOnce(refresh, [this] { m_browser.refresh(); });
-    connectOnce(sheets, [this] { m_browser.showSheets(); });
+    // Every command runs guarded: a database error is shown and the window stays.
+    const auto cmd = [this](auto command) { return guarded(*m_session.port, std::move(command)); };
+    connectOnce(m_ok, cmd([this] { confirm(); }));
+    connect(addItem, &QAction::triggered, this, cmd([this] { m_browser.addItem(); }));
+    connect(addGroup, &QAction::triggered, this, cmd([this] { m_browser.addGroup(); }));
+    connect(addSheet, &QAction::triggered, this, cmd([this] { m_browser.addSheet(); }));
+    connectOnce(m_edit, cmd([this] { m_browser.edit(); }));
+    connectOnce(m_copy, cmd([this] { m_browser.copy(); }));
+    connectOnce(m_delete, cmd([this] { m_browser.remove(); }));
+    connectOnce(refresh, cmd([this] { m_browser.refresh(); }));
+    connectOnce(sheets, cmd([this] { m_browser.showSheets(); }));
     connect(close, &QPushButton::clicked, this, [this] { done(2); });
-    connect(m_moveToGroup, &QAction::triggered, this, [this] { m_browser.moveToGroup(); });
-    connect(moveToSheet, &QAction::triggered, this, [this] { m_browser.moveToSheet(); });
-    connect(m_hideGroups, &QPushButton::clicked, this, [this] { m_browser.toggleGroups(); });
-    connect(m_showGroups, &QPushButton::clicked, this, [this] { m_browser.toggleGroups(); });
+    connect(m_moveToGroup, &QAction::triggered, this, cmd([this] { m_browser.moveToGroup(); }));
+    connect(moveToSheet, &QAction::triggered, this, cmd([this] { m_browser.moveToSheet(); }));
+    connect(m_hideGroups, &QPushButton::clicked, this, cmd([this] { m_browser.toggleGroups(); }));
+    connect(m_showGroups, &QPushButton::clicked, this, cmd([this] { m_browser.toggleGroups(); }));
 
     connect(keyAction(this, "acOpravit", QKeySequence(Qt::ALT | Qt::Key_O)), &QAction::triggered, this,
-            [this] {
+            cmd([this] {
                 if (m_edit->isEnabled())
                     m_browser.edit();
-            });
+            }));
     connect(keyAction(this, "acKopirovat", QKeySequence(Qt::ALT | Qt::Key_K)), &QAction::triggered, this,
-            [this] {
+            cmd([this] {
                 if (m_copy->isEnabled())
                     m_browser.copy();
-            });
+            }));
     connect(keyAction(this, "acListy", QKeySequence(Qt::ALT | Qt::Key_L)), &QAction::triggered, this,
-            [this] { m_browser.showSheets(); });
+            cmd([this] { m_browser.showSheets(); }));
     connect(keyAction(this, "acSkupiny", QKeySequence(Qt::ALT | Qt::Key_S)), &QAction::triggered, this,
-            [this] { m_browser.toggleGroups(); });
+            cmd([this] { m_browser.toggleGroups(); }));
     connect(keyAction(this, "acSHNC", QKeySequence(Qt::CTRL | Qt::Key_Q)), &QAction::triggered, this,
-            [this] { togglePurchasePrices(); });
-
+            cmd([this] { togglePurchasePrices(); }));
     // Sheets from the keyboard, round the ends as tabs elsewhere do.
     const auto switchSheet = [this](int step) {
         const int count = m_tabs->count();
@@ -385,7 +387,7 @@ void TfrmZasoby::build() {
           std::tuple{"acDalsiList2", QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
           std::tuple{"acPredchoziList3", QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1}})
         connect(keyAction(this, name, key), &QAction::triggered, this,
-                [switchSheet, step] { switchSheet(step); });
+                cmd([switchSheet, step] { switchSheet(step); }));
 
     // The letters of the Alt shortcuts above, underlined on their buttons.
     underlineAltLetter(add, QLatin1Char('P'));
@@ -397,10 +399,10 @@ void TfrmZasoby::build() {
     deleteKeyPresses(m_groupGrid, m_delete);
     deleteKeyPresses(m_itemGrid, m_delete);
 
-    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
-        if (!m_syncing)
-            m_browser.changeTab(index);
-    });
+    connect(m_tabs, &QTabBar::currentChanged, this, cmd([this](int index) {
+                if (!m_syncing)
+                    m_browser.changeTab(index);
+            }));
     // Only a width the user drags is kept; the default one fits the names anew
     // on every showing.  A drag to exactly the default width would read as
     // "not chosen", hence the pixel more.
@@ -413,47 +415,47 @@ void TfrmZasoby::build() {
 
     // The grids move the queries' current rows.
     connect(m_groupGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
+            cmd([this](const QModelIndex& current) {
                 if (m_syncing || !current.isValid())
                     return;
                 const QScopedValueRollback<bool> moving(m_groupRowMoving, true);
                 m_browser.setCurrentGroupRow(current.row());
-            });
+            }));
     connect(m_itemGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
+            cmd([this](const QModelIndex& current) {
                 if (!m_syncing && current.isValid())
                     m_browser.setCurrentItemRow(current.row());
-            });
-    m_groupGrid->onFocus = [this] { m_browser.setGroupGridFocused(true); };
-    m_itemGrid->onFocus = [this] { m_browser.setGroupGridFocused(false); };
-    m_groupGrid->onEnter = [this] { m_browser.activateGroup(false); };
-    m_itemGrid->onEnter = [this] { activateItem(); };
-    connect(m_groupGrid, &QTableView::doubleClicked, this, [this] { m_browser.activateGroup(true); });
-    connect(m_itemGrid, &QTableView::doubleClicked, this, [this] { activateItem(); });
-    m_groupGrid->onType = [this](const QString& t) { openSearch(true, t); };
-    m_itemGrid->onType = [this](const QString& t) { openSearch(false, t); };
-    m_groupGrid->onToggleMark = [this](int row) { toggleMark(true, row); };
-    m_itemGrid->onToggleMark = [this](int row) { toggleMark(false, row); };
-    m_groupGrid->onMarkRange = [this](int from, int to) { markRange(true, from, to); };
-    m_itemGrid->onMarkRange = [this](int from, int to) { markRange(false, from, to); };
+            }));
+    m_groupGrid->onFocus = cmd([this] { m_browser.setGroupGridFocused(true); });
+    m_itemGrid->onFocus = cmd([this] { m_browser.setGroupGridFocused(false); });
+    m_groupGrid->onEnter = cmd([this] { m_browser.activateGroup(false); });
+    m_itemGrid->onEnter = cmd([this] { activateItem(); });
+    connect(m_groupGrid, &QTableView::doubleClicked, this, cmd([this] { m_browser.activateGroup(true); }));
+    connect(m_itemGrid, &QTableView::doubleClicked, this, cmd([this] { activateItem(); }));
+    m_groupGrid->onType = cmd([this](const QString& t) { openSearch(true, t); });
+    m_itemGrid->onType = cmd([this](const QString& t) { openSearch(false, t); });
+    m_groupGrid->onToggleMark = cmd([this](int row) { toggleMark(true, row); });
+    m_itemGrid->onToggleMark = cmd([this](int row) { toggleMark(false, row); });
+    m_groupGrid->onMarkRange = cmd([this](int from, int to) { markRange(true, from, to); });
+    m_itemGrid->onMarkRange = cmd([this](int from, int to) { markRange(false, from, to); });
 
-    connect(m_groupGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
-        m_browser.sortGroups(m_groupModel->columns()[static_cast<std::size_t>(section)].fieldName);
-        updateSortIndicators();
-    });
-    connect(m_itemGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
-        m_browser.sortItems(m_itemModel->columns()[static_cast<std::size_t>(section)].fieldName);
-        updateSortIndicators();
-    });
+    connect(m_groupGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, cmd([this](int section) {
+                m_browser.sortGroups(m_groupModel->columns()[static_cast<std::size_t>(section)].fieldName);
+                updateSortIndicators();
+            }));
+    connect(m_itemGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, cmd([this](int section) {
+                m_browser.sortItems(m_itemModel->columns()[static_cast<std::size_t>(section)].fieldName);
+                updateSortIndicators();
+            }));
 
-    connect(m_findGroup, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (!text.isEmpty())
-            m_browser.findGroup(text);
-    });
-    connect(m_findItem, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (!text.isEmpty())
-            m_browser.findItem(text);
-    });
+    connect(m_findGroup, &QLineEdit::textChanged, this, cmd([this](const QString& text) {
+                if (!text.isEmpty())
+                    m_browser.findGroup(text);
+            }));
+    connect(m_findItem, &QLineEdit::textChanged, this, cmd([this](const QString& text) {
+                if (!text.isEmpty())
+                    m_browser.findItem(text);
+            }));
     m_findGroup->installEventFilter(this);
     m_findItem->installEventFilter(this);
 }

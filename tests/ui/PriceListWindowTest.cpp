@@ -4,12 +4,14 @@
 #include "core/TableStamps.h"
 #include "core/UserSettings.h"
 #include "core/schema/CompanyDatabase.h"
+#include "pricelist/Grids.h"
 #include "pricelist/Groups.h"
 #include "pricelist/Items.h"
 #include "pricelist/Sheets.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
 #include "ui/PriceListModel.h"
+#include "ui/QueryModel.h"
 #include "ui/TfrmZasoby.h"
 
 #include <QAction>
@@ -29,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 using namespace orv;
 using namespace orv::pricelist;
@@ -801,6 +804,146 @@ TEST_F(PriceListWindowFixture, BrowseStateAndGridLayoutsComeBackWithTheUserSetti
         EXPECT_EQ(items()->horizontalHeader()->sectionSize(model->columnOfField("Popis")), 250);
         EXPECT_EQ(currentText(items(), "Popis"), QStringLiteral("Jistič B16"));
     });
+}
+
+// A table that goes away while the window is open (a dropped share, a repair
+// from another workstation): each command shows the database error, the
+// window stays, and once the table is back the same window works on.
+class PriceListCommandErrors : public PriceListWindowFixture {
+protected:
+    void takeAway(const QString& table) {
+        session.agenda.execute(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" RENAME TO ") +
+                               table + QStringLiteral("Pryc"));
+    }
+    void bringBack(const QString& table) {
+        session.agenda.execute(QStringLiteral("ALTER TABLE ") + table + QStringLiteral("Pryc RENAME TO ") +
+                               table);
+    }
+    QStringList errors() const { return port.texts(test::ScriptedPort::Kind::Error); }
+};
+
+TEST_F(PriceListCommandErrors, EachCommandShowsTheErrorAndTheWindowWorksOn) {
+    struct Case {
+        const char* command;
+        QString table;
+        std::function<void()> run;
+        // How the user gets the lists back; "Obnovit" unless said.
+        std::function<void()> readAgain = {};
+    };
+    const std::vector<Case> cases = {
+        {"Vyjmout", QStringLiteral("Zasoby"),
+         [this] {
+             items()->setFocus();
+             port.answer(true);
+             child<QPushButton>(window.get(), "btnVyjmout")->click();
+         }},
+        {"Obnovit", QStringLiteral("Zasoby"),
+         [this] { child<QPushButton>(window.get(), "btnObnovit")->click(); }},
+        // A failed read of a group's items leaves the item list closed,
+        // which "Obnovit" does not reopen; choosing a group does.
+        {"title click", QStringLiteral("Zasoby"),
+         [this] { clickSection(items(), QStringLiteral("Katalog")); },
+         [this] { goToRow(groups(), "Nazev", QStringLiteral("Jističe")); }},
+        {"Alt+L", QStringLiteral("Sklady"),
+         [this] {
+             items()->setFocus();
+             QTest::keyClick(items(), Qt::Key_L, Qt::AltModifier);
+         }},
+        {"group row", QStringLiteral("Zasoby"),
+         [this] { goToRow(groups(), "Nazev", QStringLiteral("Jističe")); },
+         [this] { goToRow(groups(), "Nazev", QStringLiteral("Kabely")); }},
+        {"sheet tab", QStringLiteral("Skupiny"),
+         [this] { tabs()->setCurrentIndex(1 - tabs()->currentIndex()); }},
+    };
+    for (const Case& c : cases) {
+        makeWindow();
+        browse([&] {
+            QApplication::setActiveWindow(window.get());
+            goToRow(groups(), "Nazev", QStringLiteral("Kabely"));
+            port.clear();
+            takeAway(c.table);
+            c.run();
+            bringBack(c.table);
+            ASSERT_EQ(errors().size(), 1) << c.command << ": " << port.shown().join('\n').toStdString();
+            EXPECT_TRUE(errors().value(0).contains(c.table))
+                << c.command << ": " << errors().value(0).toStdString();
+            EXPECT_FALSE(port.busyVisible()) << c.command;
+            EXPECT_EQ(QApplication::activeModalWidget(), window.get()) << c.command;
+            port.clear();
+            if (c.readAgain)
+                c.readAgain();
+            else
+                child<QPushButton>(window.get(), "btnObnovit")->click();
+            EXPECT_TRUE(port.shown().isEmpty()) << c.command << ": " << port.shown().join('\n').toStdString();
+            EXPECT_FALSE(columnTexts(items(), "Popis").isEmpty()) << c.command;
+            // A button whose command failed is not left ignoring clicks.
+            port.answer(false);
+            child<QPushButton>(window.get(), "btnVyjmout")->click();
+            EXPECT_EQ(port.texts(test::ScriptedPort::Kind::Question).size(), 1) << c.command;
+        });
+    }
+    EXPECT_EQ(scalar("SELECT count(*) FROM Zasoby"), 7);
+}
+
+// The sheet list and the sheet card, opened over the price list window.
+TEST_F(PriceListCommandErrors, SheetListCommandsShowTheErrorAndTheListStays) {
+    makeWindow();
+    browse([this] {
+        onModal("TfrmSklady", [this](QWidget* list) {
+            const struct {
+                const char* button;
+                const char* other; // the modal window the button opens, if any
+            } cases[] = {
+                {"btnPosunoutDozadu", nullptr}, {"btnVyjmout", nullptr}, {"btnOpravit", "TfrmKartaSkladu"}};
+            for (const auto& c : cases) {
+                port.clear();
+                port.answer(true);
+                if (c.other)
+                    onModal(c.other, [this](QWidget* card) {
+                        takeAway(QStringLiteral("Sklady"));
+                        child<QPushButton>(card, "btnOK")->click();
+                        if (QApplication::activeModalWidget() == card)
+                            static_cast<QDialog*>(card)->reject();
+                    });
+                else
+                    takeAway(QStringLiteral("Sklady"));
+                child<QPushButton>(list, c.button)->click();
+                bringBack(QStringLiteral("Sklady"));
+                EXPECT_EQ(errors().size(), 1) << c.button << ": " << port.shown().join('\n').toStdString();
+                EXPECT_EQ(QApplication::activeModalWidget(), list) << c.button;
+            }
+            child<QPushButton>(list, "btnStorno")->click();
+        });
+        child<QPushButton>(window.get(), "btnListy")->click();
+        EXPECT_EQ(tabs()->count(), 2);
+    });
+    EXPECT_EQ(scalar("SELECT count(*) FROM Sklady"), 2);
+}
+
+// data() runs inside painting: a query read again with fewer columns before
+// the model was reset, or a mark callback that fails, gives blank cells.
+TEST_F(PriceListCommandErrors, ModelsAnswerBlanksForABrokenQuery) {
+    db::Query query(session.agenda,
+                    QStringLiteral("SELECT ID, Popis, Katalog, PrCenaBDPH, Chyba FROM Zasoby"));
+    query.open();
+    PriceListModel prices(query, PriceItemsGrid().columns);
+    QueryModel list(query, {{QStringLiteral("Popis"), QStringLiteral("Popis")},
+                            {QStringLiteral("Katalog"), QStringLiteral("Katalog")}});
+    prices.isMarked = [](qint64) -> bool { throw db::DbError(QStringLiteral("zámek")); };
+    query.setSql(QStringLiteral("SELECT Popis FROM Zasoby"));
+    query.open();
+    const int roles[] = {Qt::DisplayRole, Qt::ForegroundRole,         Qt::FontRole,
+                         Qt::ToolTipRole, PriceListModel::MarkedRole, PriceListModel::CurrentRole};
+    for (int row = 0; row < query.rowCount(); ++row) {
+        for (int column = 0; column < prices.columnCount(); ++column)
+            for (int role : roles)
+                EXPECT_NO_THROW(prices.index(row, column).data(role));
+        EXPECT_EQ(prices.index(row, prices.columnOfField(QStringLiteral("Katalog"))).data().toString(),
+                  QString());
+        EXPECT_FALSE(prices.index(row, 0).data(PriceListModel::MarkedRole).toBool());
+        EXPECT_EQ(prices.idAt(row), 0);
+        EXPECT_EQ(list.index(row, 1).data().toString(), QString());
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/ProgramSettings.h"
 #include "core/Session.h"
 #include "core/UserSettings.h"
+#include "core/db/Connection.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
 #include "tests/ui/NumberTyping.h"
@@ -347,6 +348,22 @@ TEST(SettingsWindow, LogoAcceptsCommonPictureFormatsAndCanBeCleared) {
     EXPECT_TRUE(window.logo().isEmpty());
     EXPECT_TRUE(img->pixmap().isNull());
     EXPECT_TRUE(window.form().values.logo.isEmpty());
+}
+
+// A chooser that fails on the database leaves the window and the code as
+// they were, with the error shown.
+TEST(SettingsWindow, TemplateChooserErrorIsShownAndTheWindowStays) {
+    ScriptedPort port;
+    TfrmNastaveni window(port);
+    window.chooseTemplate = []() -> std::optional<QString> {
+        throw db::DbError(QStringLiteral("Soubor šablon je uzamčen."), db::DbError::Cause::Busy);
+    };
+    window.setForm(sampleForm());
+    window.show();
+    QTest::mouseClick(child<QToolButton>(window, "btnNabSablona"), Qt::LeftButton);
+    EXPECT_EQ(port.shown(), QStringList{QStringLiteral("error: Soubor šablon je uzamčen.")});
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(child<QLineEdit>(window, "edtNabSablona")->text(), QStringLiteral("SERVIS"));
 }
 
 // The menu's "Nastavení programu" with the real window: the values typed

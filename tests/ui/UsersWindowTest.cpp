@@ -216,4 +216,44 @@ TEST(SplashWindow, AMessageDuringLogInIsTheActiveWindowAboveTheSplash) {
     EXPECT_TRUE(splash.isVisible()); // back once the message has gone
 }
 
+// The users table going away while the card is open: the card's commands
+// show the database error and the card stays with what was typed.
+TEST_F(UsersWindowFixture, DatabaseErrorsInTheCardAreShownAndTheCardStays) {
+    TfrmUzivatele window(session);
+    window.show();
+    const auto takeAway = [this] {
+        session.global.execute(QStringLiteral("ALTER TABLE Login RENAME TO LoginPryc"));
+    };
+    const auto bringBack = [this] {
+        session.global.execute(QStringLiteral("ALTER TABLE LoginPryc RENAME TO Login"));
+    };
+    onNextModal([&](QWidget* card) {
+        child<QLineEdit>(card, "edtJmeno")->setText(QStringLiteral("Petr"));
+        QTest::keyClicks(child<QLineEdit>(card, "edtHeslo"), QStringLiteral("abc"));
+        QTest::keyClicks(child<QLineEdit>(card, "edtHesloPotvrzeni"), QStringLiteral("abc"));
+        child<QCheckBox>(card, "chckVsechnyNabidky")->setChecked(false);
+        const struct { const char* button; } cases[] = {{"btnPrefiltr"}, {"btnOK"}};
+        for (const auto& c : cases) {
+            port.clear();
+            takeAway();
+            child<QPushButton>(card, c.button)->click();
+            bringBack();
+            const QStringList errors = port.texts(test::ScriptedPort::Kind::Error);
+            ASSERT_EQ(errors.size(), 1) << c.button << ": " << port.shown().join('\n').toStdString();
+            EXPECT_TRUE(errors.value(0).contains(QStringLiteral("Login"))) << errors.value(0).toStdString();
+            EXPECT_EQ(QApplication::activeModalWidget(), card) << c.button;
+            EXPECT_EQ(child<QLineEdit>(card, "edtJmeno")->text(), QStringLiteral("Petr")) << c.button;
+        }
+        // Once the table is back, the same OK saves.
+        port.clear();
+        child<QPushButton>(card, "btnOK")->click();
+        if (QApplication::activeModalWidget() == card)
+            static_cast<QDialog*>(card)->reject();
+    });
+    child<QPushButton>(&window, "btnPridat")->click();
+    EXPECT_TRUE(port.texts(test::ScriptedPort::Kind::Error).isEmpty())
+        << port.shown().join('\n').toStdString();
+    EXPECT_EQ(child<QTableView>(&window, "grUzivatele")->model()->rowCount(), 1);
+}
+
 } // namespace

@@ -79,11 +79,11 @@ TEST(WindowSizes, EveryWindowFitsALaptopScreen) {
         {"TfrmKartaZasoby", [] { return std::make_unique<TfrmKartaZasoby>(); }},
         {"TfrmCenaCenHlad",
          [&] { return std::make_unique<TfrmCenaCenHlad>(pricing::ItemLevelRow{}, 21.0, port); }},
-        {"TfrmKartaSkladu", [] { return std::make_unique<TfrmKartaSkladu>(); }},
-        {"TfrmKartaSkupiny", [] { return std::make_unique<TfrmKartaSkupiny>(); }},
-        {"TfrmSklady", [] { return std::make_unique<TfrmSklady>(); }},
-        {"TfrmSklSkupiny", [] { return std::make_unique<TfrmSklSkupiny>(); }},
-        {"TfrmPresunZkopiruj", [] { return std::make_unique<TfrmPresunZkopiruj>(); }},
+        {"TfrmKartaSkladu", [&] { return std::make_unique<TfrmKartaSkladu>(port); }},
+        {"TfrmKartaSkupiny", [&] { return std::make_unique<TfrmKartaSkupiny>(port); }},
+        {"TfrmSklady", [&] { return std::make_unique<TfrmSklady>(port); }},
+        {"TfrmSklSkupiny", [&] { return std::make_unique<TfrmSklSkupiny>(port); }},
+        {"TfrmPresunZkopiruj", [&] { return std::make_unique<TfrmPresunZkopiruj>(port); }},
     };
     for (const Case& c : cases) {
         const std::unique_ptr<QWidget> w = c.make();

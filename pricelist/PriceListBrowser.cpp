@@ -8,6 +8,7 @@
 #include "pricelist/Sheets.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace orv::pricelist {
 
@@ -169,6 +170,29 @@ void PriceListBrowser::finish(bool closeAfter) {
 
 // --- tabs ----------------------------------------------------------------
 
+namespace {
+// Marks the view stale when the load it guards ends in an exception; a
+// whole load of the sheet view that completes makes it fresh again.
+class StaleOnError {
+public:
+    StaleOnError(bool& stale, bool wholeView)
+        : m_stale(stale), m_wholeView(wholeView), m_exceptions(std::uncaught_exceptions()) {}
+    ~StaleOnError() {
+        if (std::uncaught_exceptions() > m_exceptions)
+            m_stale = true;
+        else if (m_wholeView)
+            m_stale = false;
+    }
+    StaleOnError(const StaleOnError&) = delete;
+    StaleOnError& operator=(const StaleOnError&) = delete;
+
+private:
+    bool& m_stale;
+    bool m_wholeView;
+    int m_exceptions;
+};
+} // namespace
+
 void PriceListBrowser::rebuildTabs() {
     db::Query& sheets = SheetsQuery(m_session);
     if (!sheets.isOpen()) {
@@ -222,6 +246,7 @@ void PriceListBrowser::openSorted(db::Query& q, const QString& base, const QStri
 }
 
 void PriceListBrowser::LoadSheetView() {
+    StaleOnError stale(m_viewStale, true);
     const QString sheet = QString::number(m_state.activeSheetId);
     const auto sp = std::find_if(m_state.sheetPositions.begin(), m_state.sheetPositions.end(),
                                  [&](const SheetPosition& p) { return p.sheetId == m_state.activeSheetId; });
@@ -254,6 +279,7 @@ void PriceListBrowser::LoadSheetView() {
 }
 
 void PriceListBrowser::LoadGroupItems(qint64 fallbackItemId) {
+    StaleOnError stale(m_viewStale, false);
     m_itemMarks.clear();
     const qint64 group = currentGroupId();
     m_itemsBase =
@@ -549,6 +575,19 @@ void PriceListBrowser::remove() {
 void PriceListBrowser::refresh() {
     clearItemMarks();
     clearGroupMarks();
+    if (m_viewStale || !m_items.isOpen() || (m_state.groupsShown && !m_groups.isOpen())) {
+        // The group the user went to stays chosen when the sheet still has it.
+        const qint64 group = m_state.groupsShown && m_groups.isOpen() ? currentGroupId() : 0;
+        rebuildTabs();
+        LoadSheetView();
+        if (group && currentGroupId() != group && m_groups.locate(group)) {
+            if (m_views.window)
+                m_views.window->groupsChanged();
+            LoadGroupItems();
+        }
+        notifyButtons();
+        return;
+    }
     if (m_state.groupsShown && m_groups.isOpen()) {
         const qint64 before = currentGroupId();
         RefreshCurrentRecord(m_groups);
@@ -641,7 +680,7 @@ void PriceListBrowser::openGroupCard(bool isNew, bool isCopy) {
 int PriceListBrowser::ShowSheetList(int mode, bool manage) {
     SaveBrowsePosition();
     const int r = pricelist::ShowSheetList(m_session, m_views, mode, manage, m_state.activeSheetId,
-                                     [this](bool deleted) { sheetsChanged(deleted); });
+                                           [this](bool deleted) { sheetsChanged(deleted); });
     if (r == 1 && manage && !SheetsQuery(m_session).eof()) {
         m_state.activeSheetId = SheetsQuery(m_session).field(kId).toInt();
         rebuildTabs();

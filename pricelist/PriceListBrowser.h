@@ -183,6 +183,9 @@ private:
     QSet<qint64> m_groupMarks;
     PriceListMode m_mode = PriceListMode::Browse;
     bool m_loading = false;
+    // A load of the sheet view or of a group's items ended in a database
+    // error: the tabs and lists may not match, and "Obnovit" loads it all.
+    bool m_viewStale = false;
     bool m_groupFocus = false;
     bool m_open = false;
     bool m_busyEdit = false;

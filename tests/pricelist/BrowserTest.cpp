@@ -665,3 +665,41 @@ TEST_F(BrowserFixture, DeletingTheActiveSheetFromTheListMakesTheLastTabActive) {
 }
 
 } // namespace
+
+namespace {
+
+// A read that fails halfway (another workstation holds the file, the share
+// drops) leaves the view as it was left; "Obnovit" brings back a view whose
+// tabs and lists agree.
+TEST_F(BrowserFixture, RefreshLoadsTheWholeViewAfterAFailedLoad) {
+    struct Case {
+        const char* what;
+        std::function<void()> failingCommand;
+        qint64 sheetAfterRefresh;
+        std::vector<qint64> itemsAfterRefresh;
+    };
+    const Case cases[] = {
+        {"tab change", [&] { browser.changeTab(1); }, sheet2, {s2item}},
+        {"group change", [&] { goToGroup(jistice); }, sheet1, {j1, j2}},
+    };
+    for (const Case& k : cases) {
+        open();
+        goToGroup(kabely);
+        session.agenda.execute(QStringLiteral("ALTER TABLE Zasoby RENAME TO ZasobyPryc"));
+        EXPECT_THROW(k.failingCommand(), db::DbError) << k.what;
+        session.agenda.execute(QStringLiteral("ALTER TABLE ZasobyPryc RENAME TO Zasoby"));
+        browser.refresh();
+        EXPECT_EQ(browser.state().activeSheetId, k.sheetAfterRefresh) << k.what;
+        EXPECT_EQ(browser.tabs().at(static_cast<std::size_t>(browser.activeTab())).id, k.sheetAfterRefresh)
+            << k.what;
+        ASSERT_TRUE(browser.items().isOpen()) << k.what;
+        std::vector<qint64> ids = itemIds();
+        std::sort(ids.begin(), ids.end());
+        std::vector<qint64> expected = k.itemsAfterRefresh;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(ids, expected) << k.what;
+        browser.changeTab(0);
+    }
+}
+
+} // namespace

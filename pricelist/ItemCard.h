@@ -125,7 +125,7 @@ struct ItemCardData {
     bool chyba = false; // as loaded; the card always saves false
 };
 
-// Step 2 of opening: every control back to its start value, the VAT list rebuilt on the basic rate.
+// Opening a card starts here: every control back to its start value, the VAT list rebuilt on the basic rate.
 void ResetItemCard(ItemCardData& card, const ItemCardSettings& settings);
 
 // The second price shown beside the entered one (curPrCenaDruha).
@@ -165,7 +165,7 @@ ItemProfit ProfitOf(const ItemCardData& card);
 // Loads the current row of `items` (SELECT * FROM Zasoby ...) into a reset card: texts,
 // availability, rounding, VAT rate (vatWarning when it is not a configured one), prices.
 void LoadItemRow(ItemCardData& card, const db::Query& items, const ItemCardSettings& settings);
-// Step 8 of opening: the price group named by the card and its level list with the prices of the
+// After the row is loaded: the price group named by the card and its level list with the prices of the
 // loaded row. A code that names no group is dropped. With `overrideSettings` (silent mode) a group
 // that is not Vlastni imposes its basic-price settings first.
 void AttachPriceGroup(ItemCardData& card, const std::optional<ItemPriceGroup>& group,

@@ -1,6 +1,7 @@
 #include "app/ctl/Commands.h"
 
 #include "core/Login.h"
+#include "core/MountCheck.h"
 #include "core/Passwords.h"
 #include "core/Paths.h"
 #include "core/Session.h"
@@ -60,6 +61,9 @@ int runInfo(const QString& dataFolderIn, std::FILE* out, MessagePort& port) {
     }
     int status = 0;
     print(out, QStringLiteral("Datová složka: ") + dataFolder);
+    // An administrator setting up a share learns here whether its locks reach
+    // the other workstations.
+    WarnWhereLocksCannotProtect(dataFolder, port);
     const QString shared = fileInFolder(dataFolder, QStringLiteral("Global.MDB"));
     if (!QFileInfo::exists(shared)) {
         print(out, QStringLiteral("Hlavní databáze: nenalezena (vytvoří se při prvním spuštění programu)"));

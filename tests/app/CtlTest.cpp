@@ -1,11 +1,13 @@
 #include "app/ctl/Commands.h"
 #include "app/ctl/ConsolePort.h"
+#include "core/MountCheck.h"
 #include "core/Passwords.h"
 #include "core/db/Connection.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -55,6 +57,49 @@ TEST(Ctl, InfoListsDatabasesVersionsAndCompanyNames) {
     EXPECT_TRUE(text.contains(QStringLiteral("Stara: (bez názvu), verze 7 (bude převedena na 8)")))
         << text.toStdString();
     EXPECT_TRUE(port.shown().isEmpty());
+}
+
+QString g_mountTable;
+QString fakeMountTable() {
+    return g_mountTable;
+}
+
+TEST(Ctl, InfoWarnsWhereLocksDoNotReachOtherWorkstations) {
+    test::TempData data;
+    data.createShared();
+    QString mountPoint = QFileInfo(data.path()).canonicalFilePath();
+    mountPoint.replace(QLatin1Char(' '), QStringLiteral("\\040"));
+    struct Case {
+        const char* what;
+        QString table;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"local disk", QStringLiteral("22 1 8:1 / / rw,relatime - ext4 /dev/sda1 rw\n"), false},
+        {"NFS without local locks",
+         QStringLiteral("50 22 0:60 / ") + mountPoint +
+             QStringLiteral(" rw - nfs4 server:/data rw,vers=4.2\n"),
+         false},
+        {"NFS with nolock",
+         QStringLiteral("50 22 0:60 / ") + mountPoint +
+             QStringLiteral(" rw - nfs server:/data rw,vers=3,nolock\n"),
+         true},
+    };
+    setMountTableReader(fakeMountTable);
+    for (const Case& k : cases) {
+        g_mountTable = k.table;
+        std::FILE* out = std::tmpfile();
+        test::ScriptedPort port;
+        EXPECT_EQ(ctl::runInfo(data.path(), out, port), 0) << k.what;
+        std::fclose(out);
+        EXPECT_EQ(port.texts(test::ScriptedPort::Kind::Warning).size(), k.warned ? 1u : 0u) << k.what;
+        if (k.warned) {
+            EXPECT_TRUE(
+                port.texts(test::ScriptedPort::Kind::Warning).front().contains(QStringLiteral("nolock")))
+                << k.what;
+        }
+    }
+    setMountTableReader(nullptr);
 }
 
 TEST(Ctl, UpgradeReportsWhatCannotBeUsed) {

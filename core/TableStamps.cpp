@@ -1,21 +1,28 @@
 #include "core/TableStamps.h"
 
 #include "core/Session.h"
+#include "core/db/FileLock.h"
 #include "core/db/OleDate.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QThread>
 #include <QtEndian>
 
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace orv {
 
 namespace {
 
 constexpr int kStampSize = 8;
+// How long a touch waits for another workstation writing the same stamp.
+constexpr int kStampLockAttempts = 50;
+constexpr int kStampLockWaitMs = 5;
 
 // The digit of a stamped table, or 0.
 int stampNumber(const QString& table) {
@@ -81,7 +88,35 @@ void TableStamps::TouchTableStamp(const QString& table) {
     if (path.isEmpty())
         return;
     const double stamp = now();
-    if (writeStamp(path, stamp))
+    // The stamp is written after the commit, so another workstation may
+    // have committed and stamped in between.  Its stamp is read and replaced
+    // under the file's own lock: only when the file held what this station
+    // had seen (or nothing) is the own stamp no news; otherwise the next
+    // opening re-reads the list and finds the other change.
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = db::openForLocking(name, true);
+    if (fd < 0)
+        return;
+    bool locked = false;
+    for (int attempt = 0; attempt < kStampLockAttempts && !locked; ++attempt) {
+        const db::LockResult lock = db::tryLock(fd, F_WRLCK);
+        locked = lock.free();
+        if (lock.status == db::LockStatus::CannotTest)
+            break;
+        if (!locked)
+            QThread::msleep(kStampLockWaitMs);
+    }
+    char previous[kStampSize + 1];
+    const ssize_t read = ::pread(fd, previous, sizeof previous, 0);
+    double before = 0;
+    const bool nothingMissed =
+        locked && (read == 0 || (read > 0 && decode(QByteArray(previous, static_cast<int>(read)), &before) &&
+                                 before == lastSeenStamp(table)));
+    const QByteArray bytes = encode(stamp);
+    const bool written =
+        ::pwrite(fd, bytes.constData(), kStampSize, 0) == kStampSize && ::ftruncate(fd, kStampSize) == 0;
+    ::close(fd); // lets go of the lock
+    if (written && nothingMissed)
         setLastSeenStamp(table, stamp);
 }
 

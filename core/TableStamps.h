@@ -26,8 +26,9 @@ public:
     QString stampPath(const QString& table) const;
 
     // Writes the current time into the table's stamp unless stamps are
-    // suspended; the own change becomes the last seen stamp.  Tables without
-    // a stamp are ignored.
+    // suspended; the own change becomes the last seen stamp unless the file
+    // held a stamp of another workstation not seen yet.  Tables without a
+    // stamp are ignored.
     void TouchTableStamp(const QString& table);
     // The stored stamp as an OLE date.  A missing file is created with the
     // current time; an unreadable one (or a table without a stamp) reads as

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,7 @@ TEST_F(StampFixture, StampFileIsEightBytesLittleEndian) {
     writeBytes(stampFile("02DEMO.tsf"), stored);
     EXPECT_EQ(stamps->ReadTableStamp(QStringLiteral("Zasoby")), 36526.25);
     EXPECT_EQ(stamps->ReadTableStamp(QStringLiteral("ZASOBY")), 36526.25);
+    stamps->rememberTableStamp(QStringLiteral("Zasoby")); // the list was loaded
 
     const double before = nowOle();
     stamps->TouchTableStamp(QStringLiteral("zasoby"));
@@ -216,7 +218,7 @@ TEST_F(StampFixture, ChangeOfAnotherWorkstationIsTakenOnce) {
     theirs.TouchTableStamp(QStringLiteral("Zasoby"));
     EXPECT_TRUE(stamps->takeTableChange(QStringLiteral("Zasoby")));
     EXPECT_EQ(stamps->lastSeenStamp(QStringLiteral("Zasoby")),
-              theirs.lastSeenStamp(QStringLiteral("Zasoby")));
+              theirs.ReadTableStamp(QStringLiteral("Zasoby")));
     EXPECT_FALSE(stamps->takeTableChange(QStringLiteral("Zasoby")));
 
     // A workstation whose clock runs behind writes an older time; that is a
@@ -271,6 +273,40 @@ TEST_F(StampFixture, StampsFollowTheCommitNeverPrecedeIt) {
     EXPECT_EQ(addresses(), before + 3);
     // The own change is no news to this workstation.
     EXPECT_FALSE(stamps->takeTableChange(QStringLiteral("Adresar")));
+}
+
+} // namespace
+
+namespace {
+
+// The own stamp follows the commit, so another workstation may commit and
+// stamp in between; its change must stay news here, or the next card would
+// open on the old row and save over it.
+TEST_F(StampFixture, AnotherStationsStampBetweenOurCommitAndOurTouchStaysNews) {
+    ScriptedPort otherPort;
+    Session other(otherPort);
+    other.dataFolder = session.dataFolder;
+    other.companyName = session.companyName;
+    TableStamps theirs(other);
+
+    // Stamps are clock readings; each step below waits for the clock to move
+    // so that no two stamps are equal by chance.
+    const auto nextTick = [] { QThread::msleep(3); };
+    writeBytes(stampFile("02DEMO.tsf"), QByteArray::fromHex("0000000010f9e540")); // 45000.5
+    stamps->rememberTableStamp(QStringLiteral("Zasoby"));                         // the lists are loaded
+    theirs.rememberTableStamp(QStringLiteral("Zasoby"));
+    theirs.TouchTableStamp(QStringLiteral("Zasoby")); // their commit landed first
+    nextTick();
+    stamps->TouchTableStamp(QStringLiteral("Zasoby")); // then ours is stamped
+    EXPECT_TRUE(stamps->takeTableChange(QStringLiteral("Zasoby"))) << "their change is re-read";
+    EXPECT_FALSE(stamps->takeTableChange(QStringLiteral("Zasoby")));
+
+    // Without a change in between the own stamp is no news.
+    nextTick();
+    stamps->TouchTableStamp(QStringLiteral("Zasoby"));
+    EXPECT_FALSE(stamps->takeTableChange(QStringLiteral("Zasoby")));
+    // And the other workstation learns of ours.
+    EXPECT_TRUE(theirs.takeTableChange(QStringLiteral("Zasoby")));
 }
 
 } // namespace

@@ -126,14 +126,14 @@ bool MoveMarkedDialog::moveRow(qint64 id, bool* skippedBasic) {
     const QString key = QString::number(id);
     switch (m_kind) {
     case MoveKind::ItemsToGroup:
-        return db::ExecuteStatement(c,
-                                    QStringLiteral("UPDATE Zasoby SET Skupina = :Skupina WHERE ID = ") + key,
-                                    {{QStringLiteral("Skupina"), m_groupId}}, port) > 0;
     case MoveKind::ItemsToSheet:
+        // The items take the sheet their group has now (another workstation
+        // may have moved the group since it was chosen).
         return db::ExecuteStatement(
                    c,
                    QStringLiteral("UPDATE Zasoby SET Skupina = :Skupina, Sklad = :Sklad WHERE ID = ") + key,
-                   {{QStringLiteral("Skupina"), m_groupId}, {QStringLiteral("Sklad"), m_sheetId}}, port) > 0;
+                   {{QStringLiteral("Skupina"), m_groupId}, {QStringLiteral("Sklad"), m_targetSheetId}},
+                   port) > 0;
     case MoveKind::GroupsToSheet:
         break;
     }
@@ -170,6 +170,31 @@ bool MoveMarkedDialog::moveBatch(bool* skippedBasic) {
     int next = m_moved;
     try {
         db::Transaction tx(c);
+        // The target may have been deleted by another workstation since it
+        // was chosen; rows moved there would vanish from every view.
+        QString vanished;
+        if (m_kind == MoveKind::GroupsToSheet) {
+            m_targetSheetId = m_sheetId;
+            if (c.select(QStringLiteral("SELECT ID FROM Sklady WHERE ID = :Sklad"),
+                         {{QStringLiteral("Sklad"), m_sheetId}})
+                    .rowCount == 0)
+                vanished =
+                    QStringLiteral("List, do kterého se přesouvá, byl mezitím smazán jiným uživatelem.");
+        } else {
+            const db::ResultSet group =
+                c.select(QStringLiteral("SELECT Sklad FROM Skupiny WHERE ID = :Skupina"),
+                         {{QStringLiteral("Skupina"), m_groupId}});
+            if (group.rowCount == 0)
+                vanished =
+                    QStringLiteral("Skupina, do které se přesouvá, byla mezitím smazána jiným uživatelem.");
+            else
+                m_targetSheetId = group.at(0, 0).toInt();
+        }
+        if (!vanished.isEmpty()) {
+            const QString text = db::writeFailedText() + QLatin1Char('\n') + vanished;
+            c.afterTransaction([this, text] { m_session.port->error(text); });
+            return false;
+        }
         bool ok = true;
         while (ok && next < rowCount()) {
             ok = moveRow(m_ids[static_cast<std::size_t>(next)], skippedBasic);

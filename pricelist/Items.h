@@ -102,6 +102,7 @@ private:
     int m_moved = 0;
     bool m_completed = false; // ended by "Přerušit" or after the last row, not by a failure
     int m_batchMilliseconds = 200;
+    qint64 m_targetSheetId = 0; // the sheet the rows go to, as the target stands in the batch
 };
 
 // Opens the dialog for the rows.  groupOrder: the window's group sort

@@ -137,3 +137,58 @@ TEST_F(RefusedWriteFixture, DeletionRefusedByAnotherWorkstationShowsItsMessageAf
 }
 
 } // namespace
+
+namespace {
+
+// Another workstation, a real second process, changes the move's target
+// while the dialog is open.
+TEST_F(RefusedWriteFixture, MoveFollowsOrRefusesATargetAnotherWorkstationChanged) {
+    const QString file = session.companyDatabaseFile(session.companyName);
+    const qint64 sheet2 = addSheet(QStringLiteral("List 2"));
+    struct Case {
+        const char* what;
+        QStringList otherStation;
+        bool moved;
+    };
+    const Case cases[] = {
+        {"target group moved to another sheet",
+         {QStringLiteral("UPDATE Skupiny SET Sklad = %1 WHERE ID = %2").arg(sheet2).arg(group)},
+         true},
+        {"target group deleted", {QStringLiteral("DELETE FROM Skupiny WHERE ID = %1").arg(group)}, false},
+    };
+    for (const Case& k : cases) {
+        port.clear();
+        MoveMarkedDialog dialog(session, fake.views(), MoveKind::ItemsToGroup, sheet1, ids);
+        fake.groupPicker.script = [&](GroupPicker& p) { return p.groups().locate(group); };
+        dialog.chooseGroup();
+        ASSERT_EQ(dialog.groupId(), group) << k.what;
+        ASSERT_TRUE(test::WriteOnOtherStation(file, k.otherStation)) << k.what;
+        const MoveMarkedDialog::Outcome outcome = dialog.accept(fake.moveDialog);
+        if (k.moved) {
+            EXPECT_EQ(outcome, MoveMarkedDialog::Outcome::Moved) << k.what;
+            EXPECT_EQ(count(QStringLiteral("Zasoby"), QStringLiteral("Sklad = ") + QString::number(sheet2)),
+                      12)
+                << k.what << ": the items are where their group is";
+            EXPECT_TRUE(port.shown().isEmpty()) << k.what;
+            // Back to the first sheet for the next case.
+            session.agenda.execute(QStringLiteral("UPDATE Zasoby SET Sklad = :S, Skupina = :G"),
+                                   {{QStringLiteral("S"), sheet1}, {QStringLiteral("G"), basic1}});
+            session.agenda.execute(QStringLiteral("UPDATE Skupiny SET Sklad = :S WHERE ID = :G"),
+                                   {{QStringLiteral("S"), sheet1}, {QStringLiteral("G"), group}});
+        } else {
+            EXPECT_EQ(outcome, MoveMarkedDialog::Outcome::Failed) << k.what;
+            EXPECT_EQ(count(QStringLiteral("Zasoby"), QStringLiteral("Skupina = ") + QString::number(basic1)),
+                      12)
+                << k.what << ": nothing moved into a group that no view shows";
+            EXPECT_EQ(port.shown(),
+                      QStringList{QStringLiteral("error: ") + db::writeFailedText() +
+                                  QStringLiteral("\nSkupina, do které se přesouvá, byla mezitím "
+                                                 "smazána jiným uživatelem.")})
+                << k.what;
+        }
+        EXPECT_TRUE(invariantViolations().isEmpty())
+            << k.what << invariantViolations().join('\n').toStdString();
+    }
+}
+
+} // namespace

@@ -85,21 +85,32 @@ UserCardData cardOf(const TUser& u) {
     return d;
 }
 
-// True when some user other than `uzivId` holds the administrator right.
-bool otherAdministratorExists(db::Connection& global, qint64 uzivId) {
+// True when a row other than `id` (0 for a user not stored yet) holds the
+// administrator right.  Rows, not user numbers: two rows may share a number.
+bool otherAdministratorExists(db::Connection& global, qint64 id) {
     const db::ResultSet admins = global.select(
-        QStringLiteral(
-            "SELECT * FROM Login WHERE (Administrator_AR = :Administrator_AR) AND (UzivID <> :UzivID)"),
-        {{QStringLiteral("Administrator_AR"), true}, {QStringLiteral("UzivID"), uzivId}});
+        QStringLiteral("SELECT * FROM Login WHERE (Administrator_AR = :Administrator_AR) AND (ID <> :ID)"),
+        {{QStringLiteral("Administrator_AR"), true}, {QStringLiteral("ID"), id}});
     return admins.rowCount > 0;
 }
 
 // True when the row `id` holds the only administrator right.
 bool isLastAdministrator(db::Connection& global, qint64 id) {
-    const db::ResultSet row = global.select(
-        QStringLiteral("SELECT UzivID, Administrator_AR FROM Login WHERE ID = ") + QString::number(id));
-    return row.rowCount > 0 && row.at(0, 1).toBool() &&
-           !otherAdministratorExists(global, row.at(0, 0).toInt());
+    const db::ResultSet row =
+        global.select(QStringLiteral("SELECT Administrator_AR FROM Login WHERE ID = ") + QString::number(id));
+    return row.rowCount > 0 && row.at(0, 0).toBool() && !otherAdministratorExists(global, id);
+}
+
+// True when another row already has the user number.
+bool userNumberTaken(db::Connection& global, qint64 uzivId, qint64 id) {
+    return global
+               .select(QStringLiteral("SELECT ID FROM Login WHERE (UzivID = :UzivID) AND (ID <> :ID)"),
+                       {{QStringLiteral("UzivID"), uzivId}, {QStringLiteral("ID"), id}})
+               .rowCount > 0;
+}
+
+QString userNumberTakenText() {
+    return QStringLiteral("Zadané ID uživatele již existuje. Toto číslo musí být jedinečné, zadejte jiné.");
 }
 
 // The first system check that fails, with its warning shown; true when all pass.
@@ -122,14 +133,13 @@ bool passesSystemChecks(Session& session, const UserCardData& d, UserCardField& 
         const int uziv = all.indexOf(QStringLiteral("UzivID"));
         for (int r = 0; r < all.rowCount; ++r) {
             if (all.at(r, uziv).toInt() == d.uzivId) {
-                port.warning(QStringLiteral(
-                    "Zadané ID uživatele již existuje. Toto číslo musí být jedinečné, zadejte jiné."));
+                port.warning(userNumberTakenText());
                 field = UserCardField::Id;
                 return false;
             }
         }
     }
-    if (!d.administrator && !otherAdministratorExists(session.global, d.uzivId)) {
+    if (!d.administrator && !otherAdministratorExists(session.global, d.id)) {
         port.warning(keepOneAdministratorText());
         field = UserCardField::Administrator;
         return false;
@@ -247,14 +257,18 @@ int EditUser(Session& session, db::Query& users, bool isNew, UserCardView& view)
         const QByteArray hash = data.keepsPassword() ? storedHash : HashPassword(data.password);
         const db::Params params = paramsOf(data, hash);
 
-        // Whether another administrator remains is decided again inside the
-        // write's transaction: another workstation may have changed it since.
+        // Whether another administrator remains and whether the user number
+        // is free are decided again inside the write's transaction: another
+        // workstation may have changed them since the card checked.
         bool lastAdministrator = false;
+        bool numberTaken = false;
         qint64 saved = 0;
         {
             db::Transaction tx(session.global);
-            lastAdministrator = !data.administrator && !otherAdministratorExists(session.global, data.uzivId);
-            if (!lastAdministrator) {
+            lastAdministrator = !data.administrator && !otherAdministratorExists(session.global, data.id);
+            numberTaken =
+                !lastAdministrator && data.isNew() && userNumberTaken(session.global, data.uzivId, 0);
+            if (!lastAdministrator && !numberTaken) {
                 saved = data.isNew() ? db::InsertAndLocate(users, insertSql(), params, port)
                                      : db::ExecuteStatement(session.global, updateSql(data.id), params, port);
                 if (saved > 0)
@@ -264,6 +278,10 @@ int EditUser(Session& session, db::Query& users, bool isNew, UserCardView& view)
         if (lastAdministrator) {
             port.warning(keepOneAdministratorText());
             continue; // back to the card, values kept
+        }
+        if (numberTaken) {
+            port.warning(userNumberTakenText());
+            continue;
         }
         wipe();
         if (saved <= 0) {

@@ -331,6 +331,33 @@ TEST_F(UsersFixture, TheLastAdministratorIsDecidedWhenTheSaveWrites) {
                     .toBool());
 }
 
+TEST_F(UsersFixture, AUserNumberTakenMeanwhileIsRefusedWhenTheSaveWrites) {
+    addUser(1, QStringLiteral("Jana"), QStringLiteral("a"));
+    port.clear();
+    ScriptedCard card(port);
+    card.steps.push_back([](UserCardData& d) {
+        d.jmeno = QStringLiteral("Petr");
+        d.password = d.passwordConfirm = QStringLiteral("b");
+        return true; // number 2, offered as the next free one
+    });
+    card.steps.push_back([](UserCardData&) { return false; });
+    card.afterCheck = [&] {
+        card.afterCheck = nullptr;
+        db::Connection other; // another workstation adds its user with number 2 first
+        other.open(session.global.file());
+        other.execute(QStringLiteral("INSERT INTO Login (UzivID, Jmeno) VALUES (2, 'Eva')"));
+    };
+    EXPECT_EQ(EditUser(session, users, true, card), -1);
+    EXPECT_EQ(port.shown(),
+              QStringList{QStringLiteral("warning: Zadané ID uživatele již existuje. Toto číslo "
+                                         "musí být jedinečné, zadejte jiné.")});
+    EXPECT_EQ(
+        session.global.select(QStringLiteral("SELECT count(*) FROM Login WHERE UzivID = 2")).at(0, 0).toInt(),
+        1);
+    ASSERT_EQ(card.seen.size(), 2u);
+    EXPECT_EQ(card.seen[1].jmeno, QStringLiteral("Petr")); // shown again with what was typed
+}
+
 TEST_F(UsersFixture, OwnNumberJoinsThePrefilter) {
     addUser(1, QStringLiteral("Jana"), QStringLiteral("a"));
     addUser(7, QStringLiteral("Petr"), QStringLiteral("b"), [](UserCardData& d) {

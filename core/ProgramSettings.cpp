@@ -185,8 +185,7 @@ bool saveCompanyValues(Session& session, const ProgramSettings& values) {
         cause = e.cause();
     }
     if (!saved)
-        session.port->error(
-            db::DbError(QString(), cause).withCause(db::writeFailedText(QStringLiteral("Nastaveni"))));
+        session.port->error(db::DbError::withCause(cause, db::writeFailedText(QStringLiteral("Nastaveni"))));
     return saved;
 }
 
@@ -205,8 +204,7 @@ bool saveLogo(Session& session, const QByteArray& logo) {
     db::DbError::Cause cause = db::DbError::Cause::Other;
     if (writeKeyValue(session.agenda, QStringLiteral("ImgData"), rows, kLogoKey, QStringLiteral("Logo firmy"),
                       value, &cause) <= 0) {
-        session.port->error(
-            db::DbError(QString(), cause).withCause(db::writeFailedText(QStringLiteral("ImgData"))));
+        session.port->error(db::DbError::withCause(cause, db::writeFailedText(QStringLiteral("ImgData"))));
         return false;
     }
     return true;

@@ -33,6 +33,20 @@ int CreateBasicGroup(Session& session, qint64 sheetId) {
     return changed > 0 ? 0 : -1;
 }
 
+qint64 SheetOfGroup(Session& session, qint64 groupId) {
+    const db::ResultSet group =
+        session.agenda.select(QStringLiteral("SELECT Sklad FROM Skupiny WHERE ID = :Skupina"),
+                              {{QStringLiteral("Skupina"), groupId}});
+    return group.rowCount ? group.at(0, 0).toInt() : 0;
+}
+
+bool SheetExists(Session& session, qint64 sheetId) {
+    return session.agenda
+               .select(QStringLiteral("SELECT ID FROM Sklady WHERE ID = :Sklad"),
+                       {{QStringLiteral("Sklad"), sheetId}})
+               .rowCount > 0;
+}
+
 qint64 BasicGroupOf(Session& session, qint64 sheetId) {
     const db::ResultSet rs =
         session.agenda.select(QStringLiteral("SELECT * FROM Skupiny WHERE (Sklad = ") +
@@ -124,10 +138,7 @@ int OpenGroupCard(Session& session, GroupCardView& card, db::Query& groups, cons
     // A sheet deleted by another workstation since the card opened takes no
     // new group, which would belong to no sheet.
     db::Transaction tx(session.agenda);
-    const db::ResultSet sheet =
-        session.agenda.select(QStringLiteral("SELECT ID FROM Sklady WHERE ID = :Sklad"),
-                              {{QStringLiteral("Sklad"), request.sheetId}});
-    if (sheet.rowCount == 0) {
+    if (!SheetExists(session, request.sheetId)) {
         session.agenda.afterTransaction([&port, failure] {
             port.error(failure +
                        QStringLiteral("\nList, do kterého se skupina ukládá, byl mezitím smazán jiným "

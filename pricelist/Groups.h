@@ -18,6 +18,13 @@ enum class DeletionResult {
 // message.
 int CreateBasicGroup(Session& session, qint64 sheetId);
 
+// What a save or a move into a group or sheet asks inside its transaction,
+// since another workstation may have moved or deleted it meanwhile: the
+// sheet the group lies on now (0 when the group is gone), and whether the
+// sheet still exists.
+qint64 SheetOfGroup(Session& session, qint64 groupId);
+bool SheetExists(Session& session, qint64 sheetId);
+
 // ID of the sheet's basic group, 0 when it has none.
 qint64 BasicGroupOf(Session& session, qint64 sheetId);
 

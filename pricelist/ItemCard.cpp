@@ -8,6 +8,7 @@
 #include "core/db/Params.h"
 #include "core/db/Query.h"
 #include "core/db/Statements.h"
+#include "pricelist/Groups.h"
 #include "pricing/Rounding.h"
 
 #include <QDebug>
@@ -589,14 +590,11 @@ int saveInteractive(Session& session, db::Query& items, const ItemCardData& card
                 // Another workstation may have deleted the group since the card
                 // opened, or moved it to another sheet: the item goes with the
                 // group as it is now, or not at all.
-                const db::ResultSet group =
-                    connection.select(QStringLiteral("SELECT Sklad FROM Skupiny WHERE ID = :Skupina"),
-                                      {{QStringLiteral("Skupina"), call.group}});
-                if (group.rowCount == 0) {
+                const qint64 sheet = SheetOfGroup(session, call.group);
+                if (sheet == 0) {
                     failure += QLatin1Char('\n') + itemGroupVanishedText();
                 } else {
-                    params.set(QStringLiteral("Sklad"), group.at(0, 0).toInt())
-                        .set(QStringLiteral("Skupina"), call.group);
+                    params.set(QStringLiteral("Sklad"), sheet).set(QStringLiteral("Skupina"), call.group);
                     if (connection.execute(itemInsertSql(), params) > 0) {
                         const db::ResultSet rs = connection.select(QStringLiteral("SELECT @@IDENTITY"));
                         id = rs.rowCount ? rs.at(0, 0).toInt() : 0;

@@ -174,21 +174,15 @@ bool MoveMarkedDialog::moveBatch(bool* skippedBasic) {
         // was chosen; rows moved there would vanish from every view.
         QString vanished;
         if (m_kind == MoveKind::GroupsToSheet) {
-            m_targetSheetId = m_sheetId;
-            if (c.select(QStringLiteral("SELECT ID FROM Sklady WHERE ID = :Sklad"),
-                         {{QStringLiteral("Sklad"), m_sheetId}})
-                    .rowCount == 0)
+            m_targetSheetId = SheetExists(m_session, m_sheetId) ? m_sheetId : 0;
+            if (m_targetSheetId == 0)
                 vanished =
                     QStringLiteral("List, do kterého se přesouvá, byl mezitím smazán jiným uživatelem.");
         } else {
-            const db::ResultSet group =
-                c.select(QStringLiteral("SELECT Sklad FROM Skupiny WHERE ID = :Skupina"),
-                         {{QStringLiteral("Skupina"), m_groupId}});
-            if (group.rowCount == 0)
+            m_targetSheetId = SheetOfGroup(m_session, m_groupId);
+            if (m_targetSheetId == 0)
                 vanished =
                     QStringLiteral("Skupina, do které se přesouvá, byla mezitím smazána jiným uživatelem.");
-            else
-                m_targetSheetId = group.at(0, 0).toInt();
         }
         if (!vanished.isEmpty()) {
             const QString text = db::writeFailedText() + QLatin1Char('\n') + vanished;

@@ -29,6 +29,18 @@ namespace orv::ui {
 
 namespace {
 
+// A card's own check on what is typed (it may read the database); when it
+// fails, or a database error stops it, the card stays for another try.
+template <class Copy, class Fill> bool passesCardCheck(MessagePort& port, const Copy* copy, Fill fill) {
+    bool passed = false;
+    runCommand(port, [&] {
+        Copy typed = copy ? *copy : Copy{};
+        fill(typed);
+        passed = !copy || !copy->check || copy->check(typed);
+    });
+    return passed;
+}
+
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(name));
@@ -119,14 +131,7 @@ bool TfrmKartaSkladu::exec(SheetCardCopy& copy, bool readOnly) {
 }
 
 void TfrmKartaSkladu::accept() {
-    // The check reads the sheets; when it fails the card stays for another try.
-    bool passed = false;
-    runCommand(m_port, [&] {
-        SheetCardCopy typed = m_copy ? *m_copy : SheetCardCopy{};
-        typed.nazev = m_nazev->text();
-        passed = !m_copy || !m_copy->check || m_copy->check(typed);
-    });
-    if (!passed) {
+    if (!passesCardCheck(m_port, m_copy, [this](SheetCardCopy& typed) { typed.nazev = m_nazev->text(); })) {
         m_nazev->setFocus(Qt::OtherFocusReason);
         return;
     }
@@ -170,15 +175,10 @@ bool TfrmKartaSkupiny::exec(GroupCardCopy& copy, bool readOnly) {
 }
 
 void TfrmKartaSkupiny::accept() {
-    // The check reads the groups; when it fails the card stays for another try.
-    bool passed = false;
-    runCommand(m_port, [&] {
-        GroupCardCopy typed = m_copy ? *m_copy : GroupCardCopy{};
-        typed.kod = m_kod->text();
-        typed.nazev = m_nazev->text();
-        passed = !m_copy || !m_copy->check || m_copy->check(typed);
-    });
-    if (!passed) {
+    if (!passesCardCheck(m_port, m_copy, [this](GroupCardCopy& typed) {
+            typed.kod = m_kod->text();
+            typed.nazev = m_nazev->text();
+        })) {
         m_nazev->setFocus(Qt::OtherFocusReason);
         return;
     }

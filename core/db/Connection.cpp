@@ -188,8 +188,8 @@ QString DbError::causeText(Cause cause) {
     return {};
 }
 
-QString DbError::withCause(const QString& message) const {
-    const QString text = causeText(m_cause);
+QString DbError::withCause(Cause cause, const QString& message) {
+    const QString text = causeText(cause);
     return text.isEmpty() ? message : message + QLatin1Char('\n') + text;
 }
 

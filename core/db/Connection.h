@@ -40,7 +40,8 @@ public:
     Cause cause() const { return m_cause; }
     // A message for the user with a line on the cause and what to do
     // appended when the cause is known.
-    QString withCause(const QString& message) const;
+    QString withCause(const QString& message) const { return withCause(m_cause, message); }
+    static QString withCause(Cause cause, const QString& message);
     // One Czech sentence on the cause and what to do; empty for Other.
     static QString causeText(Cause cause);
 

@@ -11,10 +11,6 @@ namespace orv {
 
 namespace {
 
-GridColumn col(const char* field, const char* title, int width, bool sortable) {
-    return {QString::fromUtf8(field), QString::fromUtf8(title), width, sortable};
-}
-
 // The stored tables are JSON objects {"columns": [...], "rows": [[...], ...]}.
 QString encodeTable(const QStringList& columns, const QJsonArray& rows) {
     QJsonObject o;
@@ -108,48 +104,55 @@ std::vector<std::vector<qint64>> integerRows(const QString& text, const QStringL
 
 } // namespace
 
+GridColumn gridColumn(const char* field, const char* title, int width, bool sortable) {
+    return {QString::fromUtf8(field), QString::fromUtf8(title), width, sortable};
+}
+
 const GridDefinition& OfferListGrid() {
     static const GridDefinition g{
         QStringLiteral("grNabidky"),
         {},
-        {col("Doklad", "Doklad", 77, true), col("AdrNazev", "Název firmy", 190, true),
-         col("Popis", "Popis", 190, false), col("DatVystaveni", "Vystaveno", 77, true),
-         col("DatPlatnosti", "Platnost do", 77, true), col("CelkemBDPH", "Celkem bez DPH", 116, true),
-         col("Celkem", "Celkem s DPH", 116, true), col("Zisk", "Zisk", 116, true),
-         col("Zamek", "Z", 16, false), col("Vytvoril", "Vystavil", 150, false)},
+        {gridColumn("Doklad", "Doklad", 77, true), gridColumn("AdrNazev", "Název firmy", 190, true),
+         gridColumn("Popis", "Popis", 190, false), gridColumn("DatVystaveni", "Vystaveno", 77, true),
+         gridColumn("DatPlatnosti", "Platnost do", 77, true),
+         gridColumn("CelkemBDPH", "Celkem bez DPH", 116, true),
+         gridColumn("Celkem", "Celkem s DPH", 116, true), gridColumn("Zisk", "Zisk", 116, true),
+         gridColumn("Zamek", "Z", 16, false), gridColumn("Vytvoril", "Vystavil", 150, false)},
         MemoKey::OfferListGrid,
         UserKey::OfferListSortField};
     return g;
 }
 
 const GridDefinition& AddressListGrid() {
-    static const GridDefinition g{QStringLiteral("grAdresar"),
-                                  {},
-                                  {col("Nazev", "Název", 205, true), col("Ulice", "Ulice", 170, true),
-                                   col("Misto", "Místo", 140, true), col("Psc", "PSČ", 70, true),
-                                   col("Stat", "Stát", 119, false), col("ICO", "IČ", 128, true),
-                                   col("Telefon", "Telefon", 114, false), col("Fax", "Fax", 114, false),
-                                   col("Email", "E-mail", 134, true), col("WWW", "Internet", 98, false),
-                                   col("EANKod", "EAN kód", 114, true)},
-                                  MemoKey::AddressListGrid,
-                                  UserKey::AddressListSortField};
+    static const GridDefinition g{
+        QStringLiteral("grAdresar"),
+        {},
+        {gridColumn("Nazev", "Název", 205, true), gridColumn("Ulice", "Ulice", 170, true),
+         gridColumn("Misto", "Místo", 140, true), gridColumn("Psc", "PSČ", 70, true),
+         gridColumn("Stat", "Stát", 119, false), gridColumn("ICO", "IČ", 128, true),
+         gridColumn("Telefon", "Telefon", 114, false), gridColumn("Fax", "Fax", 114, false),
+         gridColumn("Email", "E-mail", 134, true), gridColumn("WWW", "Internet", 98, false),
+         gridColumn("EANKod", "EAN kód", 114, true)},
+        MemoKey::AddressListGrid,
+        UserKey::AddressListSortField};
     return g;
 }
 
 const GridDefinition& OfferItemsGrid() {
     static const GridDefinition g{
         QStringLiteral("grPolozky"),
-        {col("C", "C", 16, false), col("N", "N", 16, false), col("I", "I", 16, false)},
-        {col("Popis", "Popis", 261, true), col("Katalog", "Katalog", 124, true),
-         col("PCBDPHMJ", "Za m.j. bez DPH", 112, false), col("PCSDPHMJ", "Za m.j. s DPH", 112, false),
-         col("PocetMJ", "Počet", 80, false), col("MJ", "m.j.", 64, false),
-         col("PCBDPHPOL", "Celkem bez DPH", 112, false), col("PCSDPHPOL", "Celkem s DPH", 112, false),
-         col("SazbaDPH", "DPH %", 48, false), col("Sleva", "Sleva %", 53, false),
-         col("Marze", "Marže %", 64, false), col("Rabat", "Rabat %", 64, false),
-         col("NakCena", "Nák. cena za m.j.", 112, false), col("NakCenaPol", "Celkem nák. cena", 112, false),
-         col("ZiskMJ", "Zisk za m.j.", 90, false), col("ZiskPol", "Celkem zisk", 90, false),
-         col("CenHladina", "Hladina", 90, false), col("Identif", "Identifikátory", 124, false),
-         col("Poradi", "# Pořadí", 69, true)},
+        {gridColumn("C", "C", 16, false), gridColumn("N", "N", 16, false), gridColumn("I", "I", 16, false)},
+        {gridColumn("Popis", "Popis", 261, true), gridColumn("Katalog", "Katalog", 124, true),
+         gridColumn("PCBDPHMJ", "Za m.j. bez DPH", 112, false),
+         gridColumn("PCSDPHMJ", "Za m.j. s DPH", 112, false), gridColumn("PocetMJ", "Počet", 80, false),
+         gridColumn("MJ", "m.j.", 64, false), gridColumn("PCBDPHPOL", "Celkem bez DPH", 112, false),
+         gridColumn("PCSDPHPOL", "Celkem s DPH", 112, false), gridColumn("SazbaDPH", "DPH %", 48, false),
+         gridColumn("Sleva", "Sleva %", 53, false), gridColumn("Marze", "Marže %", 64, false),
+         gridColumn("Rabat", "Rabat %", 64, false), gridColumn("NakCena", "Nák. cena za m.j.", 112, false),
+         gridColumn("NakCenaPol", "Celkem nák. cena", 112, false),
+         gridColumn("ZiskMJ", "Zisk za m.j.", 90, false), gridColumn("ZiskPol", "Celkem zisk", 90, false),
+         gridColumn("CenHladina", "Hladina", 90, false), gridColumn("Identif", "Identifikátory", 124, false),
+         gridColumn("Poradi", "# Pořadí", 69, true)},
         MemoKey::OfferItemsGrid,
         std::nullopt};
     return g;

@@ -18,6 +18,9 @@ struct GridColumn {
     bool operator==(const GridColumn&) const = default;
 };
 
+// A column of a grid definition, from the literal texts of the definition.
+GridColumn gridColumn(const char* field, const char* title, int width, bool sortable);
+
 // A list grid whose columns the user arranges: its default columns in
 // default order, where its layout is kept and which user setting holds its
 // sort column.  Leading fixed columns are always shown first and are not

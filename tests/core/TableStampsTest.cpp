@@ -41,6 +41,8 @@ protected:
         session.companyName = QStringLiteral("DEMO");
         QDir().mkpath(session.lockFolder());
         stamps = InstallTableStamps(session);
+        otherStation.session.dataFolder = session.dataFolder;
+        otherStation.session.companyName = session.companyName;
     }
     void openCompany() {
         data.createCompany();
@@ -52,6 +54,14 @@ protected:
     test::TempData data;
     Session session;
     std::shared_ptr<TableStamps> stamps;
+
+    // Another workstation on the same folder, with its own session and stamps.
+    struct OtherStation {
+        OtherStation() : session(port), stamps(session) {}
+        ScriptedPort port;
+        Session session;
+        TableStamps stamps;
+    } otherStation;
 };
 
 TEST(StatementTable, TakesTheWordAfterTheKeywords) {
@@ -203,12 +213,7 @@ TEST_F(StampFixture, ClearingRemovesOnlyTheCompanysStamps) {
 }
 
 TEST_F(StampFixture, ChangeOfAnotherWorkstationIsTakenOnce) {
-    // The other workstation works on the same folder with its own session.
-    ScriptedPort otherPort;
-    Session other(otherPort);
-    other.dataFolder = session.dataFolder;
-    other.companyName = session.companyName;
-    TableStamps theirs(other);
+    TableStamps& theirs = otherStation.stamps;
 
     writeBytes(stampFile("02DEMO.tsf"), QByteArray::fromHex("0000000010f9e540")); // 45000.5
     stamps->rememberTableStamp(QStringLiteral("Zasoby"));
@@ -283,11 +288,7 @@ namespace {
 // stamp in between; its change must stay news here, or the next card would
 // open on the old row and save over it.
 TEST_F(StampFixture, AnotherStationsStampBetweenOurCommitAndOurTouchStaysNews) {
-    ScriptedPort otherPort;
-    Session other(otherPort);
-    other.dataFolder = session.dataFolder;
-    other.companyName = session.companyName;
-    TableStamps theirs(other);
+    TableStamps& theirs = otherStation.stamps;
 
     // Stamps are clock readings; each step below waits for the clock to move
     // so that no two stamps are equal by chance.

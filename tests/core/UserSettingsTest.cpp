@@ -16,25 +16,23 @@ namespace {
 
 // Grids kept under the price list's keys: the mechanism under test keeps any
 // grid's layout by its memo key and its sort column by its user key.
-GridColumn col(const char* field, const char* title, int width, bool sortable) {
-    return {QString::fromUtf8(field), QString::fromUtf8(title), width, sortable};
-}
 const GridDefinition& PriceGroupsGrid() {
-    static const GridDefinition g{QStringLiteral("grSkupiny"),
-                                  {},
-                                  {col("Nazev", "Název", 120, true), col("Kod", "Kód", 64, true)},
-                                  MemoKey::PriceGroupsGrid,
-                                  UserKey::PriceGroupsSortField};
+    static const GridDefinition g{
+        QStringLiteral("grSkupiny"),
+        {},
+        {gridColumn("Nazev", "Název", 120, true), gridColumn("Kod", "Kód", 64, true)},
+        MemoKey::PriceGroupsGrid,
+        UserKey::PriceGroupsSortField};
     return g;
 }
 const GridDefinition& PriceItemsGrid() {
-    static const GridDefinition g{QStringLiteral("grZasoby"),
-                                  {},
-                                  {col("Popis", "Popis", 301, true), col("Katalog", "Katalog", 122, true),
-                                   col("PrCenaBDPH", "Cena bez DPH", 100, true),
-                                   col("Dostupnost", "D", 15, false)},
-                                  MemoKey::PriceItemsGrid,
-                                  UserKey::PriceItemsSortField};
+    static const GridDefinition g{
+        QStringLiteral("grZasoby"),
+        {},
+        {gridColumn("Popis", "Popis", 301, true), gridColumn("Katalog", "Katalog", 122, true),
+         gridColumn("PrCenaBDPH", "Cena bez DPH", 100, true), gridColumn("Dostupnost", "D", 15, false)},
+        MemoKey::PriceItemsGrid,
+        UserKey::PriceItemsSortField};
     return g;
 }
 

@@ -113,6 +113,12 @@ QColor rowColour(QTableView* grid, int row) {
 // "Svítidla" with its basic group only.
 class PriceListWindowFixture : public ::testing::Test {
 protected:
+    // One run of the program for the profile ANNA: its own user settings.
+    std::shared_ptr<UserSettings> settingsRun() {
+        auto s = std::make_shared<UserSettings>(session);
+        s->profile = [] { return QStringLiteral("ANNA"); };
+        return s;
+    }
     PriceListWindowFixture() : session(port) {
         session.dataFolder = data.path();
         session.companyName = QStringLiteral("DEMO");
@@ -672,11 +678,7 @@ TEST_F(PriceListWindowFixture, GroupsPanelFitsTheNamesUnlessTheUserChoseItsWidth
 }
 
 TEST_F(PriceListWindowFixture, GroupsPanelKeepsTheWidthTheUserDragged) {
-    auto run = [this] {
-        auto s = std::make_shared<UserSettings>(session);
-        s->profile = [] { return QStringLiteral("ANNA"); };
-        return s;
-    };
+    auto run = [this] { return settingsRun(); };
     auto first = run();
     makeWindow(first.get());
     ASSERT_EQ(LoadUserSettings(*first), 0);
@@ -775,11 +777,7 @@ TEST_F(PriceListWindowFixture, MarkedRowsAreDrawnGreyAndNavyWhenCurrentErrorsRed
 }
 
 TEST_F(PriceListWindowFixture, BrowseStateAndGridLayoutsComeBackWithTheUserSettings) {
-    auto run = [this] {
-        auto s = std::make_shared<UserSettings>(session);
-        s->profile = [] { return QStringLiteral("ANNA"); };
-        return s;
-    };
+    auto run = [this] { return settingsRun(); };
     auto first = run();
     makeWindow(first.get());
     ASSERT_EQ(LoadUserSettings(*first), 0);

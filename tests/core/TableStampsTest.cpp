@@ -2,6 +2,7 @@
 #include "core/Session.h"
 #include "core/db/OleDate.h"
 #include "core/schema/CompanyDatabase.h"
+#include "tests/support/OtherStation.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
 
@@ -308,6 +309,33 @@ TEST_F(StampFixture, AnotherStationsStampBetweenOurCommitAndOurTouchStaysNews) {
     EXPECT_FALSE(stamps->takeTableChange(QStringLiteral("Zasoby")));
     // And the other workstation learns of ours.
     EXPECT_TRUE(theirs.takeTableChange(QStringLiteral("Zasoby")));
+}
+
+} // namespace
+
+namespace {
+
+// The same with another workstation as a real process: its commit and stamp
+// land between this station's commit and its stamp.
+TEST_F(StampFixture, AnotherProcessCommittingBetweenOurCommitAndOurStampIsSeen) {
+    openCompany();
+    const QString file = session.companyDatabaseFile(session.companyName);
+    session.agenda.execute(QStringLiteral("INSERT INTO Zasoby (Popis) VALUES ('Jistič')"));
+    stamps->rememberTableStamp(QStringLiteral("Zasoby")); // the list is loaded
+    QThread::msleep(3);
+    {
+        db::Transaction tx(session.agenda);
+        // Registered before the statement, so it runs after the commit and
+        // before this station's stamp.
+        session.agenda.afterCommit(QStringLiteral("other station"), [&] {
+            EXPECT_TRUE(
+                test::WriteOnOtherStation(file, {QStringLiteral("UPDATE Zasoby SET Popis = 'Jistič 16 A'")}));
+            QThread::msleep(3);
+        });
+        session.agenda.execute(QStringLiteral("INSERT INTO Zasoby (Popis) VALUES ('Spínač')"));
+        tx.commit();
+    }
+    EXPECT_TRUE(stamps->takeTableChange(QStringLiteral("Zasoby"))) << "the other process's change is re-read";
 }
 
 } // namespace

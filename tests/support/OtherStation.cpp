@@ -1,10 +1,13 @@
 #include "tests/support/OtherStation.h"
 
 #include "core/Locks.h"
+#include "core/Session.h"
+#include "core/TableStamps.h"
 #include "core/db/Connection.h"
 #include "tests/support/ScriptedPort.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QThread>
 
 #include <cstdio>
@@ -43,11 +46,18 @@ namespace {
 
 [[noreturn]] void writeAndExit(int argc, char** argv) {
     try {
-        db::Connection connection;
-        connection.open(QString::fromLocal8Bit(argv[2]));
-        db::Transaction tx(connection);
+        // A company database written as the program writes it: the change
+        // stamps of the data folder follow the commit.
+        const QFileInfo file(QString::fromLocal8Bit(argv[2]));
+        ScriptedPort port;
+        Session session(port);
+        session.dataFolder = file.absolutePath() + QLatin1Char('/');
+        session.companyName = file.completeBaseName();
+        session.tableStamps = InstallTableStamps(session);
+        session.agenda.open(file.absoluteFilePath());
+        db::Transaction tx(session.agenda);
         for (int i = 3; i < argc; ++i)
-            connection.execute(QString::fromUtf8(argv[i]));
+            session.agenda.execute(QString::fromUtf8(argv[i]));
         tx.commit();
     } catch (const db::DbError& e) {
         std::fprintf(stderr, "%s\n", e.text().toUtf8().constData());

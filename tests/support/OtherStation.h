@@ -34,8 +34,9 @@ public:
 };
 
 // Another workstation that writes: this test program started again runs
-// the statements on the database file in one transaction and ends.  True
-// when they all ran and committed.
+// the statements on the company database file in one transaction, touches
+// the change stamps of the file's data folder after the commit as the
+// program does, and ends.  True when they all ran and committed.
 bool WriteOnOtherStation(const QString& databaseFile, const QStringList& statements);
 
 // Called first in a test program's main(): when the arguments ask for one of

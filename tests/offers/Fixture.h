@@ -15,7 +15,9 @@
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +103,23 @@ inline OfferItemRow PricedItem(const QString& popis, double nakCena, double prod
     r.price.SDPH = sdph;
     pricing::RecalculateItem(r.price, pricing::ItemCalcMode::FromSalePrice);
     return r;
+}
+
+// Two other workstations (this test program started again) each take
+// `each` numbers from the company file at the same time; every number they
+// received.
+inline QStringList TakeNumbersOnTwoStations(const QString& file, int each) {
+    QProcess a, b;
+    const QStringList args{QStringLiteral("--take-numbers"), file, QString::number(each)};
+    a.start(QCoreApplication::applicationFilePath(), args);
+    b.start(QCoreApplication::applicationFilePath(), args);
+    QStringList out;
+    for (QProcess* p : {&a, &b}) {
+        if (!p->waitForFinished(60000) || p->exitCode() != 0)
+            ADD_FAILURE() << "station failed: " << p->readAllStandardError().toStdString();
+        out += QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    return out;
 }
 
 // A company DEMO opened as the program opens it, with its program and user

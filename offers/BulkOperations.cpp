@@ -230,10 +230,11 @@ void ApplyCurrentVatRates(OfferWorkingCopy& copy, double currentBasic, double cu
         if (row.isHeadingOrText())
             continue;
         pricing::OfferItem& p = row.price;
+        // Each item follows the rate it had: a reduced-rate item never moves on to
+        // the basic rate when the new reduced rate equals the old basic one.
         if (sameRate(p.SazbaDPH, oldReduced))
             p.SazbaDPH = currentReduced;
-        // An item just moved to the new reduced rate moves on when that equals the old basic one.
-        if (sameRate(p.SazbaDPH, oldBasic))
+        else if (sameRate(p.SazbaDPH, oldBasic))
             p.SazbaDPH = currentBasic;
         pricing::RecalculateItem(p, ItemCalcMode::FromSalePrice);
     }

@@ -12,8 +12,8 @@ TEST(ComposeDocumentNumber, AddsAtMostFiveZeros) {
         qint64 number;
         const char* expected;
     } cases[] = {
-        {"NB", 5, 7, "NB00007"},      {"NB", 5, 1, "NB00001"},     {"NB", 5, 99999, "NB99999"},
-        {"NB", 5, 100000, "NB100000"}, {"NB", 3, 1234, "NB1234"},   {"NB", 9, 1, "NB000001"},
+        {"NB", 5, 7, "NB00007"},       {"NB", 5, 1, "NB00001"},   {"NB", 5, 99999, "NB99999"},
+        {"NB", 5, 100000, "NB100000"}, {"NB", 3, 1234, "NB1234"}, {"NB", 9, 1, "NB000001"},
         {"", 4, 12, "0012"},           {"X", 0, 5, "X5"},
     };
     for (const Case& c : cases)
@@ -30,7 +30,8 @@ TEST_F(NumberSeriesTest, TakesTheNumberAndWritesTheNextOne) {
     EXPECT_EQ(first.documentNumber, QStringLiteral("NB99999"));
     EXPECT_EQ(first.number, 99999);
     EXPECT_EQ(first.prefix, QStringLiteral("NB"));
-    EXPECT_EQ(TakeNextNumber(session.agenda, QStringLiteral("NB")).documentNumber, QStringLiteral("NB100000"));
+    EXPECT_EQ(TakeNextNumber(session.agenda, QStringLiteral("NB")).documentNumber,
+              QStringLiteral("NB100000"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT Cislo FROM CisRady")), 100001);
 }
 

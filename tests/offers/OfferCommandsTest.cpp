@@ -15,9 +15,11 @@ protected:
         settings().historyLevel = HistoryLevel::Basic;
         std::vector<qint64> out;
         for (const char* name : {"první", "druhá", "třetí"}) {
-            const qint64 id = storeOffer(QString::fromUtf8(name), {PricedItem(QStringLiteral("a"), 1, 2, 1, 21)});
+            const qint64 id =
+                storeOffer(QString::fromUtf8(name), {PricedItem(QStringLiteral("a"), 1, 2, 1, 21)});
             session.agenda.execute(
-                QStringLiteral("INSERT INTO DokumentyNab (CisloNab, Popis, Soubor) VALUES (:C, \"d\", \"/d\")"),
+                QStringLiteral(
+                    "INSERT INTO DokumentyNab (CisloNab, Popis, Soubor) VALUES (:C, \"d\", \"/d\")"),
                 {{QStringLiteral("C"), id}});
             out.push_back(id);
         }
@@ -40,9 +42,10 @@ TEST_F(OfferCommandsTest, DeletesTheMarkedOffersWithEverythingTheyOwn) {
     port.answer(true);
     EXPECT_EQ(DeleteOffers(session), DeletionOutcome::Deleted);
     EXPECT_EQ(port.texts(Kind::Question),
-              QStringList{QStringLiteral("Varování: chystáte se smazat několik záznamů najednou!\n\nVyjmutí dokladu je "
-                                         "nevratná operace - opravdu chcete pokračovat a nenávratně smazat označené "
-                                         "doklady?")});
+              QStringList{QStringLiteral(
+                  "Varování: chystáte se smazat několik záznamů najednou!\n\nVyjmutí dokladu je "
+                  "nevratná operace - opravdu chcete pokračovat a nenávratně smazat označené "
+                  "doklady?")});
     EXPECT_EQ(ids(QStringLiteral("SELECT ID FROM Nabidky")), std::vector<qint64>{made[1]});
     EXPECT_EQ(rowsOf(made[0]) + rowsOf(made[2]), 0);
     EXPECT_EQ(rowsOf(made[1]), 3);
@@ -98,8 +101,9 @@ TEST_F(OfferCommandsTest, SingleDeletionMovesToTheNeighbour) {
     makeCurrent(made[0]);
     port.answer(false);
     EXPECT_EQ(DeleteOffers(session), DeletionOutcome::Cancelled);
-    EXPECT_EQ(port.texts(Kind::Question),
-              QStringList{QStringLiteral("Vyjmutí dokladu je nevratná operace. Opravdu chcete pokračovat ?")});
+    EXPECT_EQ(
+        port.texts(Kind::Question),
+        QStringList{QStringLiteral("Vyjmutí dokladu je nevratná operace. Opravdu chcete pokračovat ?")});
     EXPECT_EQ(offersLeft(), 1);
 }
 
@@ -126,7 +130,8 @@ TEST_F(OfferCommandsTest, LockFlagOnMarkedOrCurrentOffers) {
     struct Refusal {
         AccessLevel level;
         bool right;
-    } refusals[] = {{AccessLevel::ReadOnly, true}, {AccessLevel::NoAccess, true}, {AccessLevel::FullAccess, false}};
+    } refusals[] = {
+        {AccessLevel::ReadOnly, true}, {AccessLevel::NoAccess, true}, {AccessLevel::FullAccess, false}};
     for (const Refusal& r : refusals) {
         session.currentUser.levels[static_cast<int>(Module::Offers)] = r.level;
         session.currentUser.rights[static_cast<int>(Right::LockOffers)] = r.right;

@@ -24,8 +24,9 @@ namespace {
         agenda.open(QString::fromLocal8Bit(argv[2]));
         const int n = std::atoi(argv[3]);
         for (int i = 0; i < n; ++i)
-            std::printf("%s\n",
-                        orv::offers::TakeNextNumber(agenda, QStringLiteral("NB")).documentNumber.toUtf8().constData());
+            std::printf("%s\n", orv::offers::TakeNextNumber(agenda, QStringLiteral("NB"))
+                                    .documentNumber.toUtf8()
+                                    .constData());
     } catch (const orv::db::DbError& e) {
         std::fprintf(stderr, "%s\n", e.text().toUtf8().constData());
         status = 1;

@@ -10,6 +10,7 @@
 #include "core/schema/CompanyDatabase.h"
 #include "core/schema/Schema.h"
 #include "core/schema/Upgrade.h"
+#include "offers/Offer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -305,6 +306,60 @@ int runDeleteUser(const QString& dataFolder, qint64 uzivId, MessagePort& port) {
         port.error(QStringLiteral("Hlavní databáze: ") + e.text());
         return 1;
     }
+}
+
+namespace {
+
+// A field of a tab-separated line: tabs and line breaks would split it.
+QString tsvField(QString text) {
+    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+} // namespace
+
+int runOffers(const QString& dataFolder, const QString& company, std::FILE* out, MessagePort& port) {
+    if (company.isEmpty()) {
+        port.error(QStringLiteral("Chybí volba --company NÁZEV."));
+        return 2;
+    }
+    const QString folder = NormaliseFolder(dataFolder);
+    QString file;
+    for (const CompanyFile& f : companyFiles(folder))
+        if (f.name.compare(company, Qt::CaseInsensitive) == 0)
+            file = f.file;
+    if (file.isEmpty()) {
+        port.error(QStringLiteral("Firma ") + company + QStringLiteral(" nebyla v datové složce nalezena."));
+        return 1;
+    }
+    try {
+        db::Connection agenda;
+        agenda.open(file);
+        const int version = readVersion(agenda);
+        if (version != schema::kCompanyVersion) {
+            port.error(QStringLiteral("Firma %1 má verzi %2, program pracuje s verzí %3; nejprve spusťte "
+                                      "orvelanctl upgrade.")
+                           .arg(company)
+                           .arg(version)
+                           .arg(schema::kCompanyVersion));
+            return 1;
+        }
+        const db::ResultSet rs = agenda.select(
+            QStringLiteral("SELECT Doklad, AdrNazev, IDStav, CelkemBDPH, Celkem FROM Nabidky ORDER BY ID"));
+        print(out, QStringLiteral("Doklad\tOdběratel\tStav\tCelkem bez DPH\tCelkem s DPH"));
+        for (int r = 0; r < rs.rowCount; ++r)
+            print(out, QStringList{tsvField(rs.at(r, 0).toString()), tsvField(rs.at(r, 1).toString()),
+                                   offers::OfferStateText(static_cast<int>(rs.at(r, 2).toInt())),
+                                   QString::number(rs.at(r, 3).toDouble(), 'f', 2),
+                                   QString::number(rs.at(r, 4).toDouble(), 'f', 2)}
+                           .join(QLatin1Char('\t')));
+    } catch (const db::DbError& e) {
+        port.error(company + QStringLiteral(": ") + e.text());
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace orv::ctl

@@ -42,4 +42,9 @@ int runDeleteUser(const QString& dataFolder, qint64 uzivId, MessagePort& port);
 // given by the caller (read from standard input without echo).
 int runPasswd(const QString& dataFolder, qint64 uzivId, const QString& password, MessagePort& port);
 
+// `orvelanctl offers --data DIR --company NAME`: the company's offers for
+// scripts, tab-separated with a header line: number, customer, state text,
+// total without and with VAT (two decimals, decimal point).
+int runOffers(const QString& dataFolder, const QString& company, std::FILE* out, MessagePort& port);
+
 } // namespace orv::ctl

@@ -7,7 +7,9 @@ void ConsolePort::write(const char* prefix, const QString& text) {
     std::fflush(m_out);
 }
 
-void ConsolePort::information(const QString& text) { write("", text); }
+void ConsolePort::information(const QString& text) {
+    write("", text);
+}
 
 void ConsolePort::warning(const QString& text) {
     ++m_problems;

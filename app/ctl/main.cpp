@@ -56,7 +56,9 @@ void usage() {
                "  orvelanctl users --data SLOŽKA --delete ID [--yes]\n"
                "      vyjmutí uživatele (kromě posledního administrátora)\n"
                "  orvelanctl passwd --data SLOŽKA --user ID\n"
-               "      nastavení hesla uživatele; heslo se čte ze standardního vstupu\n",
+               "      nastavení hesla uživatele; heslo se čte ze standardního vstupu\n"
+               "  orvelanctl offers --data SLOŽKA --company NÁZEV\n"
+               "      nabídky firmy oddělené tabulátory: číslo, odběratel, stav, celkem bez DPH a s DPH\n",
                stderr);
 }
 
@@ -123,6 +125,8 @@ int main(int argc, char** argv) {
             return orv::ctl::runDeleteUser(parser.value(data), id, port);
         return orv::ctl::runSetAdministrator(parser.value(data), id, &change == &grantAdmin, port);
     }
+    if (command == QLatin1String("offers"))
+        return orv::ctl::runOffers(parser.value(data), parser.value(company), stdout, port);
     if (command == QLatin1String("passwd")) {
         bool ok = false;
         const qint64 id = parser.value(user).toLongLong(&ok);

@@ -301,4 +301,48 @@ TEST(Ctl, UsersCommandLineChangesRightsAndDeletesOnlyWithYes) {
     EXPECT_EQ(c.select(QStringLiteral("SELECT COUNT(*) FROM Login")).at(0, 0).toInt(), 1);
 }
 
+TEST(Ctl, OffersListsNumberCustomerStateAndTotalsTabSeparated) {
+    test::TempData data;
+    data.createShared();
+    const QString demo = data.createCompany(QStringLiteral("DEMO.MDB"));
+    exec(demo, QStringLiteral("INSERT INTO Nabidky (Doklad, AdrNazev, IDStav, CelkemBDPH, Celkem) VALUES "
+                              "('NB00001', 'Stavby Říha', 3, 649.93, 765), "
+                              "('NB00002', 'Tab\there\nnewline', 9, 0, 0)"));
+    struct Case {
+        QStringList args;
+        int status;
+        QString output;
+    };
+    const QList<Case> cases = {
+        {{"--company", "demo"},
+         0,
+         QStringLiteral("Doklad\tOdběratel\tStav\tCelkem bez DPH\tCelkem s DPH\n"
+                        "NB00001\tStavby Říha\tuzavřená (odběratel nabídku akceptoval)\t649.93\t765.00\n"
+                        "NB00002\tTab here newline\t\t0.00\t0.00\n")},
+        {{"--company", "NENI"}, 1, QStringLiteral("Firma NENI nebyla v datové složce nalezena.")},
+        {{}, 2, QStringLiteral("Chybí volba --company NÁZEV.")},
+    };
+    for (const Case& c : cases) {
+        QProcess tool;
+        tool.start(QStringLiteral(ORVELANCTL_PATH),
+                   QStringList{QStringLiteral("offers"), QStringLiteral("--data"), data.path()} + c.args);
+        ASSERT_TRUE(tool.waitForFinished(30000));
+        const QString out = QString::fromUtf8(tool.readAllStandardOutput());
+        const QString err = QString::fromUtf8(tool.readAllStandardError());
+        EXPECT_EQ(tool.exitCode(), c.status) << err.toStdString();
+        if (c.status == 0)
+            EXPECT_EQ(out, c.output);
+        else
+            EXPECT_TRUE(err.contains(c.output)) << err.toStdString();
+    }
+
+    // A company the program would first have to upgrade is refused, not misread.
+    exec(demo, QStringLiteral("UPDATE Verze SET VerID = 7"));
+    std::FILE* out = std::tmpfile();
+    test::ScriptedPort port;
+    EXPECT_EQ(ctl::runOffers(data.path(), QStringLiteral("DEMO"), out, port), 1);
+    std::fclose(out);
+    EXPECT_EQ(port.texts(test::ScriptedPort::Kind::Error).size(), 1);
+}
+
 } // namespace

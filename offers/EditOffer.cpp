@@ -357,16 +357,13 @@ bool LoadOffer(Session& session, qint64 id, bool asCopy, OfferWorkingCopy& copy)
     const db::ResultSet items = agenda.select(
         QStringLiteral("SELECT * FROM NabPolozky WHERE CisloNab = :CisloNab ORDER BY Poradi, ID"),
         {{QStringLiteral("CisloNab"), id}});
-    copy.items.clear();
-    copy.items.reserve(static_cast<std::size_t>(items.rowCount));
+    copy.items = ItemsFromRows(items);
     copy.headingCount = 0;
-    for (int r = 0; r < items.rowCount; ++r) {
-        OfferItemRow row = ItemFromRow(items, r);
+    for (OfferItemRow& row : copy.items) {
         if (asCopy)
             row.LockID = -1;
         if (row.price.Nadpisova)
             ++copy.headingCount;
-        copy.items.push_back(std::move(row));
     }
 
     const db::ResultSet docs =

@@ -172,49 +172,89 @@ const QStringList& HeaderUpdateColumns() {
     return columns;
 }
 
-OfferItemRow ItemFromRow(const db::ResultSet& rs, int row) {
-    auto f = [&](const char* name) { return rs.at(row, rs.indexOf(QString::fromLatin1(name))); };
+namespace {
+
+// Column positions of a NabPolozky result, looked up once per result rather than per field.
+struct ItemColumnIndex {
+    explicit ItemColumnIndex(const db::ResultSet& rs) {
+        auto at = [&](const char* name) { return rs.indexOf(QString::fromLatin1(name)); };
+        ID = at("ID"), Poradi = at("Poradi"), CisloKarty = at("CisloKarty"), CisloSkladu = at("CisloSkladu");
+        CisloSkup = at("CisloSkup"), Popis = at("Popis"), Katalog = at("Katalog"), BarCode = at("BarCode");
+        PLU = at("PLU"), Zkratka = at("Zkratka"), Poznamka = at("Poznamka"), MJ = at("MJ");
+        CenHladina = at("CenHladina"), Identif = at("Identif"), Nakladova = at("Nakladova");
+        IgnorHr = at("IgnorHr"), NakCena = at("NakCena"), ProdCena = at("ProdCena"),
+        ProdCenaPo = at("ProdCenaPo");
+        PocetMJ = at("PocetMJ"), SazbaDPH = at("SazbaDPH"), Sleva = at("Sleva"), Marze = at("Marze");
+        Rabat = at("Rabat"), Zaok = at("Zaok"), SDPH = at("SDPH"), PCBDPHMJ = at("PCBDPHMJ");
+        PCSDPHMJ = at("PCSDPHMJ"), VyseDPHMJ = at("VyseDPHMJ"), ZiskMJ = at("ZiskMJ"),
+        ZiskPol = at("ZiskPol");
+        PCBDPHPOL = at("PCBDPHPOL"), PCSDPHPOL = at("PCSDPHPOL"), VyseDPHPol = at("VyseDPHPol");
+        Nadpisova = at("Nadpisova"), Textova = at("Textova");
+    }
+    int ID, Poradi, CisloKarty, CisloSkladu, CisloSkup, Popis, Katalog, BarCode, PLU, Zkratka, Poznamka, MJ,
+        CenHladina, Identif, Nakladova, IgnorHr, NakCena, ProdCena, ProdCenaPo, PocetMJ, SazbaDPH, Sleva,
+        Marze, Rabat, Zaok, SDPH, PCBDPHMJ, PCSDPHMJ, VyseDPHMJ, ZiskMJ, ZiskPol, PCBDPHPOL, PCSDPHPOL,
+        VyseDPHPol, Nadpisova, Textova;
+};
+
+OfferItemRow itemFromRow(const db::ResultSet& rs, const ItemColumnIndex& c, int row) {
+    auto f = [&](int column) { return column < 0 ? db::Field() : rs.at(row, column); };
     OfferItemRow r;
-    r.LockID = f("ID").toInt();
-    r.Poradi = static_cast<int>(f("Poradi").toInt());
-    r.CisloKarty = f("CisloKarty").toInt();
-    r.CisloSkladu = f("CisloSkladu").toInt();
-    r.CisloSkup = f("CisloSkup").toInt();
-    r.Popis = f("Popis").toString();
-    r.Katalog = f("Katalog").toString();
-    r.BarCode = f("BarCode").toString();
-    r.PLU = f("PLU").toString();
-    r.Zkratka = f("Zkratka").toString();
-    r.Poznamka = f("Poznamka").toString();
-    r.MJ = f("MJ").toString();
-    r.CenHladina = f("CenHladina").toString();
-    r.Identif = f("Identif").toString();
-    r.Nakladova = f("Nakladova").toBool();
-    r.IgnorHr = f("IgnorHr").toBool();
+    r.LockID = f(c.ID).toInt();
+    r.Poradi = static_cast<int>(f(c.Poradi).toInt());
+    r.CisloKarty = f(c.CisloKarty).toInt();
+    r.CisloSkladu = f(c.CisloSkladu).toInt();
+    r.CisloSkup = f(c.CisloSkup).toInt();
+    r.Popis = f(c.Popis).toString();
+    r.Katalog = f(c.Katalog).toString();
+    r.BarCode = f(c.BarCode).toString();
+    r.PLU = f(c.PLU).toString();
+    r.Zkratka = f(c.Zkratka).toString();
+    r.Poznamka = f(c.Poznamka).toString();
+    r.MJ = f(c.MJ).toString();
+    r.CenHladina = f(c.CenHladina).toString();
+    r.Identif = f(c.Identif).toString();
+    r.Nakladova = f(c.Nakladova).toBool();
+    r.IgnorHr = f(c.IgnorHr).toBool();
     pricing::OfferItem& p = r.price;
-    p.NakCena = f("NakCena").toDouble();
-    p.ProdCena = f("ProdCena").toDouble();
-    p.ProdCenaPo = f("ProdCenaPo").toDouble();
-    p.PocetMJ = f("PocetMJ").toDouble();
-    p.SazbaDPH = f("SazbaDPH").toDouble();
-    p.Sleva = f("Sleva").toDouble();
-    p.Marze = f("Marze").toDouble();
-    p.Rabat = f("Rabat").toDouble();
-    p.Zaok = static_cast<int>(f("Zaok").toInt());
-    p.SDPH = f("SDPH").toBool();
-    p.PCBDPHMJ = f("PCBDPHMJ").toDouble();
-    p.PCSDPHMJ = f("PCSDPHMJ").toDouble();
-    p.VyseDPHMJ = f("VyseDPHMJ").toDouble();
-    p.ZiskMJ = f("ZiskMJ").toDouble();
-    p.ZiskPol = f("ZiskPol").toDouble();
-    p.PCBDPHPOL = f("PCBDPHPOL").toDouble();
-    p.PCSDPHPOL = f("PCSDPHPOL").toDouble();
-    p.VyseDPHPol = f("VyseDPHPol").toDouble();
-    p.Nadpisova = f("Nadpisova").toBool();
-    p.Textova = f("Textova").toBool();
+    p.NakCena = f(c.NakCena).toDouble();
+    p.ProdCena = f(c.ProdCena).toDouble();
+    p.ProdCenaPo = f(c.ProdCenaPo).toDouble();
+    p.PocetMJ = f(c.PocetMJ).toDouble();
+    p.SazbaDPH = f(c.SazbaDPH).toDouble();
+    p.Sleva = f(c.Sleva).toDouble();
+    p.Marze = f(c.Marze).toDouble();
+    p.Rabat = f(c.Rabat).toDouble();
+    p.Zaok = static_cast<int>(f(c.Zaok).toInt());
+    p.SDPH = f(c.SDPH).toBool();
+    p.PCBDPHMJ = f(c.PCBDPHMJ).toDouble();
+    p.PCSDPHMJ = f(c.PCSDPHMJ).toDouble();
+    p.VyseDPHMJ = f(c.VyseDPHMJ).toDouble();
+    p.ZiskMJ = f(c.ZiskMJ).toDouble();
+    p.ZiskPol = f(c.ZiskPol).toDouble();
+    p.PCBDPHPOL = f(c.PCBDPHPOL).toDouble();
+    p.PCSDPHPOL = f(c.PCSDPHPOL).toDouble();
+    p.VyseDPHPol = f(c.VyseDPHPol).toDouble();
+    p.Nadpisova = f(c.Nadpisova).toBool();
+    p.Textova = f(c.Textova).toBool();
     // Not stored: derived again from the two stored fields.
     p.NakCenaPol = static_cast<double>(static_cast<long double>(p.PocetMJ) * p.NakCena);
     return r;
+}
+
+} // namespace
+
+OfferItemRow ItemFromRow(const db::ResultSet& rs, int row) {
+    return itemFromRow(rs, ItemColumnIndex(rs), row);
+}
+
+std::vector<OfferItemRow> ItemsFromRows(const db::ResultSet& rs) {
+    const ItemColumnIndex columns(rs);
+    std::vector<OfferItemRow> out;
+    out.reserve(static_cast<std::size_t>(rs.rowCount));
+    for (int r = 0; r < rs.rowCount; ++r)
+        out.push_back(itemFromRow(rs, columns, r));
+    return out;
 }
 
 db::Params ItemParams(const OfferItemRow& r, qint64 offerId, bool insert) {
@@ -259,9 +299,9 @@ db::Params ItemParams(const OfferItemRow& r, qint64 offerId, bool insert) {
         {QStringLiteral("Textova"), p.Textova},
     };
     if (insert)
-        params.set(QStringLiteral("CisloNab"), offerId);
+        params.append(QStringLiteral("CisloNab"), offerId);
     else
-        params.set(QStringLiteral("ID"), r.LockID);
+        params.append(QStringLiteral("ID"), r.LockID);
     return params;
 }
 

@@ -162,6 +162,8 @@ const QStringList& HeaderUpdateColumns();
 
 // An item row read from a NabPolozky result row.
 OfferItemRow ItemFromRow(const db::ResultSet& rs, int row);
+// Every row of a NabPolozky result, in result order.
+std::vector<OfferItemRow> ItemsFromRows(const db::ResultSet& rs);
 // The parameters of an item's INSERT (with CisloNab) or UPDATE (without).
 db::Params ItemParams(const OfferItemRow& item, qint64 offerId, bool insert);
 

@@ -25,7 +25,14 @@ Params& Params::set(const QString& name, const QVariant& value) {
     return *this;
 }
 
-Params& Params::setNull(const QString& name) { return set(name, QVariant()); }
+Params& Params::append(const QString& name, const QVariant& value) {
+    m_items.emplace_back(normalisedName(name), value);
+    return *this;
+}
+
+Params& Params::setNull(const QString& name) {
+    return set(name, QVariant());
+}
 
 QVariant Params::value(const QString& name) const {
     const QString key = normalisedName(name);

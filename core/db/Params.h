@@ -22,6 +22,8 @@ public:
 
     Params& set(const QString& name, const QVariant& value);
     Params& setNull(const QString& name);
+    // Appends a name the caller knows is not set yet, without searching.
+    Params& append(const QString& name, const QVariant& value);
 
     bool isEmpty() const { return m_items.empty(); }
     std::size_t size() const { return m_items.size(); }

@@ -392,6 +392,12 @@ bool LoadOffer(Session& session, qint64 id, bool asCopy, OfferWorkingCopy& copy)
     return true;
 }
 
+bool MayLeaveOfferCard(const OfferWorkingCopy& copy, bool askSetting, MessagePort& port) {
+    if (!askSetting || !copy.modified)
+        return true;
+    return port.question(QStringLiteral("Opustit doklad bez uložení ?"));
+}
+
 bool ConfirmOfferCard(OfferWorkingCopy& copy, bool isNew, MessagePort& port) {
     OfferHeader& h = copy.header;
     if (!copy.automaticNumber && h.Doklad.trimmed().isEmpty()) {
@@ -529,6 +535,7 @@ bool EditOffer(Session& session, OfferEditMode mode, OfferViews& views) {
     }
 
     OfferWorkingCopy copy = EmptyOffer(session);
+    copy.sumMarked = state.sumMarked;
     RecordLock lock;
     const QString lockPath = mode == OfferEditMode::Existing
                                  ? RecordLockPath(session, QStringLiteral("Nabidky"), sourceId, false)
@@ -607,8 +614,10 @@ bool EditOffer(Session& session, OfferEditMode mode, OfferViews& views) {
 
     const bool confirmed = views.card && views.card->exec(copy) && !copy.readOnly;
     SaveResult result;
-    if (confirmed)
+    if (confirmed) {
+        state.sumMarked = copy.sumMarked;
         result = SaveOffer(session, copy, isNew);
+    }
 
     // Common end, also after Storno.
     if (lock.handle.isHeld())

@@ -29,6 +29,10 @@ bool EditOffer(Session& session, OfferEditMode mode, OfferViews& views);
 // one).  False after the message or a No: the card stays open.
 bool ConfirmOfferCard(OfferWorkingCopy& copy, bool isNew, MessagePort& port);
 
+// Leaving the card without OK: with the user's setting on and the copy
+// modified, asks "Opustit doklad bez uložení ?"; false keeps the card open.
+bool MayLeaveOfferCard(const OfferWorkingCopy& copy, bool askSetting, MessagePort& port);
+
 // The header's VAT rates and rounding flag of a new offer, from the program
 // settings of the session.
 pricing::OfferRates CurrentOfferRates(const Session& session);

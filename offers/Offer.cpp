@@ -69,7 +69,7 @@ QString groupedNumber(double value, int decimals) {
         whole.insert(i, QLatin1Char(' '));
     QString out = negative ? QStringLiteral("-") + whole : whole;
     if (decimals > 0)
-        out += QLocale::system().decimalPoint() + fraction;
+        out += QLocale().decimalPoint() + fraction;
     return out;
 }
 

@@ -45,7 +45,8 @@ unsigned OfferStateColour(int state);
 unsigned OfferStateMarkerColour(int state);
 
 // "# ### ### ##0.00": blanks between groups of three digits, two decimals,
-// the decimal separator of the system locale.
+// the decimal separator of the program's locale (Czech in the program, so
+// the text does not depend on the workstation's LANG).
 QString FormatMoney(double amount);
 // "# ### ### ##0.0000" for quantities.
 QString FormatQuantity(double quantity);

@@ -18,6 +18,8 @@ struct OfferListState {
     db::Query query;
     // Marked offer IDs in the order they were marked.
     QList<qint64> marks;
+    // The card's "součet ozn." switch as the last card left it.
+    bool sumMarked = false;
     // Called after the list was re-queried or moved, so the window redraws.
     std::function<void()> changed = [] {};
     // Refreshes the price list window if it is open (after a save).

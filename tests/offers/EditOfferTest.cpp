@@ -306,6 +306,51 @@ TEST_F(EditOfferTest, AFailingItemWriteLeavesTheStoredOfferAsItWas) {
     EXPECT_EQ(scalar(QStringLiteral("SELECT Cislo FROM CisRady")), next + 1);
 }
 
+TEST_F(EditOfferTest, AnyRefusedStatementLeavesTheWholeOfferAsItWas) {
+    struct Case {
+        const char* trigger;
+        const char* table;
+    } cases[] = {
+        {"CREATE TRIGGER refuse BEFORE UPDATE ON Nabidky BEGIN SELECT RAISE(ABORT, 'x'); END", "Nabidky"},
+        {"CREATE TRIGGER refuse BEFORE DELETE ON NabPolozky BEGIN SELECT RAISE(ABORT, 'x'); END",
+         "NabPolozky"},
+        {"CREATE TRIGGER refuse BEFORE INSERT ON DokumentyNab BEGIN SELECT RAISE(ABORT, 'x'); END",
+         "DokumentyNab"},
+    };
+    for (const Case& c : cases) {
+        const qint64 id = storeOffer(QStringLiteral("x"), {PricedItem(QStringLiteral("a"), 1, 2, 1, 21),
+                                                           PricedItem(QStringLiteral("b"), 1, 3, 1, 21)});
+        const QStringList before = offerRows(id);
+        rawSql(c.trigger);
+        makeCurrent(id);
+        card.edit = [](OfferWorkingCopy& w) {
+            w.header.Popis = QStringLiteral("změněno");
+            w.items.pop_back();
+            w.documents.push_back({-1, QStringLiteral("d"), QStringLiteral("/x"), false});
+        };
+        port.clear();
+        EXPECT_FALSE(EditOffer(session, OfferEditMode::Existing, views)) << c.table;
+        EXPECT_EQ(offerRows(id), before) << c.table;
+        const QStringList errors = port.texts(Kind::Error);
+        ASSERT_EQ(errors.size(), 1) << c.table;
+        EXPECT_TRUE(
+            errors[0].startsWith(QStringLiteral("Při ukládání záznamu do \"%1\" došlo k chybě: metoda "
+                                                "\"Execute\" selhala.")
+                                     .arg(QLatin1String(c.table))))
+            << errors[0].toStdString();
+        rawSql("DROP TRIGGER refuse");
+    }
+}
+
+TEST_F(EditOfferTest, ASecondActivationWhileOneRunsDoesNothing) {
+    bool inner = true;
+    card.edit = [&](OfferWorkingCopy&) { inner = EditOffer(session, OfferEditMode::New, views); };
+    card.pressOk = false;
+    EXPECT_FALSE(EditOffer(session, OfferEditMode::New, views));
+    EXPECT_FALSE(inner);
+    EXPECT_EQ(card.shown, 1);
+}
+
 TEST_F(EditOfferTest, OfferHeldByAnotherWorkstationOpensReadOnly) {
     const qint64 id = storeOffer(QStringLiteral("x"), {});
     const QStringList before = offerRows(id);

@@ -127,14 +127,23 @@ bool SetOfferLockFlag(Session& session, bool value) {
     std::optional<BusyScope> busy;
     if (!state.marks.isEmpty())
         busy.emplace(port, QStringLiteral("Nastavení zámků\nprosím čekejte..."));
-    for (qint64 id : targets(state)) {
-        try {
-            session.agenda.execute(QStringLiteral("UPDATE Nabidky SET Zamek = :Zamek WHERE ID = :ID"),
-                                   {{QStringLiteral("Zamek"), value}, {QStringLiteral("ID"), id}});
-        } catch (const db::DbError& e) {
-            // One offer that cannot be written does not stop the others.
-            qWarning().noquote() << "SetOfferLockFlag:" << id << e.text();
+    // One transaction for all of them: a long list of marks costs one write to disk, not one each.
+    try {
+        db::Transaction tx(session.agenda);
+        for (qint64 id : targets(state)) {
+            try {
+                session.agenda.execute(QStringLiteral("UPDATE Nabidky SET Zamek = :Zamek WHERE ID = :ID"),
+                                       {{QStringLiteral("Zamek"), value}, {QStringLiteral("ID"), id}});
+            } catch (const db::DbError& e) {
+                // One offer that cannot be written does not stop the others.
+                qWarning().noquote() << "SetOfferLockFlag:" << id << e.text();
+            }
         }
+        tx.commit();
+    } catch (const db::DbError& e) {
+        if (busy)
+            busy->hide();
+        port.error(e.withCause(db::writeFailedText(QStringLiteral("Nabidky"))));
     }
     if (busy)
         busy->hide();

@@ -3,7 +3,8 @@
 #include "core/db/Statements.h"
 
 #include <QXmlStreamReader>
-#include <QXmlStreamWriter>
+
+#include <charconv>
 
 namespace orv {
 
@@ -68,34 +69,104 @@ SnapshotTable SnapshotOf(const QString& name, const db::ResultSet& rs) {
     return t;
 }
 
+namespace {
+
+// XML 1.0 cannot carry these characters even escaped.
+bool xmlSafe(const QString& text) {
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF)
+            return false;
+    }
+    return true;
+}
+
+// Escapes markup, and line ends so that the reader's line-end normalisation keeps \r.
+void appendEscaped(QString& out, const QString& text) {
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case u'&':
+            out += QLatin1String("&amp;");
+            break;
+        case u'<':
+            out += QLatin1String("&lt;");
+            break;
+        case u'>':
+            out += QLatin1String("&gt;");
+            break;
+        case u'"':
+            out += QLatin1String("&quot;");
+            break;
+        case u'\r':
+            out += QLatin1String("&#13;");
+            break;
+        case u'\n':
+            out += QLatin1String("&#10;");
+            break;
+        case u'\t':
+            out += QLatin1String("&#9;");
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+void appendDouble(QString& out, double v) {
+    // The shortest text that reads back as the same double.
+    char buffer[32];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+    out += QLatin1String(buffer, static_cast<qsizetype>(r.ptr - buffer));
+}
+
+} // namespace
+
+// Written by hand rather than with QXmlStreamWriter: a detailed history entry
+// of a large offer is written with every save, inside its transaction.
 QString SnapshotText(const SnapshotTable& table) {
     QString out;
-    QXmlStreamWriter w(&out);
-    w.writeStartElement(QStringLiteral("table"));
-    w.writeAttribute(QStringLiteral("name"), table.name);
+    out.reserve(
+        static_cast<qsizetype>(64 + table.columns.size() * 40 +
+                               table.rows.size() * static_cast<std::size_t>(table.columns.size()) * 24));
+    out += QLatin1String("<table name=\"");
+    appendEscaped(out, table.name);
+    out += QLatin1String("\">");
     for (qsizetype c = 0; c < table.columns.size(); ++c) {
-        w.writeStartElement(QStringLiteral("column"));
-        w.writeAttribute(QStringLiteral("name"), table.columns[c]);
-        w.writeAttribute(QStringLiteral("type"), c < table.types.size() ? table.types[c] : QString());
-        w.writeEndElement();
+        out += QLatin1String("<column name=\"");
+        appendEscaped(out, table.columns[c]);
+        out += QLatin1String("\" type=\"");
+        appendEscaped(out, c < table.types.size() ? table.types[c] : QString());
+        out += QLatin1String("\"/>");
     }
     for (const auto& row : table.rows) {
-        w.writeStartElement(QStringLiteral("row"));
+        out += QLatin1String("<row>");
         for (const QVariant& v : row) {
-            w.writeStartElement(QStringLiteral("v"));
             const QString kind = kindOf(v);
-            w.writeAttribute(QStringLiteral("k"), kind);
-            if (kind == QLatin1String("r"))
-                w.writeCharacters(QString::number(v.toDouble(), 'g', 17));
-            else if (kind == QLatin1String("b"))
-                w.writeCharacters(QString::fromLatin1(v.toByteArray().toBase64()));
-            else if (kind != QLatin1String("n"))
-                w.writeCharacters(v.toString());
-            w.writeEndElement();
+            if (kind == QLatin1String("n")) {
+                out += QLatin1String("<v k=\"n\"/>");
+            } else if (kind == QLatin1String("i")) {
+                out += QLatin1String("<v k=\"i\">") + QString::number(v.toLongLong()) + QLatin1String("</v>");
+            } else if (kind == QLatin1String("r")) {
+                out += QLatin1String("<v k=\"r\">");
+                appendDouble(out, v.toDouble());
+                out += QLatin1String("</v>");
+            } else if (kind == QLatin1String("b")) {
+                out += QLatin1String("<v k=\"b\">") + QString::fromLatin1(v.toByteArray().toBase64()) +
+                       QLatin1String("</v>");
+            } else {
+                const QString text = v.toString();
+                if (xmlSafe(text)) {
+                    out += QLatin1String("<v k=\"t\">");
+                    appendEscaped(out, text);
+                } else {
+                    out += QLatin1String("<v k=\"u\">") + QString::fromLatin1(text.toUtf8().toBase64());
+                }
+                out += QLatin1String("</v>");
+            }
         }
-        w.writeEndElement();
+        out += QLatin1String("</row>");
     }
-    w.writeEndElement();
+    out += QLatin1String("</table>");
     return out;
 }
 
@@ -129,6 +200,8 @@ std::optional<SnapshotTable> ReadSnapshot(const QString& text) {
                 row.emplace_back(value.toDouble());
             else if (kind == QLatin1String("b"))
                 row.emplace_back(QByteArray::fromBase64(value.toLatin1()));
+            else if (kind == QLatin1String("u"))
+                row.emplace_back(QString::fromUtf8(QByteArray::fromBase64(value.toLatin1())));
             else
                 row.emplace_back(value);
         }

@@ -14,7 +14,7 @@ TEST_F(ActionHistoryTest, SnapshotKeepsEveryValueAndType) {
         QStringLiteral("INSERT INTO Nabidky (Doklad, Poznamka, Celkem, IDStav, DatPlatnosti) "
                        "VALUES (:D, :P, 765.42, 4, NULL)"),
         {{QStringLiteral("D"), QStringLiteral("NB<&>\"1\"")},
-         {QStringLiteral("P"), QStringLiteral("řádek 1\nřádek 2\t]]> ž")}});
+         {QStringLiteral("P"), QStringLiteral("{\\rtf1 řádek 1\r\nřádek 2\t]]> ž}")}});
     const SnapshotTable t =
         SnapshotOf(QStringLiteral("Nabidky"), session.agenda.select(QStringLiteral("SELECT * FROM Nabidky")));
     const std::optional<SnapshotTable> back = ReadSnapshot(SnapshotText(t));
@@ -27,10 +27,22 @@ TEST_F(ActionHistoryTest, SnapshotKeepsEveryValueAndType) {
         return back->rows[0][back->columns.indexOf(QLatin1String(column))];
     };
     EXPECT_EQ(value("Doklad").toString(), QStringLiteral("NB<&>\"1\""));
-    EXPECT_EQ(value("Poznamka").toString(), QStringLiteral("řádek 1\nřádek 2\t]]> ž"));
+    EXPECT_EQ(value("Poznamka").toString(), QStringLiteral("{\\rtf1 řádek 1\r\nřádek 2\t]]> ž}"));
     EXPECT_EQ(value("Celkem").toDouble(), 765.42);
     EXPECT_EQ(value("IDStav").toLongLong(), 4);
     EXPECT_TRUE(value("DatPlatnosti").isNull());
+
+    // Characters XML cannot carry, and doubles to the last bit.
+    SnapshotTable odd;
+    odd.name = QStringLiteral("T");
+    odd.columns = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    odd.types = {QStringLiteral("TEXT"), QStringLiteral("REAL"), QStringLiteral("BLOB")};
+    odd.rows = {{QString(QStringLiteral("x\x01y")), 0.1 + 0.2, QByteArray("\0\xff", 2)}};
+    const std::optional<SnapshotTable> oddBack = ReadSnapshot(SnapshotText(odd));
+    ASSERT_TRUE(oddBack);
+    EXPECT_EQ(oddBack->rows.at(0).at(0).toString(), QStringLiteral("x\x01y"));
+    EXPECT_EQ(oddBack->rows.at(0).at(1).toDouble(), 0.1 + 0.2);
+    EXPECT_EQ(oddBack->rows.at(0).at(2).toByteArray(), QByteArray("\0\xff", 2));
 
     EXPECT_FALSE(ReadSnapshot(QString()));
     EXPECT_FALSE(ReadSnapshot(QStringLiteral("<table name=\"x\"><row><v k=\"t\">neukončeno")));

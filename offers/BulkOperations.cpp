@@ -1,5 +1,7 @@
 #include "offers/BulkOperations.h"
 
+#include "core/Session.h"
+#include "core/UserSettings.h"
 #include "core/db/Connection.h"
 #include "offers/Views.h"
 #include "pricelist/ItemCard.h"
@@ -166,6 +168,17 @@ bool DiscountFromTotal(OfferWorkingCopy& copy, OfferDialogs& dialogs, MessagePor
     if (withVatSetting)
         *withVatSetting = request->withVat;
     return DiscountFromTotal(copy, *request, port);
+}
+
+bool DiscountFromTotal(Session& session, OfferWorkingCopy& copy, OfferDialogs& dialogs) {
+    UserSettings* settings = session.userSettings.get();
+    const bool before = settings ? !settings->settings.boolValue(UserKey::DiscountTargetWithoutVat) : false;
+    bool withVat = before;
+    const bool applied = DiscountFromTotal(copy, dialogs, *session.port, &withVat);
+    // Changed only by a confirmed dialog, whatever the computation then found.
+    if (settings && withVat != before)
+        settings->settings.saveNow(UserKey::DiscountTargetWithoutVat, boolToText(!withVat));
+    return applied;
 }
 
 bool DiscountFromTotal(OfferWorkingCopy& copy, const DiscountRequest& request, MessagePort& port) {

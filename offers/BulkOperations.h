@@ -16,6 +16,9 @@
 
 #include <optional>
 
+namespace orv {
+struct Session;
+}
 namespace orv::db {
 class Connection;
 }
@@ -67,6 +70,10 @@ QString DiscountApproximationNote();
 // the chosen basis back into it.  True when a discount was applied.
 bool DiscountFromTotal(OfferWorkingCopy& copy, OfferDialogs& dialogs, MessagePort& port,
                        bool* withVatSetting);
+// The same with the basis remembered in the profile's user settings (key 52,
+// "without VAT" by default), written back at once when the dialog was
+// confirmed.
+bool DiscountFromTotal(Session& session, OfferWorkingCopy& copy, OfferDialogs& dialogs);
 // The computation itself, after the dialog: clears the affected items'
 // discounts, computes and applies the one discount, with its messages.
 bool DiscountFromTotal(OfferWorkingCopy& copy, const DiscountRequest& request, MessagePort& port);

@@ -331,6 +331,19 @@ TEST_F(RepriceTest, OfferLevelAndMarks) {
     EXPECT_TRUE(port.shown().isEmpty());
 }
 
+TEST_F(RepriceTest, DiscountBasisIsRememberedInTheUserSettings) {
+    OfferWorkingCopy c = EmptyOffer(session);
+    c.items = {PricedItem(QStringLiteral("a"), 80, 100, 3, 21)};
+    c.recalculateTotals();
+    dialogs.discount = {DiscountRequest{300, true}, std::nullopt};
+    ASSERT_TRUE(DiscountFromTotal(session, c, dialogs));
+    EXPECT_FALSE(dialogs.discountStart[0].withVat) << "without VAT unless the user chose otherwise";
+    EXPECT_EQ(userSettings->settings.loadNow(UserKey::DiscountTargetWithoutVat), QStringLiteral("0"));
+    EXPECT_FALSE(DiscountFromTotal(session, c, dialogs));
+    EXPECT_TRUE(dialogs.discountStart[1].withVat);
+    EXPECT_DOUBLE_EQ(dialogs.discountStart[1].requested, c.totals.curCelkemSDPH);
+}
+
 TEST(PercentCalculator, BothDirections) {
     ScriptedPort port;
     EXPECT_FALSE(PercentCalculator::Open(0, true, port));

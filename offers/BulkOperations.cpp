@@ -268,6 +268,8 @@ void RepriceItemsFromPriceList(OfferWorkingCopy& copy, db::Connection& agenda, b
     QStringList problems;
     const bool anyMarked = !ignoreMarks && copy.anyMarked();
     const QString offerLevel = copy.currentLevel();
+    // One busy window for the whole run, its text following the item.
+    std::optional<BusyScope> busy;
     for (OfferItemRow& row : copy.items) {
         if (row.CisloKarty <= 0 || row.isHeadingOrText() || (anyMarked && !row.marked))
             continue;
@@ -277,7 +279,11 @@ void RepriceItemsFromPriceList(OfferWorkingCopy& copy, db::Connection& agenda, b
             continue;
         }
         const QString level = useItemLevel ? row.CenHladina : offerLevel;
-        BusyScope busy(port, QStringLiteral("Aktualizace cen, prosím čekejte...\n") + row.Popis);
+        const QString busyText = QStringLiteral("Aktualizace cen, prosím čekejte...\n") + row.Popis;
+        if (busy)
+            port.showBusy(busyText);
+        else
+            busy.emplace(port, busyText);
         const db::ResultSet z = agenda.select(QStringLiteral("SELECT * FROM Zasoby WHERE ID = :ID"),
                                               {{QStringLiteral("ID"), row.CisloKarty}});
         if (z.rowCount == 0) {
@@ -340,6 +346,8 @@ void RepriceItemsFromPriceList(OfferWorkingCopy& copy, db::Connection& agenda, b
         pricing::RecalculateItem(p, ItemCalcMode::FromSalePrice);
         copy.modified = true;
     }
+    if (busy)
+        busy->hide();
     copy.recalculateTotals();
     if (!problems.isEmpty())
         port.informationWindow(QStringLiteral("Upozornění - nebylo možné aktualizovat tyto položky:"),

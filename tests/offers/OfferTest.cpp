@@ -47,6 +47,9 @@ TEST(FormatMoney, GroupsByThreeWithBlanksInTheProgramsLocale) {
         EXPECT_EQ(FormatMoney(c.amount), QString::fromUtf8(c.money)) << c.amount;
         EXPECT_EQ(FormatQuantity(c.amount), QString::fromUtf8(c.quantity)) << c.amount;
     }
+    // The totals area follows the locale's own grouping and adds the currency.
+    EXPECT_EQ(FormatTotal(1234.5, QStringLiteral("Kč")), QStringLiteral("1\u00a0234,50 Kč"));
+    EXPECT_EQ(FormatTotal(-0.5, QStringLiteral("EUR")), QStringLiteral("-0,50 EUR"));
     QLocale::setDefault(before);
 }
 

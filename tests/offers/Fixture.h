@@ -105,22 +105,26 @@ inline OfferItemRow PricedItem(const QString& popis, double nakCena, double prod
     return r;
 }
 
-// Two other workstations (this test program started again) each take
-// `each` numbers from the company file at the same time; every number they
-// received.
-inline QStringList TakeNumbersOnTwoStations(const QString& file, int each) {
-    QProcess a, b;
-    const QStringList args{QStringLiteral("--take-numbers"), file, QString::number(each)};
-    a.start(QCoreApplication::applicationFilePath(), args);
-    b.start(QCoreApplication::applicationFilePath(), args);
-    QStringList out;
-    for (QProcess* p : {&a, &b}) {
-        if (!p->waitForFinished(60000) || p->exitCode() != 0)
-            ADD_FAILURE() << "station failed: " << p->readAllStandardError().toStdString();
-        out += QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+// Another workstation (this test program started again) that sets the next
+// offer number to `next` inside a write transaction and commits a second
+// after it said "ready"; running while this process takes a number.
+class SlowRenumbering {
+public:
+    SlowRenumbering(const QString& file, int next) {
+        m_process.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--renumber-slowly"), file, QString::number(next)});
+        m_ready = m_process.waitForReadyRead(30000) && m_process.readLine().startsWith("ready");
     }
-    return out;
-}
+    ~SlowRenumbering() {
+        if (!m_process.waitForFinished(30000))
+            m_process.kill();
+    }
+    bool ready() const { return m_ready; }
+
+private:
+    QProcess m_process;
+    bool m_ready = false;
+};
 
 // A company DEMO opened as the program opens it, with its program and user
 // settings, and the offer list of the session.

@@ -54,16 +54,15 @@ TEST_F(NumberSeriesTest, ANumberTypedInTheCardTakesNoneFromTheSeries) {
     EXPECT_EQ(scalar(QStringLiteral("SELECT Cislo FROM CisRady")), 1);
 }
 
-// Two workstations taking numbers at the same moment: the read and the
-// increment are one write transaction, so every number is issued once.
-TEST_F(NumberSeriesTest, TwoWorkstationsNeverTakeTheSameNumber) {
-    const QStringList taken = TakeNumbersOnTwoStations(session.agenda.file(), 40);
-    ASSERT_EQ(taken.size(), 80);
-    QStringList sorted = taken;
-    sorted.sort();
-    sorted.removeDuplicates();
-    EXPECT_EQ(sorted.size(), 80);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT Cislo FROM CisRady")), 81);
+// The series is read and increased in one write transaction: a number taken
+// while another workstation is changing the series comes after that change,
+// never from the value it is about to replace (two workstations would then
+// issue the same number).
+TEST_F(NumberSeriesTest, ANumberTakenWhileAnotherWorkstationRenumbersFollowsItsChange) {
+    SlowRenumbering other(session.agenda.file(), 50);
+    ASSERT_TRUE(other.ready());
+    EXPECT_EQ(TakeNextNumber(session.agenda, QStringLiteral("NB")).documentNumber, QStringLiteral("NB00050"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Cislo FROM CisRady")), 51);
 }
 
 } // namespace

@@ -79,13 +79,13 @@ db::Params headerParams(const Session& session, const OfferWorkingCopy& copy, bo
         {QStringLiteral("CenHladAdr"), h.CenHladAdr},
         {QStringLiteral("CenHladina"), h.CenHladina},
         {QStringLiteral("UpravID"), session.currentUser.uzivId},
-        {QStringLiteral("Zamek"), copy.lockFlag},
     };
     if (insert) {
-        p.set(QStringLiteral("VytvorID"), session.currentUser.uzivId);
-        p.set(QStringLiteral("Vytvoril"), session.currentUser.jmeno);
+        p.append(QStringLiteral("VytvorID"), session.currentUser.uzivId);
+        p.append(QStringLiteral("Vytvoril"), session.currentUser.jmeno);
+        p.append(QStringLiteral("Zamek"), copy.lockFlag);
     } else {
-        p.set(QStringLiteral("ID"), copy.id);
+        p.append(QStringLiteral("ID"), copy.id);
     }
     return p;
 }

@@ -167,6 +167,9 @@ const QStringList& HeaderUpdateColumns() {
         QStringList c = HeaderInsertColumns();
         c.removeAll(QStringLiteral("VytvorID"));
         c.removeAll(QStringLiteral("Vytvoril"));
+        // The card does not edit the lock flag; writing back the value it loaded
+        // would undo a lock set from the list meanwhile.
+        c.removeAll(QStringLiteral("Zamek"));
         return c;
     }();
     return columns;

@@ -133,7 +133,7 @@ struct OfferWorkingCopy {
 
     bool readOnly = false;
     bool modified = false;
-    bool lockFlag = false;        // Zamek as loaded; saved back unchanged
+    bool lockFlag = false;        // Zamek as loaded; a new offer is saved unlocked
     bool automaticNumber = false; // the number is taken from the series at save
     bool existingNumber = false;  // Doklad came from the database
     int headingCount = 0;
@@ -158,7 +158,8 @@ struct OfferWorkingCopy {
 const QStringList& ItemColumns();
 // The Nabidky columns of the insert (33) in statement order.
 const QStringList& HeaderInsertColumns();
-// The Nabidky columns of the update (31): the insert's without VytvorID and Vytvoril.
+// The Nabidky columns of the update (30): the insert's without VytvorID,
+// Vytvoril and Zamek (which only the list's lock command changes).
 const QStringList& HeaderUpdateColumns();
 
 // An item row read from a NabPolozky result row.

@@ -113,6 +113,20 @@ TEST_F(EditOfferTest, ExistingOfferSavesChangesAndLogsThem) {
     EXPECT_FALSE(IsLockedByOther(lockPath(id)));
 }
 
+TEST_F(EditOfferTest, ALockSetFromTheListWhileTheCardIsOpenStays) {
+    const qint64 id = storeOffer(QStringLiteral("x"), {});
+    makeCurrent(id);
+    card.edit = [&](OfferWorkingCopy& c) {
+        c.header.Popis = QStringLiteral("změna");
+        // Another workstation locks the offer from its list meanwhile.
+        ASSERT_TRUE(
+            WriteOnOtherStation(session.agenda.file(), {QStringLiteral("UPDATE Nabidky SET Zamek = 1")}));
+    };
+    ASSERT_TRUE(EditOffer(session, OfferEditMode::Existing, views));
+    EXPECT_EQ(text(QStringLiteral("SELECT Popis FROM Nabidky")), QStringLiteral("změna"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Zamek FROM Nabidky")), 1);
+}
+
 TEST_F(EditOfferTest, RemovingOneItemDeletesExactlyThatRow) {
     const qint64 id = storeOffer(QStringLiteral("x"), {PricedItem(QStringLiteral("a"), 1, 2, 1, 21),
                                                        PricedItem(QStringLiteral("b"), 1, 3, 1, 21),

@@ -170,12 +170,16 @@ sqlite3_int64 rawInsertOffer(sqlite3* db, const std::vector<RawItem>& items) {
 }
 
 // Reads the offer's rows, then writes header and items back in one transaction.
-void rawOpenAndSave(sqlite3* db, sqlite3_int64 id, const std::vector<RawItem>& items) {
+void rawOpenAndSave(sqlite3* db, sqlite3_int64 id, const std::vector<RawItem>& items,
+                    std::vector<double>* readTime) {
+    QElapsedTimer t;
+    t.start();
     const std::string where = std::to_string(id);
     const rawbench::Rows header = rawbench::read(db, ("SELECT * FROM Nabidky WHERE ID = " + where).c_str());
     const rawbench::Rows rows = rawbench::read(
         db, ("SELECT * FROM NabPolozky WHERE CisloNab = " + where + " ORDER BY Poradi").c_str());
     const int idColumn = rows.indexOf("ID");
+    readTime->push_back(static_cast<double>(t.nsecsElapsed()) / 1e9);
     check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db);
     sqlite3_stmt* h = nullptr;
     check(sqlite3_prepare_v2(db, "UPDATE Nabidky SET Popis = 'raw', UpravID = 1 WHERE ID = ?1", -1, &h,
@@ -241,7 +245,7 @@ int main(int argc, char** argv) {
     struct Figures {
         std::vector<double> ours, raw;
     };
-    Figures newOffer, openSave, openSaveHistory;
+    Figures newOffer, openSave, openOnly, openSaveHistory;
     qint64 lastId = 0;
     sqlite3_int64 rawId = 0;
     for (int run = 0; run < runs; ++run) {
@@ -266,12 +270,13 @@ int main(int argc, char** argv) {
         OfferWorkingCopy open;
         if (!LoadOffer(session, lastId, false, open))
             return 1;
+        openOnly.ours.push_back(seconds(t));
         open.header.Popis = QStringLiteral("změna");
         if (!SaveOffer(session, open, false).saved)
             return 1;
         openSave.ours.push_back(seconds(t));
         t.start();
-        rawOpenAndSave(raw, rawId, rawItems);
+        rawOpenAndSave(raw, rawId, rawItems, &openOnly.raw);
         openSave.raw.push_back(seconds(t));
 
         // The same with the detailed history, which also stores a copy of the header and the items.
@@ -293,6 +298,10 @@ int main(int argc, char** argv) {
     std::printf(
         "  open + save (history off)   %8.2f ms   raw read + update             %8.2f ms   ratio %.2f\n",
         median(openSave.ours) * 1e3, rawOpen * 1e3, median(openSave.ours) / rawOpen);
+    std::printf(
+        "    of which open             %8.2f ms   raw read                      %8.2f ms   ratio %.2f\n",
+        median(openOnly.ours) * 1e3, median(openOnly.raw) * 1e3,
+        median(openOnly.ours) / median(openOnly.raw));
     std::printf("  open + save vs raw insert   ratio %.2f\n", median(openSave.ours) / rawNew);
     std::printf("  open + save (history with both snapshots) %8.2f ms   ratio to raw read + update %.2f\n",
                 median(openSaveHistory.ours) * 1e3, median(openSaveHistory.ours) / rawOpen);

@@ -18,6 +18,11 @@
 
 #include <sqlite3.h>
 
+#include <linux/perf_event.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -211,6 +216,35 @@ double seconds(const QElapsedTimer& t) {
     return static_cast<double>(t.nsecsElapsed()) / 1e9;
 }
 
+// Instructions this process runs in user space: a figure that the other
+// builds sharing the machine do not move, unlike the time.
+class Instructions {
+public:
+    Instructions() {
+        perf_event_attr attr{};
+        attr.size = sizeof attr;
+        attr.type = PERF_TYPE_HARDWARE;
+        attr.config = PERF_COUNT_HW_INSTRUCTIONS;
+        attr.exclude_kernel = 1;
+        attr.exclude_hv = 1;
+        m_fd = static_cast<int>(syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
+    }
+    ~Instructions() {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    bool available() const { return m_fd >= 0; }
+    long long now() const {
+        long long value = 0;
+        if (m_fd < 0 || read(m_fd, &value, sizeof value) != sizeof value)
+            return 0;
+        return value;
+    }
+
+private:
+    int m_fd = -1;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -244,7 +278,9 @@ int main(int argc, char** argv) {
 
     struct Figures {
         std::vector<double> ours, raw;
+        std::vector<double> oursInstr, rawInstr;
     };
+    const Instructions counter;
     Figures newOffer, openSave, openOnly, openSaveHistory;
     qint64 lastId = 0;
     sqlite3_int64 rawId = 0;
@@ -255,17 +291,22 @@ int main(int argc, char** argv) {
         copy.header.Doklad = QStringLiteral("B") + QString::number(run);
         copy.items = items;
         QElapsedTimer t;
+        long long i0 = counter.now();
         t.start();
         const SaveResult saved = SaveOffer(session, copy, true);
         newOffer.ours.push_back(seconds(t));
+        newOffer.oursInstr.push_back(static_cast<double>(counter.now() - i0));
         if (!saved.saved)
             return 1;
         lastId = saved.id;
+        i0 = counter.now();
         t.start();
         rawId = rawInsertOffer(raw, rawItems);
         newOffer.raw.push_back(seconds(t));
+        newOffer.rawInstr.push_back(static_cast<double>(counter.now() - i0));
 
         // Opening that offer and saving it again: every item updated by its key.
+        i0 = counter.now();
         t.start();
         OfferWorkingCopy open;
         if (!LoadOffer(session, lastId, false, open))
@@ -275,9 +316,12 @@ int main(int argc, char** argv) {
         if (!SaveOffer(session, open, false).saved)
             return 1;
         openSave.ours.push_back(seconds(t));
+        openSave.oursInstr.push_back(static_cast<double>(counter.now() - i0));
+        i0 = counter.now();
         t.start();
         rawOpenAndSave(raw, rawId, rawItems, &openOnly.raw);
         openSave.raw.push_back(seconds(t));
+        openSave.rawInstr.push_back(static_cast<double>(counter.now() - i0));
 
         // The same with the detailed history, which also stores a copy of the header and the items.
         host->values().historyLevel = HistoryLevel::Detailed;
@@ -303,6 +347,17 @@ int main(int argc, char** argv) {
         median(openOnly.ours) * 1e3, median(openOnly.raw) * 1e3,
         median(openOnly.ours) / median(openOnly.raw));
     std::printf("  open + save vs raw insert   ratio %.2f\n", median(openSave.ours) / rawNew);
+    if (counter.available()) {
+        std::printf("  instructions in user space (not moved by other load on the machine):\n");
+        std::printf("    save a new offer   %.2f M against %.2f M raw   ratio %.2f\n",
+                    median(newOffer.oursInstr) / 1e6, median(newOffer.rawInstr) / 1e6,
+                    median(newOffer.oursInstr) / median(newOffer.rawInstr));
+        std::printf("    open + save        %.2f M against %.2f M raw   ratio %.2f\n",
+                    median(openSave.oursInstr) / 1e6, median(openSave.rawInstr) / 1e6,
+                    median(openSave.oursInstr) / median(openSave.rawInstr));
+    } else {
+        std::printf("  instructions: no hardware counter on this machine (perf_event_open refused)\n");
+    }
     std::printf("  open + save (history with both snapshots) %8.2f ms   ratio to raw read + update %.2f\n",
                 median(openSaveHistory.ours) * 1e3, median(openSaveHistory.ours) / rawOpen);
     return 0;

@@ -165,8 +165,7 @@ int AddressBook::OpenAddressCard(bool isNew, bool isCopy, bool viewOnly, const Q
         return chosen;
     };
 
-    const QString lockPath =
-        create ? QString() : RecordLockPath(m_session, kAdresar, currentId(), false);
+    const QString lockPath = create ? QString() : RecordLockPath(m_session, kAdresar, currentId(), false);
     RecordLock lock;
     if (!create) {
         busy.hide(); // the lock's messages must not sit under the busy window
@@ -344,9 +343,10 @@ void AddressBook::remove() {
         changed();
         return;
     }
-    if (!port.question(QStringLiteral("Varování: chystáte se smazat několik záznamů najednou!\n\nVyjmutí adresy "
-                                      "je nevratná operace - opravdu chcete pokračovat a nenávratně smazat "
-                                      "označené adresy?")))
+    if (!port.question(
+            QStringLiteral("Varování: chystáte se smazat několik záznamů najednou!\n\nVyjmutí adresy "
+                           "je nevratná operace - opravdu chcete pokračovat a nenávratně smazat "
+                           "označené adresy?")))
         return;
     int result = 0;
     {

@@ -55,7 +55,8 @@ private:
 QString addressInsertSql() {
     return QStringLiteral(
         "INSERT INTO Adresar (Nazev, Ulice, Psc, Misto, Stat, ICO, DIC, Telefon, Fax, Email, WWW, Poznamka, "
-        "EANKod, Zprava, CenHladina) VALUES (:Nazev, :Ulice, :Psc, :Misto, :Stat, :ICO, :DIC, :Telefon, :Fax, "
+        "EANKod, Zprava, CenHladina) VALUES (:Nazev, :Ulice, :Psc, :Misto, :Stat, :ICO, :DIC, :Telefon, "
+        ":Fax, "
         ":Email, :WWW, :Poznamka, :EANKod, :Zprava, :CenHladina)");
 }
 
@@ -82,15 +83,13 @@ ChildTable contactTable() {
     return {QStringLiteral("Kontakty"), QStringLiteral("CisloAdr"), columns, {}};
 }
 
-template <class Row, class Value>
-void sortRows(std::vector<Row>& rows, int& current, Value value) {
+template <class Row, class Value> void sortRows(std::vector<Row>& rows, int& current, Value value) {
     const Row* kept = current >= 0 && current < static_cast<int>(rows.size()) ? &rows[current] : nullptr;
     std::vector<int> order(rows.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = static_cast<int>(i);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return db::compareCzech(value(rows[a]), value(rows[b])) < 0;
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return db::compareCzech(value(rows[a]), value(rows[b])) < 0; });
     std::vector<Row> sorted;
     sorted.reserve(rows.size());
     int newCurrent = rows.empty() ? -1 : 0;
@@ -123,25 +122,25 @@ QString documentValue(const DocumentRow& row, const QString& field) {
 } // namespace
 
 const std::vector<FieldSpec>& AddressFieldSpecs() {
-    static const std::vector<FieldSpec> f{{"Nazev", 50},  {"Ulice", 30},   {"Psc", 10},      {"Misto", 40},
-                                          {"Stat", 20},   {"ICO", 10},     {"DIC", 20},      {"Telefon", 30},
-                                          {"Fax", 30},    {"Email", 50},   {"WWW", 50},      {"Poznamka", 0},
+    static const std::vector<FieldSpec> f{{"Nazev", 50},  {"Ulice", 30},   {"Psc", 10},       {"Misto", 40},
+                                          {"Stat", 20},   {"ICO", 10},     {"DIC", 20},       {"Telefon", 30},
+                                          {"Fax", 30},    {"Email", 50},   {"WWW", 50},       {"Poznamka", 0},
                                           {"EANKod", 20}, {"Zprava", 255}, {"CenHladina", 10}};
     return f;
 }
 
 const std::vector<FieldSpec>& ContactFieldSpecs() {
-    static const std::vector<FieldSpec> f{{"TitulPred", 15}, {"TitulZa", 20}, {"Prijmeni", 30},
-                                          {"Jmeno", 20},     {"Ulice", 30},   {"PSC", 10},
-                                          {"Misto", 40},     {"Telefon", 30}, {"Mobil", 30},
-                                          {"Email", 50},     {"Poznamka", 0}, {"Funkce", 35}};
+    static const std::vector<FieldSpec> f{
+        {"TitulPred", 15}, {"TitulZa", 20}, {"Prijmeni", 30}, {"Jmeno", 20}, {"Ulice", 30},   {"PSC", 10},
+        {"Misto", 40},     {"Telefon", 30}, {"Mobil", 30},    {"Email", 50}, {"Poznamka", 0}, {"Funkce", 35}};
     return f;
 }
 
 QStringList TitlesBeforeName() {
-    return {QStringLiteral("Doc."),  QStringLiteral("Dr."),   QStringLiteral("Ing."),  QStringLiteral("JUDr."),
-            QStringLiteral("Mgr."),  QStringLiteral("MUDr."), QStringLiteral("MVDr."), QStringLiteral("PaeDr."),
-            QStringLiteral("PhMr."), QStringLiteral("Prof."), QStringLiteral("PhDr."), QStringLiteral("RNDr."),
+    return {QStringLiteral("Doc."),  QStringLiteral("Dr."),    QStringLiteral("Ing."),
+            QStringLiteral("JUDr."), QStringLiteral("Mgr."),   QStringLiteral("MUDr."),
+            QStringLiteral("MVDr."), QStringLiteral("PaeDr."), QStringLiteral("PhMr."),
+            QStringLiteral("Prof."), QStringLiteral("PhDr."),  QStringLiteral("RNDr."),
             QStringLiteral("RSDr.")};
 }
 
@@ -178,9 +177,10 @@ bool LinkDialog::accept() {
     if (QFileInfo::exists(expanded))
         return true;
     if (copyChecked) {
-        port->warning(QStringLiteral("Zadaný odkaz na soubor %1 není platný (soubor fyzicky neexistuje), není "
-                                     "možné ho proto zkopírovat.")
-                          .arg(expanded));
+        port->warning(
+            QStringLiteral("Zadaný odkaz na soubor %1 není platný (soubor fyzicky neexistuje), není "
+                           "možné ho proto zkopírovat.")
+                .arg(expanded));
         return false;
     }
     return port->question(QStringLiteral("Zadaný odkaz na soubor %1 není platný (soubor fyzicky neexistuje), "

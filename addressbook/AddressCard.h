@@ -39,11 +39,11 @@ struct ContactRow {
 
 // A linked document of the card's working set.
 struct DocumentRow {
-    qint64 ID = -1;    // Dokumenty.ID; -1 a new link
+    qint64 ID = -1; // Dokumenty.ID; -1 a new link
     QString popis;
-    QString file;      // the link as it will be stored, or a full path
+    QString file; // the link as it will be stored, or a full path
     bool copyFile = false;
-    QString iconPath;  // the expanded link, for the file's icon; empty when the file is missing
+    QString iconPath; // the expanded link, for the file's icon; empty when the file is missing
 };
 
 // The titles offered before and after a name.
@@ -121,10 +121,10 @@ public:
     QString contactSort = QStringLiteral("Prijmeni");
     QString documentSort = QStringLiteral("Popis");
 
-    bool isNew = false;  // new or copy
+    bool isNew = false; // new or copy
     bool viewOnly = false;
     bool okEnabled = true;
-    qint64 id = 0; // Adresar.ID of an existing address; the new one after a save
+    qint64 id = 0;           // Adresar.ID of an existing address; the new one after a save
     QString caption() const; // "Karta adresy" (" - prohlížení" in view mode)
 
     // Views set by the list; a command whose view is missing does nothing.
@@ -136,9 +136,9 @@ public:
     bool EditContact(bool adding); // on currentContact when editing
     void removeContact();          // asks first
     bool EditDocumentLink(bool adding);
-    void removeDocument();         // asks first; the file stays
-    void openDocument();           // the current document with its program
-    void postalCodeLeft();         // fills the town from the postal codes
+    void removeDocument(); // asks first; the file stays
+    void openDocument();   // the current document with its program
+    void postalCodeLeft(); // fills the town from the postal codes
     void pickAddressPostalCode();
     void sendMail();
     void openWeb();

@@ -9,8 +9,8 @@ namespace orv::addressbook {
 const GridDefinition& AddressListGrid(); // grAdresar
 
 // The card's two grids and the postal-code list; their layout is not kept.
-const std::vector<GridColumn>& ContactColumns();     // grKontakty
-const std::vector<GridColumn>& DocumentColumns();    // grDokumenty: "I" first, then Popis, File
-const std::vector<GridColumn>& PostalCodeColumns();  // grPsc
+const std::vector<GridColumn>& ContactColumns();    // grKontakty
+const std::vector<GridColumn>& DocumentColumns();   // grDokumenty: "I" first, then Popis, File
+const std::vector<GridColumn>& PostalCodeColumns(); // grPsc
 
 } // namespace orv::addressbook

@@ -220,8 +220,8 @@ void PostalCodeList::remove() {
     if (!MayDeleteRecord(RecordLockPath(m_session, kMista, id, true), port))
         return;
     const qint64 neighbour = neighbourId(m_query);
-    db::ExecuteStatement(m_session.global, QStringLiteral("DELETE FROM Mista WHERE ID = ") + QString::number(id),
-                         {}, port);
+    db::ExecuteStatement(m_session.global,
+                         QStringLiteral("DELETE FROM Mista WHERE ID = ") + QString::number(id), {}, port);
     m_query.requery();
     m_query.locate(neighbour);
     changed();

@@ -7,6 +7,7 @@
 #include "ui/CzechLocale.h"
 #include "ui/QtMessagePort.h"
 #include "ui/TfrmAbout.h"
+#include "ui/TfrmAdresar.h"
 #include "ui/TfrmMain.h"
 #include "ui/TfrmNastaveni.h"
 #include "ui/TfrmSplash.h"
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
     ui::TfrmZasoby priceList(program.session, program.session.userSettings.get(), &mainWindow);
     priceList.itemCardSettings = [&settings] { return pricelist::ItemCardSettingsFrom(settings.values()); };
     settings.applyPurchasePriceVisibility = [&priceList] { priceList.purchasePricesChanged(); };
+    ui::TfrmAdresar addressList(program.session, program.session.userSettings.get(), &mainWindow);
 
     auto splash = std::make_unique<ui::TfrmSplash>(app::programVersion());
     splash->showNow();
@@ -105,7 +107,9 @@ int main(int argc, char** argv) {
     mainWindow.setCompanyName(company);
     ui::connectOnce(mainWindow.button(QStringLiteral("btnMenuCenik")),
                     ui::guarded(port, [&priceList] { priceList.ShowPriceList(0, true, 0); }));
-    for (const char* name : {"btnMenuNabidky", "btnMenuAdresar", "btnMenuNapoveda"}) {
+    ui::connectOnce(mainWindow.button(QStringLiteral("btnMenuAdresar")),
+                    ui::guarded(port, [&addressList] { addressList.ShowAddressList(0, true); }));
+    for (const char* name : {"btnMenuNabidky", "btnMenuNapoveda"}) {
         // These open the subsystems as each of them arrives.
         QToolButton* b = mainWindow.button(QLatin1String(name));
         b->setEnabled(false);

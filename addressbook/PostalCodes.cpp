@@ -39,8 +39,8 @@ QString LookupTown(Session& session, const QString& code) {
     const QString psc = NormalizePostalCode(code.trimmed());
     if (psc.isEmpty())
         return {};
-    const db::ResultSet rs = session.global.select(QStringLiteral("SELECT * FROM Mista WHERE PSC = :PSC"),
-                                                   {{QStringLiteral("PSC"), psc}});
+    const db::ResultSet rs = session.global.select(
+        QStringLiteral("SELECT * FROM Mista WHERE PSC = :PSC ORDER BY ID"), {{QStringLiteral("PSC"), psc}});
     const int c = rs.indexOf(QStringLiteral("Misto"));
     return rs.rowCount && c >= 0 ? rs.at(0, c).toString() : QString();
 }

@@ -178,6 +178,8 @@ TEST_F(AddressWindows, PickModeShowsOkAndEnterChooses) {
 TEST_F(AddressWindows, NewAddressIsTypedIntoTheCardAndTheTownComesFromThePostalCode) {
     onModal("TfrmAdresar", [this](QWidget* w) {
         onModal("TfrmAdrKart", [this](QWidget* card) {
+            // Leaving a field is a focus change, which only an active window sees.
+            QApplication::setActiveWindow(card);
             EXPECT_EQ(card->windowTitle(), QStringLiteral("Karta adresy"));
             EXPECT_FALSE(child<QPushButton>(card, "btnHladina")->isVisible()) << "levels come later";
             EXPECT_TRUE(child<QLineEdit>(card, "edtCenHladina")->isReadOnly());
@@ -281,6 +283,46 @@ TEST_F(AddressWindows, DeleteKeyAsksAndRemovesTheAddress) {
     });
     window->ShowAddressList(0, true);
     EXPECT_EQ(port.shown(), QStringList{QStringLiteral("question: Opravdu chcete vyjmout adresu?")});
+}
+
+TEST_F(AddressWindows, PostalCodeListPicksIntoTheCardAndItsDetailStoresCodesWithoutSpaces) {
+    session.global.execute(QStringLiteral("INSERT INTO Mista (PSC, Misto) VALUES ('11000', 'Praha')"));
+    onModal("TfrmAdresar", [this](QWidget* w) {
+        onModal("TfrmAdrKart", [this](QWidget* card) {
+            onModal("TfrmPsc", [this](QWidget* list) {
+                EXPECT_EQ(list->windowTitle(), QStringLiteral("Seznam PSČ"));
+                auto* codes = child<QTableView>(list, "grPsc");
+                EXPECT_EQ(codes->model()->rowCount(), 2);
+                // A new code typed with a space is stored without it.
+                onModal("TfrmPscDetail", [](QWidget* d) {
+                    QTest::keyClicks(child<QLineEdit>(d, "edtPsc"), QStringLiteral(" 798 12 "));
+                    QTest::mouseClick(child<QPushButton>(d, "btnOK"), Qt::LeftButton);
+                    EXPECT_TRUE(d->isVisible()) << "no town yet";
+                    EXPECT_EQ(child<QLineEdit>(d, "edtPsc")->text(), QStringLiteral("79812"));
+                    child<QLineEdit>(d, "edtMisto")->insert(QStringLiteral("Kobeřice"));
+                    QTest::mouseClick(child<QPushButton>(d, "btnOK"), Qt::LeftButton);
+                });
+                QTest::keyClick(list, Qt::Key_P, Qt::AltModifier);
+                EXPECT_EQ(codes->model()->rowCount(), 3);
+                QTest::keyClicks(codes, QStringLiteral("110"));
+                QTest::keyClick(child<QLineEdit>(list, "edtHledat"), Qt::Key_Tab);
+                QTest::keyClick(codes, Qt::Key_Return);
+            });
+            QTest::mouseClick(child<QPushButton>(card, "btnPsc"), Qt::LeftButton);
+            EXPECT_EQ(child<QLineEdit>(card, "edtPsc")->text(), QStringLiteral("11000"));
+            EXPECT_EQ(child<QLineEdit>(card, "edtMisto")->text(), QStringLiteral("Praha"));
+            QTest::keyClick(card, Qt::Key_Escape);
+        });
+        QTest::keyClick(w, Qt::Key_P, Qt::AltModifier);
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    window->ShowAddressList(0, true);
+    const db::ResultSet rs = session.global.select(QStringLiteral("SELECT PSC FROM Mista WHERE Misto = :M"),
+                                                   {{QStringLiteral("M"), QStringLiteral("Kobeřice")}});
+    ASSERT_EQ(rs.rowCount, 1);
+    EXPECT_EQ(rs.at(0, 0).toString(), QStringLiteral("79812"));
+    EXPECT_EQ(port.texts(ScriptedPort::Kind::Information),
+              QStringList{QStringLiteral("Musíte vyplnit PSČ a Místo.")});
 }
 
 TEST_F(AddressWindows, LinkDialogBrowsesAndKeepsTheSharedFolderLink) {

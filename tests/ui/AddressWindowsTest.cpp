@@ -51,6 +51,9 @@ void onModal(const char* name, std::function<void(QWidget*)> action) {
             timer->stop();
             timer->deleteLater();
             delete clock;
+            // Shortcuts and focus changes reach only the active window, and
+            // the offscreen platform activates a new window later, if at all.
+            QApplication::setActiveWindow(modal);
             action(modal);
         } else if (clock->elapsed() > 10000) {
             timer->stop();
@@ -178,8 +181,6 @@ TEST_F(AddressWindows, PickModeShowsOkAndEnterChooses) {
 TEST_F(AddressWindows, NewAddressIsTypedIntoTheCardAndTheTownComesFromThePostalCode) {
     onModal("TfrmAdresar", [this](QWidget* w) {
         onModal("TfrmAdrKart", [this](QWidget* card) {
-            // Leaving a field is a focus change, which only an active window sees.
-            QApplication::setActiveWindow(card);
             EXPECT_EQ(card->windowTitle(), QStringLiteral("Karta adresy"));
             EXPECT_FALSE(child<QPushButton>(card, "btnHladina")->isVisible()) << "levels come later";
             EXPECT_TRUE(child<QLineEdit>(card, "edtCenHladina")->isReadOnly());

@@ -120,7 +120,6 @@ private:
     qint64 m_rememberedId = 0;
     QSet<qint64> m_marks;
     AddressListMode m_mode = AddressListMode::Browse;
-    bool m_busy = false;
 };
 
 // The session's address book.

@@ -190,19 +190,13 @@ void PostalCodeList::edit() {
     d.misto = m_query.field(QStringLiteral("Misto")).toString();
     d.okEnabled = lock.outcome == RecordLock::Outcome::Taken;
     d.check = [&port](PostalCodeDetail& x) { return CheckPostalCodeDetail(x, port); };
-    try {
-        if (m_detail->exec(d) && d.okEnabled &&
-            db::ExecuteStatement(m_session.global,
-                                 QStringLiteral("UPDATE Mista SET PSC = :PSC, Misto = :Misto WHERE ID = ") +
-                                     QString::number(id),
-                                 {{QStringLiteral("PSC"), d.psc}, {QStringLiteral("Misto"), d.misto}},
-                                 port) > 0)
-            RefreshCurrentRecord(m_query);
-    } catch (...) {
-        if (lock.handle.isHeld())
-            ReleaseLock(lock.handle, lockPath);
-        throw;
-    }
+    // The handle lets go of the lock however the dialog ends, an error included.
+    if (m_detail->exec(d) && d.okEnabled &&
+        db::ExecuteStatement(m_session.global,
+                             QStringLiteral("UPDATE Mista SET PSC = :PSC, Misto = :Misto WHERE ID = ") +
+                                 QString::number(id),
+                             {{QStringLiteral("PSC"), d.psc}, {QStringLiteral("Misto"), d.misto}}, port) > 0)
+        RefreshCurrentRecord(m_query);
     if (lock.handle.isHeld())
         ReleaseLock(lock.handle, lockPath);
     changed();

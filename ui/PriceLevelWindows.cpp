@@ -291,6 +291,7 @@ bool TfrmCenSkup::exec(PriceGroupList& list) {
 TfrmCenHladDetail::TfrmCenHladDetail(MessagePort& port, QWidget* parent) : QDialog(parent), m_port(port) {
     setObjectName(QStringLiteral("TfrmCenHladDetail"));
     setWindowTitle(QStringLiteral("Cenová hladina"));
+    setProperty("helpPage", QStringLiteral("pgCenSkup.htm"));
     m_zkratka = textField(this, "edtZkratka", 10);
     m_zkratka->setMaximumWidth(120);
     m_nazev = textField(this, "edtNazev", 50);
@@ -401,6 +402,7 @@ void TfrmCenHladDetail::accept() {
 TfrmCenSkupDetail::TfrmCenSkupDetail(MessagePort& port, QWidget* parent) : QDialog(parent), m_port(port) {
     setObjectName(QStringLiteral("TfrmCenSkupDetail"));
     setWindowTitle(QStringLiteral("Karta cenové skupiny"));
+    setProperty("helpPage", QStringLiteral("pgCenSkup.htm"));
     resize(760, 560);
     m_zkratka = textField(this, "edtZkratka", 10);
     m_zkratka->setMaximumWidth(120);

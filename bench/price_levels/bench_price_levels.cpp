@@ -143,7 +143,7 @@ void fill(const QString& file, int n) {
 
 // ----- 1. Level prices -----
 
-double programLevelPrices(db::Connection& agenda, int n) {
+double programLevelPrices(db::Connection& agenda) {
     db::Query items(agenda, QStringLiteral("SELECT * FROM Zasoby"));
     items.open();
     // Loaded once, restricted by group per item, as every bulk caller does.
@@ -172,7 +172,7 @@ double programLevelPrices(db::Connection& agenda, int n) {
         cSlot[s][2] = items.columnIndex(QStringLiteral("PrCenaSDPH") + k);
         cSlot[s][3] = items.columnIndex(QStringLiteral("SDPH") + k);
     }
-    const double s = best(5, [&](int) {
+    const double s = best(15, [&](int) {
         double sum = 0;
         for (int r = 0; r < items.rowCount(); ++r) {
             const std::string group = items.field(r, cGroup).toString().toStdString();
@@ -199,7 +199,6 @@ double programLevelPrices(db::Connection& agenda, int n) {
         }
         g_sink = g_sink + sum;
     });
-    (void)n;
     return s;
 }
 
@@ -240,7 +239,7 @@ double rawLevelPrices(sqlite3* db) {
     const int cSlot2Gross = items.indexOf("PrCenaSDPH2");
     const int cSlot3 = items.indexOf("CenHlad3");
     const int cSlot3Gross = items.indexOf("PrCenaSDPH3");
-    return best(5, [&](int) {
+    return best(15, [&](int) {
         double sum = 0;
         for (int r = 0; r < items.rowCount; ++r) {
             const rawbench::Cell& code = items.at(r, cGroup);
@@ -351,7 +350,7 @@ int main(int argc, char** argv) {
     sqlite3_busy_timeout(raw, 15000);
 
     std::printf("%d items, %d price groups of %d levels (one fixed)\n\n", n, kGroups, kLevelsPerGroup);
-    const double prices = programLevelPrices(session.agenda, n);
+    const double prices = programLevelPrices(session.agenda);
     const double pricesRaw = rawLevelPrices(raw);
     std::printf("Level prices of every item (%d per item), rows in memory:\n", kLevelsPerGroup);
     std::printf("  program %12.0f items/s  (%7.1f ms)\n", n / prices, prices * 1e3);

@@ -106,6 +106,18 @@ QString renameGroupQuestion() {
         "cenové skupiny ?");
 }
 
+// A group that takes `code` over as a computed level and already holds three fixed ones; empty when none.
+QString groupFullOfFixedLevels(db::Connection& agenda, const QString& code) {
+    const db::ResultSet rs = agenda.select(
+        QStringLiteral(
+            "SELECT s.Zkratka FROM CenSkup s WHERE EXISTS (SELECT p.ID FROM CenSkupPol p WHERE "
+            "p.IDCenSkup = s.ID AND UCASE(p.Zkratka) = UCASE(:Zkratka) AND p.Prevzato = True AND "
+            "p.Prepocitat = True) AND (SELECT COUNT(*) FROM CenSkupPol f WHERE f.IDCenSkup = s.ID AND "
+            "f.Prepocitat = False) >= 3 ORDER BY s.Zkratka"),
+        {{QStringLiteral("Zkratka"), code}});
+    return rs.rowCount ? rs.at(0, 0).toString() : QString();
+}
+
 QString busyText() {
     return QStringLiteral("Prosím čekejte...");
 }
@@ -346,6 +358,7 @@ int OpenLevelCard(Session& session, LevelCardView& card, db::Query& levels, bool
         copy.fixni = !f("Prepocitat").toBool();
     }
     const QString oldCode = copy.zkratka;
+    const bool wasFixed = copy.fixni;
 
     copy.check = [&](const LevelCardCopy& c) {
         const QString code = c.zkratka.trimmed();
@@ -360,6 +373,15 @@ int OpenLevelCard(Session& session, LevelCardView& card, db::Query& levels, bool
         if ((isNew || changed) && otherRowWithCode(agenda, kCenHlad, code, id) != 0) {
             port.warning(duplicateCodeText(code));
             return false;
+        }
+        // A level made fixed reaches every group that takes it over; none may end with a fourth fixed level.
+        if (!isNew && c.fixni && !wasFixed) {
+            const QString full = groupFullOfFixedLevels(agenda, oldCode);
+            if (!full.isEmpty()) {
+                port.warning(tooManyFixedLevelsText() + QStringLiteral("\nCenová skupina \"") + full +
+                             QStringLiteral("\" již obsahuje 3 fixní hladiny."));
+                return false;
+            }
         }
         return true;
     };

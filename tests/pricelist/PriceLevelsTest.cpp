@@ -331,6 +331,38 @@ TEST_F(PriceLevelsTest, AGroupHoldsAtMostThreeFixedLevels) {
     }
 }
 
+TEST_F(PriceLevelsTest, ALevelMadeFixedMayNotGiveAGroupAFourthFixedLevel) {
+    for (const char* code : {"F1", "F2", "F3"})
+        addLevel(QString::fromLatin1(code), 0, false);
+    const qint64 c = addLevel(QStringLiteral("C"), 10, true);
+    const qint64 full = addPriceGroup(QStringLiteral("PLNA"));
+    const qint64 own = addPriceGroup(QStringLiteral("VLASTNI"));
+    for (const char* code : {"F1", "F2", "F3"}) {
+        addRow(full, QString::fromLatin1(code), 0, true, false);
+        addRow(own, QString::fromLatin1(code), 0, true, false);
+    }
+    const qint64 taken = addRow(full, QStringLiteral("c"), 10, true);
+    addRow(own, QStringLiteral("C"), 10, false); // values of its own: the change does not reach it
+
+    db::Query levels = levelsOn(c);
+    levelCard.answers.push_back([](LevelCardCopy& copy) { copy.fixni = true; });
+    EXPECT_EQ(OpenLevelCard(session, levelCard, levels, false), -1);
+    EXPECT_EQ(port.texts(ScriptedPort::Kind::Warning),
+              QStringList{tooManyFixedLevelsText() +
+                          QStringLiteral("\nCenová skupina \"PLNA\" již obsahuje 3 fixní "
+                                         "hladiny.")});
+    EXPECT_EQ(levelCard.shown.size(), 2u); // the card stayed open
+    EXPECT_EQ(scalar("SELECT Prepocitat FROM CenHlad WHERE Zkratka = 'C'"), 1);
+
+    // Once that group holds its own values, the level may become fixed.
+    session.agenda.execute(QStringLiteral("UPDATE CenSkupPol SET Prevzato = False WHERE ID = %1").arg(taken));
+    port.clear();
+    levelCard.answers.push_back([](LevelCardCopy& copy) { copy.fixni = true; });
+    ASSERT_TRUE(levels.locate(c));
+    EXPECT_EQ(OpenLevelCard(session, levelCard, levels, false), 0);
+    EXPECT_EQ(scalar("SELECT Prepocitat FROM CenHlad WHERE Zkratka = 'C'"), 0);
+}
+
 TEST_F(PriceLevelsTest, TheGroupCardCorrectsRowsWhoseLevelChangedMeanwhile) {
     const qint64 a = addLevel(QStringLiteral("A"), 10);
     const qint64 b = addLevel(QStringLiteral("B"), 5);

@@ -363,6 +363,55 @@ TEST_F(PriceLevelsTest, ALevelMadeFixedMayNotGiveAGroupAFourthFixedLevel) {
     EXPECT_EQ(scalar("SELECT Prepocitat FROM CenHlad WHERE Zkratka = 'C'"), 0);
 }
 
+TEST_F(PriceLevelsTest, DecliningARenameKeepsTheCardOpenAndChangesNothing) {
+    const qint64 a = addLevel(QStringLiteral("A"), 10);
+    addItemWithSlots(QStringLiteral("x"), {QStringLiteral("A")});
+    const QString before = snapshot();
+    db::Query levels = levelsOn(a);
+    levelCard.answers.push_back([](LevelCardCopy& copy) { copy.zkratka = QStringLiteral("B"); });
+    port.answer(false);
+    EXPECT_EQ(OpenLevelCard(session, levelCard, levels, false), -1); // Storno after the card came back
+    EXPECT_EQ(levelCard.shown.size(), 2u);
+    EXPECT_EQ(levelCard.shown[1].zkratka, u"B"); // back in the card with what was typed
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(PriceLevelsTest, EditingTheLevelOfARowFromTheGroupCard) {
+    const qint64 a = addLevel(QStringLiteral("A"), 10);
+    const qint64 g = addPriceGroup(QStringLiteral("G"));
+    const qint64 other = addPriceGroup(QStringLiteral("H"));
+    addRow(g, QStringLiteral("A"), 10, true);
+    const qint64 otherRow = addRow(other, QStringLiteral("A"), 10, true);
+    db::Query groups = groupsOn(g);
+    std::vector<std::string> afterEdit;
+    groupCard.script = [&](PriceGroupCard& card) {
+        card.currentRow = 0;
+        levelCard.answers.push_back([](LevelCardCopy& copy) {
+            copy.zkratka = QStringLiteral("A2");
+            copy.hodnota = 20;
+        });
+        port.answer(true);  // go on with the level's own card
+        port.answer(true);  // rename
+        port.answer(false); // not in the address book
+        card.editLevelOfRow();
+        const GroupLevelRow& r = card.rows.front();
+        afterEdit.push_back(r.level.Zkratka + "=" + std::to_string(static_cast<int>(r.level.Hodnota)));
+        return card.accept();
+    };
+    ASSERT_EQ(EditPriceGroupCard(session, views, groups, false), 0) << port.shown().join(u'\n').toStdString();
+    EXPECT_EQ(afterEdit, std::vector<std::string>{"A2=20"});
+    EXPECT_EQ(levelCard.modes, std::vector<LevelCardMode>{LevelCardMode::Level});
+    EXPECT_EQ(text(QStringLiteral("SELECT Zkratka || '=' || Hodnota FROM CenHlad WHERE ID = %1").arg(a)),
+              u"A2=20.0");
+    EXPECT_EQ(
+        text(QStringLiteral("SELECT Zkratka || '=' || Hodnota FROM CenSkupPol WHERE ID = %1").arg(otherRow)),
+        u"A2=20.0");
+    EXPECT_EQ(
+        text(QStringLiteral("SELECT Zkratka || '=' || Hodnota FROM CenSkupPol WHERE IDCenSkup = %1").arg(g)),
+        u"A2=20.0");
+    EXPECT_EQ(port.unansweredQuestions(), 0);
+}
+
 TEST_F(PriceLevelsTest, TheGroupCardCorrectsRowsWhoseLevelChangedMeanwhile) {
     const qint64 a = addLevel(QStringLiteral("A"), 10);
     const qint64 b = addLevel(QStringLiteral("B"), 5);

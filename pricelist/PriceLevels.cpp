@@ -634,6 +634,15 @@ void PriceGroupCard::editRow() {
     copy.sdph = row.level.SDPH;
     copy.fixni = !row.level.Prepocitat;
     copy.prevzato = row.prevzato;
+    const PriceLevel original = *level;
+    copy.takeOver = [original](LevelCardCopy& c) {
+        c.hodnota = original.hodnota;
+        c.typHodnoty = original.typHodnoty;
+        c.vychCena = original.vychCena;
+        c.zaok = original.zaok;
+        c.sdph = original.sdph;
+        c.fixni = !original.prepocitat;
+    };
     if (!m_views.levelCard->exec(copy, m_readOnly, LevelCardMode::GroupRow) || m_readOnly)
         return;
     row.prevzato = copy.prevzato;

@@ -89,6 +89,8 @@ struct LevelCardCopy {
     bool prevzato = false;
     // What OK asks before the card may close (false after its message).
     std::function<bool(const LevelCardCopy&)> check;
+    // Group mode: puts the level's own values into the copy, for the card to show when "převzít" is ticked.
+    std::function<void(LevelCardCopy&)> takeOver;
 };
 enum class LevelCardMode { Level, GroupRow };
 class LevelCardView {

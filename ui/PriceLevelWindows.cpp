@@ -322,7 +322,20 @@ TfrmCenHladDetail::TfrmCenHladDetail(MessagePort& port, QWidget* parent) : QDial
     layout->addLayout(okCancelRow(this, &m_ok));
 
     connect(m_fixni, &QCheckBox::toggled, this, [this] { updateEnabled(); });
-    connect(m_prevzato, &QCheckBox::toggled, this, [this] { updateEnabled(); });
+    connect(m_prevzato, &QCheckBox::toggled, this, [this](bool taken) {
+        // Taken over, the row shows the level's own values.
+        if (taken && m_copy && m_copy->takeOver) {
+            LevelCardCopy shown = *m_copy;
+            m_copy->takeOver(shown);
+            m_hodnota->setValue(shown.hodnota);
+            m_typ->setCurrentIndex(std::clamp(shown.typHodnoty, 0, 2));
+            m_vychCena->setCurrentIndex(std::clamp(shown.vychCena, 0, 1));
+            m_zaok->setCurrentIndex(std::clamp(shown.zaok, 0, 2));
+            m_typCeny->setCurrentIndex(shown.sdph ? 1 : 0);
+            m_fixni->setChecked(shown.fixni);
+        }
+        updateEnabled();
+    });
 }
 
 void TfrmCenHladDetail::updateEnabled() {

@@ -211,6 +211,11 @@ TEST_F(PriceLevelWindowsFixture, TheGroupCardAddsAndEditsLevelRows) {
                 auto* value = child<NumberEdit>(levelCard, "curHodnota");
                 EXPECT_TRUE(value->isEnabled());
                 value->setValue(7.5);
+                // Ticked again, the row shows the level's value; unticked, it keeps it to be changed.
+                taken->setChecked(true);
+                EXPECT_DOUBLE_EQ(value->value(), 10);
+                taken->setChecked(false);
+                value->setValue(7.5);
                 child<QPushButton>(levelCard, "btnOK")->click();
             });
             child<QPushButton>(card, "btnUpravit")->click();

@@ -1,7 +1,9 @@
 #include "pricelist/PriceLevels.h"
 
 #include "core/db/Statements.h"
+
 #include "tests/pricelist/Fixture.h"
+#include <QFile>
 
 #include <deque>
 #include <functional>
@@ -165,6 +167,9 @@ TEST_F(PriceLevelsTest, RenamingALevelCarriesTheCodeWhereItIsUsedAndNowhereElse)
         const qint64 customer = addAddress(QStringLiteral("a"));
         const qint64 otherCustomer = addAddress(QStringLiteral("AB"));
 
+        const TableStamps stamps(session);
+        for (const char* table : {"Zasoby", "Adresar"})
+            QFile::remove(stamps.stampPath(QString::fromLatin1(table)));
         db::Query levels = levelsOn(a);
         levelCard.answers.push_back([](LevelCardCopy& copy) { copy.zkratka = QStringLiteral(" X "); });
         port.answer(true);        // change the code?
@@ -527,9 +532,12 @@ TEST_F(PriceLevelsTest, ACascadeFailingHalfWayLeavesEveryTableAsItWas) {
         SCOPED_TRACE(c.name);
         port.clear();
         installFailingTrigger(c.failingTable);
+        const TableStamps stamps(session);
+        QFile::remove(stamps.stampPath(QStringLiteral("Zasoby")));
         const QString before = snapshot();
         EXPECT_EQ(c.run(), -1);
         EXPECT_EQ(snapshot(), before);
+        EXPECT_FALSE(QFile::exists(stamps.stampPath(QStringLiteral("Zasoby")))); // nothing to tell
         const QStringList errors = port.texts(ScriptedPort::Kind::Error);
         ASSERT_EQ(errors.size(), 1);
         EXPECT_TRUE(errors[0].startsWith(db::writeFailedText())) << errors[0].toStdString();

@@ -546,6 +546,37 @@ TEST_F(PriceLevelsTest, ACascadeFailingHalfWayLeavesEveryTableAsItWas) {
     }
 }
 
+TEST_F(PriceLevelsTest, ARenameWhileAnotherWorkstationWritesChangesNothingAndSaysSo) {
+    const qint64 a = addLevel(QStringLiteral("A"), 10);
+    const qint64 g = addPriceGroup(QStringLiteral("G"));
+    addRow(g, QStringLiteral("A"), 10, true);
+    addItemWithSlots(QStringLiteral("x"), {QStringLiteral("A")});
+    const QString before = snapshot();
+    {
+        OtherStation other(OtherStation::Holds::WriteTransaction, session.agenda.file());
+        ASSERT_TRUE(other.ready());
+        session.agenda.setBusyTimeout(200);
+        db::Query levels = levelsOn(a);
+        levelCard.answers.push_back([](LevelCardCopy& copy) { copy.zkratka = QStringLiteral("B"); });
+        port.answer(true);
+        port.answer(true);
+        EXPECT_EQ(OpenLevelCard(session, levelCard, levels, false), -1);
+        EXPECT_EQ(snapshot(), before);
+        const QStringList errors = port.texts(ScriptedPort::Kind::Error);
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].contains(db::DbError::causeText(db::DbError::Cause::Busy)))
+            << errors[0].toStdString();
+    }
+    // Once the other workstation is done, the same rename goes through.
+    port.clear();
+    db::Query levels = levelsOn(a);
+    levelCard.answers.push_back([](LevelCardCopy& copy) { copy.zkratka = QStringLiteral("B"); });
+    port.answer(true);
+    port.answer(true);
+    EXPECT_EQ(OpenLevelCard(session, levelCard, levels, false), 0) << port.shown().join(u'\n').toStdString();
+    EXPECT_EQ(text(QStringLiteral("SELECT CenHlad1 FROM Zasoby")), u"B");
+}
+
 TEST_F(PriceLevelsTest, CheckPriceGroupsReportsTheFirstInconsistentRow) {
     addLevel(QStringLiteral("A"), 10);
     const qint64 g = addPriceGroup(QStringLiteral("G"));

@@ -249,7 +249,7 @@ pp::FixedSlots slotsOf(const db::Query& items) {
     for (int n = 1; n <= 3; ++n) {
         const QString k = QString::number(n);
         pp::FixedLevelSlot& s = slots[static_cast<std::size_t>(n - 1)];
-        s.CenHlad = utf8(items.field(QStringLiteral("CenHlad") + k).toString());
+        s.CenHlad = items.field(QStringLiteral("CenHlad") + k).bytes();
         s.PrCenaBDPH = items.field(QStringLiteral("PrCenaBDPH") + k).toDouble();
         s.PrCenaSDPH = items.field(QStringLiteral("PrCenaSDPH") + k).toDouble();
         s.SDPH = items.field(QStringLiteral("SDPH") + k).toBool();
@@ -265,19 +265,53 @@ int FixedSlotOf(const QString& code, const db::Query& items) {
     return pp::FixedSlotOf(utf8(code), slotsOf(items));
 }
 
-std::optional<pp::LevelPrices> LevelPrice(const std::vector<GroupLevelRow>& rows, qint64 groupId,
-                                          const QString& code, const db::Query& items) {
+PriceGroupLevels::PriceGroupLevels(const std::vector<GroupLevelRow>& rows) {
+    std::vector<const GroupLevelRow*> ordered;
+    ordered.reserve(rows.size());
+    for (const GroupLevelRow& r : rows)
+        ordered.push_back(&r);
+    std::stable_sort(ordered.begin(), ordered.end(), [](const GroupLevelRow* a, const GroupLevelRow* b) {
+        return a->idCenSkup < b->idCenSkup;
+    });
+    m_levels.reserve(ordered.size());
+    for (const GroupLevelRow* r : ordered) {
+        if (m_ranges.empty() || m_ranges.back().group != r->idCenSkup)
+            m_ranges.push_back({r->idCenSkup, m_levels.size(), m_levels.size()});
+        m_levels.push_back(r->level);
+        m_ranges.back().end = m_levels.size();
+    }
+}
+
+std::span<const pp::PriceGroupLevel> PriceGroupLevels::of(qint64 groupId) const {
+    const auto it = std::lower_bound(m_ranges.begin(), m_ranges.end(), groupId,
+                                     [](const Range& r, qint64 id) { return r.group < id; });
+    if (it == m_ranges.end() || it->group != groupId)
+        return {};
+    return std::span<const pp::PriceGroupLevel>(m_levels.data() + it->begin, it->end - it->begin);
+}
+
+pp::PriceListItem PriceListItemOf(const db::Query& items) {
+    pp::PriceListItem item;
+    auto f = [&](const char* name) { return items.field(QLatin1String(name)); };
+    item.NakCena = f("NakCena").toDouble();
+    item.PrCenaBDPH = f("PrCenaBDPH").toDouble();
+    item.PrCenaSDPH = f("PrCenaSDPH").toDouble();
+    item.SDPH = f("SDPH").toBool();
+    item.SazbaDPH = f("SazbaDPH").toDouble();
+    item.Zaok = static_cast<int>(f("Zaok").toInt());
+    item.Prepocitat = f("Prepocitat").toBool();
+    item.TypHodnoty = static_cast<int>(f("TypHodnoty").toInt());
+    item.Marze = f("Marze").toDouble();
+    item.Rabat = f("Rabat").toDouble();
+    item.Slots = slotsOf(items);
+    return item;
+}
+
+std::optional<pp::LevelPrices> LevelPrice(const PriceGroupLevels& levels, qint64 groupId, const QString& code,
+                                          const db::Query& items) {
     if (code.isEmpty() || items.eof())
         return std::nullopt;
-    std::vector<pp::PriceGroupLevel> group;
-    for (const GroupLevelRow& r : rows)
-        if (r.idCenSkup == groupId)
-            group.push_back(r.level);
-    const bool gross = items.field(QStringLiteral("SDPH")).toBool();
-    const double basic = gross ? items.field(QStringLiteral("PrCenaSDPH")).toDouble()
-                               : items.field(QStringLiteral("PrCenaBDPH")).toDouble();
-    return pp::LevelPrice(group, utf8(code), gross, items.field(QStringLiteral("SazbaDPH")).toDouble(), basic,
-                          items.field(QStringLiteral("NakCena")).toDouble(), slotsOf(items));
+    return pp::LevelPrice(levels.of(groupId), utf8(code), PriceListItemOf(items));
 }
 
 int CheckPriceGroups(Session& session) {

@@ -13,11 +13,13 @@
 #include "core/db/Query.h"
 #include "pricelist/ItemCard.h"
 #include "pricing/LevelPrice.h"
+#include "pricing/PriceListItem.h"
 
 #include <QString>
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace orv::pricelist {
@@ -63,9 +65,30 @@ std::vector<ItemPriceGroup> LoadPriceGroups(db::Connection& agenda);
 // The fixed slot (1..3) of the current row of `items` (a Zasoby query) that holds `code`, ignoring case;
 // the search stops at the first empty slot; 0 when none.
 int FixedSlotOf(const QString& code, const db::Query& items);
-// The price of level `code` for the current row of `items` from the level rows of its group `groupId`
-// (rows of other groups in `rows` are ignored); nullopt when the code is empty or not in the group.
-std::optional<pricing::LevelPrices> LevelPrice(const std::vector<GroupLevelRow>& rows, qint64 groupId,
+// The level rows of every group, read once and kept by callers that price many items (offers, the
+// price list export, repricing): each group's rows in their order, without a copy per item.
+class PriceGroupLevels {
+public:
+    explicit PriceGroupLevels(const std::vector<GroupLevelRow>& rows);
+    // Empty for a group without rows.
+    std::span<const pricing::PriceGroupLevel> of(qint64 groupId) const;
+
+private:
+    struct Range {
+        qint64 group;
+        std::size_t begin;
+        std::size_t end;
+    };
+    std::vector<Range> m_ranges; // by group ID
+    std::vector<pricing::PriceGroupLevel> m_levels;
+};
+
+// The price columns and fixed slots of the current row of `items` (a Zasoby query).
+pricing::PriceListItem PriceListItemOf(const db::Query& items);
+
+// The price of level `code` for the current row of `items`, whose price group is `groupId`; nullopt when
+// the code is empty or not in the group.
+std::optional<pricing::LevelPrices> LevelPrice(const PriceGroupLevels& levels, qint64 groupId,
                                                const QString& code, const db::Query& items);
 
 // Before repricing: every level row of an existing group must name an existing level, and a row that

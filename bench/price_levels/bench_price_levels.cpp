@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -64,7 +65,9 @@ double seconds(const QElapsedTimer& t) {
 
 volatile double g_sink = 0;
 
-template <typename F> double best(int rounds, F&& work) {
+// Not inlined, so that a profiler can count the instructions of each measured pass alone
+// (valgrind --tool=callgrind --toggle-collect='*best<*programLevelPrices*').
+template <typename F> [[gnu::noinline]] double best(int rounds, F&& work) {
     double b = 1e300;
     for (int r = 0; r < rounds; ++r) {
         QElapsedTimer t;
@@ -147,16 +150,13 @@ double programLevelPrices(db::Connection& agenda) {
     db::Query items(agenda, QStringLiteral("SELECT * FROM Zasoby"));
     items.open();
     // Loaded once, restricted by group per item, as every bulk caller does.
-    const std::vector<pricelist::GroupLevelRow> rows = pricelist::LoadPriceGroupLevels(agenda, std::nullopt);
+    const pricelist::PriceGroupLevels levels(pricelist::LoadPriceGroupLevels(agenda, std::nullopt));
     const std::vector<pricelist::ItemPriceGroup> groups = pricelist::LoadPriceGroups(agenda);
     std::vector<std::string> groupCodes;
-    std::vector<std::vector<pp::PriceGroupLevel>> groupLevels;
+    std::vector<std::span<const pp::PriceGroupLevel>> groupLevels;
     for (const pricelist::ItemPriceGroup& g : groups) {
         groupCodes.push_back(g.zkratka.toStdString());
-        std::vector<pp::PriceGroupLevel>& levels = groupLevels.emplace_back();
-        for (const pricelist::GroupLevelRow& r : rows)
-            if (r.idCenSkup == g.id)
-                levels.push_back(r.level);
+        groupLevels.push_back(levels.of(g.id));
     }
     const int cGroup = items.columnIndex(QStringLiteral("CenSkupina"));
     const int cSdph = items.columnIndex(QStringLiteral("SDPH"));
@@ -175,7 +175,7 @@ double programLevelPrices(db::Connection& agenda) {
     const double s = best(15, [&](int) {
         double sum = 0;
         for (int r = 0; r < items.rowCount(); ++r) {
-            const std::string group = items.field(r, cGroup).toString().toStdString();
+            const std::string_view group = items.field(r, cGroup).bytes();
             std::size_t gi = 0;
             while (gi < groupCodes.size() && !pp::SameCode(groupCodes[gi], group))
                 ++gi;
@@ -183,7 +183,7 @@ double programLevelPrices(db::Connection& agenda) {
                 continue;
             pp::FixedSlots slots;
             for (int k = 0; k < 3; ++k) {
-                slots[k].CenHlad = items.field(r, cSlot[k][0]).toString().toStdString();
+                slots[k].CenHlad = items.field(r, cSlot[k][0]).bytes();
                 slots[k].PrCenaBDPH = items.field(r, cSlot[k][1]).toDouble();
                 slots[k].PrCenaSDPH = items.field(r, cSlot[k][2]).toDouble();
                 slots[k].SDPH = items.field(r, cSlot[k][3]).toBool();

@@ -630,7 +630,10 @@ TEST_F(PriceLevelsTest, LevelPricesOfAnItemRowComeFromItsGroupsRows) {
     db::Query items(session.agenda, QStringLiteral("SELECT * FROM Zasoby"));
     items.open();
     ASSERT_TRUE(items.locate(item));
-    const std::vector<GroupLevelRow> rows = LoadPriceGroupLevels(session.agenda, std::nullopt);
+    const PriceGroupLevels rows(LoadPriceGroupLevels(session.agenda, std::nullopt));
+    EXPECT_EQ(rows.of(g).size(), 2u);
+    EXPECT_EQ(rows.of(other).size(), 1u);
+    EXPECT_TRUE(rows.of(other + 100).empty());
 
     EXPECT_EQ(FixedSlotOf(QStringLiteral("FIX"), items), 2);
     EXPECT_EQ(FixedSlotOf(QStringLiteral("SL"), items), 0);

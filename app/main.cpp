@@ -5,6 +5,7 @@
 #include "pricelist/Sheets.h"
 #include "ui/Command.h"
 #include "ui/CzechLocale.h"
+#include "ui/PriceLevelWindows.h"
 #include "ui/QtMessagePort.h"
 #include "ui/TfrmAbout.h"
 #include "ui/TfrmAdresar.h"
@@ -115,6 +116,22 @@ int main(int argc, char** argv) {
         b->setEnabled(false);
         b->setToolTip(b->toolTip() + QStringLiteral(" (připravuje se)"));
     }
+    // Price levels and groups; the submenu's other operations arrive with their own work.
+    ui::PriceLevelDialogs levelDialogs(&mainWindow, port);
+    QMenu* priceListOperations = mainWindow.otherMenu()->addMenu(QStringLiteral("Operace s ceníkem"));
+    priceListOperations->setObjectName(QStringLiteral("pmOperaceCenik"));
+    QAction* priceGroups = priceListOperations->addAction(QStringLiteral("Seznam cenových skupin"));
+    priceGroups->setObjectName(QStringLiteral("acSeznamCenovychSkupin"));
+    QObject::connect(priceGroups, &QAction::triggered, &mainWindow,
+                     ui::guarded(port, [&program, &levelDialogs] {
+                         pricelist::ShowPriceGroups(program.session, levelDialogs.views(), false, 0);
+                     }));
+    QAction* priceLevels = priceListOperations->addAction(QStringLiteral("Seznam cenových hladin"));
+    priceLevels->setObjectName(QStringLiteral("acSeznamCenovychHladin"));
+    QObject::connect(priceLevels, &QAction::triggered, &mainWindow,
+                     ui::guarded(port, [&program, &levelDialogs] {
+                         pricelist::ShowPriceLevels(program.session, levelDialogs.views(), false, {}, true);
+                     }));
     QAction* settingsAction = mainWindow.otherMenu()->addAction(QStringLiteral("Nastavení programu"));
     settingsAction->setObjectName(QStringLiteral("acNastaveni"));
     QObject::connect(settingsAction, &QAction::triggered, &mainWindow,

@@ -154,6 +154,7 @@ int AddressBook::OpenAddressCard(bool isNew, bool isCopy, bool viewOnly, const Q
     card.viewOnly = viewOnly || readOnly;
     card.contactView = m_views.contact;
     card.linkView = m_views.link;
+    card.choosePriceLevel = m_views.choosePriceLevel;
     card.pickPostalCode = [this](QString& psc, QString& town) {
         PostalCodeList& codes = PostalCodes(m_session);
         const bool chosen = codes.ShowPostalCodes(1, false) == 1 && !codes.query().eof();

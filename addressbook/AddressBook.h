@@ -40,6 +40,8 @@ struct AddressBookViews {
     PostalCodeListView* postalList = nullptr;
     PostalCodeDetailView* postalDetail = nullptr;
     Desktop* desktop = nullptr;
+    // The price level list in choose mode on the given code; the chosen code, or nullopt.
+    std::function<std::optional<QString>(const QString& currentCode)> choosePriceLevel;
 };
 
 enum class AddressListMode { Browse = 0, Pick = 1 };

@@ -363,6 +363,13 @@ void AddressCard::openWeb() {
         OpenUrl(*m_desktop, field("WWW"));
 }
 
+void AddressCard::pickLevel() {
+    if (!choosePriceLevel)
+        return;
+    if (const std::optional<QString> code = choosePriceLevel(field("CenHladina")))
+        setField("CenHladina", *code);
+}
+
 void AddressCard::clearLevel() {
     setField("CenHladina", QString());
 }

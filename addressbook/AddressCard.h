@@ -131,6 +131,8 @@ public:
     ContactDialogView* contactView = nullptr;
     LinkDialogView* linkView = nullptr;
     std::function<bool(QString& psc, QString& town)> pickPostalCode;
+    // Unset: the level can only be cleared.
+    std::function<std::optional<QString>(const QString& currentCode)> choosePriceLevel;
 
     // Commands of the card.
     bool EditContact(bool adding); // on currentContact when editing
@@ -142,6 +144,7 @@ public:
     void pickAddressPostalCode();
     void sendMail();
     void openWeb();
+    void pickLevel();
     void clearLevel();
 
     void sortContacts(const QString& field);

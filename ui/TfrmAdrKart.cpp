@@ -143,11 +143,9 @@ void TfrmAdrKart::build() {
     fields->addWidget(ean, 3, 3);
     QLineEdit* level = edit("CenHladina");
     level->setReadOnly(true);
-    // The level is chosen from the price level list; until that list is
-    // reachable from here the field can only be cleared.
-    QPushButton* levelPick =
-        smallButton(this, "btnHladina", QStringLiteral("..."), QStringLiteral("Cenové hladiny"));
-    levelPick->hide();
+    // The level is chosen from the price level list, never typed.
+    m_levelPick = smallButton(this, "btnHladina", QStringLiteral("..."), QStringLiteral("Cenové hladiny"));
+    QPushButton* levelPick = m_levelPick;
     QPushButton* levelClear =
         smallButton(this, "btnHladinaSmazat", QStringLiteral("x"), QStringLiteral("Zrušit hladinu"));
     auto* levelRow = withButton(level, levelPick);
@@ -230,6 +228,7 @@ void TfrmAdrKart::build() {
     connect(psc, &QLineEdit::editingFinished, this, [this] { run([this] { m_card->postalCodeLeft(); }); });
     connect(mail, &QPushButton::clicked, this, [this] { run([this] { m_card->sendMail(); }); });
     connect(web, &QPushButton::clicked, this, [this] { run([this] { m_card->openWeb(); }); });
+    connect(levelPick, &QPushButton::clicked, this, [this] { run([this] { m_card->pickLevel(); }); });
     connect(levelClear, &QPushButton::clicked, this, [this] { run([this] { m_card->clearLevel(); }); });
 
     connect(addContact, &QPushButton::clicked, this, [this] { run([this] { m_card->EditContact(true); }); });
@@ -319,6 +318,7 @@ bool TfrmAdrKart::showCard(AddressCard& card) {
     setWindowTitle(card.caption());
     m_ok->setVisible(!card.viewOnly);
     m_ok->setEnabled(card.okEnabled);
+    m_levelPick->setVisible(bool(card.choosePriceLevel));
     loadFields();
     redrawContacts();
     redrawDocuments();

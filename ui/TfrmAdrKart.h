@@ -56,6 +56,7 @@ private:
     ContactsModel* m_contacts = nullptr;
     DocumentsModel* m_documents = nullptr;
     QPushButton* m_ok = nullptr;
+    QPushButton* m_levelPick = nullptr;
     QPushButton* m_editContact = nullptr;
     QPushButton* m_removeContact = nullptr;
     QPushButton* m_openDocument = nullptr;

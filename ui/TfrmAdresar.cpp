@@ -5,6 +5,7 @@
 #include "ui/Command.h"
 #include "ui/DesktopServices.h"
 #include "ui/GridLayout.h"
+#include "ui/PriceLevelWindows.h"
 #include "ui/PriceListModel.h"
 #include "ui/TfrmAdrKart.h"
 #include "ui/TfrmKontakt.h"
@@ -115,6 +116,13 @@ TfrmAdresar::TfrmAdresar(Session& session, UserSettings* settings, QWidget* pare
     views.postalList = m_views.get();
     views.postalDetail = m_views.get();
     views.desktop = &m_views->desktop;
+    views.choosePriceLevel = [this](const QString& code) -> std::optional<QString> {
+        PriceLevelDialogs dialogs(this, *m_session.port);
+        pricelist::PriceLevel chosen;
+        if (pricelist::ShowPriceLevels(m_session, dialogs.views(), true, code, false, &chosen) != 1)
+            return std::nullopt;
+        return chosen.zkratka;
+    };
     m_book.setViews(views);
 
     build();

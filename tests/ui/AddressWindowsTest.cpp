@@ -105,6 +105,12 @@ protected:
         chata = addAddress(QStringLiteral("Chata Horní"), QStringLiteral("Aš"));
         cihla = addAddress(QStringLiteral("Cihelna Hulín"), QStringLiteral("Hulín"));
         session.global.execute(QStringLiteral("INSERT INTO Mista (PSC, Misto) VALUES ('60200', 'Brno')"));
+        for (const char* level : {"VO", "MO"})
+            session.agenda.execute(
+                QStringLiteral("INSERT INTO CenHlad (Zkratka, Popis, Hodnota, TypHodnoty, "
+                               "VychCena, Zaok, SDPH, Prepocitat) VALUES (:Z, '', 5, 0, 0, 0, "
+                               "False, True)"),
+                {{QStringLiteral("Z"), QString::fromLatin1(level)}});
         window = std::make_unique<TfrmAdresar>(session);
         port.clear();
     }
@@ -182,8 +188,18 @@ TEST_F(AddressWindows, NewAddressIsTypedIntoTheCardAndTheTownComesFromThePostalC
     onModal("TfrmAdresar", [this](QWidget* w) {
         onModal("TfrmAdrKart", [this](QWidget* card) {
             EXPECT_EQ(card->windowTitle(), QStringLiteral("Karta adresy"));
-            EXPECT_FALSE(child<QPushButton>(card, "btnHladina")->isVisible()) << "levels come later";
-            EXPECT_TRUE(child<QLineEdit>(card, "edtCenHladina")->isReadOnly());
+            // The level is chosen from the level list, never typed.
+            auto* level = child<QLineEdit>(card, "edtCenHladina");
+            EXPECT_TRUE(level->isReadOnly());
+            onModal("TfrmCenHlad", [](QWidget* list) {
+                auto* grid = child<QTableView>(list, "grCenHlad");
+                EXPECT_EQ(grid->currentIndex().data().toString(), QStringLiteral("MO"));
+                QTest::keyClick(grid, Qt::Key_Down);
+                QTest::keyClick(grid, Qt::Key_Return);
+            });
+            QTest::mouseClick(child<QPushButton>(card, "btnHladina"), Qt::LeftButton);
+            EXPECT_EQ(level->text(), QStringLiteral("VO"));
+            QApplication::setActiveWindow(card); // the offscreen platform does not give it back
             EXPECT_EQ(child<QLineEdit>(card, "edtNazev")->maxLength(), 50);
             // Enter in the note is a new line, not OK.
             auto* note = child<QPlainTextEdit>(card, "memPoznamka");
@@ -213,9 +229,10 @@ TEST_F(AddressWindows, NewAddressIsTypedIntoTheCardAndTheTownComesFromThePostalC
         QTest::keyClick(w, Qt::Key_Escape);
     });
     window->ShowAddressList(0, true);
-    EXPECT_EQ(text(QStringLiteral(
-                  "SELECT Psc || ' ' || Misto || ' ' || Poznamka FROM Adresar WHERE Nazev = 'Nová firma'")),
-              QStringLiteral("602 00 Brno první\ndruhý"));
+    EXPECT_EQ(
+        text(QStringLiteral("SELECT Psc || ' ' || Misto || ' ' || CenHladina || ' ' || Poznamka FROM Adresar "
+                            "WHERE Nazev = 'Nová firma'")),
+        QStringLiteral("602 00 Brno VO první\ndruhý"));
 }
 
 TEST_F(AddressWindows, ContactIsAddedThroughItsDialogAndShownInTheCard) {

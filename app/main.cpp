@@ -5,8 +5,10 @@
 #include "pricelist/Sheets.h"
 #include "ui/Command.h"
 #include "ui/CzechLocale.h"
+#include "ui/PriceLevelWindows.h"
 #include "ui/QtMessagePort.h"
 #include "ui/TfrmAbout.h"
+#include "ui/TfrmAdresar.h"
 #include "ui/TfrmMain.h"
 #include "ui/TfrmNastaveni.h"
 #include "ui/TfrmSplash.h"
@@ -88,6 +90,7 @@ int main(int argc, char** argv) {
     ui::TfrmZasoby priceList(program.session, program.session.userSettings.get(), &mainWindow);
     priceList.itemCardSettings = [&settings] { return pricelist::ItemCardSettingsFrom(settings.values()); };
     settings.applyPurchasePriceVisibility = [&priceList] { priceList.purchasePricesChanged(); };
+    ui::TfrmAdresar addressList(program.session, program.session.userSettings.get(), &mainWindow);
 
     auto splash = std::make_unique<ui::TfrmSplash>(app::programVersion());
     splash->showNow();
@@ -105,12 +108,30 @@ int main(int argc, char** argv) {
     mainWindow.setCompanyName(company);
     ui::connectOnce(mainWindow.button(QStringLiteral("btnMenuCenik")),
                     ui::guarded(port, [&priceList] { priceList.ShowPriceList(0, true, 0); }));
-    for (const char* name : {"btnMenuNabidky", "btnMenuAdresar", "btnMenuNapoveda"}) {
+    ui::connectOnce(mainWindow.button(QStringLiteral("btnMenuAdresar")),
+                    ui::guarded(port, [&addressList] { addressList.ShowAddressList(0, true); }));
+    for (const char* name : {"btnMenuNabidky", "btnMenuNapoveda"}) {
         // These open the subsystems as each of them arrives.
         QToolButton* b = mainWindow.button(QLatin1String(name));
         b->setEnabled(false);
         b->setToolTip(b->toolTip() + QStringLiteral(" (připravuje se)"));
     }
+    // Price levels and groups; the submenu's other operations arrive with their own work.
+    ui::PriceLevelDialogs levelDialogs(&mainWindow, port);
+    QMenu* priceListOperations = mainWindow.otherMenu()->addMenu(QStringLiteral("Operace s ceníkem"));
+    priceListOperations->setObjectName(QStringLiteral("pmOperaceCenik"));
+    QAction* priceGroups = priceListOperations->addAction(QStringLiteral("Seznam cenových skupin"));
+    priceGroups->setObjectName(QStringLiteral("acSeznamCenovychSkupin"));
+    QObject::connect(priceGroups, &QAction::triggered, &mainWindow,
+                     ui::guarded(port, [&program, &levelDialogs] {
+                         pricelist::ShowPriceGroups(program.session, levelDialogs.views(), false, 0);
+                     }));
+    QAction* priceLevels = priceListOperations->addAction(QStringLiteral("Seznam cenových hladin"));
+    priceLevels->setObjectName(QStringLiteral("acSeznamCenovychHladin"));
+    QObject::connect(priceLevels, &QAction::triggered, &mainWindow,
+                     ui::guarded(port, [&program, &levelDialogs] {
+                         pricelist::ShowPriceLevels(program.session, levelDialogs.views(), false, {}, true);
+                     }));
     QAction* settingsAction = mainWindow.otherMenu()->addAction(QStringLiteral("Nastavení programu"));
     settingsAction->setObjectName(QStringLiteral("acNastaveni"));
     QObject::connect(settingsAction, &QAction::triggered, &mainWindow,

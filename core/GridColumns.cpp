@@ -123,21 +123,6 @@ const GridDefinition& OfferListGrid() {
     return g;
 }
 
-const GridDefinition& AddressListGrid() {
-    static const GridDefinition g{
-        QStringLiteral("grAdresar"),
-        {},
-        {gridColumn("Nazev", "Název", 205, true), gridColumn("Ulice", "Ulice", 170, true),
-         gridColumn("Misto", "Místo", 140, true), gridColumn("Psc", "PSČ", 70, true),
-         gridColumn("Stat", "Stát", 119, false), gridColumn("ICO", "IČ", 128, true),
-         gridColumn("Telefon", "Telefon", 114, false), gridColumn("Fax", "Fax", 114, false),
-         gridColumn("Email", "E-mail", 134, true), gridColumn("WWW", "Internet", 98, false),
-         gridColumn("EANKod", "EAN kód", 114, true)},
-        MemoKey::AddressListGrid,
-        UserKey::AddressListSortField};
-    return g;
-}
-
 const GridDefinition& OfferItemsGrid() {
     static const GridDefinition g{
         QStringLiteral("grPolozky"),

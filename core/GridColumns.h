@@ -33,12 +33,11 @@ struct GridDefinition {
     std::optional<UserKey> sortKey;
 };
 
-// The arranged grids of the offers and the address book, kept here until
-// those subsystems have their own folders; the price list's grids are in
-// pricelist/Grids.h.
-const GridDefinition& OfferListGrid();   // grNabidky
-const GridDefinition& AddressListGrid(); // grAdresar
-const GridDefinition& OfferItemsGrid();  // grPolozky
+// The arranged grids of the offers, kept here until that subsystem has its
+// own folder; the price list's grids are in pricelist/Grids.h, the address
+// book's in addressbook/Grids.h.
+const GridDefinition& OfferListGrid();  // grNabidky
+const GridDefinition& OfferItemsGrid(); // grPolozky
 
 // A stored column layout: the visible columns in display order.
 struct LayoutEntry {

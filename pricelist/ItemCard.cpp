@@ -188,7 +188,7 @@ PriceGroupSet ReadPriceGroupSet(db::Connection& agenda) {
     const db::ResultSet groups = agenda.select(QStringLiteral("SELECT * FROM CenSkup"));
     for (int r = 0; r < groups.rowCount; ++r)
         set.groups.push_back(groupFromRow(groups, r));
-    const db::ResultSet levels = agenda.select(QStringLiteral("SELECT * FROM CenSkupPol ORDER BY IDCenSkup"));
+    const db::ResultSet levels = agenda.select(QStringLiteral("SELECT * FROM CenSkupPol ORDER BY IDCenSkup, ID"));
     const int idCol = levels.indexOf(QStringLiteral("IDCenSkup"));
     for (int r = 0; r < levels.rowCount; ++r)
         set.levels.push_back({levels.at(r, idCol).toInt(), levelFromRow(levels, r)});
@@ -215,8 +215,9 @@ std::optional<ItemPriceGroup> FindPriceGroupByCode(db::Connection& agenda, const
 }
 
 std::vector<pp::PriceGroupLevel> ReadPriceGroupLevels(db::Connection& agenda, qint64 groupId) {
+    // In the order the rows were added, as the group card lists them.
     const db::ResultSet rs = agenda.select(QStringLiteral("SELECT * FROM CenSkupPol WHERE IDCenSkup = ") +
-                                           QString::number(groupId));
+                                           QString::number(groupId) + QStringLiteral(" ORDER BY ID"));
     std::vector<pp::PriceGroupLevel> out;
     for (int r = 0; r < rs.rowCount; ++r)
         out.push_back(levelFromRow(rs, r));

@@ -90,6 +90,19 @@ bool SameCode(std::string_view a, std::string_view b) {
     std::size_t i = 0;
     std::size_t j = 0;
     while (i < a.size() && j < b.size()) {
+        const auto ca = static_cast<unsigned char>(a[i]);
+        const auto cb = static_cast<unsigned char>(b[j]);
+        // Two ASCII characters, by far the usual case, need no decoding; a non-ASCII letter may still
+        // fold to an ASCII one, so anything else takes the full path.
+        if ((ca | cb) < 0x80) {
+            const unsigned lower = ca | 0x20u;
+            if (ca != cb && ((ca ^ cb) != 0x20u || lower < 'a' || lower > 'z')) {
+                return false;
+            }
+            ++i;
+            ++j;
+            continue;
+        }
         if (FoldCase(NextCodePoint(a, i)) != FoldCase(NextCodePoint(b, j))) {
             return false;
         }

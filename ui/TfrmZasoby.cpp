@@ -190,7 +190,8 @@ QAction* keyAction(QWidget* owner, const char* name, const QKeySequence& key) {
 
 TfrmZasoby::TfrmZasoby(Session& session, UserSettings* settings, QWidget* parent)
     : QDialog(parent), m_session(session), m_settings(settings), m_dialogs(this, *session.port),
-      m_cardWindow(std::make_unique<CardWindow>(this)), m_browser(session, {}) {
+      m_levelDialogs(this, *session.port), m_cardWindow(std::make_unique<CardWindow>(this)),
+      m_browser(session, {}) {
     setObjectName(QStringLiteral("TfrmZasoby"));
     setWindowTitle(QStringLiteral("Ceník"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
@@ -201,6 +202,14 @@ TfrmZasoby::TfrmZasoby(Session& session, UserSettings* settings, QWidget* parent
         return itemCardSettings ? itemCardSettings() : pricelist::ItemCardSettings{};
     });
     m_itemCards->clearItemMarks = [this] { m_browser.clearItemMarks(); };
+    // The item card's "..." of the price group: the group list in choose mode, on the item's group.
+    m_itemCards->choosePriceGroup = [this](const QString& currentCode) -> std::optional<qint64> {
+        qint64 chosen = 0;
+        const qint64 current = pricelist::PriceGroupIdByCode(m_session.agenda, currentCode);
+        if (pricelist::ShowPriceGroups(m_session, m_levelDialogs.views(), true, current, &chosen) != 1)
+            return std::nullopt;
+        return chosen;
+    };
 
     PriceListViews views;
     views.window = this;

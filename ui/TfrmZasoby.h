@@ -4,6 +4,7 @@
 #include "core/UserSettings.h"
 #include "pricelist/ItemCard.h"
 #include "pricelist/PriceListBrowser.h"
+#include "ui/PriceLevelWindows.h"
 #include "ui/PriceListDialogs.h"
 
 #include <QDialog>
@@ -92,6 +93,7 @@ private:
     Session& m_session;
     UserSettings* m_settings;
     PriceListDialogs m_dialogs;
+    PriceLevelDialogs m_levelDialogs;
     std::unique_ptr<CardWindow> m_cardWindow;
     std::unique_ptr<pricelist::ItemCardService> m_itemCards;
     PriceListBrowser m_browser;

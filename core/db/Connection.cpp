@@ -111,6 +111,30 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_result_int(ctx, jetLike(columnText(argv[0]), columnText(argv[1])) ? 1 : 0);
 }
 
+// UCASE of the dialect: letters of every alphabet in upper case, so codes
+// compare without regard to case the same way on every engine.
+void ucaseFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int length = sqlite3_value_bytes(argv[0]);
+    std::string out(text, static_cast<std::size_t>(length));
+    bool ascii = true;
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    if (!ascii)
+        out = QString::fromUtf8(text, length).toUpper().toStdString();
+    sqlite3_result_text(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+}
+
 int czechCollation(void*, int lengthA, const void* a, int lengthB, const void* b) {
     return compareCzech(static_cast<const char*>(a), lengthA, static_cast<const char*>(b), lengthB);
 }
@@ -229,6 +253,8 @@ void Connection::open(const QString& file, OpenMode mode) {
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     sqlite3_create_function(m_db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction,
+                            nullptr, nullptr);
+    sqlite3_create_function(m_db, "UCASE", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, ucaseFunction,
                             nullptr, nullptr);
     sqlite3_create_collation(m_db, "CZ", SQLITE_UTF8, nullptr, czechCollation);
     try {

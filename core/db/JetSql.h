@@ -12,7 +12,9 @@ namespace orv::db {
 //   in CREATE/ALTER TABLE: AUTOINCREMENT CONSTRAINT x PRIMARY KEY,
 //   STRING(n), TEXT(n) WITH COMPRESSION, MEMO, BIT, LONG, DOUBLE...
 // LIKE patterns keep their Jet wildcards ("*", "?", "#", "[...]"): every
-// connection installs a LIKE that understands them.  Values never pass
+// connection installs a LIKE that understands them.  UCASE(x) upper-cases
+// letters of every alphabet (installed on every connection): codes compare
+// without regard to case as UCASE(column) = UCASE(:param).  Values never pass
 // through here; they are bound parameters.
 QString translateJetSql(const QString& sql);
 

@@ -14,7 +14,7 @@ using test::ScriptedPort;
 
 namespace {
 
-// Grids kept under the price list's keys: the mechanism under test keeps any
+// Grids kept under the price list's and the address book's keys: the mechanism under test keeps any
 // grid's layout by its memo key and its sort column by its user key.
 const GridDefinition& PriceGroupsGrid() {
     static const GridDefinition g{
@@ -33,6 +33,16 @@ const GridDefinition& PriceItemsGrid() {
          gridColumn("PrCenaBDPH", "Cena bez DPH", 100, true), gridColumn("Dostupnost", "D", 15, false)},
         MemoKey::PriceItemsGrid,
         UserKey::PriceItemsSortField};
+    return g;
+}
+const GridDefinition& AddressListGrid() {
+    static const GridDefinition g{
+        QStringLiteral("grAdresar"),
+        {},
+        {gridColumn("Nazev", "Název", 205, true), gridColumn("Ulice", "Ulice", 170, true),
+         gridColumn("Misto", "Místo", 140, true), gridColumn("Stat", "Stát", 119, false)},
+        MemoKey::AddressListGrid,
+        UserKey::AddressListSortField};
     return g;
 }
 

@@ -123,6 +123,9 @@ TEST(SameCode, IgnoresCaseOfCzechLetters) {
         {"\xC4", "\xC4", true},
         {"\xC4", "\xC3", false},
         {"\xC4\x8C", "\xC4", false},
+        {"vo-Čtvrť 2", "VO-čTVRŤ 2", true}, // ASCII and Czech letters mixed
+        {"s", "ſ", true},                   // a non-ASCII letter that folds to an ASCII one
+        {"Va", "VB", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SameCode(c.a, c.b), c.same) << c.a << " / " << c.b;

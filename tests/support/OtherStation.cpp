@@ -17,8 +17,9 @@
 namespace orv::test {
 
 OtherStation::OtherStation(Holds what, const QString& file) {
-    const QString mode =
-        what == Holds::Database ? QStringLiteral("--hold-database") : QStringLiteral("--hold-lock");
+    const QString mode = what == Holds::Database           ? QStringLiteral("--hold-database")
+                         : what == Holds::WriteTransaction ? QStringLiteral("--hold-write")
+                                                           : QStringLiteral("--hold-lock");
     m_process.start(QCoreApplication::applicationFilePath(), {mode, file});
     m_ready = m_process.waitForReadyRead(10000) && m_process.readAllStandardOutput().contains("ready");
 }
@@ -73,7 +74,8 @@ void ActAsOtherStationWhenAsked(int argc, char** argv) {
         writeAndExit(argc, argv);
     if (argc != 3)
         return;
-    const bool database = std::strcmp(argv[1], "--hold-database") == 0;
+    const bool write = std::strcmp(argv[1], "--hold-write") == 0;
+    const bool database = write || std::strcmp(argv[1], "--hold-database") == 0;
     const bool lock = std::strcmp(argv[1], "--hold-lock") == 0;
     if (!database && !lock)
         return;
@@ -82,6 +84,9 @@ void ActAsOtherStationWhenAsked(int argc, char** argv) {
     LockHandle handle;
     if (database) {
         connection.open(file);
+        // Its write lock keeps every other workstation's writes waiting.
+        if (write)
+            connection.begin();
     } else {
         ScriptedPort port;
         if (!CreateLockFile(file, port))

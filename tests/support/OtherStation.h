@@ -7,11 +7,12 @@
 namespace orv::test {
 
 // Another workstation for the multi-process tests: this test program started
-// again, keeping a database open ("--hold-database FILE") or holding a lock
-// file ("--hold-lock FILE") until it is killed.
+// again, keeping a database open ("--hold-database FILE"), keeping a write
+// transaction open on it ("--hold-write FILE") or holding a lock file
+// ("--hold-lock FILE") until it is killed.
 class OtherStation {
 public:
-    enum class Holds { Database, Lock };
+    enum class Holds { Database, WriteTransaction, Lock };
     OtherStation(Holds what, const QString& file);
     ~OtherStation();
     OtherStation(const OtherStation&) = delete;

@@ -7,6 +7,7 @@
 #include "pricing/PriceListItem.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
+#include "ui/PriceLevelWindows.h"
 #include "ui/PriceListDialogs.h"
 #include "ui/TfrmAbout.h"
 #include "ui/TfrmDetailUzivatele.h"
@@ -84,6 +85,11 @@ TEST(WindowSizes, EveryWindowFitsALaptopScreen) {
         {"TfrmSklady", [&] { return std::make_unique<TfrmSklady>(port); }},
         {"TfrmSklSkupiny", [&] { return std::make_unique<TfrmSklSkupiny>(port); }},
         {"TfrmPresunZkopiruj", [&] { return std::make_unique<TfrmPresunZkopiruj>(port); }},
+        {"TfrmCenHlad", [&] { return std::make_unique<TfrmCenHlad>(port); }},
+        {"TfrmCenHladDetail", [&] { return std::make_unique<TfrmCenHladDetail>(port); }},
+        {"TfrmCenSkup", [&] { return std::make_unique<TfrmCenSkup>(port); }},
+        {"TfrmCenSkupDetail", [&] { return std::make_unique<TfrmCenSkupDetail>(port); }},
+        {"TfrmVyberDealerCeny", [&] { return std::make_unique<TfrmVyberDealerCeny>(port); }},
     };
     for (const Case& c : cases) {
         const std::unique_ptr<QWidget> w = c.make();

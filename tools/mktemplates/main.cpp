@@ -1,6 +1,7 @@
 // Writes the template databases of the program folder:
 //   Res/0001.res  empty company database
-//   Res/0002.res  empty shared database with its one KonfigTab row
+//   Res/0002.res  empty shared database with its one KonfigTab row and the
+//                 postal codes of tools/data/psc.csv in Mista
 //   Res/0003.res  the sample company DEMO
 // Each file is written beside its target and renamed into place, so an
 // interrupted build never leaves half a template behind.
@@ -8,6 +9,7 @@
 #include "core/db/PresenceLock.h"
 #include "core/schema/Schema.h"
 #include "tools/mktemplates/DemoCompany.h"
+#include "tools/mktemplates/PostalCodes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -52,8 +54,8 @@ bool writeTemplate(const QString& target, schema::DatabaseKind kind,
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: orvelan_mktemplates OUTPUT_FOLDER\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: orvelan_mktemplates OUTPUT_FOLDER POSTAL_CODES_CSV\n");
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
@@ -62,7 +64,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     bool ok = writeTemplate(folder + QStringLiteral("/0001.res"), schema::DatabaseKind::Company);
-    ok = writeTemplate(folder + QStringLiteral("/0002.res"), schema::DatabaseKind::Shared) && ok;
+    const QString postalCodes = QString::fromLocal8Bit(argv[2]);
+    ok = writeTemplate(folder + QStringLiteral("/0002.res"), schema::DatabaseKind::Shared,
+                       [&postalCodes](db::Connection& c) { demo::FillPostalCodes(c, postalCodes); }) &&
+         ok;
     // The sample company DEMO: an empty company filled with its price list, customers and offers.
     ok = writeTemplate(folder + QStringLiteral("/0003.res"), schema::DatabaseKind::Company,
                        demo::FillDemoCompany) &&

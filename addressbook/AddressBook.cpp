@@ -1,0 +1,402 @@
+#include "addressbook/AddressBook.h"
+
+#include "addressbook/Grids.h"
+#include "core/Locks.h"
+#include "core/Session.h"
+#include "core/TableStamps.h"
+#include "core/UserSettings.h"
+#include "core/Users.h"
+#include "core/db/Statements.h"
+
+#include <QDebug>
+
+namespace orv::addressbook {
+
+namespace {
+
+const QString kId = QStringLiteral("ID");
+const QString kAdresar = QStringLiteral("Adresar");
+
+QString sortableField(const std::vector<GridColumn>& columns, const QString& field) {
+    for (const GridColumn& c : columns)
+        if (c.sortable && c.fieldName.compare(field, Qt::CaseInsensitive) == 0)
+            return field.toUpper();
+    return {};
+}
+
+qint64 neighbourId(const db::Query& q) {
+    if (!q.isOpen() || q.rowCount() < 2 || q.eof())
+        return -1;
+    const int pos = q.position();
+    return q.field(pos + 1 < q.rowCount() ? pos + 1 : pos - 1, kId).toInt();
+}
+
+} // namespace
+
+AddressBook::AddressBook(Session& session)
+    : m_session(session), m_addresses(session.agenda), m_columns(AddressListGrid().columns) {}
+
+AddressBook& AddressBookOf(Session& session) {
+    return session.subsystemState<AddressBook>();
+}
+
+void AddressBook::setViews(const AddressBookViews& views) {
+    m_views = views;
+    PostalCodes(m_session).setViews(views.postalList, views.postalDetail);
+}
+
+void AddressBook::attachSettings(UserSettings& settings) {
+    settings.bind({[this, &settings] {
+                       const GridArrangement a = LoadGridArrangement(settings, AddressListGrid());
+                       m_columns = a.columns;
+                       m_sortField = a.sortField;
+                       m_rememberedId = settings.settings.intValue(UserKey::AddressListRecordId);
+                   },
+                   [this, &settings] {
+                       settings.settings.setText(UserKey::AddressListSortField, m_sortField);
+                       settings.settings.setInt(UserKey::AddressListRecordId, m_rememberedId);
+                   }});
+}
+
+qint64 AddressBook::currentId() const {
+    return m_addresses.isOpen() && !m_addresses.eof() ? m_addresses.field(kId).toInt() : 0;
+}
+
+void AddressBook::open(const QString& where) {
+    QString sql = QStringLiteral("SELECT * FROM Adresar") + where;
+    const QString sort = sortableField(m_columns, m_sortField);
+    // Text sorts in Czech alphabetical order.
+    if (!sort.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + sort + QStringLiteral(" COLLATE CZ");
+    m_addresses.setSql(sql);
+    m_addresses.open();
+    if (m_session.tableStamps)
+        m_session.tableStamps->rememberTableStamp(kAdresar);
+}
+
+void AddressBook::changed() {
+    if (m_views.list)
+        m_views.list->rowsChanged();
+    notifyButtons();
+}
+
+void AddressBook::notifyButtons() {
+    if (m_views.list)
+        m_views.list->buttonsChanged();
+}
+
+int AddressBook::ShowAddressList(AddressListMode mode, bool closeAfter, qint64 addressId) {
+    MessagePort& port = *m_session.port;
+    if (!CheckAccess(m_session.currentUser, Module::AddressBook, Operation::OpenList, port))
+        return -1;
+    BusyScope busy(port, QStringLiteral("Načítám seznam Adresáře\nprosím čekejte..."));
+    if (addressId != 0) {
+        open(QStringLiteral(" WHERE ID=") + QString::number(addressId));
+        busy.hide();
+        int result = -1;
+        if (m_addresses.isEmpty())
+            port.warning(QStringLiteral("Detail nelze zobrazit - adresa již byla smazána z adresáře."));
+        else
+            result = OpenAddressCard(false, false, true);
+        if (closeAfter)
+            m_addresses.close();
+        return result;
+    }
+    m_sortField = sortableField(m_columns, m_sortField);
+    open();
+    if (!m_addresses.locate(m_rememberedId))
+        m_addresses.first();
+    m_mode = mode;
+    m_marks.clear();
+    busy.hide();
+    const int result = m_views.list ? m_views.list->exec(*this) : 2;
+    if (currentId() != 0)
+        m_rememberedId = currentId();
+    if (closeAfter) {
+        m_addresses.close();
+        m_marks.clear();
+    }
+    return result;
+}
+
+int AddressBook::OpenAddressCard(bool isNew, bool isCopy, bool viewOnly, const QString& registerIco) {
+    Q_UNUSED(registerIco); // the register lookup comes with its own subsystem
+    MessagePort& port = *m_session.port;
+    const bool create = isNew || isCopy;
+    bool readOnly = false;
+    if (viewOnly && !create) {
+        // Already view-only: only "no access" stops it, without the read-only note.
+        if (m_session.currentUser.level(Module::AddressBook) == AccessLevel::NoAccess) {
+            DenyAccess(port);
+            return -1;
+        }
+    } else if (!CheckAccess(m_session.currentUser, Module::AddressBook,
+                            create ? Operation::Create : Operation::OpenRecord, port, &readOnly)) {
+        return -1;
+    }
+    if (!m_views.card)
+        return -1;
+
+    BusyScope busy(port, QStringLiteral("Načítám adresu\nprosím čekejte..."));
+    if (!isNew) {
+        // Changes made at other workstations are seen before the address opens.
+        const bool stale = m_session.tableStamps && m_session.tableStamps->takeTableChange(kAdresar);
+        if (m_addresses.eof() || (stale && RefreshCurrentRecord(m_addresses) != 0)) {
+            busy.hide();
+            port.warning(recordVanishedText());
+            changed();
+            return -1;
+        }
+    }
+
+    AddressCard card(m_session, m_views.desktop);
+    card.isNew = create;
+    card.viewOnly = viewOnly || readOnly;
+    card.contactView = m_views.contact;
+    card.linkView = m_views.link;
+    card.choosePriceLevel = m_views.choosePriceLevel;
+    card.pickPostalCode = [this](QString& psc, QString& town) {
+        PostalCodeList& codes = PostalCodes(m_session);
+        const bool chosen = codes.ShowPostalCodes(1, false) == 1 && !codes.query().eof();
+        if (chosen) {
+            psc = codes.chosenPsc();
+            town = codes.chosenTown();
+        }
+        codes.query().close();
+        return chosen;
+    };
+
+    const QString lockPath = create ? QString() : RecordLockPath(m_session, kAdresar, currentId(), false);
+    RecordLock lock;
+    if (!create) {
+        busy.hide(); // the lock's messages must not sit under the busy window
+        lock = LockRecordForEdit(lockPath, port);
+        if (lock.outcome == RecordLock::Outcome::Failed)
+            return -1;
+        if (lock.outcome != RecordLock::Outcome::Taken)
+            card.okEnabled = false;
+    }
+    if (!isNew)
+        LoadAddressRow(card, m_addresses, isCopy);
+    busy.hide();
+
+    int result = 0;
+    if (m_views.card->exec(card) && !card.viewOnly && card.okEnabled) {
+        result = SaveAddress(card);
+        if (result == 0) {
+            bool located = false;
+            try {
+                if (create) {
+                    m_addresses.requery();
+                    located = m_addresses.locate(card.id);
+                } else {
+                    located = RefreshCurrentRecord(m_addresses) == 0;
+                }
+            } catch (const db::DbError& e) {
+                qWarning().noquote() << "OpenAddressCard:" << e.text();
+            }
+            if (create && !located) {
+                port.error(db::newRecordNotFoundText());
+                result = -1;
+            }
+        }
+    }
+    if (lock.handle.isHeld())
+        ReleaseLock(lock.handle, lockPath);
+    changed();
+    return result;
+}
+
+void AddressBook::setCurrentRow(int row) {
+    if (m_addresses.isOpen())
+        m_addresses.setPosition(row);
+}
+
+void AddressBook::sort(const QString& field) {
+    const QString s = sortableField(m_columns, field);
+    if (s.isEmpty() || !m_addresses.isOpen())
+        return;
+    const qint64 id = currentId();
+    m_sortField = s;
+    // The sorted field's column comes first.
+    for (auto it = m_columns.begin(); it != m_columns.end(); ++it) {
+        if (it->fieldName.toUpper() == s) {
+            const GridColumn c = *it;
+            m_columns.erase(it);
+            m_columns.insert(m_columns.begin(), c);
+            break;
+        }
+    }
+    open();
+    m_addresses.locate(id);
+    changed();
+}
+
+bool AddressBook::find(const QString& text) {
+    const QString s = sortableField(m_columns, m_sortField);
+    if (s.isEmpty() || text.isEmpty() || !m_addresses.isOpen() || !m_addresses.hasColumn(s))
+        return false;
+    const int c = m_addresses.columnIndex(s);
+    const db::CaselessPrefix prefix(text);
+    for (int r = 0; r < m_addresses.rowCount(); ++r) {
+        if (prefix.matches(m_addresses.field(r, c))) {
+            m_addresses.setPosition(r);
+            changed();
+            return true;
+        }
+    }
+    return false;
+}
+
+void AddressBook::setMarked(qint64 id, bool marked) {
+    if (marked)
+        m_marks.insert(id);
+    else
+        m_marks.remove(id);
+    if (m_views.list)
+        m_views.list->marksChanged();
+}
+
+std::vector<qint64> AddressBook::marked() const {
+    std::vector<qint64> out;
+    if (m_marks.isEmpty() || !m_addresses.isOpen())
+        return out;
+    const int c = m_addresses.columnIndex(kId);
+    for (int r = 0; r < m_addresses.rowCount(); ++r) {
+        const qint64 id = m_addresses.field(r, c).toInt();
+        if (m_marks.contains(id))
+            out.push_back(id);
+    }
+    return out;
+}
+
+void AddressBook::clearMarks() {
+    m_marks.clear();
+    if (m_views.list)
+        m_views.list->marksChanged();
+}
+
+AddressListButtons AddressBook::buttons() const {
+    AddressListButtons b;
+    const bool rows = m_addresses.isOpen() && !m_addresses.isEmpty();
+    b.okVisible = m_mode == AddressListMode::Pick;
+    b.okEnabled = rows;
+    b.editEnabled = rows;
+    b.copyEnabled = rows;
+    b.deleteEnabled = rows;
+    return b;
+}
+
+bool AddressBook::ok() {
+    return m_mode == AddressListMode::Pick && buttons().okEnabled && !m_addresses.eof();
+}
+
+bool AddressBook::activate() {
+    if (m_mode == AddressListMode::Pick)
+        return ok();
+    edit();
+    return false;
+}
+
+void AddressBook::add() {
+    OpenAddressCard(true, false, false);
+}
+
+void AddressBook::edit() {
+    if (buttons().editEnabled)
+        OpenAddressCard(false, false, false);
+}
+
+void AddressBook::copy() {
+    if (buttons().copyEnabled)
+        OpenAddressCard(false, true, false);
+}
+
+void AddressBook::refresh() {
+    m_marks.clear();
+    if (m_addresses.isOpen())
+        RefreshCurrentRecord(m_addresses);
+    if (m_views.list)
+        m_views.list->marksChanged();
+    changed();
+}
+
+void AddressBook::remove() {
+    MessagePort& port = *m_session.port;
+    if (!CheckAccess(m_session.currentUser, Module::AddressBook, Operation::Delete, port))
+        return;
+    if (!m_addresses.isOpen() || m_addresses.isEmpty())
+        return;
+    const std::vector<qint64> ids = marked();
+    if (ids.empty()) {
+        if (m_addresses.eof() || !port.question(QStringLiteral("Opravdu chcete vyjmout adresu?")))
+            return;
+        clearMarks();
+        if (RefreshCurrentRecord(m_addresses, port) != 0) {
+            changed();
+            return;
+        }
+        const qint64 neighbour = neighbourId(m_addresses);
+        if (DeleteAddresses({currentId()}) == 0) {
+            m_addresses.requery();
+            m_addresses.locate(neighbour);
+        }
+        changed();
+        return;
+    }
+    if (!port.question(
+            QStringLiteral("Varování: chystáte se smazat několik záznamů najednou!\n\nVyjmutí adresy "
+                           "je nevratná operace - opravdu chcete pokračovat a nenávratně smazat "
+                           "označené adresy?")))
+        return;
+    int result = 0;
+    {
+        BusyScope busy(port, QStringLiteral("Mazání adres\nprosím čekejte..."));
+        result = DeleteAddresses(ids);
+    }
+    m_addresses.requery();
+    // After a stop the marks stay, so the rest can go once the address is free.
+    if (result == 0)
+        m_marks.clear();
+    if (m_views.list)
+        m_views.list->marksChanged();
+    changed();
+}
+
+int AddressBook::DeleteAddresses(const std::vector<qint64>& ids) {
+    MessagePort& port = *m_session.port;
+    // Every lock is tested before the first address goes, so an address in
+    // use elsewhere never leaves the book half deleted.
+    for (qint64 id : ids) {
+        const QString refusal = DeletionRefusal(RecordLockPath(m_session, kAdresar, id, false));
+        if (!refusal.isEmpty()) {
+            port.hideBusy();
+            port.warning(refusal);
+            return -1;
+        }
+    }
+    QString failure;
+    {
+        db::Transaction transaction(m_session.agenda);
+        try {
+            for (qint64 id : ids) {
+                const QString n = QString::number(id);
+                m_session.agenda.execute(QStringLiteral("DELETE FROM Adresar WHERE ID = ") + n);
+                m_session.agenda.execute(QStringLiteral("DELETE FROM Dokumenty WHERE CisloAdr = ") + n);
+                m_session.agenda.execute(QStringLiteral("DELETE FROM Kontakty WHERE CisloAdr = ") + n);
+            }
+            transaction.commit();
+        } catch (const db::DbError& e) {
+            qWarning().noquote() << "DeleteAddresses:" << e.text();
+            failure = e.text();
+        }
+    }
+    if (!failure.isEmpty()) {
+        port.hideBusy();
+        port.error(failure);
+        return -1;
+    }
+    return 0;
+}
+
+} // namespace orv::addressbook

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "addressbook/AddressCard.h"
+#include "addressbook/Desktop.h"
+#include "addressbook/PostalCodes.h"
+#include "core/GridColumns.h"
+#include "core/db/Query.h"
+
+#include <QSet>
+#include <QString>
+
+#include <vector>
+
+namespace orv {
+struct Session;
+class UserSettings;
+} // namespace orv
+
+namespace orv::addressbook {
+
+class AddressBook;
+
+// The address list window "Adresář firem" as the logic sees it.
+class AddressListWindow {
+public:
+    virtual ~AddressListWindow() = default;
+    // Modal: 1 after OK (pick mode), 2 closed.
+    virtual int exec(AddressBook& book) = 0;
+    virtual void rowsChanged() {} // the query was read again or moved
+    virtual void marksChanged() {}
+    virtual void buttonsChanged() {}
+};
+
+// Every window the address book may open; a null one is not available.
+struct AddressBookViews {
+    AddressListWindow* list = nullptr;
+    AddressCardView* card = nullptr;
+    ContactDialogView* contact = nullptr;
+    LinkDialogView* link = nullptr;
+    PostalCodeListView* postalList = nullptr;
+    PostalCodeDetailView* postalDetail = nullptr;
+    Desktop* desktop = nullptr;
+    // The price level list in choose mode on the given code; the chosen code, or nullopt.
+    std::function<std::optional<QString>(const QString& currentCode)> choosePriceLevel;
+};
+
+enum class AddressListMode { Browse = 0, Pick = 1 };
+
+struct AddressListButtons {
+    bool okVisible = false; // pick mode
+    bool okEnabled = false;
+    bool editEnabled = false;   // "Opravit"
+    bool copyEnabled = false;   // "Kopírovat"
+    bool deleteEnabled = false; // "Vyjmout"
+};
+
+// The address book of the open company: the shared address query
+// (adqAdresar), whose current row is the chosen address after a pick, the
+// remembered sort, current address and change stamp, the marks, and every
+// command of the list.  One per session (AddressBookOf).
+class AddressBook {
+public:
+    explicit AddressBook(Session& session);
+
+    void setViews(const AddressBookViews& views);
+    const AddressBookViews& views() const { return m_views; }
+    // Binds the sort field and current address to the user settings.
+    void attachSettings(UserSettings& settings);
+
+    // Mode 0 browses, mode 1 picks.  A non-zero address ID opens that one
+    // address view-only instead.  1 OK, 2 closed, -1 refused; with an ID the
+    // card's result, or -1 when the address is gone.
+    int ShowAddressList(AddressListMode mode, bool closeAfter, qint64 addressId = 0);
+    // 0 saved or cancelled, -1 refused or failed.  The register IČ waits
+    // for the register lookup; it is ignored until that exists.
+    int OpenAddressCard(bool isNew, bool isCopy, bool viewOnly, const QString& registerIco = {});
+
+    db::Query& addresses() { return m_addresses; }
+    AddressListMode mode() const { return m_mode; }
+    qint64 currentId() const;
+    const std::vector<GridColumn>& columns() const { return m_columns; }
+    std::vector<GridColumn>& columns() { return m_columns; }
+    const QString& sortField() const { return m_sortField; }
+    qint64 rememberedId() const { return m_rememberedId; }
+
+    void setCurrentRow(int row);
+    // Title click: sorts by a sortable column and keeps the current address.
+    void sort(const QString& field);
+    // Type-to-find in the sort column; false when nothing matches.
+    bool find(const QString& text);
+
+    void setMarked(qint64 id, bool marked);
+    bool isMarked(qint64 id) const { return m_marks.contains(id); }
+    std::vector<qint64> marked() const; // in list order
+    void clearMarks();
+
+    AddressListButtons buttons() const;
+
+    // Commands of the list.
+    bool ok();       // pick mode: true closes with 1
+    bool activate(); // Enter or double click: true closes with 1 (pick mode)
+    void add();
+    void edit();
+    void copy();
+    void remove(); // "Vyjmout": the marked addresses or the current one
+    void refresh();
+
+    // Deletes the addresses with their contacts and documents after testing
+    // every lock: one in use deletes none.  0, or -1 after the message.
+    int DeleteAddresses(const std::vector<qint64>& ids);
+
+private:
+    void open(const QString& where = {});
+    void changed();
+    void notifyButtons();
+
+    Session& m_session;
+    AddressBookViews m_views;
+    db::Query m_addresses;
+    std::vector<GridColumn> m_columns;
+    QString m_sortField = QStringLiteral("NAZEV");
+    qint64 m_rememberedId = 0;
+    QSet<qint64> m_marks;
+    AddressListMode m_mode = AddressListMode::Browse;
+};
+
+// The session's address book.
+AddressBook& AddressBookOf(Session& session);
+
+} // namespace orv::addressbook

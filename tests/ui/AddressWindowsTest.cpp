@@ -1,0 +1,384 @@
+// The address book's windows driven through their object names over a
+// company database and the shared database.
+#include "addressbook/AddressBook.h"
+#include "core/Session.h"
+#include "core/TableStamps.h"
+#include "core/schema/CompanyDatabase.h"
+#include "tests/support/ScriptedPort.h"
+#include "tests/support/TempData.h"
+#include "ui/PriceListModel.h"
+#include "ui/TfrmAdresar.h"
+#include "ui/TfrmKontakt.h"
+#include "ui/TfrmOdkaz.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace orv;
+using namespace orv::addressbook;
+using namespace orv::ui;
+using test::ScriptedPort;
+
+namespace {
+
+// Runs `action` once the modal window named `name` is the active one; a
+// window that never comes fails the test and closes what is open.
+void onModal(const char* name, std::function<void(QWidget*)> action) {
+    auto* timer = new QTimer;
+    auto* clock = new QElapsedTimer;
+    clock->start();
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, name = QString::fromLatin1(name), action] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->isVisible() && modal->objectName() == name) {
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+            // Shortcuts and focus changes reach only the active window, and
+            // the offscreen platform activates a new window later, if at all.
+            QApplication::setActiveWindow(modal);
+            action(modal);
+        } else if (clock->elapsed() > 10000) {
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+            ADD_FAILURE() << "window " << name.toStdString() << " did not open";
+            if (modal)
+                static_cast<QDialog*>(modal)->done(0);
+        }
+    });
+    timer->start();
+}
+
+template <typename T> T* child(QObject* w, const char* name) {
+    T* c = w->findChild<T*>(QLatin1String(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+QStringList columnTexts(QTableView* grid, int column) {
+    QStringList out;
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        out << grid->model()->index(r, column).data().toString();
+    return out;
+}
+
+// The visible titles in display order.
+QStringList titles(QTableView* grid) {
+    QStringList out;
+    const QHeaderView* h = grid->horizontalHeader();
+    for (int v = 0; v < h->count(); ++v)
+        if (!h->isSectionHidden(h->logicalIndex(v)))
+            out << grid->model()->headerData(h->logicalIndex(v), Qt::Horizontal).toString();
+    return out;
+}
+
+class AddressWindows : public ::testing::Test {
+protected:
+    AddressWindows() : session(port) {
+        session.dataFolder = data.path();
+        session.companyName = QStringLiteral("DEMO");
+        QDir().mkpath(session.lockFolder());
+        session.global.open(data.createShared());
+        data.createCompany();
+        session.tableStamps = InstallTableStamps(session);
+        if (OpenCompanyDatabase(session) != 0)
+            ADD_FAILURE() << "company not opened";
+        elektro = addAddress(QStringLiteral("Elektro Čech s.r.o."), QStringLiteral("Brno"));
+        chata = addAddress(QStringLiteral("Chata Horní"), QStringLiteral("Aš"));
+        cihla = addAddress(QStringLiteral("Cihelna Hulín"), QStringLiteral("Hulín"));
+        session.global.execute(QStringLiteral("INSERT INTO Mista (PSC, Misto) VALUES ('60200', 'Brno')"));
+        for (const char* level : {"VO", "MO"})
+            session.agenda.execute(
+                QStringLiteral("INSERT INTO CenHlad (Zkratka, Popis, Hodnota, TypHodnoty, "
+                               "VychCena, Zaok, SDPH, Prepocitat) VALUES (:Z, '', 5, 0, 0, 0, "
+                               "False, True)"),
+                {{QStringLiteral("Z"), QString::fromLatin1(level)}});
+        window = std::make_unique<TfrmAdresar>(session);
+        port.clear();
+    }
+    ~AddressWindows() override { window.reset(); }
+
+    qint64 addAddress(const QString& nazev, const QString& misto) {
+        session.agenda.execute(QStringLiteral("INSERT INTO Adresar (Nazev, Misto) VALUES (:N, :M)"),
+                               {{QStringLiteral("N"), nazev}, {QStringLiteral("M"), misto}});
+        return session.agenda.lastInsertId();
+    }
+    QString text(const QString& sql) {
+        const db::ResultSet rs = session.agenda.select(sql);
+        return rs.rowCount ? rs.at(0, 0).toString() : QString();
+    }
+    QTableView* grid() { return child<QTableView>(window.get(), "grAdresar"); }
+    int column(const char* field) {
+        return static_cast<PriceListModel*>(grid()->model())->columnOfField(QLatin1String(field));
+    }
+
+    ScriptedPort port;
+    test::TempData data;
+    Session session;
+    std::unique_ptr<TfrmAdresar> window;
+    qint64 elektro = 0, chata = 0, cihla = 0;
+};
+
+TEST_F(AddressWindows, ListShowsTheColumnsSortsByTitleAndFindsWhatIsTyped) {
+    onModal("TfrmAdresar", [this](QWidget* w) {
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Adresář firem"));
+        EXPECT_EQ(titles(grid()),
+                  (QStringList{QStringLiteral("Název"), QStringLiteral("Ulice"), QStringLiteral("Místo"),
+                               QStringLiteral("PSČ"), QStringLiteral("Stát"), QStringLiteral("IČ"),
+                               QStringLiteral("Telefon"), QStringLiteral("Fax"), QStringLiteral("E-mail"),
+                               QStringLiteral("Internet"), QStringLiteral("EAN kód")}));
+        EXPECT_EQ(grid()->horizontalHeader()->sectionSize(column("Nazev")), 205);
+        // Czech order: ch after h.
+        EXPECT_EQ(columnTexts(grid(), column("Nazev")),
+                  (QStringList{QStringLiteral("Cihelna Hulín"), QStringLiteral("Elektro Čech s.r.o."),
+                               QStringLiteral("Chata Horní")}));
+        EXPECT_FALSE(child<QPushButton>(w, "btnOK")->isVisible());
+
+        QTest::keyClicks(grid(), QStringLiteral("ch"));
+        auto* find = child<QLineEdit>(w, "edtHledat");
+        EXPECT_TRUE(find->isVisible());
+        EXPECT_EQ(find->text(), QStringLiteral("ch"));
+        EXPECT_EQ(window->book().currentId(), chata);
+        QTest::keyClick(find, Qt::Key_Tab);
+        EXPECT_FALSE(find->isVisible());
+
+        QHeaderView* header = grid()->horizontalHeader();
+        const int misto = column("Misto");
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(misto) + 6, header->height() / 2));
+        EXPECT_EQ(header->visualIndex(misto), 0) << "the sorted column moves to the front";
+        EXPECT_EQ(columnTexts(grid(), misto),
+                  (QStringList{QStringLiteral("Aš"), QStringLiteral("Brno"), QStringLiteral("Hulín")}));
+        EXPECT_EQ(window->book().currentId(), chata) << "sorting keeps the address";
+        EXPECT_EQ(grid()->currentIndex().row(), 0);
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    EXPECT_EQ(window->ShowAddressList(0, true), 2);
+}
+
+TEST_F(AddressWindows, PickModeShowsOkAndEnterChooses) {
+    onModal("TfrmAdresar", [this](QWidget* w) {
+        EXPECT_TRUE(child<QPushButton>(w, "btnOK")->isVisible());
+        grid()->setCurrentIndex(grid()->model()->index(1, 0));
+        QTest::keyClick(grid(), Qt::Key_Return);
+    });
+    EXPECT_EQ(window->ShowAddressList(1, false), 1);
+    EXPECT_EQ(window->book().currentId(), elektro);
+}
+
+TEST_F(AddressWindows, NewAddressIsTypedIntoTheCardAndTheTownComesFromThePostalCode) {
+    onModal("TfrmAdresar", [this](QWidget* w) {
+        onModal("TfrmAdrKart", [this](QWidget* card) {
+            EXPECT_EQ(card->windowTitle(), QStringLiteral("Karta adresy"));
+            // The level is chosen from the level list, never typed.
+            auto* level = child<QLineEdit>(card, "edtCenHladina");
+            EXPECT_TRUE(level->isReadOnly());
+            onModal("TfrmCenHlad", [](QWidget* list) {
+                auto* grid = child<QTableView>(list, "grCenHlad");
+                EXPECT_EQ(grid->currentIndex().data().toString(), QStringLiteral("MO"));
+                QTest::keyClick(grid, Qt::Key_Down);
+                QTest::keyClick(grid, Qt::Key_Return);
+            });
+            QTest::mouseClick(child<QPushButton>(card, "btnHladina"), Qt::LeftButton);
+            EXPECT_EQ(level->text(), QStringLiteral("VO"));
+            QApplication::setActiveWindow(card); // the offscreen platform does not give it back
+            EXPECT_EQ(child<QLineEdit>(card, "edtNazev")->maxLength(), 50);
+            // Enter in the note is a new line, not OK.
+            auto* note = child<QPlainTextEdit>(card, "memPoznamka");
+            note->setFocus();
+            note->insertPlainText(QStringLiteral("první"));
+            QTest::keyClick(note, Qt::Key_Return);
+            note->insertPlainText(QStringLiteral("druhý"));
+            EXPECT_TRUE(card->isVisible());
+            auto* psc = child<QLineEdit>(card, "edtPsc");
+            psc->setFocus();
+            QTest::keyClicks(psc, QStringLiteral("602 00"));
+            child<QLineEdit>(card, "edtUlice")->setFocus(); // leaves the postal code
+            EXPECT_EQ(child<QLineEdit>(card, "edtMisto")->text(), QStringLiteral("Brno"));
+            // OK without a name stays, with the focus in the name.
+            QTest::mouseClick(child<QPushButton>(card, "btnOK"), Qt::LeftButton);
+            EXPECT_TRUE(card->isVisible());
+            EXPECT_EQ(port.texts(ScriptedPort::Kind::Information),
+                      QStringList{QStringLiteral("Musíte vyplnit název adresy.")});
+            auto* nazev = child<QLineEdit>(card, "edtNazev");
+            EXPECT_EQ(QApplication::focusWidget(), nazev);
+            nazev->insert(QStringLiteral("Nová firma")); // typed: keyClicks knows no accents
+            QTest::keyClick(nazev, Qt::Key_Return);
+        });
+        QTest::keyClick(w, Qt::Key_P, Qt::AltModifier);
+        EXPECT_EQ(window->book().addresses().field(QStringLiteral("Nazev")).toString(),
+                  QStringLiteral("Nová firma"));
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    window->ShowAddressList(0, true);
+    EXPECT_EQ(
+        text(QStringLiteral("SELECT Psc || ' ' || Misto || ' ' || CenHladina || ' ' || Poznamka FROM Adresar "
+                            "WHERE Nazev = 'Nová firma'")),
+        QStringLiteral("602 00 Brno VO první\ndruhý"));
+}
+
+TEST_F(AddressWindows, ContactIsAddedThroughItsDialogAndShownInTheCard) {
+    onModal("TfrmAdresar", [this](QWidget* w) {
+        onModal("TfrmAdrKart", [this](QWidget* card) {
+            auto* add = child<QPushButton>(card, "btnPridatKontakt");
+            EXPECT_FALSE(child<QPushButton>(card, "btnOpravitKontakt")->isEnabled());
+            onModal("TfrmKontakt", [this](QWidget* d) {
+                auto* before = child<QComboBox>(d, "cbxTitulPred");
+                EXPECT_EQ(before->count(), 13);
+                EXPECT_EQ(before->itemText(0), QStringLiteral("Doc."));
+                EXPECT_EQ(child<QComboBox>(d, "cbxTitulZa")->itemText(1), QStringLiteral("DrSc."));
+                EXPECT_TRUE(child<QCheckBox>(d, "chkZobrazit")->isChecked()) << "the first contact";
+                // OK without a surname stays.
+                QTest::mouseClick(child<QPushButton>(d, "btnOK"), Qt::LeftButton);
+                EXPECT_TRUE(d->isVisible());
+                EXPECT_EQ(port.texts(ScriptedPort::Kind::Information),
+                          QStringList{QStringLiteral("Musíte vyplnit alespoň Příjmení.")});
+                before->setEditText(QStringLiteral("Ing."));
+                child<QLineEdit>(d, "edtPrijmeni")->insert(QStringLiteral("Dvořák"));
+                QTest::keyClicks(child<QLineEdit>(d, "edtMobil"), QStringLiteral("777 123 456"));
+                QTest::mouseClick(child<QPushButton>(d, "btnOK"), Qt::LeftButton);
+            });
+            QTest::mouseClick(add, Qt::LeftButton);
+            auto* contacts = child<QTableView>(card, "grKontakty");
+            ASSERT_EQ(contacts->model()->rowCount(), 1);
+            EXPECT_EQ(contacts->model()->index(0, 0).data().toString(), QStringLiteral("Dvořák"));
+            EXPECT_TRUE(child<QPushButton>(card, "btnOpravitKontakt")->isEnabled());
+            QTest::mouseClick(child<QPushButton>(card, "btnOK"), Qt::LeftButton);
+        });
+        QTest::keyClick(grid(), Qt::Key_Return); // edits in browse mode
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    window->ShowAddressList(0, true);
+    EXPECT_EQ(text(QStringLiteral("SELECT TitulPred || ' ' || Prijmeni || ' ' || Mobil || ' ' || Zobrazit "
+                                  "FROM Kontakty WHERE CisloAdr = ") +
+                   QString::number(cihla)),
+              QStringLiteral("Ing. Dvořák 777 123 456 1"));
+}
+
+TEST_F(AddressWindows, ReadOnlyCardHidesOkAndSaysSoInItsTitle) {
+    session.currentUser.levels[static_cast<int>(Module::AddressBook)] = AccessLevel::ReadOnly;
+    onModal("TfrmAdresar", [this](QWidget* w) {
+        EXPECT_TRUE(child<QPushButton>(w, "btnOpravit")->isEnabled());
+        onModal("TfrmAdrKart", [](QWidget* card) {
+            EXPECT_EQ(card->windowTitle(), QStringLiteral("Karta adresy - prohlížení"));
+            EXPECT_FALSE(child<QPushButton>(card, "btnOK")->isVisible());
+            QTest::keyClick(card, Qt::Key_Escape);
+        });
+        QTest::keyClick(w, Qt::Key_O, Qt::AltModifier);
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    window->ShowAddressList(0, true);
+    EXPECT_EQ(port.shown(), QStringList{QStringLiteral("information: Záznam je k dispozici pouze pro čtení, "
+                                                       "provedené změny nebude možné uložit.")});
+}
+
+TEST_F(AddressWindows, DeleteKeyAsksAndRemovesTheAddress) {
+    onModal("TfrmAdresar", [this](QWidget* w) {
+        port.answer(true);
+        QTest::keyClick(grid(), Qt::Key_Delete);
+        EXPECT_EQ(grid()->model()->rowCount(), 2);
+        EXPECT_EQ(window->book().currentId(), elektro) << "the neighbour becomes current";
+        EXPECT_EQ(grid()->currentIndex().row(), 0);
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    window->ShowAddressList(0, true);
+    EXPECT_EQ(port.shown(), QStringList{QStringLiteral("question: Opravdu chcete vyjmout adresu?")});
+}
+
+TEST_F(AddressWindows, PostalCodeListPicksIntoTheCardAndItsDetailStoresCodesWithoutSpaces) {
+    session.global.execute(QStringLiteral("INSERT INTO Mista (PSC, Misto) VALUES ('11000', 'Praha')"));
+    onModal("TfrmAdresar", [this](QWidget* w) {
+        onModal("TfrmAdrKart", [this](QWidget* card) {
+            onModal("TfrmPsc", [this](QWidget* list) {
+                EXPECT_EQ(list->windowTitle(), QStringLiteral("Seznam PSČ"));
+                auto* codes = child<QTableView>(list, "grPsc");
+                EXPECT_EQ(codes->model()->rowCount(), 2);
+                // A new code typed with a space is stored without it.
+                onModal("TfrmPscDetail", [](QWidget* d) {
+                    QTest::keyClicks(child<QLineEdit>(d, "edtPsc"), QStringLiteral(" 798 12 "));
+                    QTest::mouseClick(child<QPushButton>(d, "btnOK"), Qt::LeftButton);
+                    EXPECT_TRUE(d->isVisible()) << "no town yet";
+                    EXPECT_EQ(child<QLineEdit>(d, "edtPsc")->text(), QStringLiteral("79812"));
+                    child<QLineEdit>(d, "edtMisto")->insert(QStringLiteral("Kobeřice"));
+                    QTest::mouseClick(child<QPushButton>(d, "btnOK"), Qt::LeftButton);
+                });
+                QTest::keyClick(list, Qt::Key_P, Qt::AltModifier);
+                EXPECT_EQ(codes->model()->rowCount(), 3);
+                QTest::keyClicks(codes, QStringLiteral("110"));
+                QTest::keyClick(child<QLineEdit>(list, "edtHledat"), Qt::Key_Tab);
+                QTest::keyClick(codes, Qt::Key_Return);
+            });
+            QTest::mouseClick(child<QPushButton>(card, "btnPsc"), Qt::LeftButton);
+            EXPECT_EQ(child<QLineEdit>(card, "edtPsc")->text(), QStringLiteral("11000"));
+            EXPECT_EQ(child<QLineEdit>(card, "edtMisto")->text(), QStringLiteral("Praha"));
+            QTest::keyClick(card, Qt::Key_Escape);
+        });
+        QTest::keyClick(w, Qt::Key_P, Qt::AltModifier);
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    window->ShowAddressList(0, true);
+    const db::ResultSet rs = session.global.select(QStringLiteral("SELECT PSC FROM Mista WHERE Misto = :M"),
+                                                   {{QStringLiteral("M"), QStringLiteral("Kobeřice")}});
+    ASSERT_EQ(rs.rowCount, 1);
+    EXPECT_EQ(rs.at(0, 0).toString(), QStringLiteral("79812"));
+    EXPECT_EQ(port.texts(ScriptedPort::Kind::Information),
+              QStringList{QStringLiteral("Musíte vyplnit PSČ a Místo.")});
+}
+
+TEST_F(AddressWindows, LinkDialogBrowsesAndKeepsTheSharedFolderLink) {
+    const QString file = data.path() + QStringLiteral("mimo/Smlouva 2024.pdf");
+    QDir().mkpath(data.path() + QStringLiteral("mimo"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    LinkDialog d;
+    d.port = &port;
+    d.caption = QStringLiteral("Přidat odkaz na dokument");
+    d.copyVisible = true;
+    d.browseAtStart = true;
+    d.sharedFolder = QStringLiteral("/data/Dokumenty/DEMO/3/");
+    TfrmOdkaz dialog(port);
+    QString startedIn = QStringLiteral("<not asked>");
+    dialog.chooseFile = [&](const QString& folder) {
+        startedIn = folder;
+        return file;
+    };
+    onModal("TfrmOdkaz", [&](QWidget* w) {
+        QTest::qWait(20); // the file dialog opens as soon as the dialog shows
+        EXPECT_EQ(child<QLineEdit>(w, "edtOdkaz")->text(), file);
+        EXPECT_EQ(child<QLineEdit>(w, "edtPopis")->text(), QStringLiteral("Smlouva 2024"));
+        auto* link = child<QLineEdit>(w, "edtOdkaz");
+        link->setText(QStringLiteral("%sdilena_slozka%Smlouva 2024.pdf"));
+        EXPECT_FALSE(child<QPushButton>(w, "btnProchazet")->isEnabled());
+        EXPECT_EQ(child<QLineEdit>(w, "edtSdilenaSlozka")->text(), QStringLiteral("/data/Dokumenty/DEMO/3/"));
+        link->setText(file);
+        child<QCheckBox>(w, "chkKopirovat")->setChecked(true);
+        QTest::mouseClick(child<QPushButton>(w, "btnOK"), Qt::LeftButton);
+    });
+    ASSERT_TRUE(dialog.showLink(d));
+    EXPECT_EQ(startedIn, QString());
+    EXPECT_EQ(d.link, file);
+    EXPECT_TRUE(d.copyChecked);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Přidat odkaz na dokument"));
+}
+
+} // namespace

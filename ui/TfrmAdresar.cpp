@@ -1,0 +1,287 @@
+#include "ui/TfrmAdresar.h"
+
+#include "addressbook/Grids.h"
+#include "ui/AddressGrids.h"
+#include "ui/Command.h"
+#include "ui/DesktopServices.h"
+#include "ui/GridLayout.h"
+#include "ui/PriceLevelWindows.h"
+#include "ui/PriceListModel.h"
+#include "ui/TfrmAdrKart.h"
+#include "ui/TfrmKontakt.h"
+#include "ui/TfrmOdkaz.h"
+#include "ui/TfrmPsc.h"
+#include "ui/WindowRules.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace orv::addressbook;
+
+namespace orv::ui {
+
+namespace {
+
+QWidget* ownerOf(QWidget* fallback) {
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal ? modal : fallback;
+}
+
+QPushButton* commandButton(QWidget* parent, const char* name, const QString& caption,
+                           const QString& tip = {}) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::NoFocus);
+    if (!tip.isEmpty())
+        b->setToolTip(tip);
+    return b;
+}
+
+QAction* keyAction(QWidget* owner, const char* name, const QKeySequence& key) {
+    auto* a = new QAction(owner);
+    a->setObjectName(QLatin1String(name));
+    a->setShortcut(key);
+    owner->addAction(a);
+    return a;
+}
+
+} // namespace
+
+// The address book's cards and dialogs, each made afresh over the window
+// that is active when it opens.
+class TfrmAdresar::Views : public AddressCardView,
+                           public ContactDialogView,
+                           public LinkDialogView,
+                           public PostalCodeListView,
+                           public PostalCodeDetailView {
+public:
+    Views(Session& session, QWidget* fallback) : m_session(session), m_fallback(fallback) {}
+
+    bool exec(AddressCard& card) override {
+        TfrmAdrKart window(m_session, ownerOf(m_fallback));
+        return window.showCard(card);
+    }
+    bool exec(ContactDialog& dialog) override {
+        TfrmKontakt window(*m_session.port, ownerOf(m_fallback));
+        return window.showContact(dialog);
+    }
+    bool exec(LinkDialog& dialog) override {
+        TfrmOdkaz window(*m_session.port, ownerOf(m_fallback));
+        return window.showLink(dialog);
+    }
+    int exec(PostalCodeList& list) override {
+        TfrmPsc window(*m_session.port, ownerOf(m_fallback));
+        m_psc = &window;
+        const int result = window.showList(list);
+        m_psc = nullptr;
+        return result;
+    }
+    void rowsChanged() override {
+        if (m_psc)
+            m_psc->rowsChanged();
+    }
+    bool exec(PostalCodeDetail& detail) override {
+        TfrmPscDetail window(*m_session.port, ownerOf(m_fallback));
+        return window.showDetail(detail);
+    }
+
+    DesktopServices desktop;
+
+private:
+    Session& m_session;
+    QWidget* m_fallback;
+    TfrmPsc* m_psc = nullptr;
+};
+
+TfrmAdresar::TfrmAdresar(Session& session, UserSettings* settings, QWidget* parent)
+    : QDialog(parent), m_session(session), m_settings(settings), m_book(AddressBookOf(session)),
+      m_views(std::make_unique<Views>(session, this)) {
+    setObjectName(QStringLiteral("TfrmAdresar"));
+    setWindowTitle(QStringLiteral("Adresář firem"));
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    setSizeGripEnabled(true);
+    resize(1120, 600);
+
+    AddressBookViews views;
+    views.list = this;
+    views.card = m_views.get();
+    views.contact = m_views.get();
+    views.link = m_views.get();
+    views.postalList = m_views.get();
+    views.postalDetail = m_views.get();
+    views.desktop = &m_views->desktop;
+    views.choosePriceLevel = [this](const QString& code) -> std::optional<QString> {
+        PriceLevelDialogs dialogs(this, *m_session.port);
+        pricelist::PriceLevel chosen;
+        if (pricelist::ShowPriceLevels(m_session, dialogs.views(), true, code, false, &chosen) != 1)
+            return std::nullopt;
+        return chosen.zkratka;
+    };
+    m_book.setViews(views);
+
+    build();
+    ApplyColumnWidths(m_grid, AddressListGrid().columns);
+    if (m_settings)
+        bindSettings();
+}
+
+TfrmAdresar::~TfrmAdresar() {
+    // The session outlives the window: the book must not call it any more.
+    m_book.setViews({});
+}
+
+void TfrmAdresar::build() {
+    auto* commands = new QHBoxLayout;
+    commands->setSpacing(4);
+    m_ok = commandButton(this, "btnOK", QStringLiteral("Přenést adresu do nabídky (Enter)"));
+    m_ok->hide();
+    QPushButton* add = commandButton(this, "btnPridat", QStringLiteral("Přidat"), QStringLiteral("Alt+P"));
+    m_edit = commandButton(this, "btnOpravit", QStringLiteral("Opravit"), QStringLiteral("Alt+O"));
+    m_copy = commandButton(this, "btnKopirovat", QStringLiteral("Kopírovat"));
+    m_delete = commandButton(this, "btnVyjmout", QStringLiteral("Vyjmout"), QStringLiteral("Alt+V"));
+    QPushButton* refresh = commandButton(this, "btnObnovit", QStringLiteral("Obnovit"), QStringLiteral("F5"));
+    QPushButton* close = commandButton(this, "btnZavrit", QStringLiteral("Zavřít"), QStringLiteral("Esc"));
+    commands->addWidget(m_ok);
+    for (QPushButton* b : {add, m_edit, m_copy, m_delete, refresh})
+        commands->addWidget(b);
+    commands->addStretch(1);
+    commands->addWidget(close);
+
+    m_grid = new ListGrid(this);
+    m_grid->setObjectName(QStringLiteral("grAdresar"));
+    m_model = new PriceListModel(m_book.addresses(), AddressListGrid().columns, this);
+    m_model->isMarked = [this](qint64 id) { return m_book.isMarked(id); };
+    m_grid->setModel(m_model);
+    m_find = new FindBox(this, "edtHledat", m_grid);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(4);
+    layout->addLayout(commands);
+    layout->addWidget(m_find, 0, Qt::AlignLeft);
+    layout->addWidget(m_grid, 1);
+
+    const auto cmd = [this](auto command) { return guarded(*m_session.port, std::move(command)); };
+    connectOnce(m_ok, cmd([this] { confirm(); }));
+    connectOnce(add, cmd([this] { m_book.add(); }));
+    connectOnce(m_edit, cmd([this] { m_book.edit(); }));
+    connectOnce(m_copy, cmd([this] { m_book.copy(); }));
+    connectOnce(m_delete, cmd([this] { m_book.remove(); }));
+    connectOnce(refresh, cmd([this] { m_book.refresh(); }));
+    connect(close, &QPushButton::clicked, this, [this] { done(2); });
+    for (const auto& [name, key, button] :
+         {std::tuple{"acPridat", QKeySequence(Qt::ALT | Qt::Key_P), add},
+          std::tuple{"acOpravit", QKeySequence(Qt::ALT | Qt::Key_O), m_edit},
+          std::tuple{"acVyjmout", QKeySequence(Qt::ALT | Qt::Key_V), m_delete},
+          std::tuple{"acObnovit", QKeySequence(Qt::Key_F5), refresh}}) {
+        QPushButton* b = button;
+        connect(keyAction(this, name, key), &QAction::triggered, this, [b] {
+            if (b->isEnabled())
+                b->click();
+        });
+    }
+    underlineAltLetter(add, QLatin1Char('P'));
+    underlineAltLetter(m_edit, QLatin1Char('O'));
+    underlineAltLetter(m_delete, QLatin1Char('V'));
+    deleteKeyPresses(m_grid, m_delete);
+
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            cmd([this](const QModelIndex& current) {
+                if (!m_syncing && current.isValid())
+                    m_book.setCurrentRow(current.row());
+            }));
+    m_grid->onEnter = cmd([this] { activate(); });
+    connect(m_grid, &QTableView::doubleClicked, this, cmd([this] { activate(); }));
+    m_grid->onType = cmd([this](const QString& t) { m_find->open(t); });
+    m_grid->onToggleMark = cmd([this](int row) { toggleMark(row); });
+    m_grid->onMarkRange = cmd([this](int from, int to) {
+        for (int row = from; row <= to; ++row)
+            if (const qint64 id = m_model->idAt(row))
+                m_book.setMarked(id, true);
+    });
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, cmd([this](int section) {
+                const GridColumn& c = AddressListGrid().columns[static_cast<std::size_t>(section)];
+                if (!c.sortable)
+                    return;
+                m_book.sort(c.fieldName);
+                MoveSortedSection(m_grid, section, 0);
+            }));
+    connect(m_find, &QLineEdit::textChanged, this, cmd([this](const QString& text) {
+                if (!text.isEmpty())
+                    m_book.find(text);
+            }));
+}
+
+void TfrmAdresar::bindSettings() {
+    BindWindowPlacement(*m_settings, PlacedWindow::AddressList, this);
+    m_book.attachSettings(*m_settings);
+    m_settings->bind({[this] { ApplyGridLayout(m_grid, AddressListGrid(), *m_settings); },
+                      [this] { StoreGridLayout(m_grid, AddressListGrid(), *m_settings); }});
+    ApplyGridLayout(m_grid, AddressListGrid(), *m_settings);
+}
+
+int TfrmAdresar::ShowAddressList(int mode, bool closeAfter, qint64 addressId) {
+    return m_book.ShowAddressList(mode == 1 ? AddressListMode::Pick : AddressListMode::Browse, closeAfter,
+                                  addressId);
+}
+
+int TfrmAdresar::exec(AddressBook&) {
+    m_ok->setDefault(m_book.mode() == AddressListMode::Pick);
+    rowsChanged();
+    return QDialog::exec();
+}
+
+void TfrmAdresar::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    m_grid->setFocus();
+}
+
+void TfrmAdresar::rowsChanged() {
+    m_syncing = true;
+    m_model->reset();
+    const db::Query& q = m_book.addresses();
+    m_grid->showRow(q.isOpen() && !q.eof() ? q.position() : -1);
+    m_syncing = false;
+    buttonsChanged();
+}
+
+void TfrmAdresar::marksChanged() {
+    m_grid->viewport()->update();
+}
+
+void TfrmAdresar::buttonsChanged() {
+    const AddressListButtons b = m_book.buttons();
+    m_ok->setVisible(b.okVisible);
+    m_ok->setEnabled(b.okEnabled);
+    m_edit->setEnabled(b.editEnabled);
+    m_copy->setEnabled(b.copyEnabled);
+    m_delete->setEnabled(b.deleteEnabled);
+}
+
+void TfrmAdresar::reject() {
+    m_find->close(false);
+    done(2);
+}
+
+void TfrmAdresar::confirm() {
+    if (m_book.ok())
+        done(1);
+}
+
+void TfrmAdresar::activate() {
+    if (m_book.activate())
+        done(1);
+}
+
+void TfrmAdresar::toggleMark(int row) {
+    if (const qint64 id = m_model->idAt(row))
+        m_book.setMarked(id, !m_book.isMarked(id));
+}
+
+} // namespace orv::ui

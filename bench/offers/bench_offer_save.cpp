@@ -151,7 +151,7 @@ sqlite3* rawOpen(const QString& file) {
 }
 
 // A header and the items inserted in one transaction; returns the new offer's ID.
-sqlite3_int64 rawInsertOffer(sqlite3* db, const std::vector<RawItem>& items) {
+[[gnu::noinline]] sqlite3_int64 rawInsertOffer(sqlite3* db, const std::vector<RawItem>& items) {
     check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db);
     check(sqlite3_exec(
               db,
@@ -175,8 +175,8 @@ sqlite3_int64 rawInsertOffer(sqlite3* db, const std::vector<RawItem>& items) {
 }
 
 // Reads the offer's rows, then writes header and items back in one transaction.
-void rawOpenAndSave(sqlite3* db, sqlite3_int64 id, const std::vector<RawItem>& items,
-                    std::vector<double>* readTime) {
+[[gnu::noinline]] void rawOpenAndSave(sqlite3* db, sqlite3_int64 id, const std::vector<RawItem>& items,
+                                      std::vector<double>* readTime) {
     QElapsedTimer t;
     t.start();
     const std::string where = std::to_string(id);
@@ -245,6 +245,23 @@ private:
     int m_fd = -1;
 };
 
+// Each measured step of ours is a function of its own, so that a profiler
+// can count its instructions alone (valgrind --tool=callgrind): the time on a
+// machine shared with other builds moves by more than the difference.
+[[gnu::noinline]] SaveResult oursSaveNew(Session& session, OfferWorkingCopy& copy) {
+    return SaveOffer(session, copy, true);
+}
+[[gnu::noinline]] bool oursOpen(Session& session, qint64 id, OfferWorkingCopy& copy) {
+    return LoadOffer(session, id, false, copy);
+}
+[[gnu::noinline]] bool oursSaveExisting(Session& session, OfferWorkingCopy& copy) {
+    return SaveOffer(session, copy, false).saved;
+}
+[[gnu::noinline]] bool oursOpenSaveWithHistory(Session& session, qint64 id) {
+    OfferWorkingCopy again;
+    return LoadOffer(session, id, false, again) && SaveOffer(session, again, false).saved;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -293,7 +310,7 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         long long i0 = counter.now();
         t.start();
-        const SaveResult saved = SaveOffer(session, copy, true);
+        const SaveResult saved = oursSaveNew(session, copy);
         newOffer.ours.push_back(seconds(t));
         newOffer.oursInstr.push_back(static_cast<double>(counter.now() - i0));
         if (!saved.saved)
@@ -309,11 +326,11 @@ int main(int argc, char** argv) {
         i0 = counter.now();
         t.start();
         OfferWorkingCopy open;
-        if (!LoadOffer(session, lastId, false, open))
+        if (!oursOpen(session, lastId, open))
             return 1;
         openOnly.ours.push_back(seconds(t));
         open.header.Popis = QStringLiteral("změna");
-        if (!SaveOffer(session, open, false).saved)
+        if (!oursSaveExisting(session, open))
             return 1;
         openSave.ours.push_back(seconds(t));
         openSave.oursInstr.push_back(static_cast<double>(counter.now() - i0));
@@ -326,9 +343,7 @@ int main(int argc, char** argv) {
         // The same with the detailed history, which also stores a copy of the header and the items.
         host->values().historyLevel = HistoryLevel::Detailed;
         t.start();
-        OfferWorkingCopy again;
-        LoadOffer(session, lastId, false, again);
-        if (!SaveOffer(session, again, false).saved)
+        if (!oursOpenSaveWithHistory(session, lastId))
             return 1;
         openSaveHistory.ours.push_back(seconds(t));
     }

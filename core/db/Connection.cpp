@@ -543,6 +543,13 @@ bool Connection::hasTable(const QString& table) {
     return rs.at(0, 0).toInt() > 0;
 }
 
+bool Connection::hasIndex(const QString& index) {
+    const ResultSet rs =
+        select(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name LIKE :Name"),
+               {{QStringLiteral("Name"), index}});
+    return rs.at(0, 0).toInt() > 0;
+}
+
 void Connection::allowEmptyText(const QString& table, const QString& column) {
     for (const CatalogueEntry& e : columnCatalogue())
         if (e.table.compare(table, Qt::CaseInsensitive) == 0 &&

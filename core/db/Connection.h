@@ -103,6 +103,7 @@ public:
     // All pairs of table name and column name of the file.
     std::vector<CatalogueEntry> columnCatalogue();
     bool hasTable(const QString& table);
+    bool hasIndex(const QString& index);
     // Marks a text column as accepting the empty text.  The engine always
     // keeps empty text distinct from null; this checks the column exists.
     void allowEmptyText(const QString& table, const QString& column);

@@ -2,9 +2,11 @@
 
 #include "core/db/PresenceLock.h"
 #include "core/db/Statements.h"
+#include "core/schema/Schema.h"
 #include "core/schema/Upgrade.h"
 
 #include <QFileInfo>
+#include <QtGlobal>
 
 namespace orv {
 
@@ -36,6 +38,12 @@ int OpenCompanyDatabase(Session& session) {
         session.agenda.open(file);
         if (UpgradeCompanyDatabase(session) != 0)
             return -1;
+        try {
+            schema::EnsureCompanyIndexes(session.agenda);
+        } catch (const db::DbError& e) {
+            // Only speed is lost; another station may hold the file busy now.
+            qWarning("Company indexes not created: %s", qPrintable(e.text()));
+        }
         port.showBusy(busyText());
 
         for (const auto& step : session.companyOpened) {

@@ -288,11 +288,38 @@ QString createTableSql(const Table& table) {
     return sql + QLatin1Char(')');
 }
 
+namespace {
+
+// Child rows are read by their owner: an offer's items and links, an
+// address's contacts and links, a price group's levels.
+struct ChildIndex {
+    const char* name;
+    const char* table;
+    const char* column;
+};
+constexpr ChildIndex kChildIndexes[] = {
+    {"NabPolozkyCisloNab", "NabPolozky", "CisloNab"},  {"DokumentyNabCisloNab", "DokumentyNab", "CisloNab"},
+    {"KontaktyCisloAdr", "Kontakty", "CisloAdr"},      {"DokumentyCisloAdr", "Dokumenty", "CisloAdr"},
+    {"CenSkupPolIDCenSkup", "CenSkupPol", "IDCenSkup"},
+};
+
+} // namespace
+
+void EnsureCompanyIndexes(db::Connection& connection) {
+    for (const ChildIndex& i : kChildIndexes) {
+        if (!connection.hasIndex(QLatin1String(i.name)) && connection.hasTable(QLatin1String(i.table)))
+            connection.execute(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                                   .arg(QLatin1String(i.name), QLatin1String(i.table), QLatin1String(i.column)));
+    }
+}
+
 void createSchema(db::Connection& connection, DatabaseKind kind) {
     for (const Table& t : tables(kind))
         connection.execute(createTableSql(t));
-    if (kind == DatabaseKind::Company)
+    if (kind == DatabaseKind::Company) {
         connection.execute(QStringLiteral("CREATE INDEX ObjectTypeAndID ON Akce (ObjectType,ObjectID)"));
+        EnsureCompanyIndexes(connection);
+    }
     connection.execute(QStringLiteral("INSERT INTO Verze (VerID) VALUES (:VerID)"),
                        {{QStringLiteral("VerID"), kind == DatabaseKind::Shared ? kSharedVersion : kCompanyVersion}});
 }

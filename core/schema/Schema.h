@@ -46,6 +46,10 @@ QString createTableSql(const Table& table);
 // row.  The caller runs it inside a transaction.
 void createSchema(db::Connection& connection, DatabaseKind kind);
 
+// Creates the indexes of the company's child tables that are missing (files
+// made before they existed).  They serve speed only: the version stays.
+void EnsureCompanyIndexes(db::Connection& connection);
+
 // Writes a new, empty database file of the current version: the schema, and
 // for the shared database its one KonfigTab row.  Raises db::DbError.
 void CreateEmptyDatabase(const QString& file, DatabaseKind kind);

@@ -309,3 +309,26 @@ TEST_F(UpgradeFixture, StaleStampsAreClearedOnlyWhenNobodyHasTheCompanyOpen) {
 }
 
 } // namespace
+
+TEST_F(UpgradeFixture, OpeningCompanyAddsTheMissingChildIndexesWithoutChangingTheVersion) {
+    const QString file = data.createCompany();
+    exec(file, {QStringLiteral("DROP INDEX NabPolozkyCisloNab"), QStringLiteral("DROP INDEX KontaktyCisloAdr")});
+    ASSERT_EQ(OpenCompanyDatabase(session), 0);
+    EXPECT_EQ(version(session.agenda), schema::kCompanyVersion);
+    // The owner's rows are found through the index, not by reading every row.
+    const struct {
+        const char* sql;
+        const char* index;
+    } lookups[] = {
+        {"SELECT * FROM NabPolozky WHERE CisloNab = 1", "NabPolozkyCisloNab"},
+        {"SELECT * FROM DokumentyNab WHERE CisloNab = 1", "DokumentyNabCisloNab"},
+        {"SELECT * FROM Kontakty WHERE CisloAdr = 1", "KontaktyCisloAdr"},
+        {"SELECT * FROM Dokumenty WHERE CisloAdr = 1", "DokumentyCisloAdr"},
+        {"SELECT * FROM CenSkupPol WHERE IDCenSkup = 1", "CenSkupPolIDCenSkup"},
+    };
+    for (const auto& l : lookups) {
+        const ResultSet plan = session.agenda.select(QStringLiteral("EXPLAIN QUERY PLAN ") + QLatin1String(l.sql));
+        EXPECT_TRUE(plan.at(0, plan.indexOf(QStringLiteral("detail"))).toString().contains(QLatin1String(l.index)))
+            << l.sql;
+    }
+}

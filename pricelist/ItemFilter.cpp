@@ -138,9 +138,9 @@ bool ApplyItemFilter(Session& session, ItemFilterDialog& dialog, ItemFilterView&
         items.clearFilter();
         return true;
     }
-    const QString text = ItemFilterText(dialog.entries);
-    items.clearFilter();
-    const QString refused = items.setFilter(text);
+    // Setting the new text replaces the old one and reads the rows once; a refused text leaves the
+    // rows unfiltered.
+    const QString refused = items.setFilter(ItemFilterText(dialog.entries));
     if (!refused.isEmpty())
         session.port->warning(invalidFilterText());
     return true;

@@ -3,7 +3,8 @@
 // condition with bound values, the rows read again), beside bare sqlite3 evaluating the equivalent
 // WHERE clause as a careful engineer would write it (built-in LIKE for the description, instr() for the
 // separator-enclosed codes, rows into one reserved arena, bench/raw/RawRows.h). Both must find the same
-// rows; the best of several runs of each is printed with the ratio filter / raw.
+// rows; the best of several runs of each is printed with the ratio filter / raw.  Each run sets the
+// filter anew, so the rows are read again every time.
 // Usage: bench_identifier_filter [items] [runs]
 #include "bench/raw/RawRows.h"
 #include "core/Messages.h"
@@ -36,6 +37,16 @@ const char* const kIdentif[] = {
     "_MORAVEL_",    "_CU_",         "_LED_VENKOV_SVITEX_", "_NARTEX_", ""};
 const char* const kWords[] = {"Kabel CYKY", "Jistič",  "Zásuvka", "Vypínač",       "Svorka",
                               "Trubka",     "Krabice", "Čidlo",   "kabelový žlab", "Žárovka"};
+
+// Each measured step is a function of its own, so that a profiler can count its instructions alone
+// (valgrind --tool=callgrind --toggle-collect=filterOnce --toggle-collect=rawOnce).
+[[gnu::noinline]] QString filterOnce(db::Query& items, const QString& text) {
+    return items.setFilter(text);
+}
+
+[[gnu::noinline]] int rawOnce(sqlite3* raw, const char* sql) {
+    return rawbench::read(raw, sql).rowCount;
+}
 
 } // namespace
 
@@ -76,10 +87,9 @@ int main(int argc, char** argv) {
     double best = 1e9;
     int filtered = 0;
     for (int r = 0; r < runs; ++r) {
-        items.clearFilter();
         QElapsedTimer t;
         t.start();
-        const QString refused = items.setFilter(text);
+        const QString refused = filterOnce(items, text);
         best = std::min(best, seconds(t));
         if (!refused.isEmpty()) {
             std::fprintf(stderr, "filter refused: %s\n", qPrintable(refused));
@@ -97,9 +107,8 @@ int main(int argc, char** argv) {
     for (int r = 0; r < runs; ++r) {
         QElapsedTimer t;
         t.start();
-        const rawbench::Rows rows = rawbench::read(raw, rawSql);
+        rawRows = rawOnce(raw, rawSql);
         bestRaw = std::min(bestRaw, seconds(t));
-        rawRows = rows.rowCount;
     }
     sqlite3_close(raw);
 

@@ -11,6 +11,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -143,6 +144,8 @@ struct CompiledLike {
     bool anyStart = false; // leading "*"
     bool anyEnd = false;   // trailing "*"
     std::u32string literal;
+    std::string asciiLiteral; // the literal folded, when it is all ASCII
+    bool ascii = false;
     QString pattern; // for jetLike
 };
 
@@ -165,12 +168,45 @@ CompiledLike* compileLike(const unsigned char* p, std::size_t n) {
             break;
         }
     }
-    if (c->simple)
+    if (c->simple) {
         appendFolded(p + b, e - b, c->literal);
+        c->ascii = std::all_of(c->literal.begin(), c->literal.end(), [](char32_t ch) { return ch < 0x80; });
+        if (c->ascii)
+            c->asciiLiteral.assign(c->literal.begin(), c->literal.end());
+    }
     return c;
 }
 
+// An ASCII literal against an ASCII text folds byte by byte, nothing decoded.
+bool matchAscii(const CompiledLike& c, const unsigned char* t, std::size_t n) {
+    const std::string& lit = c.asciiLiteral;
+    const auto fold = [](unsigned char ch) { return ch >= 'A' && ch <= 'Z' ? char(ch + 32) : char(ch); };
+    const auto equalAt = [&](std::size_t at) {
+        for (std::size_t k = 0; k < lit.size(); ++k) {
+            if (fold(t[at + k]) != lit[k])
+                return false;
+        }
+        return true;
+    };
+    if (lit.size() > n)
+        return false;
+    if (c.anyStart && c.anyEnd) {
+        for (std::size_t at = 0; at + lit.size() <= n; ++at) {
+            if (equalAt(at))
+                return true;
+        }
+        return false;
+    }
+    if (c.anyStart)
+        return equalAt(n - lit.size());
+    if (c.anyEnd)
+        return equalAt(0);
+    return n == lit.size() && equalAt(0);
+}
+
 bool matchCompiled(const CompiledLike& c, const unsigned char* t, std::size_t n) {
+    if (c.ascii && std::all_of(t, t + n, [](unsigned char ch) { return ch < 0x80; }))
+        return matchAscii(c, t, n);
     thread_local std::u32string text;
     text.clear();
     appendFolded(t, n, text);
@@ -185,30 +221,26 @@ bool matchCompiled(const CompiledLike& c, const unsigned char* t, std::size_t n)
     return v == lit;
 }
 
+bool likeCompiled(const CompiledLike& c, sqlite3_value* text) {
+    if (!c.simple)
+        return jetLike(c.pattern, columnText(text));
+    return matchCompiled(c, sqlite3_value_text(text), static_cast<std::size_t>(sqlite3_value_bytes(text)));
+}
+
 void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
         return;
     }
-    auto* compiled = static_cast<CompiledLike*>(sqlite3_get_auxdata(ctx, 0));
-    if (!compiled) {
-        compiled =
-            compileLike(sqlite3_value_text(argv[0]), static_cast<std::size_t>(sqlite3_value_bytes(argv[0])));
-        sqlite3_set_auxdata(ctx, 0, compiled, [](void* p) { delete static_cast<CompiledLike*>(p); });
-        // SQLite may drop the data at once (a pattern that is no constant); read it back.
-        compiled = static_cast<CompiledLike*>(sqlite3_get_auxdata(ctx, 0));
-    }
-    if (!compiled) {
-        sqlite3_result_int(ctx, jetLike(columnText(argv[0]), columnText(argv[1])) ? 1 : 0);
+    if (const auto* cached = static_cast<const CompiledLike*>(sqlite3_get_auxdata(ctx, 0))) {
+        sqlite3_result_int(ctx, likeCompiled(*cached, argv[1]) ? 1 : 0);
         return;
     }
-    if (!compiled->simple) {
-        sqlite3_result_int(ctx, jetLike(compiled->pattern, columnText(argv[1])) ? 1 : 0);
-        return;
-    }
-    const auto* text = sqlite3_value_text(argv[1]);
-    sqlite3_result_int(
-        ctx, matchCompiled(*compiled, text, static_cast<std::size_t>(sqlite3_value_bytes(argv[1]))) ? 1 : 0);
+    CompiledLike* compiled =
+        compileLike(sqlite3_value_text(argv[0]), static_cast<std::size_t>(sqlite3_value_bytes(argv[0])));
+    sqlite3_result_int(ctx, likeCompiled(*compiled, argv[1]) ? 1 : 0);
+    // Handed over last: SQLite keeps it for the next rows of a constant pattern and may free it at once.
+    sqlite3_set_auxdata(ctx, 0, compiled, [](void* p) { delete static_cast<CompiledLike*>(p); });
 }
 
 // UCASE of the dialect: letters of every alphabet in upper case, so codes

@@ -307,6 +307,8 @@ TfrmRozpisIdentif::TfrmRozpisIdentif(MessagePort& port, bool purchasePricesVisib
         makeButton(this, "btnZavrit", QStringLiteral("Zavřít"), QStringLiteral("Zavřít toto okno (Esc)"));
     QPushButton* help =
         makeButton(this, "btnNapoveda", QStringLiteral("Nápověda"), QStringLiteral("Nápověda (F1)"));
+    // The program has no help pages yet; the button is there, greyed, as on the main window.
+    help->setEnabled(false);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(help);
     buttons->addStretch(1);

@@ -259,8 +259,6 @@ TfrmRozpisIdentif::TfrmRozpisIdentif(MessagePort& port, bool purchasePricesVisib
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    m_grid->setColumnHidden(2, !purchasePricesVisible);
-    m_grid->setColumnHidden(5, !purchasePricesVisible);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     auto* menu = new QMenu(this);
     QAction* all = menu->addAction(QStringLiteral("Označit vše (Ctrl+plus)"));
@@ -288,8 +286,11 @@ TfrmRozpisIdentif::TfrmRozpisIdentif(MessagePort& port, bool purchasePricesVisib
         m_sums[i]->setMinimumWidth(100);
         footer->addWidget(m_sums[i]);
     }
-    m_sums[0]->setVisible(purchasePricesVisible);
-    m_sums[3]->setVisible(purchasePricesVisible);
+    showPurchasePrices(purchasePricesVisible);
+    keyAction(this, QKeySequence(Qt::CTRL | Qt::Key_Q), [this] {
+        if (togglePurchasePrices)
+            showPurchasePrices(togglePurchasePrices());
+    });
 
     auto* note = new QLabel(
         QStringLiteral("Součet všech záznamů v tabulce nemusí souhlasit s celkovou cenou nabídky v těchto "
@@ -383,6 +384,13 @@ void TfrmRozpisIdentif::setMarked(int row, bool marked) {
         return;
     m_dialog->marked[static_cast<std::size_t>(row)] = marked;
     redraw();
+}
+
+void TfrmRozpisIdentif::showPurchasePrices(bool shown) {
+    m_grid->setColumnHidden(2, !shown);
+    m_grid->setColumnHidden(5, !shown);
+    m_sums[0]->setVisible(shown);
+    m_sums[3]->setVisible(shown);
 }
 
 void TfrmRozpisIdentif::markAll(bool marked) {

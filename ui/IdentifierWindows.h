@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -77,6 +79,10 @@ public:
     TfrmRozpisIdentif(MessagePort& port, bool purchasePricesVisible, QWidget* parent = nullptr);
     bool exec(IdentifierBreakdownDialog& dialog) override;
 
+    // Ctrl+Q: switches the purchase prices of the program and returns whether they are now shown; the
+    // purchase and profit columns follow. Unset: Ctrl+Q does nothing.
+    std::function<bool()> togglePurchasePrices;
+
     // "součet ozn." is remembered until the program ends.
     static bool s_sumMarked;
 
@@ -87,6 +93,7 @@ private:
     void redraw();
     void setMarked(int row, bool marked);
     void markAll(bool marked);
+    void showPurchasePrices(bool shown);
 
     MessagePort& m_port;
     IdentifierBreakdownDialog* m_dialog = nullptr;

@@ -244,10 +244,18 @@ TEST_F(IdentifierWindowsFixture, BreakdownShowsSumsOfMarkedRowsAndMarksTheOffer)
     onModal("TfrmRozpisIdentif", [&](QWidget* w) {
         EXPECT_EQ(child<QTableWidget>(w, "grRozpis")->rowCount(), 0);
         EXPECT_FALSE(child<QPushButton>(w, "btnOznacit")->isEnabled());
+        // Ctrl+Q hides the purchase price and the profit.
         EXPECT_FALSE(child<QTableWidget>(w, "grRozpis")->isColumnHidden(2));
+        QApplication::setActiveWindow(w);
+        QTest::keyClick(child<QTableWidget>(w, "grRozpis"), Qt::Key_Q, Qt::ControlModifier);
+        EXPECT_TRUE(child<QTableWidget>(w, "grRozpis")->isColumnHidden(2));
+        EXPECT_TRUE(child<QTableWidget>(w, "grRozpis")->isColumnHidden(5));
+        EXPECT_FALSE(child<QLabel>(w, "lblSoucetZisk")->isVisibleTo(w));
         child<QPushButton>(w, "btnZavrit")->click();
     });
     TfrmRozpisIdentif empty(port, true);
+    bool shown = true;
+    empty.togglePurchasePrices = [&shown] { return shown = !shown; };
     EXPECT_TRUE(ShowIdentifierBreakdown(session, empty, {{QString(), 1, 1, 1, 1, 1}}).empty());
     TfrmRozpisIdentif::s_sumMarked = false;
 }

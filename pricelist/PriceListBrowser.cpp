@@ -88,9 +88,10 @@ void KeepBrowseState(UserSettings& settings, const BrowseState& s) {
     settings.memo.setText(MemoKey::GroupPositions, EncodeGroupPositions(s.groupPositions));
 }
 
-PriceListBrowser::PriceListBrowser(Session& session, PriceListViews views)
+PriceListBrowser::PriceListBrowser(Session& session, PriceListViews views, IdentifierViews identifierViews)
     : m_session(session), m_views(views), m_groups(session.agenda), m_items(session.agenda),
-      m_itemColumns(PriceItemsGrid().columns), m_groupColumns(PriceGroupsGrid().columns) {}
+      m_itemFilter(session, identifierViews), m_itemColumns(PriceItemsGrid().columns),
+      m_groupColumns(PriceGroupsGrid().columns) {}
 
 void PriceListBrowser::attachSettings(UserSettings& settings) {
     settings.bind({[this, &settings] {
@@ -132,6 +133,7 @@ int PriceListBrowser::ShowPriceList(PriceListMode mode, bool closeAfter, PriceLi
         sheets.open();
         if (m_items.isFiltered())
             m_items.clearFilter();
+        m_itemFilter.entries = ItemFilterEntries{};
         rebuildTabs();
         m_items.setSql(QStringLiteral("SELECT * FROM Zasoby WHERE ID = -1"));
         m_items.open();
@@ -570,6 +572,18 @@ void PriceListBrowser::remove() {
         DeleteGroup();
     else
         DeleteItems();
+}
+
+void PriceListBrowser::applyItemFilter() {
+    if (!m_views.itemFilter || !m_items.isOpen())
+        return;
+    if (!ApplyItemFilter(m_session, m_itemFilter, *m_views.itemFilter, m_items, [this] { clearItemMarks(); }))
+        return;
+    if (m_views.window) {
+        m_views.window->itemsChanged();
+        m_views.window->marksChanged();
+    }
+    notifyButtons();
 }
 
 void PriceListBrowser::refresh() {

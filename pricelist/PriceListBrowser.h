@@ -5,6 +5,7 @@
 #include "core/UserSettings.h"
 #include "core/db/Query.h"
 #include "pricelist/Groups.h"
+#include "pricelist/ItemFilter.h"
 #include "pricelist/Items.h"
 #include "pricelist/Sheets.h"
 #include "pricelist/Views.h"
@@ -63,7 +64,7 @@ enum class PriceListPhase { Normal = 0, KeepOpen = 1, Finish = 2 };
 // command of the window.  The window draws from it and forwards to it.
 class PriceListBrowser {
 public:
-    PriceListBrowser(Session& session, PriceListViews views);
+    PriceListBrowser(Session& session, PriceListViews views, IdentifierViews identifierViews = {});
 
     // Binds the browse state to the user settings: loaded with them and
     // handed back before they are saved.
@@ -142,6 +143,13 @@ public:
     void toggleGroups();
     void moveToGroup(); // "Přesunout do skupiny..."
     void moveToSheet(); // "Přesunout do listu..."
+    // "Filtr": the item filter dialog; on OK the items are narrowed or shown all again.
+    void applyItemFilter();
+
+    // The filter dialog's entries live while the window is open; a new opening starts from the defaults.
+    ItemFilterDialog& itemFilter() { return m_itemFilter; }
+    // The filter text in force on the items, empty when none: what the print and export copy.
+    QString itemFilterText() const { return m_items.isFiltered() ? m_items.filterText() : QString(); }
 
     int ShowSheetList(int mode, bool manage);
     DeletionResult DeleteGroup();
@@ -174,6 +182,7 @@ private:
     BrowseState m_state;
     db::Query m_groups;
     db::Query m_items;
+    ItemFilterDialog m_itemFilter;
     QString m_groupsBase;
     QString m_itemsBase;
     std::vector<SheetTab> m_tabs;

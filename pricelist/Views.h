@@ -12,6 +12,7 @@ class PriceListBrowser;
 class SheetList;
 class GroupPicker;
 class MoveMarkedDialog;
+class ItemFilterView;
 
 // The price list's windows as its logic sees them.  Each one shows modally
 // and returns OK (true) or Storno; the logic owns the working copy, the
@@ -123,6 +124,7 @@ struct PriceListViews {
     GroupCardView* groupCard = nullptr;
     MoveDialogView* moveDialog = nullptr;
     ItemCardOpener* itemCard = nullptr;
+    ItemFilterView* itemFilter = nullptr; // "Filtr"
 };
 
 } // namespace orv::pricelist

@@ -190,8 +190,9 @@ QAction* keyAction(QWidget* owner, const char* name, const QKeySequence& key) {
 
 TfrmZasoby::TfrmZasoby(Session& session, UserSettings* settings, QWidget* parent)
     : QDialog(parent), m_session(session), m_settings(settings), m_dialogs(this, *session.port),
-      m_levelDialogs(this, *session.port), m_cardWindow(std::make_unique<CardWindow>(this)),
-      m_browser(session, {}) {
+      m_levelDialogs(this, *session.port), m_identifierDialogs(this, *session.port),
+      m_filterDialogs(this, *session.port), m_cardWindow(std::make_unique<CardWindow>(this)),
+      m_browser(session, {}, m_identifierDialogs.views()) {
     setObjectName(QStringLiteral("TfrmZasoby"));
     setWindowTitle(QStringLiteral("Ceník"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
@@ -210,10 +211,21 @@ TfrmZasoby::TfrmZasoby(Session& session, UserSettings* settings, QWidget* parent
             return std::nullopt;
         return chosen;
     };
+    m_itemCards->editIdentifiers = [this](QString& identif) {
+        return pricelist::EditIdentifiers(m_session, m_identifierDialogs.views(), identif) == 1;
+    };
+    // The filter's "..." of the price group: the group list in choose mode on the remembered group.
+    m_browser.itemFilter().choosePriceGroup = [this](qint64 currentId) -> std::optional<qint64> {
+        qint64 chosen = 0;
+        if (pricelist::ShowPriceGroups(m_session, m_levelDialogs.views(), true, currentId, &chosen) != 1)
+            return std::nullopt;
+        return chosen;
+    };
 
     PriceListViews views;
     views.window = this;
     views.itemCard = m_itemCards.get();
+    views.itemFilter = &m_filterDialogs;
     m_dialogs.fill(views);
     m_browser.setViews(views);
 
@@ -251,6 +263,8 @@ void TfrmZasoby::build() {
     m_copy = toolButton(this, "btnKopirovat", QStringLiteral("Kopírovat"));
     m_delete = toolButton(this, "btnVyjmout", QStringLiteral("Vyjmout"));
     QPushButton* refresh = toolButton(this, "btnObnovit", QStringLiteral("Obnovit"));
+    m_filter = toolButton(this, "btnFiltr", QStringLiteral("Filtr"));
+    m_filter->setToolTip(QStringLiteral("Filtr seznamu"));
     QPushButton* other = toolButton(this, "btnOstatni", QStringLiteral("Ostatní"));
     auto* otherMenu = new QMenu(other);
     m_moveToGroup = otherMenu->addAction(QStringLiteral("Přesunout do skupiny..."));
@@ -266,7 +280,7 @@ void TfrmZasoby::build() {
     close->setToolTip(QStringLiteral("Esc"));
 
     commands->addWidget(m_ok);
-    for (QPushButton* b : {add, m_edit, m_copy, m_delete, refresh, other, sheets})
+    for (QPushButton* b : {add, m_edit, m_copy, m_delete, refresh, m_filter, other, sheets})
         commands->addWidget(b);
     commands->addStretch(1);
     commands->addWidget(close);
@@ -360,6 +374,7 @@ void TfrmZasoby::build() {
     connectOnce(m_copy, cmd([this] { m_browser.copy(); }));
     connectOnce(m_delete, cmd([this] { m_browser.remove(); }));
     connectOnce(refresh, cmd([this] { m_browser.refresh(); }));
+    connectOnce(m_filter, cmd([this] { m_browser.applyItemFilter(); }));
     connectOnce(sheets, cmd([this] { m_browser.showSheets(); }));
     connect(close, &QPushButton::clicked, this, [this] { done(2); });
     connect(m_moveToGroup, &QAction::triggered, this, cmd([this] { m_browser.moveToGroup(); }));
@@ -624,6 +639,10 @@ void TfrmZasoby::buttonsChanged() {
     m_copy->setEnabled(b.copyEnabled);
     m_delete->setEnabled(b.deleteEnabled);
     m_moveToGroup->setEnabled(b.moveToGroupEnabled);
+    m_filter->setText(b.filterCaption);
+    QFont f = m_filter->font();
+    f.setBold(b.filterBold);
+    m_filter->setFont(f);
 }
 
 void TfrmZasoby::focusItemGrid() {

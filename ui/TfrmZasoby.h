@@ -4,6 +4,8 @@
 #include "core/UserSettings.h"
 #include "pricelist/ItemCard.h"
 #include "pricelist/PriceListBrowser.h"
+#include "ui/IdentifierWindows.h"
+#include "ui/ItemFilterWindows.h"
 #include "ui/PriceLevelWindows.h"
 #include "ui/PriceListDialogs.h"
 
@@ -94,6 +96,8 @@ private:
     UserSettings* m_settings;
     PriceListDialogs m_dialogs;
     PriceLevelDialogs m_levelDialogs;
+    IdentifierDialogs m_identifierDialogs;
+    ItemFilterDialogs m_filterDialogs;
     std::unique_ptr<CardWindow> m_cardWindow;
     std::unique_ptr<pricelist::ItemCardService> m_itemCards;
     PriceListBrowser m_browser;
@@ -116,6 +120,7 @@ private:
     QPushButton* m_edit = nullptr;
     QPushButton* m_copy = nullptr;
     QPushButton* m_delete = nullptr;
+    QPushButton* m_filter = nullptr;
     QAction* m_moveToGroup = nullptr;
 
     bool m_syncing = false;        // the window itself moves a grid

@@ -88,6 +88,41 @@ protected:
     Connection c;
 };
 
+// The LIKE installed on connections takes a quicker way for the shapes filters write ("*text*",
+// "text*", "*text", "text"); every pattern must still match as jetLike does.
+TEST_F(EngineFixture, LikeInStatementsAgreesWithJetLike) {
+    const char* const patterns[] = {"*šroub*", "*ŽLUŤ*", "abc", "abc*", "*abc", "*_AB_*", "100%", "*[*]*",
+                                    "",        "*",      "**",  "a?c",  "Š*",   "*ř",     "*ǅ*"};
+    const char* const texts[] = {"Vrut a ŠROUB M8",
+                                 "příliš žluťoučký",
+                                 "ABC",
+                                 "abcd",
+                                 "xabc",
+                                 "_X_AB_",
+                                 "_XABY_",
+                                 "100%",
+                                 "a*b",
+                                 "",
+                                 "ŠŘ",
+                                 "sř",
+                                 "ǆ",
+                                 "aBc"};
+    for (const char* p : patterns) {
+        for (const char* t : texts) {
+            const QString pattern = QString::fromUtf8(p);
+            const QString text = QString::fromUtf8(t);
+            const ResultSet rs = c.select(QStringLiteral("SELECT :T LIKE :P"), {{"T", text}, {"P", pattern}});
+            EXPECT_EQ(rs.at(0, 0).toInt() != 0, jetLike(pattern, text)) << p << " ~ " << t;
+        }
+    }
+    // A row per text: the pattern is compiled once per statement and must not stick to the first row.
+    const ResultSet rows = c.select(
+        QStringLiteral("SELECT count(*) FROM (SELECT 'Kabel' AS x UNION ALL SELECT 'kabel CYKY' UNION ALL "
+                       "SELECT 'žlab') WHERE x LIKE :P"),
+        {{"P", QStringLiteral("*KABEL*")}});
+    EXPECT_EQ(rows.at(0, 0).toInt(), 2);
+}
+
 TEST_F(EngineFixture, BindsParametersByNameInAnyOrder) {
     const QString insert = QStringLiteral("INSERT INTO Zasoby (Popis, NakCena, Sklad, SDPH, Poznamka) VALUES "
                                           "(:Popis, :NakCena, :Sklad, :SDPH, :Poznamka)");
@@ -330,9 +365,10 @@ TEST(CzechCollation, SortsAsACzechReaderExpects) {
         const char* less;
         const char* greater;
     };
-    for (const Pair& p : {Pair{"Kabel c", "Kabel ch"}, Pair{"Kabel cz", "Kabel ch"}, Pair{"Kabel d", "Kabel ch"},
-                          Pair{"Kabel ch", "Kabel i"}, Pair{"Kabel á1", "Kabel a2"}, Pair{"Kabel a1", "Kabel á1"},
-                          Pair{"Kabel a", "Kabel A"}, Pair{"Kabel", "Kabel 1"}, Pair{"xč", "xd"}, Pair{"xc", "xč"}}) {
+    for (const Pair& p :
+         {Pair{"Kabel c", "Kabel ch"}, Pair{"Kabel cz", "Kabel ch"}, Pair{"Kabel d", "Kabel ch"},
+          Pair{"Kabel ch", "Kabel i"}, Pair{"Kabel á1", "Kabel a2"}, Pair{"Kabel a1", "Kabel á1"},
+          Pair{"Kabel a", "Kabel A"}, Pair{"Kabel", "Kabel 1"}, Pair{"xč", "xd"}, Pair{"xc", "xč"}}) {
         EXPECT_LT(compareCzech(QString::fromUtf8(p.less), QString::fromUtf8(p.greater)), 0) << p.less;
         EXPECT_GT(compareCzech(QString::fromUtf8(p.greater), QString::fromUtf8(p.less)), 0) << p.greater;
     }

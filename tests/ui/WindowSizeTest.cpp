@@ -7,6 +7,8 @@
 #include "pricing/PriceListItem.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
+#include "ui/IdentifierWindows.h"
+#include "ui/ItemFilterWindows.h"
 #include "ui/PriceLevelWindows.h"
 #include "ui/PriceListDialogs.h"
 #include "ui/TfrmAbout.h"
@@ -90,6 +92,13 @@ TEST(WindowSizes, EveryWindowFitsALaptopScreen) {
         {"TfrmCenSkup", [&] { return std::make_unique<TfrmCenSkup>(port); }},
         {"TfrmCenSkupDetail", [&] { return std::make_unique<TfrmCenSkupDetail>(port); }},
         {"TfrmVyberDealerCeny", [&] { return std::make_unique<TfrmVyberDealerCeny>(port); }},
+        {"TfrmEditorIdentif", [&] { return std::make_unique<TfrmEditorIdentif>(port); }},
+        {"TfrmSezIdentif", [&] { return std::make_unique<TfrmSezIdentif>(port); }},
+        {"TfrmIdentifDetail", [&] { return std::make_unique<TfrmIdentifDetail>(port); }},
+        {"TfrmRozpisIdentif", [&] { return std::make_unique<TfrmRozpisIdentif>(port, true); }},
+        {"TfrmZasobyFiltr", [&] { return std::make_unique<TfrmZasobyFiltr>(port); }},
+        {"TfrmVyberFiltru", [&] { return std::make_unique<TfrmVyberFiltru>(port); }},
+        {"TfrmVyberFiltruDetail", [&] { return std::make_unique<TfrmVyberFiltruDetail>(port); }},
     };
     for (const Case& c : cases) {
         const std::unique_ptr<QWidget> w = c.make();

@@ -9,6 +9,7 @@
 #include "pricing/Rounding.h"
 
 #include <cmath>
+#include <utility>
 
 namespace orv::demo {
 
@@ -185,6 +186,20 @@ struct ItemDef {
     double akce = 0; // share off the basic net price at the fixed level AKCE
     QString poznamka = {};
 };
+
+// The supplier identifier of a group's goods (the codes listed in SezIdentif); services have none.
+QString supplierOf(const QString& groupKod) {
+    static const std::pair<const char*, const char*> map[] = {
+        {"KAB", "MORAVEL"}, {"TRU", "MORAVEL"}, {"KRA", "ELPRO"},  {"VYP", "ELPRO"},  {"SVO", "ELPRO"},
+        {"JIS", "JISTAR"},  {"ROZ", "JISTAR"},  {"ZDR", "SVITEX"}, {"INT", "SVITEX"}, {"VEN", "SVITEX"},
+        {"PAS", "SVITEX"},  {"RUC", "NARTEX"},  {"ELN", "NARTEX"}, {"MER", "NARTEX"}, {"OOP", "NARTEX"},
+    };
+    for (const auto& [kod, supplier] : map) {
+        if (groupKod == QLatin1String(kod))
+            return QLatin1String(supplier);
+    }
+    return {};
+}
 
 struct GroupDef {
     QString name;
@@ -952,14 +967,18 @@ public:
         : m_c(c), m_rng(rng), m_catalogue(catalogue) {}
 
     void write(const SheetDef& sheet, int sheetNo, qint64 sheetId, int groupNo, qint64 groupId,
-               const PricingRule& rule, const std::vector<ItemDef>& items) {
+               const PricingRule& rule, const std::vector<ItemDef>& items, const QString& supplier = {}) {
         int seq = 0;
-        for (const ItemDef& def : items)
+        for (ItemDef def : items) {
+            // The supplier's code follows the product line's, so both kinds show in the filter.
+            if (!supplier.isEmpty())
+                def.ids.append(supplier);
             writeOne(sheet, sheetId, groupId, rule, def,
                      QStringLiteral("%1%2%3")
                          .arg(sheetNo)
                          .arg(groupNo, 2, 10, QLatin1Char('0'))
                          .arg(++seq, 3, 10, QLatin1Char('0')));
+        }
     }
 
 private:
@@ -1095,7 +1114,8 @@ Catalogue fillPriceList(db::Connection& c, Rng& rng) {
             const qint64 groupId = insertRow(
                 c, "Skupiny",
                 {{"Sklad", sheetId}, {"Nazev", group.name}, {"Kod", group.kod}, {"Zakladni", false}});
-            writer.write(sheet, sheetNo, sheetId, ++groupNo, groupId, group.rule, group.items);
+            writer.write(sheet, sheetNo, sheetId, ++groupNo, groupId, group.rule, group.items,
+                         supplierOf(group.kod));
         }
     }
     return catalogue;

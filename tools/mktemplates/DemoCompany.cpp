@@ -56,6 +56,11 @@ void fillIdentifiers(db::Connection& c) {
         {"NOVINKA", "Novinka v sortimentu", false},
         {"SLUZBY", "Služby a práce", false},
         {"INTERNI", "Interní označení – doprodej zásob", true},
+        {"MORAVEL", "Dodavatel Moravel s.r.o. – kabely a trubky", false},
+        {"ELPRO", "Dodavatel Elpro Brno s.r.o. – instalační materiál", false},
+        {"JISTAR", "Dodavatel Jistar a.s. – jističe a rozvodnice", false},
+        {"SVITEX", "Dodavatel Svitex s.r.o. – svítidla", false},
+        {"NARTEX", "Dodavatel Nartex spol. s r.o. – nářadí", false},
     };
     for (const Identifier& i : list)
         insertRow(c, "SezIdentif",

@@ -1,0 +1,122 @@
+// The price list's item filter on 100 000 items: a part of the description and two identifiers, set on
+// the items query of the sheet (the filter text built from the dialog's entries, validated into a
+// condition with bound values, the rows read again), beside bare sqlite3 evaluating the equivalent
+// WHERE clause as a careful engineer would write it (built-in LIKE for the description, instr() for the
+// separator-enclosed codes, rows into one reserved arena, bench/raw/RawRows.h). Both must find the same
+// rows; the best of several runs of each is printed with the ratio filter / raw.  Each run sets the
+// filter anew, so the rows are read again every time.
+// Usage: bench_identifier_filter [items] [runs]
+#include "bench/raw/RawRows.h"
+#include "core/Messages.h"
+#include "core/db/Connection.h"
+#include "core/db/Query.h"
+#include "core/schema/Schema.h"
+#include "pricelist/ItemFilter.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace orv;
+
+namespace {
+
+double seconds(const QElapsedTimer& t) {
+    return static_cast<double>(t.nsecsElapsed()) / 1e9;
+}
+
+// The identifier strings the items carry: product lines and suppliers, one to three codes.
+const char* const kIdentif[] = {
+    "_CU_MORAVEL_", "_LED_SVITEX_", "_VENKOV_ELPRO_",      "",         "_NOVINKA_JISTAR_",
+    "_MORAVEL_",    "_CU_",         "_LED_VENKOV_SVITEX_", "_NARTEX_", ""};
+const char* const kWords[] = {"Kabel CYKY", "Jistič",  "Zásuvka", "Vypínač",       "Svorka",
+                              "Trubka",     "Krabice", "Čidlo",   "kabelový žlab", "Žárovka"};
+
+// Each measured step is a function of its own, so that a profiler can count its instructions alone
+// (valgrind --tool=callgrind --toggle-collect=filterOnce --toggle-collect=rawOnce).
+[[gnu::noinline]] QString filterOnce(db::Query& items, const QString& text) {
+    return items.setFilter(text);
+}
+
+[[gnu::noinline]] int rawOnce(sqlite3* raw, const char* sql) {
+    return rawbench::read(raw, sql).rowCount;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int n = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
+
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/BENCH.MDB");
+    schema::CreateEmptyDatabase(file, schema::DatabaseKind::Company);
+    db::Connection c;
+    c.open(file);
+    {
+        db::Transaction tx(c);
+        const QString insert = QStringLiteral("INSERT INTO Zasoby (Sklad, Skupina, Popis, Katalog, Identif, "
+                                              "Dostupnost, PrCenaBDPH) VALUES (1, 1, :Popis, :Katalog, "
+                                              ":Identif, 'S', :Cena)");
+        for (int i = 0; i < n; ++i)
+            c.execute(insert, {{QStringLiteral("Popis"),
+                                QString::fromUtf8(kWords[i % 10]) + QStringLiteral(" č. %1").arg(i)},
+                               {QStringLiteral("Katalog"), QStringLiteral("K-%1").arg(100000 + i)},
+                               {QStringLiteral("Identif"), QString::fromUtf8(kIdentif[(i / 10) % 10])},
+                               {QStringLiteral("Cena"), 10.0 + i % 997}});
+        tx.commit();
+    }
+
+    pricelist::ItemFilterEntries entries;
+    entries.byPopis = entries.popisPart = true;
+    entries.popis = QStringLiteral("kabel");
+    entries.byIdentif = true;
+    entries.identif = QStringLiteral("_CU_MORAVEL_");
+    const QString text = pricelist::ItemFilterText(entries);
+
+    db::Query items(c, QStringLiteral("SELECT * FROM Zasoby WHERE Sklad = 1"));
+    items.open();
+
+    double best = 1e9;
+    int filtered = 0;
+    for (int r = 0; r < runs; ++r) {
+        QElapsedTimer t;
+        t.start();
+        const QString refused = filterOnce(items, text);
+        best = std::min(best, seconds(t));
+        if (!refused.isEmpty()) {
+            std::fprintf(stderr, "filter refused: %s\n", qPrintable(refused));
+            return 1;
+        }
+        filtered = items.rowCount();
+    }
+
+    sqlite3* raw = nullptr;
+    rawbench::check(sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr), raw);
+    const char* rawSql = "SELECT * FROM Zasoby WHERE Sklad = 1 AND Popis LIKE '%kabel%' AND "
+                         "(instr(Identif, '_CU_') > 0 OR instr(Identif, '_MORAVEL_') > 0)";
+    double bestRaw = 1e9;
+    int rawRows = 0;
+    for (int r = 0; r < runs; ++r) {
+        QElapsedTimer t;
+        t.start();
+        rawRows = rawOnce(raw, rawSql);
+        bestRaw = std::min(bestRaw, seconds(t));
+    }
+    sqlite3_close(raw);
+
+    std::printf("items: %d, filter: %s\n", n, qPrintable(text));
+    std::printf("rows found: filter %d, raw %d%s\n", filtered, rawRows,
+                filtered == rawRows ? "" : "  MISMATCH");
+    std::printf("item filter (setFilter, rows read): %8.2f ms\n", best * 1e3);
+    std::printf("raw sqlite3 WHERE:                   %8.2f ms\n", bestRaw * 1e3);
+    std::printf("ratio filter / raw:                  %8.2f\n", best / bestRaw);
+    return filtered == rawRows ? 0 : 1;
+}

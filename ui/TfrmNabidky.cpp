@@ -296,38 +296,34 @@ QFrame* TfrmNabidky::buildLegend() {
     frame->setFrameShape(QFrame::StyledPanel);
     auto* grid = new QGridLayout(frame);
     grid->setContentsMargins(8, 4, 8, 4);
-    grid->setHorizontalSpacing(16);
+    grid->setHorizontalSpacing(24);
     grid->setVerticalSpacing(1);
-    auto line = [&](int row, int col, const QString& text, const QString& style) {
-        auto* l = new QLabel(text, frame);
-        l->setStyleSheet(style);
+    // Each line one rich-text label, so its width is measured as drawn.
+    auto line = [&](int row, int col, const QString& styled, const QString& style, const QString& rest = {}) {
+        const QString html = QStringLiteral("<span style=\"%1\">%2</span>%3")
+                                 .arg(style, styled.toHtmlEscaped(),
+                                      rest.isEmpty() ? QString() : QLatin1Char(' ') + rest.toHtmlEscaped());
+        auto* l = new QLabel(html, frame);
+        l->setTextFormat(Qt::RichText);
+        // Room for the whole line: a rich-text label may measure itself a few pixels short.
+        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(styled + QLatin1Char(' ') + rest) + 12);
         grid->addWidget(l, row, col);
-        return l;
     };
     line(0, 0, QStringLiteral("modrá - rozpracovaná nabídka (zatím neodeslaná)"),
-         QStringLiteral("color: #0000ff"));
+         QStringLiteral("color:#0000ff"));
     line(1, 0, QStringLiteral("černá - vytištěná/odeslaná nabídka (čekáme na vyjádření odběratele)"),
-         QStringLiteral("color: #000000"));
+         QStringLiteral("color:#000000"));
     line(2, 0, QStringLiteral("fialová - korekce (probíhá dodatečná úprava nabídky)"),
-         QStringLiteral("color: #ff00ff"));
+         QStringLiteral("color:#ff00ff"));
     line(3, 0, QStringLiteral("zelená - uzavřená nabídka (odběratel nabídku akceptoval)"),
-         QStringLiteral("color: #008000"));
+         QStringLiteral("color:#008000"));
     line(0, 1, QStringLiteral("červená - zamítnutá nabídka nebo nabídka bez reakce"),
-         QStringLiteral("color: #ff0000"));
-    auto* struck = new QHBoxLayout;
-    auto* s1 = new QLabel(QStringLiteral("červená přeškrtnutá"), frame);
-    s1->setStyleSheet(QStringLiteral("color: #ff0000; text-decoration: line-through"));
-    struck->addWidget(s1);
-    struck->addWidget(new QLabel(QStringLiteral("- stornovaná nabídka"), frame));
-    struck->addStretch();
-    grid->addLayout(struck, 1, 1);
-    auto* bold = new QHBoxLayout;
-    auto* b1 = new QLabel(QStringLiteral("tučné písmo"), frame);
-    b1->setStyleSheet(QStringLiteral("font-weight: bold"));
-    bold->addWidget(b1);
-    bold->addWidget(new QLabel(QStringLiteral("- prošlá (datum platnosti je nižší než dnešní)"), frame));
-    bold->addStretch();
-    grid->addLayout(bold, 2, 1);
+         QStringLiteral("color:#ff0000"));
+    line(1, 1, QStringLiteral("červená přeškrtnutá"),
+         QStringLiteral("color:#ff0000; text-decoration:line-through"),
+         QStringLiteral("- stornovaná nabídka"));
+    line(2, 1, QStringLiteral("tučné písmo"), QStringLiteral("font-weight:bold"),
+         QStringLiteral("- prošlá (datum platnosti je nižší než dnešní)"));
     line(3, 1, QStringLiteral("záznamy se symbolem × ve sloupci [Z] označují zamknuté doklady"), QString());
     grid->setColumnStretch(2, 1);
     return frame;

@@ -8,6 +8,7 @@
 #include "tests/support/TempData.h"
 #include "ui/OfferListDialogs.h"
 #include "ui/PriceListModel.h"
+#include "ui/TfrmDetailUzivatele.h"
 #include "ui/TfrmNabidky.h"
 
 #include <QAction>
@@ -20,6 +21,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -318,6 +320,31 @@ TEST_F(OfferListWindow, SumsOfTheMarkedRowsPerStateAndInTotal) {
         window->reject();
     });
     window->OpenOfferList();
+}
+
+TEST_F(OfferListWindow, PrefilterDialogTicksTheNamedUsersAndRebuildsTheTextInListOrder) {
+    for (const auto& [id, name] :
+         {std::pair{1, "Adam"}, std::pair{3, "Jana"}, std::pair{7, "Petr"}, std::pair{12, "Olga"}})
+        session.global.execute(QStringLiteral("INSERT INTO Login (UzivID, Jmeno) VALUES (:U, :J)"),
+                               {{QStringLiteral("U"), id}, {QStringLiteral("J"), QString::fromUtf8(name)}});
+    TfrmPrefiltrNabidky dialog(session, QStringLiteral("12;3"));
+    auto* users = child<QListWidget>(&dialog, "lbUzivatele");
+    QStringList names, ticked;
+    for (int i = 0; i < users->count(); ++i) {
+        names << users->item(i)->text();
+        if (users->item(i)->checkState() == Qt::Checked)
+            ticked << users->item(i)->text();
+    }
+    EXPECT_EQ(names, (QStringList{"[uživatel bez jména]", "Adam", "Jana", "Petr", "Olga"}));
+    // Whole numbers between the separators: the 1 of "12" ticks nobody.
+    EXPECT_EQ(ticked, (QStringList{"Jana", "Olga"}));
+    EXPECT_EQ(dialog.prefilter(), QStringLiteral("3;12"));
+    users->item(0)->setCheckState(Qt::Checked);
+    users->item(2)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(dialog.prefilter(), QStringLiteral("0;12"));
+    for (int i = 0; i < users->count(); ++i)
+        users->item(i)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(dialog.prefilter(), QString());
 }
 
 } // namespace

@@ -133,6 +133,9 @@ OfferListStatement OfferListQuery(const TUser& user) {
         s.params.append(name, ids->at(i));
     }
     s.sql += QStringLiteral(" WHERE VytvorID IN (") + names.join(QStringLiteral(", ")) + QLatin1Char(')');
+    // A row written without any creator belongs to the user without a name too.
+    if (ids->contains(0))
+        s.sql += QStringLiteral(" OR VytvorID IS NULL");
     return s;
 }
 

@@ -125,16 +125,19 @@ TEST_F(OfferListTest, TheUserSeesTheOffersOfTheCreatorsInThePrefilter) {
     insert({"N2", "B", 0, 0, 0, 0, 7, {}, {}, {}});
     insert({"N3", "C", 0, 0, 0, 0, 5, {}, {}, {}});
     insert({"N4", "D", 0, 0, 0, 0, 0, {}, {}, {}});
+    insert({"N0", "E", 0, 0, 0, 0, 0, {}, {}, {}});
+    session.agenda.execute(QStringLiteral("UPDATE Nabidky SET VytvorID = NULL WHERE Doklad = 'N0'"));
     struct Case {
         bool all;
         const char* prefilter;
         QStringList expected;
     };
     const Case cases[] = {
-        {true, "", {"N1", "N2", "N3", "N4"}},
+        {true, "", {"N0", "N1", "N2", "N3", "N4"}},
         {false, "3;7", {"N1", "N2"}},
         {false, " 7 ; 3 ;", {"N1", "N2"}},
-        {false, "0", {"N4"}}, // offers created without a user
+        {false, "0", {"N0", "N4"}}, // offers created without a user
+        {false, "7;0", {"N0", "N2", "N4"}},
         {false, "", {}},
         {false, "3;x", {}},
         {false, "3) OR (1=1", {}},

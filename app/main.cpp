@@ -10,6 +10,7 @@
 #include "ui/TfrmAbout.h"
 #include "ui/TfrmAdresar.h"
 #include "ui/TfrmMain.h"
+#include "ui/TfrmNabidky.h"
 #include "ui/TfrmNastaveni.h"
 #include "ui/TfrmSplash.h"
 #include "ui/TfrmUzivatele.h"
@@ -91,6 +92,8 @@ int main(int argc, char** argv) {
     priceList.itemCardSettings = [&settings] { return pricelist::ItemCardSettingsFrom(settings.values()); };
     settings.applyPurchasePriceVisibility = [&priceList] { priceList.purchasePricesChanged(); };
     ui::TfrmAdresar addressList(program.session, program.session.userSettings.get(), &mainWindow);
+    // The offer card plugs in here (offerList.setOfferViews); without it the list hides its card commands.
+    ui::TfrmNabidky offerList(program.session, program.session.userSettings.get(), &mainWindow);
 
     auto splash = std::make_unique<ui::TfrmSplash>(app::programVersion());
     splash->showNow();
@@ -110,9 +113,11 @@ int main(int argc, char** argv) {
                     ui::guarded(port, [&priceList] { priceList.ShowPriceList(0, true, 0); }));
     ui::connectOnce(mainWindow.button(QStringLiteral("btnMenuAdresar")),
                     ui::guarded(port, [&addressList] { addressList.ShowAddressList(0, true); }));
-    for (const char* name : {"btnMenuNabidky", "btnMenuNapoveda"}) {
-        // These open the subsystems as each of them arrives.
-        QToolButton* b = mainWindow.button(QLatin1String(name));
+    ui::connectOnce(mainWindow.button(QStringLiteral("btnMenuNabidky")),
+                    ui::guarded(port, [&offerList] { offerList.OpenOfferList(); }));
+    {
+        // Help opens once its subsystem arrives.
+        QToolButton* b = mainWindow.button(QStringLiteral("btnMenuNapoveda"));
         b->setEnabled(false);
         b->setToolTip(b->toolTip() + QStringLiteral(" (připravuje se)"));
     }

@@ -33,10 +33,9 @@ struct GridDefinition {
     std::optional<UserKey> sortKey;
 };
 
-// The arranged grids of the offers, kept here until that subsystem has its
-// own folder; the price list's grids are in pricelist/Grids.h, the address
-// book's in addressbook/Grids.h.
-const GridDefinition& OfferListGrid();  // grNabidky
+// The offer card's item grid, shared by the card and its settings; the
+// offer list's grid is in offers/Grids.h, the price list's in
+// pricelist/Grids.h, the address book's in addressbook/Grids.h.
 const GridDefinition& OfferItemsGrid(); // grPolozky
 
 // A stored column layout: the visible columns in display order.

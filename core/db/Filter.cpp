@@ -59,7 +59,8 @@ private:
                 ++i;
             } else if (c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('=')) {
                 QString op(c);
-                if (i + 1 < n && (s[i + 1] == QLatin1Char('=') || (c == QLatin1Char('<') && s[i + 1] == QLatin1Char('>'))))
+                if (i + 1 < n &&
+                    (s[i + 1] == QLatin1Char('=') || (c == QLatin1Char('<') && s[i + 1] == QLatin1Char('>'))))
                     op += s[++i];
                 m_toks.push_back({T::Op, op});
                 ++i;
@@ -228,7 +229,8 @@ private:
             QString pattern;
             if (!likePattern(val.text, &pattern))
                 return false;
-            out = notLike ? QStringLiteral("NOT (") + lhs + QStringLiteral(" LIKE ") + param(pattern) + QLatin1Char(')')
+            out = notLike ? QStringLiteral("NOT (") + lhs + QStringLiteral(" LIKE ") + param(pattern) +
+                                QLatin1Char(')')
                           : lhs + QStringLiteral(" LIKE ") + param(pattern);
             return true;
         }
@@ -305,20 +307,29 @@ private:
             trail = true;
             body.chop(1);
         }
-        for (QChar c : body) {
-            if (isWild(c)) {
+        // Inside, "[c]" is the character c itself: how a list writes a typed
+        // "*", "%" or "[" that must match literally.
+        QString literal;
+        for (qsizetype i = 0; i < body.size(); ++i) {
+            const QChar c = body.at(i);
+            if (c == QLatin1Char('[') && i + 2 < body.size() && body.at(i + 2) == QLatin1Char(']')) {
+                literal += body.at(i + 1);
+                i += 2;
+            } else if (isWild(c)) {
                 m_error = QStringLiteral("zástupný znak * smí být jen na začátku a na konci vzoru");
                 return false;
+            } else {
+                literal += c;
             }
         }
-        *out = (lead ? QStringLiteral("*") : QString()) + escapeLikePattern(body) +
+        *out = (lead ? QStringLiteral("*") : QString()) + escapeLikePattern(literal) +
                (trail ? QStringLiteral("*") : QString());
         return true;
     }
 
     std::optional<double> parseDate(const QString& text) {
-        static const QRegularExpression czech(
-            QStringLiteral("^(\\d{1,2})\\.\\s*(\\d{1,2})\\.\\s*(\\d{4})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
+        static const QRegularExpression czech(QStringLiteral(
+            "^(\\d{1,2})\\.\\s*(\\d{1,2})\\.\\s*(\\d{4})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
         static const QRegularExpression iso(
             QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
         QRegularExpressionMatch m = czech.match(text);
@@ -361,7 +372,8 @@ QString escapeLikePattern(const QString& text) {
     QString out;
     out.reserve(text.size());
     for (QChar c : text) {
-        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('#') || c == QLatin1Char('[')) {
+        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('#') ||
+            c == QLatin1Char('[')) {
             out += QLatin1Char('[');
             out += c;
             out += QLatin1Char(']');
@@ -372,7 +384,8 @@ QString escapeLikePattern(const QString& text) {
     return out;
 }
 
-std::optional<FilterCondition> translateFilter(const QString& text, const QStringList& columns, QString* error) {
+std::optional<FilterCondition> translateFilter(const QString& text, const QStringList& columns,
+                                               QString* error) {
     Parser parser(text, columns);
     return parser.run(error);
 }

@@ -16,7 +16,8 @@ namespace orv::db {
 // by AND/OR (AND binds tighter) and grouped with parentheses.  Values are text
 // in single quotes (a quote inside doubled), numbers with a decimal point,
 // NULL, True/False, and dates as #d.M.yyyy# or bare d.M.yyyy.  A LIKE pattern
-// may have "*" (or "%") only at its start and end.  Text compares ignore
+// may have "*" (or "%") only at its start and end; inside it "[c]" stands for
+// the character c itself (a literal "*", "%" or "[").  Text compares ignore
 // letter case.  Column names must be columns of the query.
 struct FilterCondition {
     QString sql; // empty for an empty filter text
@@ -26,7 +27,8 @@ struct FilterCondition {
 // Parentheses nest at most this deep; a deeper filter is refused.
 inline constexpr int kMaxFilterNesting = 64;
 
-std::optional<FilterCondition> translateFilter(const QString& text, const QStringList& columns, QString* error);
+std::optional<FilterCondition> translateFilter(const QString& text, const QStringList& columns,
+                                               QString* error);
 
 // A text value as a LIKE pattern that matches exactly that text.
 QString escapeLikePattern(const QString& text);

@@ -21,10 +21,10 @@ protected:
             double cena;
         };
         const Row rows[] = {
-            {"Šroub M8 pozinkovaný", "A-100", "_ZN_M8_", "S", 2.5},          // 1
-            {"Matice M8", "A-101", "_M8_", "O", 0.9},                          // 2
-            {"Vrut do dřeva 4×40", "B-7", "", QVariant(), 1.2},               // 3
-            {"ŠROUBOVÁK křížový", "N'99", "_NAR_", "S", 149.0},               // 4
+            {"Šroub M8 pozinkovaný", "A-100", "_ZN_M8_", "S", 2.5},              // 1
+            {"Matice M8", "A-101", "_M8_", "O", 0.9},                            // 2
+            {"Vrut do dřeva 4×40", "B-7", "", QVariant(), 1.2},                  // 3
+            {"ŠROUBOVÁK křížový", "N'99", "_NAR_", "S", 149.0},                  // 4
             {"Podložka *speciální*", "C-1", "_XM8X_", QStringLiteral(""), 0.35}, // 5
         };
         for (const Row& r : rows)
@@ -58,11 +58,17 @@ TEST_F(FilterFixture, NarrowsTheRowsAndKeepsTheirOrder) {
         {"(Popis LIKE '*šroub*')", {4, 1}},
         {"(Popis LIKE 'matice*')", {2}},
         {"(Popis LIKE '*speciální*')", {5}},
+        // A bracketed character is itself: "*" and "[" inside a pattern match literally.
+        {"(Popis LIKE '*[*]speciální[*]*')", {5}},
+        {"(Popis LIKE '*ka [*]*')", {5}},
+        {"(Popis LIKE '*[*]M8*')", {}},
+        {"(Popis LIKE '*4[[]*')", {}},
         {"(Popis = 'matice m8')", {2}},
         {"(Katalog = 'N''99')", {4}},
         {"(Popis LIKE '*m8*') AND (Katalog = 'A-101')", {2}},
         {"(Katalog = 'B-7') OR (Katalog = 'C-1')", {5, 3}},
-        {"((Popis LIKE '*M8*') AND (Dostupnost = 'S')) OR ((Popis LIKE '*M8*') AND (Dostupnost = 'O'))", {2, 1}},
+        {"((Popis LIKE '*M8*') AND (Dostupnost = 'S')) OR ((Popis LIKE '*M8*') AND (Dostupnost = 'O'))",
+         {2, 1}},
         {"(Identif LIKE '*_M8_*')", {2, 1}},
         {"Identif = ''", {3}},
         {"(Dostupnost = '')", {5}},
@@ -85,19 +91,19 @@ TEST_F(FilterFixture, NarrowsTheRowsAndKeepsTheirOrder) {
 
 TEST_F(FilterFixture, RefusesInvalidTextsAndShowsAllRows) {
     const char* const invalid[] = {
-        "(Popis LIKE '*a*b*')",        // wildcard inside the pattern
-        "(Popis LIKE 'abc)",           // unterminated text
-        "(Neni = 'x')",                // unknown column
-        "(Popis = 'x'",                // missing parenthesis
-        "Popis = 'x')",                // extra parenthesis
-        "Popis 'x'",                   // no comparison
-        "Popis = ",                    // no value
-        "Popis LIKE 5",                // LIKE without text
-        "PrCenaBDPH > NULL",           // NULL only with = and <>
-        "Znacka = 31.2.2026",          // no such date
-        "Popis = 'x' AND",             // dangling operator
+        "(Popis LIKE '*a*b*')",           // wildcard inside the pattern
+        "(Popis LIKE 'abc)",              // unterminated text
+        "(Neni = 'x')",                   // unknown column
+        "(Popis = 'x'",                   // missing parenthesis
+        "Popis = 'x')",                   // extra parenthesis
+        "Popis 'x'",                      // no comparison
+        "Popis = ",                       // no value
+        "Popis LIKE 5",                   // LIKE without text
+        "PrCenaBDPH > NULL",              // NULL only with = and <>
+        "Znacka = 31.2.2026",             // no such date
+        "Popis = 'x' AND",                // dangling operator
         "Popis = 'x'; DROP TABLE Zasoby", // not a filter
-        "Popis = x",                   // bare word is not a value
+        "Popis = x",                      // bare word is not a value
     };
     Query q(c, QStringLiteral("SELECT * FROM Zasoby ORDER BY ID"));
     q.open();

@@ -14,8 +14,8 @@ using test::ScriptedPort;
 
 namespace {
 
-// Grids kept under the price list's and the address book's keys: the mechanism under test keeps any
-// grid's layout by its memo key and its sort column by its user key.
+// Grids kept under the price list's, the address book's and the offer list's keys: the mechanism under test
+// keeps any grid's layout by its memo key and its sort column by its user key.
 const GridDefinition& PriceGroupsGrid() {
     static const GridDefinition g{
         QStringLiteral("grSkupiny"),
@@ -43,6 +43,17 @@ const GridDefinition& AddressListGrid() {
          gridColumn("Misto", "Místo", 140, true), gridColumn("Stat", "Stát", 119, false)},
         MemoKey::AddressListGrid,
         UserKey::AddressListSortField};
+    return g;
+}
+
+const GridDefinition& OfferListGrid() {
+    static const GridDefinition g{
+        QStringLiteral("grNabidky"),
+        {},
+        {gridColumn("Doklad", "Doklad", 77, true), gridColumn("AdrNazev", "Název firmy", 190, true),
+         gridColumn("Celkem", "Celkem s DPH", 116, true), gridColumn("Zamek", "Z", 16, false)},
+        MemoKey::OfferListGrid,
+        UserKey::OfferListSortField};
     return g;
 }
 

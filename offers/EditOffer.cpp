@@ -7,6 +7,7 @@
 #include "core/db/Statements.h"
 #include "offers/NumberSeries.h"
 #include "offers/OfferList.h"
+#include "offers/Templates.h"
 #include "pricing/Rounding.h"
 
 #include <QDebug>
@@ -563,18 +564,10 @@ bool EditOffer(Session& session, OfferEditMode mode, OfferViews& views) {
             return false;
         }
         if (mode == OfferEditMode::New) {
-            const QString code = settingsOf(session).profile.defaultTemplate;
-            if (!code.isEmpty()) {
-                const db::ResultSet t = session.agenda.select(
-                    QStringLiteral(
-                        "SELECT Nadpis, TextPred, TextZa FROM NabSablony WHERE Zkratka = :Zkratka"),
-                    {{QStringLiteral("Zkratka"), code}});
-                if (t.rowCount > 0) {
-                    copy.header.Nadpis = t.at(0, 0).toString();
-                    copy.header.TextPred = t.at(0, 1).toString();
-                    copy.header.TextZa = t.at(0, 2).toString();
-                }
-            }
+            // A default naming a deleted template simply finds nothing.
+            if (const std::optional<TemplateTexts> t =
+                    FindTemplate(session.agenda, settingsOf(session).profile.defaultTemplate))
+                OfferCard::applyTemplate(copy, *t);
         }
     } catch (const db::DbError& e) {
         if (busy)

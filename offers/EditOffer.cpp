@@ -603,14 +603,19 @@ bool EditOffer(Session& session, OfferEditMode mode, OfferViews& views) {
         readOnly = true;
     }
     copy.readOnly = readOnly;
-    copy.check = [&port, isNew](OfferWorkingCopy& c) { return ConfirmOfferCard(c, isNew, port); };
-
-    const bool confirmed = views.card && views.card->exec(copy) && !copy.readOnly;
     SaveResult result;
-    if (confirmed) {
-        state.sumMarked = copy.sumMarked;
-        result = SaveOffer(session, copy, isNew);
-    }
+    // Saved while the card is still open: a refused save leaves the typed
+    // work in front of the user, who may correct it and press OK again.
+    copy.check = [&](OfferWorkingCopy& c) {
+        if (!ConfirmOfferCard(c, isNew, port))
+            return false;
+        result = SaveOffer(session, c, isNew);
+        return result.saved;
+    };
+
+    if (views.card)
+        views.card->exec(copy);
+    state.sumMarked = copy.sumMarked;
 
     // Common end, also after Storno.
     if (lock.handle.isHeld())

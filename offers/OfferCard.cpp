@@ -517,6 +517,37 @@ std::optional<ZasobyRow> readZasoby(db::Connection& agenda, qint64 id) {
 
 } // namespace
 
+std::optional<CardAddress> ReadCardAddress(db::Connection& agenda, qint64 id) {
+    const db::ResultSet a = agenda.select(
+        QStringLiteral("SELECT Nazev, Ulice, Psc, Misto, ICO, DIC, CenHladina, Zprava FROM Adresar "
+                       "WHERE ID = :ID"),
+        {{QStringLiteral("ID"), id}});
+    if (a.rowCount == 0)
+        return std::nullopt;
+    CardAddress out;
+    out.id = id;
+    out.Nazev = a.at(0, 0).toString();
+    out.Ulice = a.at(0, 1).toString();
+    out.Psc = a.at(0, 2).toString();
+    out.Misto = a.at(0, 3).toString();
+    out.ICO = a.at(0, 4).toString();
+    out.DIC = a.at(0, 5).toString();
+    out.CenHladina = a.at(0, 6).toString();
+    out.Zprava = a.at(0, 7).toString();
+    const db::ResultSet k = agenda.select(
+        QStringLiteral("SELECT TitulPred, Prijmeni, Jmeno, TitulZa FROM Kontakty WHERE CisloAdr = :ID AND "
+                       "Zobrazit = True ORDER BY ID"),
+        {{QStringLiteral("ID"), id}});
+    if (k.rowCount > 0) {
+        // Inner double blanks of empty parts stay, as the stored texts have them.
+        const QString text = k.at(0, 0).toString() + QLatin1Char(' ') + k.at(0, 1).toString() +
+                             QLatin1Char(' ') + k.at(0, 2).toString() + QLatin1Char(' ') +
+                             k.at(0, 3).toString();
+        out.Kontakt = text.trimmed().left(85);
+    }
+    return out;
+}
+
 void ApplyDialogLevel(ItemDialogData& data, int index) {
     if (index < 0 || index >= static_cast<int>(data.levels.size()))
         return;

@@ -34,6 +34,11 @@ struct CardAddress {
     QString Zprava;  // the address's note
 };
 
+// An address of the address book as the card takes it over, with the
+// contact text of its first shown contact.  nullopt when it is gone.  Raises
+// db::DbError.
+std::optional<CardAddress> ReadCardAddress(db::Connection& agenda, qint64 id);
+
 // The heading and the two texts of a template.
 struct TemplateTexts {
     QString Nadpis;

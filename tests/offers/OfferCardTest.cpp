@@ -422,5 +422,45 @@ TEST(OfferCardConfirm, NoToTheSettlementDateLeavesTheCardUnchanged) {
     EXPECT_EQ(copy.header.DatVyrizeni, QDate::currentDate());
 }
 
+// A card whose user presses OK, and after a refusal presses it again.
+struct PersistentCard : OfferCardView {
+    std::function<void(OfferWorkingCopy&)> edit;
+    std::function<void()> beforeRetry;
+    std::vector<bool> okResults;
+    bool exec(OfferWorkingCopy& copy) override {
+        edit(copy);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const bool ok = copy.check(copy);
+            okResults.push_back(ok);
+            if (ok)
+                return true;
+            beforeRetry();
+        }
+        return false;
+    }
+};
+
+using OfferCardSaveTest = OfferFixture;
+
+TEST_F(OfferCardSaveTest, AFailedSaveKeepsTheCardOpenWithTheTypedWork) {
+    rawSql("CREATE TRIGGER refuse BEFORE INSERT ON NabPolozky BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    PersistentCard persistent;
+    persistent.edit = [](OfferWorkingCopy& c) {
+        c.header.Popis = QStringLiteral("Rekonstrukce kuchyně");
+        c.items = {PricedItem(QStringLiteral("Dlažba"), 300, 450, 12.5, 21)};
+        c.renumber();
+    };
+    persistent.beforeRetry = [&] {
+        EXPECT_EQ(port.texts(ScriptedPort::Kind::Error).size(), 1);
+        rawSql("DROP TRIGGER refuse");
+    };
+    views.card = &persistent;
+    EXPECT_TRUE(EditOffer(session, OfferEditMode::New, views));
+    EXPECT_EQ(persistent.okResults, (std::vector<bool>{false, true}));
+    EXPECT_EQ(count(QStringLiteral("Nabidky")), 1);
+    EXPECT_EQ(text(QStringLiteral("SELECT Popis FROM Nabidky")), QStringLiteral("Rekonstrukce kuchyně"));
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT PocetMJ FROM NabPolozky")), 12.5);
+}
+
 } // namespace
 } // namespace orv::test

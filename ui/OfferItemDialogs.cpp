@@ -117,7 +117,8 @@ void TfrmPolozkaNab::build() {
     auto* pg = new QGridLayout(prices);
     layout->addWidget(prices);
     int pr = 0;
-    auto priceRow = [&](const QString& caption, QWidget* w, QWidget* extra = nullptr, QLabel** label = nullptr) {
+    auto priceRow = [&](const QString& caption, QWidget* w, QWidget* extra = nullptr,
+                        QLabel** label = nullptr) {
         auto* l = new QLabel(caption, prices);
         l->setBuddy(w);
         pg->addWidget(l, pr, 0);
@@ -141,8 +142,9 @@ void TfrmPolozkaNab::build() {
     priceRow(QStringLiteral("Nákupní cena bez DPH (F9)"), m_nakCena,
              calcButton("btnKalkNakCena", QStringLiteral("Úprava nákupní ceny pomocí % kalkulačky"), true));
     m_prodCena = numberField(prices, "edtProdCena", kPrice, m_port, QStringLiteral("Prodejní cena"));
-    priceRow(QStringLiteral("Prodejní cena (F11)"), m_prodCena,
-             calcButton("btnKalkProdCena", QStringLiteral("Úprava prodejní ceny pomocí % kalkulačky"), false));
+    priceRow(
+        QStringLiteral("Prodejní cena (F11)"), m_prodCena,
+        calcButton("btnKalkProdCena", QStringLiteral("Úprava prodejní ceny pomocí % kalkulačky"), false));
     m_typCeny = new QComboBox(prices);
     m_typCeny->setObjectName(QStringLiteral("cbTypCeny"));
     m_typCeny->addItems({QStringLiteral("bez daně"), QStringLiteral("s daní")});
@@ -156,7 +158,8 @@ void TfrmPolozkaNab::build() {
     pg->addLayout(typRow, pr++, 1, 1, 3);
     m_sleva = numberField(prices, "edtSleva", kPercent, m_port, QStringLiteral("Sleva v %"));
     priceRow(QStringLiteral("Sleva v % (F7)"), m_sleva, nullptr, &m_slevaLabel);
-    m_prodCenaPo = numberField(prices, "edtProdCenaPo", kPrice, m_port, QStringLiteral("Výsledná prod. cena"));
+    m_prodCenaPo =
+        numberField(prices, "edtProdCenaPo", kPrice, m_port, QStringLiteral("Výsledná prod. cena"));
     priceRow(QStringLiteral("Výsledná prod. cena"), m_prodCenaPo);
     m_marze = numberField(prices, "edtMarze", kPercent, m_port, QStringLiteral("Marže %"));
     m_rabat = numberField(prices, "edtRabat", kPercent, m_port, QStringLiteral("Rabat %"));
@@ -166,7 +169,8 @@ void TfrmPolozkaNab::build() {
     pg->addWidget(m_rabat, pr++, 1);
     m_zaok = new QComboBox(prices);
     m_zaok->setObjectName(QStringLiteral("cbZaok"));
-    m_zaok->addItems({QStringLiteral("nezaokrouhlovat"), QStringLiteral("na koruny"), QStringLiteral("na desetníky")});
+    m_zaok->addItems(
+        {QStringLiteral("nezaokrouhlovat"), QStringLiteral("na koruny"), QStringLiteral("na desetníky")});
     pg->addWidget(new QLabel(QStringLiteral("Zaokrouhlení při výpočtu"), prices), pr, 0);
     pg->addWidget(m_zaok, pr++, 1);
     m_hladina = new QComboBox(prices);
@@ -208,8 +212,8 @@ void TfrmPolozkaNab::build() {
     bottom->addWidget(m_pocet, 0, 1);
     bottom->addWidget(new QLabel(QStringLiteral("Text m.j."), this), 0, 2);
     bottom->addWidget(m_mj, 0, 3);
-    bottom->addWidget(new QLabel(QStringLiteral("* zadejte počet m.j., který chcete vložit do nabídky"), this), 1, 0,
-                      1, 4);
+    bottom->addWidget(
+        new QLabel(QStringLiteral("* zadejte počet m.j., který chcete vložit do nabídky"), this), 1, 0, 1, 4);
     bottom->addWidget(new QLabel(QStringLiteral("Pořadí při tisku"), this), 2, 0);
     bottom->addWidget(m_poradi, 2, 1);
     m_nakladova = new QCheckBox(QStringLiteral("položka ovlivňuje cenu dokladu, ale netiskne se"), this);
@@ -248,8 +252,9 @@ void TfrmPolozkaNab::build() {
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     const std::pair<NumberEdit*, ItemField> numbers[] = {
-        {m_nakCena, ItemField::NakCena}, {m_prodCena, ItemField::ProdCena},     {m_sleva, ItemField::Sleva},
-        {m_marze, ItemField::Marze},     {m_rabat, ItemField::Rabat},           {m_pocet, ItemField::PocetMJ},
+        {m_nakCena, ItemField::NakCena},       {m_prodCena, ItemField::ProdCena},
+        {m_sleva, ItemField::Sleva},           {m_marze, ItemField::Marze},
+        {m_rabat, ItemField::Rabat},           {m_pocet, ItemField::PocetMJ},
         {m_prodCenaPo, ItemField::ProdCenaPo},
     };
     for (const auto& [edit, field] : numbers) {
@@ -306,7 +311,8 @@ bool TfrmPolozkaNab::eventFilter(QObject* watched, QEvent* event) {
 
 bool TfrmPolozkaNab::run(ItemDialogData& data) {
     m_data = &data;
-    setWindowTitle(QStringLiteral("Položka nabídky") + (data.fromPriceList ? QStringLiteral(" z ceníku") : QString()));
+    setWindowTitle(QStringLiteral("Položka nabídky") +
+                   (data.fromPriceList ? QStringLiteral(" z ceníku") : QString()));
     load();
     // A new price-list item starts at its quantity; anything else at its description.
     QLineEdit* first = data.fromPriceList && data.isNew ? static_cast<QLineEdit*>(m_pocet) : m_popis;
@@ -406,7 +412,8 @@ void TfrmPolozkaNab::percentCalculator(bool purchase) {
     NumberEdit* edit = purchase ? m_nakCena : m_prodCena;
     if (!edit->commit())
         return;
-    std::optional<offers::PercentCalculator> calc = offers::PercentCalculator::Open(edit->value(), purchase, m_port);
+    std::optional<offers::PercentCalculator> calc =
+        offers::PercentCalculator::Open(edit->value(), purchase, m_port);
     if (!calc)
         return;
     TfrmUpravaCeny dialog(m_port, this);

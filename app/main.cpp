@@ -7,6 +7,7 @@
 #include "ui/CzechLocale.h"
 #include "ui/PriceLevelWindows.h"
 #include "ui/QtMessagePort.h"
+#include "ui/TemplateWindows.h"
 #include "ui/TfrmAbout.h"
 #include "ui/TfrmAdresar.h"
 #include "ui/TfrmMain.h"
@@ -134,11 +135,15 @@ int main(int argc, char** argv) {
                      }));
     QAction* settingsAction = mainWindow.otherMenu()->addAction(QStringLiteral("Nastavení programu"));
     settingsAction->setObjectName(QStringLiteral("acNastaveni"));
-    QObject::connect(settingsAction, &QAction::triggered, &mainWindow,
-                     ui::guarded(port, [&mainWindow, &program, &port] {
-                         ui::TfrmNastaveni window(port, &mainWindow);
-                         ShowProgramSettings(*program.session.programSettings, window);
-                     }));
+    QObject::connect(
+        settingsAction, &QAction::triggered, &mainWindow, ui::guarded(port, [&mainWindow, &program, &port] {
+            ui::TfrmNastaveni window(port, &mainWindow);
+            window.chooseTemplate = [&program, &window]() -> std::optional<QString> {
+                const std::optional<ui::ChosenTemplate> t = ui::SelectTemplate(program.session, &window);
+                return t ? std::optional<QString>(t->code) : std::nullopt;
+            };
+            ShowProgramSettings(*program.session.programSettings, window);
+        }));
     QAction* users = mainWindow.otherMenu()->addAction(QStringLiteral("Seznam uživatelů"));
     users->setObjectName(QStringLiteral("acSeznamUzivatelu"));
     QObject::connect(users, &QAction::triggered, &mainWindow, ui::guarded(port, [&mainWindow, &program] {

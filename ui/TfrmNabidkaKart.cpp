@@ -13,7 +13,11 @@
 #include "ui/DesktopServices.h"
 #include "ui/OfferDialogs.h"
 #include "ui/OfferItemDialogs.h"
+#include "ui/PriceLevelWindows.h"
+#include "ui/TemplateWindows.h"
+#include "ui/TfrmAdresar.h"
 #include "ui/TfrmOdkaz.h"
+#include "ui/TfrmZasoby.h"
 
 #include <QAction>
 #include <QApplication>
@@ -1210,6 +1214,41 @@ std::optional<QString> TfrmNabidkaKart::pickLevel(const QString& current) {
 
 void TfrmNabidkaKart::reprice(OfferWorkingCopy& copy, bool useItemLevel, bool ignoreMarks) {
     offers::RepriceItemsFromPriceList(copy, m_session.agenda, useItemLevel, ignoreMarks, m_port);
+}
+
+OfferCardServices StandardOfferCardServices(Session& session, TfrmZasoby* priceList, TfrmAdresar* addressList,
+                                            QWidget* parent) {
+    OfferCardServices s;
+    if (priceList)
+        s.pickPriceListItems = [priceList]() -> std::vector<qint64> {
+            if (priceList->ShowPriceList(1, true, 0) != 1)
+                return {};
+            return priceList->browser().takePickedItems();
+        };
+    if (addressList) {
+        s.pickAddress = [addressList]() -> std::optional<qint64> {
+            if (addressList->ShowAddressList(1, true) != 1)
+                return std::nullopt;
+            return addressList->book().currentId();
+        };
+        s.showAddress = [addressList](qint64 id) { addressList->ShowAddressList(0, true, id); };
+    }
+    s.pickTemplate = [&session, parent]() -> std::optional<offers::TemplateTexts> {
+        const std::optional<ChosenTemplate> t = SelectTemplate(
+            session, QApplication::activeModalWidget() ? QApplication::activeModalWidget() : parent);
+        if (!t)
+            return std::nullopt;
+        return t->texts;
+    };
+    s.pickLevel = [&session, parent](const QString& current) -> std::optional<QString> {
+        PriceLevelDialogs dialogs(
+            QApplication::activeModalWidget() ? QApplication::activeModalWidget() : parent, *session.port);
+        pricelist::PriceLevel chosen;
+        if (pricelist::ShowPriceLevels(session, dialogs.views(), true, current, false, &chosen) != 1)
+            return std::nullopt;
+        return chosen.zkratka;
+    };
+    return s;
 }
 
 // --- QtOfferCard ------------------------------------------------------------

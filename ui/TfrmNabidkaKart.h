@@ -47,6 +47,15 @@ struct OfferCardServices {
     std::function<std::optional<QString>(const QString& current)> pickLevel;
 };
 
+class TfrmZasoby;
+class TfrmAdresar;
+
+// The services as the program offers them: the price-list and address
+// windows in pick mode, the template list and the price-level list.  A null
+// window leaves its command out.
+OfferCardServices StandardOfferCardServices(Session& session, TfrmZasoby* priceList, TfrmAdresar* addressList,
+                                            QWidget* parent);
+
 // The item grid's model over the working copy's rows.
 class OfferItemModel : public QAbstractTableModel {
     Q_OBJECT

@@ -209,14 +209,14 @@ QVariant OfferItemModel::data(const QModelIndex& index, int role) const {
     const bool textual = row.isHeadingOrText();
     switch (role) {
     case Qt::DecorationRole: {
-        QStyle* style = QApplication::style();
-        if (f == QLatin1String("C") && row.CisloKarty > 0)
-            return style->standardIcon(QStyle::SP_FileDialogContentsView);
-        if (f == QLatin1String("N") && row.Nakladova)
-            return style->standardIcon(QStyle::SP_MessageBoxWarning);
-        if (f == QLatin1String("I") && row.IgnorHr)
-            return style->standardIcon(QStyle::SP_DialogNoButton);
-        return {};
+        if (index.column() > 2)
+            return {};
+        // Made once: the style builds an icon anew on every call.
+        static const QIcon icons[] = {QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                      QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning),
+                                      QApplication::style()->standardIcon(QStyle::SP_DialogNoButton)};
+        const bool shown[] = {row.CisloKarty > 0, row.Nakladova, row.IgnorHr};
+        return shown[index.column()] ? QVariant(icons[index.column()]) : QVariant();
     }
     case Qt::FontRole:
         if (p.Nadpisova) {
@@ -315,6 +315,8 @@ bool TfrmNabidkaKart::run(OfferWorkingCopy& copy) {
         m_grid->setCurrentIndex(m_model->index(0, 3));
     }
     m_confirmed = false;
+    if (beforeShow)
+        beforeShow();
     exec();
     return m_confirmed;
 }
@@ -647,7 +649,11 @@ QWidget* TfrmNabidkaKart::buildItems() {
     bar->addStretch(1);
     m_marked = new QLabel(box);
     m_marked->setObjectName(QStringLiteral("lblOznaceno"));
-    m_marked->setStyleSheet(QStringLiteral("color: white; background-color: navy;"));
+    QPalette markedPalette = m_marked->palette();
+    markedPalette.setColor(QPalette::Window, QColor(0, 0, 128));
+    markedPalette.setColor(QPalette::WindowText, Qt::white);
+    m_marked->setPalette(markedPalette);
+    m_marked->setAutoFillBackground(true);
     bar->addWidget(m_marked);
     m_sumMarked = new QCheckBox(QStringLiteral("součet ozn."), box);
     m_sumMarked->setObjectName(QStringLiteral("chkSoucetOzn"));
@@ -666,8 +672,11 @@ QWidget* TfrmNabidkaKart::buildItems() {
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->setDefaultSectionSize(20);
     m_grid->verticalHeader()->setMinimumWidth(18);
-    m_grid->setStyleSheet(
-        QStringLiteral("QTableView::item:selected { background-color: navy; color: white; }"));
+    // Palette, not a style sheet: a style sheet on the grid slows every paint of it.
+    QPalette gridPalette = m_grid->palette();
+    gridPalette.setColor(QPalette::Highlight, QColor(0, 0, 128));
+    gridPalette.setColor(QPalette::HighlightedText, Qt::white);
+    m_grid->setPalette(gridPalette);
     const auto& cols = OfferItemModel::Columns();
     for (int c = 0; c < static_cast<int>(cols.size()); ++c)
         m_grid->setColumnWidth(c, cols[c].width);
@@ -908,8 +917,10 @@ void TfrmNabidkaKart::refreshHeaderState() {
         m_levelFromAddress->setChecked(fromAddress);
     }
     const int state = m_stav->currentIndex();
-    m_stavMarker->setStyleSheet(
-        QStringLiteral("background-color: %1;").arg(rgb(offers::OfferStateMarkerColour(state)).name()));
+    QPalette markerPalette = m_stavMarker->palette();
+    markerPalette.setColor(QPalette::Window, rgb(offers::OfferStateMarkerColour(state)));
+    m_stavMarker->setPalette(markerPalette);
+    m_stavMarker->setAutoFillBackground(true);
     QPalette pal = m_stav->palette();
     pal.setColor(QPalette::Text, rgb(offers::OfferStateColour(state)));
     pal.setColor(QPalette::ButtonText, rgb(offers::OfferStateColour(state)));
@@ -1256,7 +1267,7 @@ OfferCardServices StandardOfferCardServices(Session& session, TfrmZasoby* priceL
 bool QtOfferCard::exec(OfferWorkingCopy& copy) {
     TfrmNabidkaKart card(m_session, m_services, m_parent);
     if (opened)
-        opened(card);
+        card.beforeShow = [this, &card] { opened(card); };
     return card.run(copy);
 }
 

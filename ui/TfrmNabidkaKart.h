@@ -93,6 +93,9 @@ public:
     void accept() override;
     void reject() override;
 
+    // Called once the window is built and filled, just before it shows.
+    std::function<void()> beforeShow;
+
     // The desktop calculator the card starts, or empty when none is found.
     static QString CalculatorProgram();
 

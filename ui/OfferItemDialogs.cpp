@@ -118,14 +118,15 @@ void TfrmPolozkaNab::build() {
     layout->addWidget(prices);
     int pr = 0;
     auto priceRow = [&](const QString& caption, QWidget* w, QWidget* extra = nullptr,
-                        QLabel** label = nullptr) {
+                        QLabel** label = nullptr, bool money = true) {
         auto* l = new QLabel(caption, prices);
         l->setBuddy(w);
         pg->addWidget(l, pr, 0);
         pg->addWidget(w, pr, 1);
         if (extra)
             pg->addWidget(extra, pr, 2);
-        pg->addWidget(new QLabel(m_currency, prices), pr, 3);
+        if (money)
+            pg->addWidget(new QLabel(m_currency, prices), pr, 3);
         if (label)
             *label = l;
         ++pr;
@@ -157,7 +158,7 @@ void TfrmPolozkaNab::build() {
     pg->addWidget(new QLabel(QStringLiteral("Typ ceny"), prices), pr, 0);
     pg->addLayout(typRow, pr++, 1, 1, 3);
     m_sleva = numberField(prices, "edtSleva", kPercent, m_port, QStringLiteral("Sleva v %"));
-    priceRow(QStringLiteral("Sleva v % (F7)"), m_sleva, nullptr, &m_slevaLabel);
+    priceRow(QStringLiteral("Sleva v % (F7)"), m_sleva, nullptr, &m_slevaLabel, false);
     m_prodCenaPo =
         numberField(prices, "edtProdCenaPo", kPrice, m_port, QStringLiteral("Výsledná prod. cena"));
     priceRow(QStringLiteral("Výsledná prod. cena"), m_prodCenaPo);

@@ -41,8 +41,11 @@ QWidget* RichTextToolbar(QTextEdit* edit, QWidget* parent) {
         b->setObjectName(QLatin1String(name));
         b->setText(text);
         b->setToolTip(key.isEmpty() ? text : text + QStringLiteral(" (") + key.toString() + QLatin1Char(')'));
-        if (!key.isEmpty())
-            b->setShortcut(key);
+        if (!key.isEmpty()) {
+            auto* s = new QShortcut(key, edit);
+            s->setContext(Qt::WidgetShortcut);
+            QObject::connect(s, &QShortcut::activated, b, &QToolButton::click);
+        }
         QObject::connect(b, &QToolButton::clicked, bar, std::move(f));
         row->addWidget(b);
     };
@@ -208,8 +211,15 @@ TfrmSablony::TfrmSablony(Session& session, bool choose, QWidget* parent)
     auto* add = makeButton(this, "btnPridat", QStringLiteral("Přidat"), QStringLiteral("Přidat (Alt+P)"));
     m_edit = makeButton(this, "btnOpravit", QStringLiteral("Opravit"), QStringLiteral("Opravit (Alt+O)"));
     m_delete = makeButton(this, "btnVyjmout", QStringLiteral("Vyjmout"));
-    add->setShortcut(QKeySequence(Qt::ALT | Qt::Key_P));
-    m_edit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_O));
+    for (const auto& [keys, target] : {std::pair{QKeySequence(Qt::ALT | Qt::Key_P), add},
+                                       std::pair{QKeySequence(Qt::ALT | Qt::Key_O), m_edit}}) {
+        auto* s = new QShortcut(keys, this);
+        QPushButton* b = target;
+        connect(s, &QShortcut::activated, b, [b] {
+            if (b->isEnabled())
+                b->click();
+        });
+    }
     m_ok->setVisible(choose);
     m_ok->setDefault(choose);
     for (QPushButton* b : {add, m_edit, m_delete})

@@ -48,6 +48,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -389,7 +390,10 @@ void TfrmNabidkaKart::build() {
     auto format = [this](const char* name, const QString& text, const QString& hint, const QKeySequence& key,
                          const std::function<void(QTextEdit*)>& apply) {
         auto* b = toolButton(this, name, text, hint);
-        b->setShortcut(key);
+        if (!key.isEmpty()) {
+            auto* s = new QShortcut(key, this);
+            connect(s, &QShortcut::activated, b, &QToolButton::click);
+        }
         connect(b, &QToolButton::clicked, this, [this, apply] {
             QTextEdit* e = m_pages->currentIndex() == 1   ? m_textPred
                            : m_pages->currentIndex() == 2 ? m_textZa
@@ -1067,6 +1071,17 @@ bool TfrmNabidkaKart::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == m_textPred || watched == m_textZa) &&
         (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         m_fontButton->setEnabled(event->type() == QEvent::FocusIn);
+    if (watched == m_search) {
+        if (event->type() == QEvent::FocusOut) {
+            QTimer::singleShot(0, this, &TfrmNabidkaKart::closeSearch);
+        } else if (event->type() == QEvent::KeyPress) {
+            const int k = static_cast<QKeyEvent*>(event)->key();
+            if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Tab || k == Qt::Key_Escape) {
+                closeSearch();
+                return true;
+            }
+        }
+    }
     if (watched == m_grid && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
@@ -1079,8 +1094,53 @@ bool TfrmNabidkaKart::eventFilter(QObject* watched, QEvent* event) {
             refreshItems();
             return true;
         }
+        const QString text = key->text();
+        if (!text.isEmpty() && text.at(0).isPrint() &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            openSearch(text);
+            return true;
+        }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TfrmNabidkaKart::openSearch(const QString& text) {
+    m_searchColumn = std::max(3, m_grid->currentIndex().column());
+    if (!m_search) {
+        m_search = new QLineEdit(m_grid);
+        m_search->setObjectName(QStringLiteral("edtHledat"));
+        m_search->setToolTip(QStringLiteral("vyhledávací políčko zavřete klávesou Tab"));
+        m_search->installEventFilter(this);
+        connect(m_search, &QLineEdit::textChanged, this, [this](const QString& typed) {
+            if (typed.isEmpty())
+                return;
+            // The first row whose shown value starts with the text, ignoring case.
+            for (int r = 0; r < m_model->rowCount(); ++r)
+                if (m_model->index(r, m_searchColumn)
+                        .data()
+                        .toString()
+                        .startsWith(typed, Qt::CaseInsensitive)) {
+                    m_card->setCurrent(r);
+                    m_grid->setCurrentIndex(m_model->index(r, m_searchColumn));
+                    break;
+                }
+        });
+    }
+    QHeaderView* header = m_grid->horizontalHeader();
+    const int x = header->sectionViewportPosition(m_searchColumn) + m_grid->verticalHeader()->width();
+    m_search->setGeometry(x, 0, std::max(120, header->sectionSize(m_searchColumn)), header->height());
+    m_search->show();
+    m_search->raise();
+    m_search->setFocus();
+    m_search->setText(text);
+}
+
+void TfrmNabidkaKart::closeSearch() {
+    if (!m_search || !m_search->isVisible())
+        return;
+    m_search->hide();
+    m_search->clear();
+    m_grid->setFocus();
 }
 
 void TfrmNabidkaKart::titleClicked(int section) {

@@ -132,6 +132,8 @@ private:
     void bulk(offers::BulkField field);
     void titleClicked(int section);
     void fieldEdited();
+    void openSearch(const QString& text);
+    void closeSearch();
     bool mayLeave();
 
     Session& m_session;
@@ -174,6 +176,8 @@ private:
     QLabel* m_marked;
     QCheckBox* m_sumMarked;
     QLabel* m_footer;
+    QLineEdit* m_search = nullptr; // the grid's search box while open
+    int m_searchColumn = -1;
     QLabel* m_celkemBez;
     QLabel* m_celkemS;
     QLabel* m_zisk;

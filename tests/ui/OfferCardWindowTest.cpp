@@ -3,6 +3,7 @@
 // Shift+F12 and opened again.
 #include "tests/offers/Fixture.h"
 #include "ui/NumberEdit.h"
+#include "ui/TemplateWindows.h"
 #include "ui/TfrmNabidkaKart.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -238,6 +240,17 @@ TEST_F(OfferCardWindowTest, ComposedWithTheKeyboardSavedAndReopenedAsTyped) {
                   offers::FormatTotal(totals.curCelkemZaDokladSDPH, "Kč"));
         EXPECT_EQ(child<QLabel>(w, "lblZisk")->text(), offers::FormatTotal(totals.curZiskCelkem, "Kč"));
         EXPECT_EQ(child<QLabel>(w, "lblCelkemNC")->text(), offers::FormatTotal(totals.curNCBDPHCelkem, "Kč"));
+        // Typing in the grid searches the current column.
+        key(w, Qt::Key_F11);
+        grid->setCurrentIndex(grid->model()->index(0, 3));
+        typeText(w, QStringLiteral("l"));
+        auto* search = child<QLineEdit>(w, "edtHledat");
+        ASSERT_EQ(QApplication::focusWidget(), search);
+        QTest::keyClicks(search, QStringLiteral("EP"));
+        EXPECT_EQ(grid->currentIndex().row(), 1);
+        key(w, Qt::Key_Tab);
+        EXPECT_FALSE(search->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), grid);
         checked = true;
         // Nothing changed: Esc leaves without a question.
         key(w, Qt::Key_Escape);
@@ -272,6 +285,38 @@ TEST_F(OfferCardWindowTest, ChangedCardAsksBeforeLeavingAndEmptyDescriptionIsRef
                                          QStringLiteral("question: Opustit doklad bez uložení ?"),
                                          QStringLiteral("question: Opustit doklad bez uložení ?")}));
     EXPECT_EQ(count(QStringLiteral("Nabidky")), 0);
+}
+
+TEST_F(OfferCardWindowTest, TemplateAddedInTheListAndChosen) {
+    session.agenda.execute(QStringLiteral("DELETE FROM NabSablony"));
+    std::optional<ui::ChosenTemplate> chosen;
+    onModal("TfrmSablony", [&](QWidget* list) {
+        EXPECT_FALSE(child<QPushButton>(list, "btnOK")->isEnabled());
+        onModal("TfrmSablonyDetail", [](QWidget* d) {
+            EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("edtZkratka"));
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" std "));
+            EXPECT_EQ(child<QLineEdit>(d, "edtZkratka")->text(), QStringLiteral(" STD "));
+            key(d, Qt::Key_Tab);
+            typeText(d, QStringLiteral("Standardní"));
+            key(d, Qt::Key_Tab);
+            typeText(d, QStringLiteral("Cenová nabídka"));
+            key(d, Qt::Key_Return);
+        });
+        key(list, Qt::Key_P, Qt::AltModifier);
+        EXPECT_TRUE(port.shown().isEmpty()) << port.shown().join(QLatin1Char('\n')).toStdString();
+        if (!child<QPushButton>(list, "btnOK")->isEnabled()) {
+            ADD_FAILURE() << "no template to choose";
+            static_cast<QDialog*>(list)->reject();
+            return;
+        }
+        key(list, Qt::Key_Return);
+    });
+    chosen = ui::SelectTemplate(session, nullptr);
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->code, QStringLiteral("STD"));
+    EXPECT_EQ(chosen->texts.Nadpis, QStringLiteral("Cenová nabídka"));
+    EXPECT_EQ(text(QStringLiteral("SELECT Nazev FROM NabSablony WHERE Zkratka = 'STD'")),
+              QStringLiteral("Standardní"));
 }
 
 } // namespace

@@ -675,6 +675,8 @@ QWidget* TfrmNabidkaKart::buildItems() {
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->setDefaultSectionSize(20);
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->verticalHeader()->setFixedWidth(22);
     m_grid->verticalHeader()->setMinimumWidth(18);
     // Palette, not a style sheet: a style sheet on the grid slows every paint of it.
     QPalette gridPalette = m_grid->palette();

@@ -332,6 +332,56 @@ TEST(OfferCardAddress, NewLevelOfferedToItemsOnlyWithAddressLevelAndItems) {
     }
 }
 
+TEST(OfferCardLevel, RepricingQuestionsNameTheLevelAndTheMarks) {
+    CardHarness h(Lettered(3));
+    h.copy.header.CenHladAdr = false;
+    h.copy.header.CenHladina = QStringLiteral("VO");
+    h.card.toggleMark(1);
+    h.port.answer(true);
+    h.card.repriceAtOfferLevel();
+    h.port.answer(false);
+    h.card.markAll(false);
+    h.card.repriceAtItemLevels();
+    const QStringList q = h.port.texts(ScriptedPort::Kind::Question);
+    ASSERT_EQ(q.size(), 2);
+    EXPECT_EQ(q[0], QStringLiteral(
+                        "• tato funkce zaktualizuje prodejní cenu na ceníkových položkách podle zadané "
+                        "cenové hladiny (vychází se ze současných cen v ceníku)\r\r• na všechny ceníkové "
+                        "položky bude hromadně dosazena hladina \"VO\"\r\r• funkce ovlivní pouze označené "
+                        "ceníkové položky v nabídce (aktuální počet označených položek: 1), mimo "
+                        "uzamčených\r\r\rPokračovat ?"));
+    EXPECT_TRUE(
+        q[1].endsWith(QStringLiteral("• není označena žádná položka (označení je viditelné na levé straně "
+                                     "seznamu), funkce tedy ovlivní všechny ceníkové položky v nabídce, "
+                                     "mimo uzamčených\r\r\rPokračovat ?")));
+    EXPECT_EQ(h.panels.repriced, 1);
+}
+
+TEST(OfferCardLevel, OwnLevelOnlyWithoutAddressLevel) {
+    CardHarness h(Lettered(2));
+    h.copy.addressLevel = QStringLiteral("VO");
+    ASSERT_TRUE(h.copy.header.CenHladAdr);
+    // "x" does nothing while the address's level is used.
+    h.card.clearLevel();
+    EXPECT_TRUE(h.port.log().empty());
+    // Unticking changes the effective level from VO to none: asked, Yes reprices.
+    h.port.answer(true);
+    h.card.setLevelFromAddress(false);
+    EXPECT_EQ(h.copy.currentLevel(), QString());
+    ASSERT_EQ(h.port.texts(ScriptedPort::Kind::Question).size(), 1);
+    EXPECT_TRUE(h.port.texts(ScriptedPort::Kind::Question)[0].contains(QStringLiteral(
+        "• protože není zadána cenová hladina, bude na všechny ceníkové položky dosazena zákl. prod. "
+        "cena")));
+    EXPECT_EQ(h.panels.repriced, 1);
+    EXPECT_TRUE(h.copy.modified);
+    // Now "x" asks its own question; No changes no prices.
+    h.port.clear();
+    h.port.answer(false);
+    h.card.clearLevel();
+    EXPECT_EQ(h.port.texts(ScriptedPort::Kind::Question).size(), 1);
+    EXPECT_EQ(h.panels.repriced, 1);
+}
+
 TEST(OfferCardTemplate, WarningAskedOnceAndOnlyOverTexts) {
     const TemplateTexts std{QStringLiteral("Cenová nabídka"), QStringLiteral("{\\rtf1 před}"),
                             QStringLiteral("{\\rtf1 za}")};

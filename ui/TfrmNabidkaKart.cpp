@@ -11,6 +11,7 @@
 #include "offers/EditOffer.h"
 #include "ui/Command.h"
 #include "ui/DesktopServices.h"
+#include "ui/GridLayout.h"
 #include "ui/OfferDialogs.h"
 #include "ui/OfferItemDialogs.h"
 #include "ui/PriceLevelWindows.h"
@@ -190,6 +191,8 @@ void OfferItemModel::reset() {
 }
 
 QVariant OfferItemModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == FieldNameRole && section >= 0 && section < columnCount())
+        return Columns()[section].field;
     if (orientation == Qt::Vertical) {
         // The left edge shows the marks.
         if (role == Qt::DisplayRole && section < rowCount())
@@ -316,9 +319,14 @@ bool TfrmNabidkaKart::run(OfferWorkingCopy& copy) {
         m_grid->setCurrentIndex(m_model->index(0, 3));
     }
     m_confirmed = false;
+    // The user's own column arrangement of the item grid, kept for the next card.
+    if (m_session.userSettings)
+        ApplyGridLayout(m_grid, OfferItemsGrid(), *m_session.userSettings);
     if (beforeShow)
         beforeShow();
     exec();
+    if (m_session.userSettings)
+        StoreGridLayout(m_grid, OfferItemsGrid(), *m_session.userSettings);
     return m_confirmed;
 }
 

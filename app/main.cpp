@@ -7,9 +7,12 @@
 #include "ui/CzechLocale.h"
 #include "ui/PriceLevelWindows.h"
 #include "ui/QtMessagePort.h"
+#include "ui/TemplateWindows.h"
 #include "ui/TfrmAbout.h"
 #include "ui/TfrmAdresar.h"
 #include "ui/TfrmMain.h"
+#include "ui/OfferDialogs.h"
+#include "ui/TfrmNabidkaKart.h"
 #include "ui/TfrmNabidky.h"
 #include "ui/TfrmNastaveni.h"
 #include "ui/TfrmSplash.h"
@@ -92,8 +95,12 @@ int main(int argc, char** argv) {
     priceList.itemCardSettings = [&settings] { return pricelist::ItemCardSettingsFrom(settings.values()); };
     settings.applyPurchasePriceVisibility = [&priceList] { priceList.purchasePricesChanged(); };
     ui::TfrmAdresar addressList(program.session, program.session.userSettings.get(), &mainWindow);
-    // The offer card plugs in here (offerList.setOfferViews); without it the list hides its card commands.
     ui::TfrmNabidky offerList(program.session, program.session.userSettings.get(), &mainWindow);
+    ui::QtOfferDialogs offerDialogs(port, &mainWindow);
+    ui::QtOfferCard offerCard(program.session,
+                              ui::StandardOfferCardServices(program.session, &priceList, &addressList, &mainWindow),
+                              &mainWindow);
+    offerList.setOfferViews({&offerCard, &offerDialogs});
 
     auto splash = std::make_unique<ui::TfrmSplash>(app::programVersion());
     splash->showNow();
@@ -139,11 +146,15 @@ int main(int argc, char** argv) {
                      }));
     QAction* settingsAction = mainWindow.otherMenu()->addAction(QStringLiteral("Nastavení programu"));
     settingsAction->setObjectName(QStringLiteral("acNastaveni"));
-    QObject::connect(settingsAction, &QAction::triggered, &mainWindow,
-                     ui::guarded(port, [&mainWindow, &program, &port] {
-                         ui::TfrmNastaveni window(port, &mainWindow);
-                         ShowProgramSettings(*program.session.programSettings, window);
-                     }));
+    QObject::connect(
+        settingsAction, &QAction::triggered, &mainWindow, ui::guarded(port, [&mainWindow, &program, &port] {
+            ui::TfrmNastaveni window(port, &mainWindow);
+            window.chooseTemplate = [&program, &window]() -> std::optional<QString> {
+                const std::optional<ui::ChosenTemplate> t = ui::SelectTemplate(program.session, &window);
+                return t ? std::optional<QString>(t->code) : std::nullopt;
+            };
+            ShowProgramSettings(*program.session.programSettings, window);
+        }));
     QAction* users = mainWindow.otherMenu()->addAction(QStringLiteral("Seznam uživatelů"));
     users->setObjectName(QStringLiteral("acSeznamUzivatelu"));
     QObject::connect(users, &QAction::triggered, &mainWindow, ui::guarded(port, [&mainWindow, &program] {

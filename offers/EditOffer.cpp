@@ -7,6 +7,7 @@
 #include "core/db/Statements.h"
 #include "offers/NumberSeries.h"
 #include "offers/OfferList.h"
+#include "offers/Templates.h"
 #include "pricing/Rounding.h"
 
 #include <QDebug>
@@ -563,18 +564,10 @@ bool EditOffer(Session& session, OfferEditMode mode, OfferViews& views) {
             return false;
         }
         if (mode == OfferEditMode::New) {
-            const QString code = settingsOf(session).profile.defaultTemplate;
-            if (!code.isEmpty()) {
-                const db::ResultSet t = session.agenda.select(
-                    QStringLiteral(
-                        "SELECT Nadpis, TextPred, TextZa FROM NabSablony WHERE Zkratka = :Zkratka"),
-                    {{QStringLiteral("Zkratka"), code}});
-                if (t.rowCount > 0) {
-                    copy.header.Nadpis = t.at(0, 0).toString();
-                    copy.header.TextPred = t.at(0, 1).toString();
-                    copy.header.TextZa = t.at(0, 2).toString();
-                }
-            }
+            // A default naming a deleted template simply finds nothing.
+            if (const std::optional<TemplateTexts> t =
+                    FindTemplate(session.agenda, settingsOf(session).profile.defaultTemplate))
+                OfferCard::applyTemplate(copy, *t);
         }
     } catch (const db::DbError& e) {
         if (busy)
@@ -610,14 +603,19 @@ bool EditOffer(Session& session, OfferEditMode mode, OfferViews& views) {
         readOnly = true;
     }
     copy.readOnly = readOnly;
-    copy.check = [&port, isNew](OfferWorkingCopy& c) { return ConfirmOfferCard(c, isNew, port); };
-
-    const bool confirmed = views.card && views.card->exec(copy) && !copy.readOnly;
     SaveResult result;
-    if (confirmed) {
-        state.sumMarked = copy.sumMarked;
-        result = SaveOffer(session, copy, isNew);
-    }
+    // Saved while the card is still open: a refused save leaves the typed
+    // work in front of the user, who may correct it and press OK again.
+    copy.check = [&](OfferWorkingCopy& c) {
+        if (!ConfirmOfferCard(c, isNew, port))
+            return false;
+        result = SaveOffer(session, c, isNew);
+        return result.saved;
+    };
+
+    if (views.card)
+        views.card->exec(copy);
+    state.sumMarked = copy.sumMarked;
 
     // Common end, also after Storno.
     if (lock.handle.isHeld())

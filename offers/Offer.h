@@ -141,7 +141,8 @@ struct OfferWorkingCopy {
     // The card's "součet ozn." switch (sum of the marked items only).
     bool sumMarked = false;
 
-    // Run by the card on OK before it closes; false keeps the card open.
+    // Run by the card on OK before it closes (the checks and the save);
+    // false keeps the card open.
     std::function<bool(OfferWorkingCopy&)> check;
 
     // The price level the offer uses for new items and repricing.

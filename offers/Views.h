@@ -14,8 +14,9 @@ namespace orv::offers {
 class PercentCalculator;
 
 // The offer card "Karta nabídky".  Shows the working copy (read-only: OK
-// disabled) and lets the user edit it; on OK it runs copy.check and stays
-// open when that refuses.  True on OK, false on Storno.
+// disabled) and lets the user edit it; on OK it runs copy.check, which also
+// saves the offer, and stays open when that refuses.  True on OK, false on
+// Storno.
 class OfferCardView {
 public:
     virtual ~OfferCardView() = default;

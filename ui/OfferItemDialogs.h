@@ -1,0 +1,101 @@
+#pragma once
+
+// The offer card's item dialogs: "Položka nabídky" for priced items and the
+// heading/text dialog.  All arithmetic is the pricing library's; the dialog
+// only reads fields and shows the recalculated values.
+
+#include "core/Messages.h"
+#include "offers/OfferCard.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace orv::ui {
+
+class NumberEdit;
+
+class TfrmPolozkaNab : public QDialog {
+    Q_OBJECT
+public:
+    // rates: the offer's VAT rates offered in "DPH %".
+    TfrmPolozkaNab(MessagePort& port, const QString& currency, const pricing::OfferRates& rates,
+                   QWidget* parent = nullptr);
+    // Shows the dialog over data; on OK data.row holds every field.
+    bool run(offers::ItemDialogData& data);
+    void accept() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build();
+    void load();
+    void showValues();
+    void enter(pricing::ItemField field, double value);
+    void levelChosen(int index);
+    void percentCalculator(bool purchase);
+    void updateCues();
+
+    MessagePort& m_port;
+    QString m_currency;
+    pricing::OfferRates m_rates;
+    offers::ItemDialogData* m_data = nullptr;
+    bool m_loading = false;
+
+    QLineEdit* m_popis;
+    QLineEdit* m_katalog;
+    QLineEdit* m_barCode;
+    QLineEdit* m_plu;
+    QLineEdit* m_zkratka;
+    QPlainTextEdit* m_poznamka;
+    QLineEdit* m_identif;
+    NumberEdit* m_nakCena;
+    NumberEdit* m_prodCena;
+    QComboBox* m_typCeny;
+    QComboBox* m_sazba;
+    NumberEdit* m_sleva;
+    QLabel* m_slevaLabel;
+    NumberEdit* m_prodCenaPo;
+    NumberEdit* m_marze;
+    NumberEdit* m_rabat;
+    QComboBox* m_zaok;
+    QComboBox* m_hladina;
+    QLabel* m_neexistuje;
+    QLabel* m_ziskMJ;
+    QLabel* m_ziskPol;
+    QLabel* m_bezMJ;
+    QLabel* m_sMJ;
+    QLabel* m_bezPol;
+    QLabel* m_sPol;
+    NumberEdit* m_pocet;
+    QLineEdit* m_mj;
+    NumberEdit* m_poradi;
+    QCheckBox* m_nakladova;
+    QCheckBox* m_ignor;
+    QLabel* m_nakladovaMarker;
+    QPushButton* m_obrazek;
+};
+
+// "Nadpis položek" / "Textová položka".
+class TfrmNadpisovaPol : public QDialog {
+    Q_OBJECT
+public:
+    TfrmNadpisovaPol(MessagePort& port, bool heading, QWidget* parent = nullptr);
+    bool run(offers::OfferItemRow& row);
+    void accept() override;
+
+private:
+    MessagePort& m_port;
+    bool m_heading;
+    QLineEdit* m_text;
+    QPlainTextEdit* m_note;
+    NumberEdit* m_poradi;
+};
+
+} // namespace orv::ui

@@ -100,7 +100,10 @@ int main(int argc, char** argv) {
     ui::QtOfferCard offerCard(program.session,
                               ui::StandardOfferCardServices(program.session, &priceList, &addressList, &mainWindow),
                               &mainWindow);
-    offerList.setOfferViews({&offerCard, &offerDialogs});
+    offers::OfferViews offerViews;
+    offerViews.card = &offerCard;
+    offerViews.dialogs = &offerDialogs;
+    offerList.setOfferViews(offerViews);
 
     auto splash = std::make_unique<ui::TfrmSplash>(app::programVersion());
     splash->showNow();

@@ -140,9 +140,14 @@ std::optional<QString> CreateCompanyFile(const QString& dataFolder, const QStrin
                                          bool* copyFailed) {
     if (copyFailed)
         *copyFailed = false;
+    // One listing of the folder, not one per number: a folder may hold thousands of files.
+    QSet<QString> taken;
+    for (const QString& name :
+         QDir(dataFolder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System))
+        taken.insert(name.toUpper());
     for (int n = 1; n <= 10000; ++n) {
         const QString name = QStringLiteral("Firma") + QString::number(n) + QStringLiteral(".MDB");
-        if (existsInAnyCase(dataFolder, name))
+        if (taken.contains(name.toUpper()))
             continue;
         const QString target = NormaliseFolder(dataFolder) + name;
         switch (CreateFileExclusively(templateFile, target)) {

@@ -40,6 +40,11 @@ AddressBook& AddressBookOf(Session& session) {
     return session.subsystemState<AddressBook>();
 }
 
+void AddressBook::companyClosing() {
+    m_addresses.close();
+    m_marks.clear();
+}
+
 void AddressBook::setViews(const AddressBookViews& views) {
     m_views = views;
     PostalCodes(m_session).setViews(views.postalList, views.postalDetail);

@@ -96,6 +96,9 @@ public:
 
     AddressListButtons buttons() const;
 
+    // Another company is about to be opened: drop its addresses and marks.
+    void companyClosing();
+
     // Commands of the list.
     bool ok();       // pick mode: true closes with 1
     bool activate(); // Enter or double click: true closes with 1 (pick mode)

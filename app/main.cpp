@@ -15,6 +15,7 @@
 #include "ui/TfrmNabidkaKart.h"
 #include "ui/TfrmNabidky.h"
 #include "ui/TfrmNastaveni.h"
+#include "ui/TfrmSeznamFirem.h"
 #include "ui/TfrmSplash.h"
 #include "ui/TfrmUzivatele.h"
 #include "ui/TfrmVyberLocNet.h"
@@ -110,6 +111,12 @@ int main(int argc, char** argv) {
     program.logIn = [&program, &splash] { return LogIn(program.session, *splash); };
     program.session.setUserNameLabel = [&mainWindow](const QString& name) { mainWindow.setUserName(name); };
 
+    ui::CompanyListWindows companyWindows(program.session, port, &mainWindow);
+    companyWindows.onShutDown = [&program] { app::ShutDown(program); };
+    program.showCompanyList = [&program, &companyWindows] {
+        return ShowCompanyList(program.session, companyWindows);
+    };
+
     DialogWindows windows(port);
     if (app::StartUp(program, windows) != 0)
         return 1;
@@ -185,6 +192,19 @@ int main(int argc, char** argv) {
     about->setObjectName(QStringLiteral("acOAplikaci"));
     QObject::connect(about, &QAction::triggered, &mainWindow, showAbout);
     mainWindow.onVersionLabelDoubleClick = showAbout;
+    // The company list; the busy window and every other window of the
+    // previous company are closed by then (all of them are modal).
+    auto showCompanies = ui::guarded(port, [&program, &companyWindows, &mainWindow] {
+        const int result = ShowCompanyList(program.session, companyWindows);
+        if (result == kCompanyListProgramEnds)
+            mainWindow.quitWithoutShutDown();
+    });
+    mainWindow.otherMenu()->addSeparator();
+    QAction* companies = mainWindow.otherMenu()->addAction(QStringLiteral("Seznam firem"));
+    companies->setObjectName(QStringLiteral("acSeznamFirem"));
+    QObject::connect(companies, &QAction::triggered, &mainWindow, showCompanies);
+    mainWindow.onCompanyLabelDoubleClick = showCompanies;
+
     mainWindow.onShutDown = ui::guarded(port, [&program] { app::ShutDown(program); });
 
     // Without a window manager a maximise request is not honoured; cover the screen anyway.

@@ -1,5 +1,6 @@
 #include "core/ActionHistory.h"
 
+#include "core/db/OleDate.h"
 #include "core/db/Statements.h"
 
 #include <QXmlStreamReader>
@@ -238,6 +239,47 @@ void DeleteActions(db::Connection& agenda, HistoryObject object, qint64 objectId
     agenda.execute(
         QStringLiteral("DELETE FROM Akce WHERE (ObjectID = :ObjectID) AND (ObjectType = :ObjectType)"),
         {{QStringLiteral("ObjectID"), objectId}, {QStringLiteral("ObjectType"), static_cast<int>(object)}});
+}
+
+QString HistoryActionText(HistoryAction action) {
+    return action == HistoryAction::Created ? QStringLiteral("Přidání") : QStringLiteral("Změna");
+}
+
+void THistoryAction::OpenList(HistoryObject object, qint64 objectId) {
+    const db::ResultSet rs = m_agenda.select(
+        QStringLiteral(
+            "SELECT ID, ActionType, UserName, ActionDate, Description FROM Akce WHERE (ObjectID = ") +
+        QString::number(objectId) + QStringLiteral(") AND (ObjectType = ") +
+        QString::number(static_cast<int>(object)) + QStringLiteral(") ORDER BY ID ASC"));
+    m_actions.clear();
+    m_actions.reserve(static_cast<std::size_t>(rs.rowCount));
+    for (int r = 0; r < rs.rowCount; ++r) {
+        HistoryListRow row;
+        row.id = rs.at(r, 0).toInt();
+        row.action = rs.at(r, 1).toInt() == 0 ? HistoryAction::Created : HistoryAction::Changed;
+        row.userName = rs.at(r, 2).toString();
+        if (!rs.at(r, 3).isNull())
+            row.when = db::fromOleDate(rs.at(r, 3).toDouble());
+        row.description = rs.at(r, 4).toString();
+        m_actions.push_back(std::move(row));
+    }
+}
+
+HistorySnapshot THistoryAction::LoadSnapshot(qint64 actionId) {
+    HistorySnapshot snapshot;
+    const db::ResultSet rs = m_agenda.select(
+        QStringLiteral("SELECT ActionData1, ActionData2 FROM Akce WHERE ID = ") + QString::number(actionId));
+    if (rs.rowCount == 0)
+        return snapshot;
+    snapshot.header = ReadSnapshot(rs.at(0, 0).toString());
+    snapshot.items = ReadSnapshot(rs.at(0, 1).toString());
+    return snapshot;
+}
+
+bool ShowHistory(db::Connection& agenda, HistoryView& view, HistoryObject object, qint64 objectId) {
+    THistoryAction history(agenda);
+    history.OpenList(object, objectId);
+    return view.showHistory(history);
 }
 
 } // namespace orv

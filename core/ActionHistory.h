@@ -57,4 +57,51 @@ bool AddAction(db::Connection& agenda, const HistoryEntry& entry, MessagePort& p
 // Deletes the history of one object (with the record itself).
 void DeleteActions(db::Connection& agenda, HistoryObject object, qint64 objectId);
 
+// One row of an object's history as the history window lists it.
+struct HistoryListRow {
+    qint64 id = 0;
+    HistoryAction action = HistoryAction::Created;
+    QString userName;
+    QDateTime when;
+    QString description;
+};
+
+// "Přidání" for a created record, "Změna" for a change.
+QString HistoryActionText(HistoryAction action);
+
+// A saved state rebuilt from an action's snapshots; either table is
+// missing when its snapshot is empty (levels below the detailed one).
+struct HistorySnapshot {
+    std::optional<SnapshotTable> header; // Nabidky, one row
+    std::optional<SnapshotTable> items;  // NabPolozky in Poradi order
+};
+
+// Reads the history of one record (THistoryAction of the window).
+class THistoryAction {
+public:
+    explicit THistoryAction(db::Connection& agenda) : m_agenda(agenda) {}
+
+    // The actions of one object, oldest first.
+    void OpenList(HistoryObject object, qint64 objectId);
+    const std::vector<HistoryListRow>& actions() const { return m_actions; }
+    // The saved state of one action.
+    HistorySnapshot LoadSnapshot(qint64 actionId);
+
+private:
+    db::Connection& m_agenda;
+    std::vector<HistoryListRow> m_actions;
+};
+
+// The window "Historie akcí" (TfrmHistoryAction): shows the listed actions
+// modally, starting on the newest, and loads the snapshot of the selected
+// one through the history object.  True when closed with "Zavřít".
+class HistoryView {
+public:
+    virtual ~HistoryView() = default;
+    virtual bool showHistory(THistoryAction& history) = 0;
+};
+
+// The history of one object: OpenList, then the window.
+bool ShowHistory(db::Connection& agenda, HistoryView& view, HistoryObject object, qint64 objectId);
+
 } // namespace orv

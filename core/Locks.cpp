@@ -56,7 +56,11 @@ QString RecordLockPath(const Session& session, const QString& table, qint64 id, 
 }
 
 QString ProgramLockPath(const Session& session) {
-    return session.lockFolder() + QStringLiteral("~program.lck");
+    return ProgramLockPathIn(session.dataFolder);
+}
+
+QString ProgramLockPathIn(const QString& dataFolder) {
+    return dataFolder + QStringLiteral("LOCK/~program.lck");
 }
 
 db::LockResult TestRecordLock(const QString& path) {

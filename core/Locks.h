@@ -25,6 +25,8 @@ struct Session;
 QString RecordLockPath(const Session& session, const QString& table, qint64 id, bool shared);
 // The lock that gives one workstation sole use of the data folder.
 QString ProgramLockPath(const Session& session);
+// The same for a data folder ending with "/".
+QString ProgramLockPathIn(const QString& dataFolder);
 
 // Free when there is no file or the file was stale (it is deleted on the
 // way); HeldByOther when somebody holds it (this process's own held handles

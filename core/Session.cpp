@@ -4,7 +4,15 @@
 
 namespace orv {
 
-QString Session::sharedDatabaseFile() const { return fileInFolder(dataFolder, QStringLiteral("Global.MDB")); }
+void Session::closeCompany() {
+    for (const auto& step : companyClosing)
+        step();
+    agenda.close();
+}
+
+QString Session::sharedDatabaseFile() const {
+    return fileInFolder(dataFolder, QStringLiteral("Global.MDB"));
+}
 
 QString Session::companyDatabaseFile(const QString& company) const {
     return fileInFolder(dataFolder, company + QStringLiteral(".MDB"));

@@ -66,14 +66,27 @@ struct Session {
     // and upgraded (the price list makes sure it has a sheet); 0 or -1
     // after the message, which ends the opening.
     std::vector<std::function<int()>> companyOpened;
+    // Steps run before the company database is closed (a switch to another
+    // company, maintenance): what a subsystem read from the old company must
+    // not show in the next one.  State kept by subsystemState<T>() whose type
+    // has a companyClosing() member is registered here by itself.
+    std::vector<std::function<void()>> companyClosing;
+
+    // Runs the companyClosing steps and closes the company connection.
+    void closeCompany();
 
     // State a subsystem keeps for the session (its long-lived list queries),
     // made on first use with the session as its argument.  Core knows
     // nothing of the types kept here.
     template <class T> T& subsystemState() {
         std::shared_ptr<void>& slot = m_subsystemStates[std::type_index(typeid(T))];
-        if (!slot)
+        if (!slot) {
             slot = std::make_shared<T>(*this);
+            if constexpr (requires(T & state) { state.companyClosing(); }) {
+                T* state = static_cast<T*>(slot.get());
+                companyClosing.push_back([state] { state->companyClosing(); });
+            }
+        }
         return *static_cast<T*>(slot.get());
     }
 

@@ -83,6 +83,12 @@ QString DefaultOfferListSql() {
 
 OfferListState::OfferListState(Session& s) : session(s), query(s.agenda, DefaultOfferListSql()) {}
 
+void OfferListState::companyClosing() {
+    query.close();
+    marks.clear();
+    sumMarked = false;
+}
+
 db::Query& OfferListState::list() {
     if (!query.isOpen())
         query.open();

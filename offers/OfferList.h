@@ -37,6 +37,9 @@ struct OfferListState {
     // Refreshes the price list window if it is open (after a save).
     std::function<void()> refreshPriceList = [] {};
 
+    // Another company is about to be opened: its offers are not these.
+    void companyClosing();
+
     // Opens the query on first use (the company must be open).
     db::Query& list();
     // The current offer's ID, or 0 when the list is empty.

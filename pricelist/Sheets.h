@@ -17,6 +17,8 @@ QString sheetsSql(); // "SELECT * FROM Sklady ORDER BY Poradi"
 struct PriceListState {
     explicit PriceListState(Session& session) : adqSklady(session.agenda) {}
     db::Query adqSklady; // the sheets, shared by the window, the sheet list and the choosers
+    // PrepareSheets opens the sheets of the next company.
+    void companyClosing() { adqSklady.close(); }
 };
 inline db::Query& SheetsQuery(Session& session) {
     return session.subsystemState<PriceListState>().adqSklady;

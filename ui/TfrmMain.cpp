@@ -1,5 +1,7 @@
 #include "ui/TfrmMain.h"
 
+#include <QCoreApplication>
+
 #include "ui/WindowRules.h"
 
 #include <QCloseEvent>
@@ -30,7 +32,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     m_buttonBar->setStyleSheet(QStringLiteral(
         "#panMenu { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f7f9fc, stop:1 #e3e9f2);"
         " border-bottom: 1px solid #b8c4d6; }"
-        "#panMenu QToolButton { min-width: 96px; min-height: 72px; padding: 6px 10px; border: 1px solid transparent;"
+        "#panMenu QToolButton { min-width: 96px; min-height: 72px; padding: 6px 10px; border: 1px solid "
+        "transparent;"
         " border-radius: 6px; font-size: 11pt; }"
         "#panMenu QToolButton:hover { background: #ffffff; border-color: #9db3d3; }"
         "#panMenu QToolButton:pressed { background: #d6e2f3; }"
@@ -40,21 +43,22 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     bar->setContentsMargins(12, 8, 12, 8);
     bar->setSpacing(6);
 
-    addMenuButton(QStringLiteral("btnMenuNabidky"), QStringLiteral("Nabídky"), QStringLiteral("Seznam nabídek"),
-                  QStyle::SP_FileDialogDetailedView);
-    addMenuButton(QStringLiteral("btnMenuCenik"), QStringLiteral("Ceník"), QStringLiteral("Ceník zboží a služeb"),
-                  QStyle::SP_FileDialogListView);
-    addMenuButton(QStringLiteral("btnMenuAdresar"), QStringLiteral("Adresář"), QStringLiteral("Adresář firem"),
-                  QStyle::SP_DirHomeIcon);
-    QToolButton* other = addMenuButton(QStringLiteral("btnMenuOstatni"), QStringLiteral("Ostatní"),
-                                       QStringLiteral("Další funkce programu"), QStyle::SP_FileDialogContentsView);
+    addMenuButton(QStringLiteral("btnMenuNabidky"), QStringLiteral("Nabídky"),
+                  QStringLiteral("Seznam nabídek"), QStyle::SP_FileDialogDetailedView);
+    addMenuButton(QStringLiteral("btnMenuCenik"), QStringLiteral("Ceník"),
+                  QStringLiteral("Ceník zboží a služeb"), QStyle::SP_FileDialogListView);
+    addMenuButton(QStringLiteral("btnMenuAdresar"), QStringLiteral("Adresář"),
+                  QStringLiteral("Adresář firem"), QStyle::SP_DirHomeIcon);
+    QToolButton* other =
+        addMenuButton(QStringLiteral("btnMenuOstatni"), QStringLiteral("Ostatní"),
+                      QStringLiteral("Další funkce programu"), QStyle::SP_FileDialogContentsView);
     m_otherMenu = new QMenu(other);
     m_otherMenu->setObjectName(QStringLiteral("pmOstatni"));
     other->setMenu(m_otherMenu);
     other->setPopupMode(QToolButton::InstantPopup);
     bar->addStretch();
-    addMenuButton(QStringLiteral("btnMenuNapoveda"), QStringLiteral("Nápověda"), QStringLiteral("Nápověda k programu"),
-                  QStyle::SP_DialogHelpButton);
+    addMenuButton(QStringLiteral("btnMenuNapoveda"), QStringLiteral("Nápověda"),
+                  QStringLiteral("Nápověda k programu"), QStyle::SP_DialogHelpButton);
     QToolButton* quit = addMenuButton(QStringLiteral("btnMenuKonec"), QStringLiteral("Konec"),
                                       QStringLiteral("Ukončení programu"), QStyle::SP_DialogCloseButton);
     connectOnce(quit, [this] { close(); });
@@ -62,8 +66,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
 
     auto* desktop = new QWidget(central);
     desktop->setObjectName(QStringLiteral("panDesktop"));
-    desktop->setStyleSheet(QStringLiteral(
-        "#panDesktop { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #eef3f9, stop:1 #d9e4f1); }"));
+    desktop->setStyleSheet(QStringLiteral("#panDesktop { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, "
+                                          "stop:0 #eef3f9, stop:1 #d9e4f1); }"));
     auto* desktopLayout = new QVBoxLayout(desktop);
     desktopLayout->setContentsMargins(32, 28, 32, 28);
     m_companyHeading = new QLabel(desktop);
@@ -98,7 +102,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     statusBar()->addPermanentWidget(m_programVer);
 }
 
-QToolButton* TfrmMain::addMenuButton(const QString& objectName, const QString& caption, const QString& hint, int icon) {
+QToolButton* TfrmMain::addMenuButton(const QString& objectName, const QString& caption, const QString& hint,
+                                     int icon) {
     auto* b = new QToolButton(m_buttonBar);
     b->setObjectName(objectName);
     b->setText(caption);
@@ -111,7 +116,9 @@ QToolButton* TfrmMain::addMenuButton(const QString& objectName, const QString& c
     return b;
 }
 
-QToolButton* TfrmMain::button(const QString& objectName) const { return findChild<QToolButton*>(objectName); }
+QToolButton* TfrmMain::button(const QString& objectName) const {
+    return findChild<QToolButton*>(objectName);
+}
 
 void TfrmMain::setCompanyName(const QString& name) {
     m_agendaName->setText(name);
@@ -119,9 +126,13 @@ void TfrmMain::setCompanyName(const QString& name) {
     setWindowTitle(name.isEmpty() ? QStringLiteral("Orvelan") : QStringLiteral("Orvelan - ") + name);
 }
 
-void TfrmMain::setProgramVersion(const QString& version) { m_programVer->setText(QStringLiteral("Verze ") + version); }
+void TfrmMain::setProgramVersion(const QString& version) {
+    m_programVer->setText(QStringLiteral("Verze ") + version);
+}
 
-void TfrmMain::setUserName(const QString& name) { m_userName->setText(name); }
+void TfrmMain::setUserName(const QString& name) {
+    m_userName->setText(name);
+}
 
 void TfrmMain::setLogo(const QImage& logo) {
     if (logo.isNull()) {
@@ -129,8 +140,15 @@ void TfrmMain::setLogo(const QImage& logo) {
         m_logo->hide();
         return;
     }
-    m_logo->setPixmap(QPixmap::fromImage(logo.scaled(QSize(220, 120), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    m_logo->setPixmap(
+        QPixmap::fromImage(logo.scaled(QSize(220, 120), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     m_logo->show();
+}
+
+void TfrmMain::quitWithoutShutDown() {
+    m_shutDown = true;
+    close();
+    QCoreApplication::quit();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

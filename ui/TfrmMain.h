@@ -32,6 +32,10 @@ public:
 
     // Called once when the window closes, by "Konec" or by the window's own close.
     std::function<void()> onShutDown;
+    // Closes the window and ends the program without onShutDown: after the
+    // data folder was redirected (its new path must not be overwritten) or
+    // after maintenance, which has saved and closed everything already.
+    void quitWithoutShutDown();
     std::function<void()> onCompanyLabelDoubleClick;
     std::function<void()> onVersionLabelDoubleClick;
 
@@ -40,7 +44,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QToolButton* addMenuButton(const QString& objectName, const QString& caption, const QString& hint, int icon);
+    QToolButton* addMenuButton(const QString& objectName, const QString& caption, const QString& hint,
+                               int icon);
 
     QWidget* m_buttonBar;
     QMenu* m_otherMenu;

@@ -1,5 +1,6 @@
 #include "app/ctl/Commands.h"
 
+#include "core/Companies.h"
 #include "core/Login.h"
 #include "core/MountCheck.h"
 #include "core/Passwords.h"
@@ -360,6 +361,27 @@ int runOffers(const QString& dataFolder, const QString& company, std::FILE* out,
         return 1;
     }
     return 0;
+}
+
+int runMaintain(const QString& dataFolder, std::FILE* out, MessagePort& port) {
+    const QString folder = NormaliseFolder(dataFolder);
+    if (!QFileInfo(folder).isDir()) {
+        port.error(QStringLiteral("Chyba : složka ") + folder + QStringLiteral(" neexistuje!"));
+        return 1;
+    }
+    const MaintenanceReport report =
+        MaintainDataFolder(folder, [](int index, int count, const QString& file) {
+            std::fprintf(stderr, "[%d/%d] %s\n", index + 1, count,
+                         QFileInfo(file).fileName().toUtf8().constData());
+        });
+    if (report.status == MaintenanceReport::Status::Refused) {
+        port.error(report.lines.join(QLatin1Char('\n')));
+        return 3;
+    }
+    std::fprintf(out, "%s\n", report.heading.toUtf8().constData());
+    for (const QString& line : report.lines)
+        std::fprintf(out, "%s\n", line.toUtf8().constData());
+    return report.status == MaintenanceReport::Status::Sound ? 0 : 1;
 }
 
 } // namespace orv::ctl

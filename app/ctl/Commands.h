@@ -47,4 +47,10 @@ int runPasswd(const QString& dataFolder, qint64 uzivId, const QString& password,
 // total without and with VAT (two decimals, decimal point).
 int runOffers(const QString& dataFolder, const QString& company, std::FILE* out, MessagePort& port);
 
+// `orvelanctl maintain --data DIR`: integrity check, re-index and
+// compaction of every database of the data folder with sole use of all of
+// them.  Prints the report; 0 when every file is sound, 1 when a file
+// failed (it is left untouched), 3 when refused because a database is in use.
+int runMaintain(const QString& dataFolder, std::FILE* out, MessagePort& port);
+
 } // namespace orv::ctl

@@ -44,22 +44,25 @@ QString readPassword() {
 }
 
 void usage() {
-    std::fputs("Použití:\n"
-               "  orvelanctl info --data SLOŽKA\n"
-               "      databáze v datové složce, jejich verze a firmy\n"
-               "  orvelanctl upgrade --data SLOŽKA [--company NÁZEV] [--yes]\n"
-               "      kontrola verze a převod databází na verzi programu\n"
-               "  orvelanctl users --data SLOŽKA\n"
-               "      uživatelé a jejich přístupová práva\n"
-               "  orvelanctl users --data SLOŽKA --grant-admin ID | --revoke-admin ID\n"
-               "      přidělení nebo odebrání práv administrátora (nikdy poslednímu administrátorovi)\n"
-               "  orvelanctl users --data SLOŽKA --delete ID [--yes]\n"
-               "      vyjmutí uživatele (kromě posledního administrátora)\n"
-               "  orvelanctl passwd --data SLOŽKA --user ID\n"
-               "      nastavení hesla uživatele; heslo se čte ze standardního vstupu\n"
-               "  orvelanctl offers --data SLOŽKA --company NÁZEV\n"
-               "      nabídky firmy oddělené tabulátory: číslo, odběratel, stav, celkem bez DPH a s DPH\n",
-               stderr);
+    std::fputs(
+        "Použití:\n"
+        "  orvelanctl info --data SLOŽKA\n"
+        "      databáze v datové složce, jejich verze a firmy\n"
+        "  orvelanctl upgrade --data SLOŽKA [--company NÁZEV] [--yes]\n"
+        "      kontrola verze a převod databází na verzi programu\n"
+        "  orvelanctl users --data SLOŽKA\n"
+        "      uživatelé a jejich přístupová práva\n"
+        "  orvelanctl users --data SLOŽKA --grant-admin ID | --revoke-admin ID\n"
+        "      přidělení nebo odebrání práv administrátora (nikdy poslednímu administrátorovi)\n"
+        "  orvelanctl users --data SLOŽKA --delete ID [--yes]\n"
+        "      vyjmutí uživatele (kromě posledního administrátora)\n"
+        "  orvelanctl passwd --data SLOŽKA --user ID\n"
+        "      nastavení hesla uživatele; heslo se čte ze standardního vstupu\n"
+        "  orvelanctl maintain --data SLOŽKA\n"
+        "      kontrola celistvosti, přeindexování a zhuštění všech databází (nikdo je nesmí mít otevřené)\n"
+        "  orvelanctl offers --data SLOŽKA --company NÁZEV\n"
+        "      nabídky firmy oddělené tabulátory: číslo, odběratel, stav, celkem bez DPH a s DPH\n",
+        stderr);
 }
 
 } // namespace
@@ -125,6 +128,8 @@ int main(int argc, char** argv) {
             return orv::ctl::runDeleteUser(parser.value(data), id, port);
         return orv::ctl::runSetAdministrator(parser.value(data), id, &change == &grantAdmin, port);
     }
+    if (command == QLatin1String("maintain"))
+        return orv::ctl::runMaintain(parser.value(data), stdout, port);
     if (command == QLatin1String("offers"))
         return orv::ctl::runOffers(parser.value(data), parser.value(company), stdout, port);
     if (command == QLatin1String("passwd")) {

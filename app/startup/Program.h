@@ -1,8 +1,9 @@
 #pragma once
 
+#include "core/Companies.h"
+#include "core/ProgramSettings.h"
 #include "core/Session.h"
 #include "core/TableStamps.h"
-#include "core/ProgramSettings.h"
 #include "core/UserSettings.h"
 
 #include <QString>
@@ -14,7 +15,9 @@ namespace orv::app {
 
 // The program version shown in the status bar, the about box and the
 // version messages.
-inline QString programVersion() { return QStringLiteral("2.04"); }
+inline QString programVersion() {
+    return QStringLiteral("2.04");
+}
 
 // Vaspo.ini in the program folder.
 struct Configuration {
@@ -25,10 +28,7 @@ struct Configuration {
     bool builderMode = false;                    // [CONFIG] BuilderMode, read only
 };
 
-struct DataFolderChoice {
-    bool local = true;     // "lokální umístění": the program folder's DATA/
-    QString networkFolder; // "síťové umístění *": an existing folder
-};
+using DataFolderChoice = orv::DataFolderChoice;
 
 // The windows start-up needs besides the message boxes.
 class StartUpWindows {
@@ -49,15 +49,21 @@ struct Program {
         loadWindowPlacements = [s = session.userSettings] { LoadWindowPlacements(*s); };
         saveUserSettings = [s = session.userSettings] { SaveUserSettings(*s); };
         saveWindowPlacements = [s = session.userSettings] { SaveWindowPlacements(*s); };
+        // The profile's settings live in the company database: those changed
+        // in one company are written there before another one is opened.
+        session.companyClosing.push_back([this] {
+            if (session.agenda.isOpen())
+                saveUserSettings();
+        });
     }
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
     Session session;
     Configuration config;
-    QString tempFolder;   // the system's temporary folder + our own subfolder
-    QString backupFolder; // default backup folder: program folder + "ZALOHY/"
-    QString helpFile;     // program folder + "Vaspo.chm"
+    QString tempFolder;       // the system's temporary folder + our own subfolder
+    QString backupFolder;     // default backup folder: program folder + "ZALOHY/"
+    QString helpFile;         // program folder + "Vaspo.chm"
     qint64 backupCounter = 0; // KonfigTab.IDZalohy, written back at shut-down
     qint64 konfigTabId = 0;
 
@@ -65,6 +71,8 @@ struct Program {
     // placements, company list or notes behaves until they are filled in.
     std::function<int()> logIn = [] { return 0; };
     std::function<void()> loadWindowPlacements = [] {};
+    // ShowCompanyList: 1 when a company was opened; kCompanyListProgramEnds
+    // when the program ends after its own message.
     std::function<int()> showCompanyList = [] { return 0; };
     std::function<void()> loadDesktopNotes = [] {};
     std::function<void()> saveUserSettings = [] {};

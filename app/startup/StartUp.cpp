@@ -23,9 +23,13 @@ namespace {
 const QString kPath = QStringLiteral("PATH");
 const QString kConfig = QStringLiteral("CONFIG");
 
-QString cannotCreateFolder(const QString& folder) { return QStringLiteral("Chyba : nelze vytvořit adresář ") + folder; }
+QString cannotCreateFolder(const QString& folder) {
+    return QStringLiteral("Chyba : nelze vytvořit adresář ") + folder;
+}
 
-bool ensureFolder(const QString& folder) { return QFileInfo(folder).isDir() || QDir().mkpath(folder); }
+bool ensureFolder(const QString& folder) {
+    return QFileInfo(folder).isDir() || QDir().mkpath(folder);
+}
 
 // Installs a template as a new database.  The copy is made under a
 // temporary name and put in place only while the target is still missing,
@@ -106,17 +110,19 @@ int ReadConfiguration(Program& program, StartUpWindows& windows) {
             }
         }
         s.dataFolder = dataFolder;
-        program.tempFolder = NormaliseFolder(QDir::tempPath()) + QStringLiteral("{0CE02553-C4DF-4F04-BA27-FCA481AFC97F}/");
+        program.tempFolder =
+            NormaliseFolder(QDir::tempPath()) + QStringLiteral("{0CE02553-C4DF-4F04-BA27-FCA481AFC97F}/");
         program.backupFolder = s.programFolder + QStringLiteral("ZALOHY/");
 
         if (QFileInfo(dataFolder).isDir())
             break;
         port.error(QStringLiteral("Chyba : složka ") + dataFolder + QStringLiteral(" již neexistuje!") +
                    QStringLiteral("\n\nPokud se jedná o síťovou složku, zkontrolujte její dostupnost."));
-        if (port.question(QStringLiteral(
-                "Datová složka není dostupná. Pokud byla přesunuta jinam (např. na server) bude nutné zadat její "
-                "nové umístění. Pokud však nebyla přesouvána a jedná se o síťovou složku, ukončete tento program "
-                "a zkontrolujte její dostupnost. Chcete nyní ukončit program ?")))
+        if (port.question(QStringLiteral("Datová složka není dostupná. Pokud byla přesunuta jinam (např. na "
+                                         "server) bude nutné zadat její "
+                                         "nové umístění. Pokud však nebyla přesouvána a jedná se o síťovou "
+                                         "složku, ukončete tento program "
+                                         "a zkontrolujte její dostupnost. Chcete nyní ukončit program ?")))
             return -1;
         askFolder = true;
     }
@@ -129,14 +135,14 @@ int ReadConfiguration(Program& program, StartUpWindows& windows) {
     if (c.runPrgSetup) {
         const QString reports = s.programFolder + QStringLiteral("RES/FRMRES/");
         if (!CopyFolderContent(reports + QStringLiteral("*.*"), s.printFolder())) {
-            port.error(QStringLiteral("Nastala chyba při kopírování adresáře ") + reports + QStringLiteral(" do ") +
-                       s.printFolder());
+            port.error(QStringLiteral("Nastala chyba při kopírování adresáře ") + reports +
+                       QStringLiteral(" do ") + s.printFolder());
             return -1;
         }
         const QString notes = s.programFolder + QStringLiteral("RES/*.rpo");
         if (!CopyFolderContent(notes, s.dataFolder)) {
-            port.error(QStringLiteral("Nastala chyba při kopírování soubororů v ") + notes + QStringLiteral(" do ") +
-                       s.dataFolder);
+            port.error(QStringLiteral("Nastala chyba při kopírování soubororů v ") + notes +
+                       QStringLiteral(" do ") + s.dataFolder);
             return -1;
         }
         c.runPrgSetup = false;
@@ -172,9 +178,10 @@ int StartUp(Program& program, StartUpWindows& windows) {
     const QString programLock = ProgramLockPath(s);
     const db::LockResult lock = TestRecordLock(programLock);
     if (lock.status == db::LockStatus::HeldByOther) {
-        port.warning(QStringLiteral("Na některé stanici v síti nyní probíhá operace, která vyžaduje jedinečný "
-                                    "přístup (např. zálohování). Počkejte na dokončení a zkuste program znovu "
-                                    "spustit."));
+        port.warning(
+            QStringLiteral("Na některé stanici v síti nyní probíhá operace, která vyžaduje jedinečný "
+                           "přístup (např. zálohování). Počkejte na dokončení a zkuste program znovu "
+                           "spustit."));
         return -1;
     }
     if (lock.status == db::LockStatus::CannotTest) {
@@ -203,11 +210,13 @@ int StartUp(Program& program, StartUpWindows& windows) {
     try {
         s.global.open(shared);
     } catch (const db::DbError& e) {
-        port.error(QStringLiteral("Při pokusu o připojení hlavní databáze došlo k následující chybě:\n\n") + e.text() +
-                   QStringLiteral("\n\nZkontrolujte, zda je na počítači nainstalované databázové prostředí Microsoft "
-                                  "ADO a Microsoft JET OLEDB 4.0 - tento program místo nich používá databázi, která "
-                                  "je jeho součástí, a potřebuje jen přístup pro čtení i zápis do datové složky. "
-                                  "Aktuální verzi programu si můžete stáhnout na ") +
+        port.error(QStringLiteral("Při pokusu o připojení hlavní databáze došlo k následující chybě:\n\n") +
+                   e.text() +
+                   QStringLiteral(
+                       "\n\nZkontrolujte, zda je na počítači nainstalované databázové prostředí Microsoft "
+                       "ADO a Microsoft JET OLEDB 4.0 - tento program místo nich používá databázi, která "
+                       "je jeho součástí, a potřebuje jen přístup pro čtení i zápis do datové složky. "
+                       "Aktuální verzi programu si můžete stáhnout na ") +
                    s.downloadAddress);
         return -1;
     }
@@ -246,8 +255,8 @@ int StartUp(Program& program, StartUpWindows& windows) {
                 return -1;
             }
             if (!copyTemplate(source, demo)) {
-                port.error(QStringLiteral("Při kopírování souboru ") + source + QStringLiteral(" na ") + demo +
-                           QStringLiteral(" došlo k chybě."));
+                port.error(QStringLiteral("Při kopírování souboru ") + source + QStringLiteral(" na ") +
+                           demo + QStringLiteral(" došlo k chybě."));
                 return -1;
             }
         }
@@ -256,7 +265,10 @@ int StartUp(Program& program, StartUpWindows& windows) {
 
     s.companyName = program.config.lastDbName;
     if (!QFileInfo::exists(s.companyDatabaseFile(s.companyName))) {
-        if (program.showCompanyList() != 1) {
+        const int chosen = program.showCompanyList();
+        if (chosen == kCompanyListProgramEnds)
+            return -1;
+        if (chosen != 1) {
             port.information(QStringLiteral("Nebyla vybrána žádná firma, program bude ukončen."));
             return -1;
         }

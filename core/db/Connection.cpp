@@ -361,11 +361,11 @@ void Connection::fail(const QString& what) const {
 void Connection::open(const QString& file, OpenMode mode) {
     close();
     const QFileInfo info(file);
-    if (mode == OpenMode::Existing && !info.isFile())
+    if (mode != OpenMode::Create && !info.isFile())
         throw DbError(QStringLiteral("Databázový soubor ") + file + QStringLiteral(" nebyl nalezen."));
 
     QString lockError;
-    if (!m_presence.acquire(PresenceLock::userFileFor(file), &lockError))
+    if (mode != OpenMode::SoleUseHeld && !m_presence.acquire(PresenceLock::userFileFor(file), &lockError))
         throw DbError(lockError);
 
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;

@@ -83,7 +83,9 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    enum class OpenMode { Existing, Create };
+    // SoleUseHeld: an existing file whose user file the caller already holds
+    // exclusively (maintenance); no presence lock of its own is taken.
+    enum class OpenMode { Existing, Create, SoleUseHeld };
 
     // Opens the file; raises DbError with a Czech text when the file is
     // missing, is not a database, or is held for sole use elsewhere.

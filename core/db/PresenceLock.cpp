@@ -51,6 +51,28 @@ bool PresenceLock::acquire(const QString& userFile, QString* error) {
     return false;
 }
 
+LockResult PresenceLock::acquireSole(const QString& userFile) {
+    release();
+    const QByteArray path = QFile::encodeName(userFile);
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const int fd = openForLocking(path, true);
+        if (fd < 0)
+            return {LockStatus::CannotTest, errno};
+        const LockResult lock = tryLock(fd, F_WRLCK);
+        if (!lock.free()) {
+            ::close(fd);
+            return lock;
+        }
+        if (namesSameFile(fd, path)) {
+            m_fd = fd;
+            m_path = path;
+            return lock;
+        }
+        ::close(fd); // the last user removed the file meanwhile: take the new one
+    }
+    return {LockStatus::CannotTest, EAGAIN};
+}
+
 void PresenceLock::release() {
     if (m_fd < 0)
         return;

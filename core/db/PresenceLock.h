@@ -24,6 +24,11 @@ public:
     // or when the user file cannot be opened or locked: a connection nobody
     // else can see would let them take sole use under it.
     bool acquire(const QString& userFile, QString* error);
+    // Takes the user file exclusively without waiting, for a task that needs
+    // sole use (maintenance, deleting a company): while held, no connection
+    // of anybody can open the database.  HeldByOther when somebody has it
+    // open, CannotTest with the errno when it cannot be told.
+    LockResult acquireSole(const QString& userFile);
     void release();
     bool isHeld() const { return m_fd >= 0; }
 

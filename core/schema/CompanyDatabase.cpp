@@ -29,7 +29,7 @@ int OpenCompanyDatabase(Session& session) {
 
     const QString file = session.companyDatabaseFile(session.companyName);
     const QString userFile = db::PresenceLock::userFileFor(file);
-    session.agenda.close();
+    session.closeCompany();
     // Stamps another station may still rely on stay when that cannot be told.
     if (!QFileInfo::exists(userFile) || db::PresenceLock::othersHold(userFile).free())
         session.clearTableStamps();

@@ -92,6 +92,75 @@ TEST_F(EditOfferTest, HistoryFollowsTheLevel) {
     }
 }
 
+TEST_F(EditOfferTest, EverySaveCanBeSeenAgainInTheHistory) {
+    settings().historyLevel = HistoryLevel::Detailed;
+    const qint64 id =
+        storeOffer(QStringLiteral("první"), {PricedItem(QStringLiteral("Okno"), 80, 100, 3, 21)});
+    const QString n = QString::number(id);
+    // The header and the items as stored after each save.
+    std::vector<std::pair<QString, QString>> saved;
+    const auto capture = [&] {
+        saved.emplace_back(
+            SnapshotText(
+                SnapshotOf(QStringLiteral("Nabidky"),
+                           session.agenda.select(QStringLiteral("SELECT * FROM Nabidky WHERE ID = ") + n))),
+            SnapshotText(SnapshotOf(
+                QStringLiteral("NabPolozky"),
+                session.agenda.select(QStringLiteral("SELECT * FROM NabPolozky WHERE CisloNab = ") + n +
+                                      QStringLiteral(" ORDER BY Poradi ASC")))));
+    };
+    capture();
+    const std::vector<std::function<void(OfferWorkingCopy&)>> edits = {
+        [](OfferWorkingCopy& c) {
+            c.header.Popis = QStringLiteral("druhá");
+            c.items.push_back(PricedItem(QStringLiteral("Parapet\r\ns poznámkou"), 33.3333, 49.99, 7, 15));
+            c.renumber();
+            c.recalculateTotals();
+        },
+        [](OfferWorkingCopy& c) {
+            c.header.Popis = QStringLiteral("třetí");
+            c.header.IDStav = 1;
+            c.items.erase(c.items.begin());
+            c.renumber();
+            c.recalculateTotals();
+        },
+    };
+    for (const auto& edit : edits) {
+        makeCurrent(id);
+        card.edit = edit;
+        ASSERT_TRUE(EditOffer(session, OfferEditMode::Existing, views));
+        capture();
+    }
+    ASSERT_NE(saved[1], saved[2]);
+
+    THistoryAction history(session.agenda);
+    history.OpenList(HistoryObject::Offer, id);
+    ASSERT_EQ(history.actions().size(), 3u);
+    const HistoryAction types[] = {HistoryAction::Created, HistoryAction::Changed, HistoryAction::Changed};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const HistoryListRow& action = history.actions()[i];
+        EXPECT_EQ(action.action, types[i]) << i;
+        EXPECT_EQ(action.userName, QStringLiteral("Novák")) << i;
+        EXPECT_LE(qAbs(action.when.secsTo(QDateTime::currentDateTime())), 60) << i;
+        const HistorySnapshot snapshot = history.LoadSnapshot(action.id);
+        ASSERT_TRUE(snapshot.header && snapshot.items) << i;
+        EXPECT_EQ(SnapshotText(*snapshot.header), saved[i].first) << i;
+        EXPECT_EQ(SnapshotText(*snapshot.items), saved[i].second) << i;
+    }
+    EXPECT_TRUE(history.actions()[2].description.startsWith(QStringLiteral("Stav: ") + OfferStateText(1)));
+
+    // A save at the basic level is listed without a state to show.
+    settings().historyLevel = HistoryLevel::Basic;
+    makeCurrent(id);
+    card.edit = [](OfferWorkingCopy& c) { c.header.Popis = QStringLiteral("čtvrtá"); };
+    ASSERT_TRUE(EditOffer(session, OfferEditMode::Existing, views));
+    history.OpenList(HistoryObject::Offer, id);
+    ASSERT_EQ(history.actions().size(), 4u);
+    const HistorySnapshot basic = history.LoadSnapshot(history.actions()[3].id);
+    EXPECT_FALSE(basic.header);
+    EXPECT_FALSE(basic.items);
+}
+
 TEST_F(EditOfferTest, ExistingOfferSavesChangesAndLogsThem) {
     const qint64 id = storeOffer(QStringLiteral("před"), {PricedItem(QStringLiteral("a"), 1, 2, 1, 21)});
     const QString doklad = text(QStringLiteral("SELECT Doklad FROM Nabidky"));

@@ -1,5 +1,6 @@
 #include "tests/support/OtherStation.h"
 
+#include "core/Companies.h"
 #include "core/Locks.h"
 #include "core/Session.h"
 #include "core/TableStamps.h"
@@ -72,6 +73,18 @@ namespace {
 void ActAsOtherStationWhenAsked(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "--write") == 0)
         writeAndExit(argc, argv);
+    if (argc == 5 && std::strcmp(argv[1], "--add-companies") == 0) {
+        // Adds companies as fast as it can and prints the file of each.
+        const QString folder = QString::fromLocal8Bit(argv[2]), source = QString::fromLocal8Bit(argv[3]);
+        for (int i = 0, n = std::atoi(argv[4]); i < n; ++i) {
+            const std::optional<QString> created = CreateCompanyFile(folder, source);
+            if (!created)
+                std::exit(1);
+            std::printf("%s\n", QFileInfo(*created).fileName().toUtf8().constData());
+        }
+        std::fflush(stdout);
+        std::exit(0);
+    }
     if (argc != 3)
         return;
     const bool write = std::strcmp(argv[1], "--hold-write") == 0;

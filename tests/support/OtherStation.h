@@ -40,6 +40,9 @@ public:
 // program does, and ends.  True when they all ran and committed.
 bool WriteOnOtherStation(const QString& databaseFile, const QStringList& statements);
 
+// "--add-companies DIR TEMPLATE COUNT": another workstation adding COUNT
+// companies to DIR (CreateCompanyFile), printing each file name on a line.
+
 // Called first in a test program's main(): when the arguments ask for one of
 // the modes above, the program becomes that other workstation and never
 // returns; otherwise it returns at once.

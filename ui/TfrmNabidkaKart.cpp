@@ -17,6 +17,7 @@
 #include "ui/PriceLevelWindows.h"
 #include "ui/TemplateWindows.h"
 #include "ui/TfrmAdresar.h"
+#include "ui/TfrmHistoryAction.h"
 #include "ui/TfrmOdkaz.h"
 #include "ui/TfrmZasoby.h"
 
@@ -352,9 +353,10 @@ void TfrmNabidkaKart::build() {
         button(this, "btnSablony", QStringLiteral("Šablony"), QStringLiteral("Šablony (Alt+S)"));
     auto* calculator = button(this, "btnKalkulacka", QStringLiteral("Kalkulačka"));
     auto* vat = button(this, "btnDPH", QStringLiteral("DPH"));
+    auto* history = button(this, "btnHistorie", QStringLiteral("Historie akcí"));
     for (QWidget* w :
          {static_cast<QWidget*>(m_ok), static_cast<QWidget*>(storno), static_cast<QWidget*>(templates),
-          static_cast<QWidget*>(calculator), static_cast<QWidget*>(vat)})
+          static_cast<QWidget*>(calculator), static_cast<QWidget*>(vat), static_cast<QWidget*>(history)})
         bar->addWidget(w);
     bar->addStretch(1);
     templates->setVisible(static_cast<bool>(m_services.pickTemplate));
@@ -365,6 +367,16 @@ void TfrmNabidkaKart::build() {
         load();
     });
     connect(calculator, &QPushButton::clicked, this, &TfrmNabidkaKart::startCalculator);
+    connect(history, &QPushButton::clicked, this, [this] {
+        command([this] {
+            // A new offer or a copy has no history until it is saved.
+            if (m_copy->id <= 0)
+                m_session.port->information(
+                    QStringLiteral("Historie akcí je k dispozici až po uložení nabídky."));
+            else
+                TfrmHistoryAction::ShowHistory(m_session, HistoryObject::Offer, m_copy->id, this);
+        });
+    });
     connect(vat, &QPushButton::clicked, this, [this] {
         command([this] {
             const ProgramSettings& s = settingsOf(m_session);

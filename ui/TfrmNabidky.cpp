@@ -7,6 +7,7 @@
 #include "ui/GridLayout.h"
 #include "ui/OfferListDialogs.h"
 #include "ui/PriceListModel.h"
+#include "ui/TfrmHistoryAction.h"
 #include "ui/WindowRules.h"
 
 #include <QAction>
@@ -356,6 +357,11 @@ void TfrmNabidky::build() {
     menu->setObjectName(QStringLiteral("pmOstatni"));
     QAction* sums = menu->addAction(QStringLiteral("Součet"));
     sums->setObjectName(QStringLiteral("acSoucet"));
+    QAction* history = menu->addAction(QStringLiteral("Historie akcí"));
+    history->setObjectName(QStringLiteral("acHistorieAkci"));
+    connect(history, &QAction::triggered, this, guarded(*m_session.port, [this] {
+                TfrmHistoryAction::ShowHistory(m_session, HistoryObject::Offer, m_browser.currentId(), this);
+            }));
     QAction* lock = menu->addAction(QStringLiteral("Uzamknout doklad"));
     lock->setObjectName(QStringLiteral("acUzamknout"));
     QAction* unlock = menu->addAction(QStringLiteral("Odemknout doklad"));

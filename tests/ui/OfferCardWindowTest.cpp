@@ -319,5 +319,18 @@ TEST_F(OfferCardWindowTest, TemplateAddedInTheListAndChosen) {
               QStringLiteral("Standardní"));
 }
 
+TEST_F(OfferCardWindowTest, HistoryOfANewOfferWaitsForItsFirstSave) {
+    ui::QtOfferCard qtCard(session, {}, nullptr);
+    views.card = &qtCard;
+    onModal("TfrmNabidkaKart", [&](QWidget* w) {
+        QTest::mouseClick(child<QPushButton>(w, "btnHistorie"), Qt::LeftButton);
+        EXPECT_TRUE(w->isVisible());
+        key(w, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(EditOffer(session, OfferEditMode::New, views));
+    EXPECT_EQ(port.shown(),
+              QStringList{QStringLiteral("information: Historie akcí je k dispozici až po uložení nabídky.")});
+}
+
 } // namespace
 } // namespace orv::test

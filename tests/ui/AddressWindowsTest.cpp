@@ -6,6 +6,7 @@
 #include "core/schema/CompanyDatabase.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
+#include "tests/ui/ModalWindows.h"
 #include "ui/PriceListModel.h"
 #include "ui/TfrmAdresar.h"
 #include "ui/TfrmKontakt.h"
@@ -36,42 +37,10 @@ using namespace orv::addressbook;
 using namespace orv::ui;
 using test::ScriptedPort;
 
+using test::child;
+using test::onModal;
+
 namespace {
-
-// Runs `action` once the modal window named `name` is the active one; a
-// window that never comes fails the test and closes what is open.
-void onModal(const char* name, std::function<void(QWidget*)> action) {
-    auto* timer = new QTimer;
-    auto* clock = new QElapsedTimer;
-    clock->start();
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, name = QString::fromLatin1(name), action] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->isVisible() && modal->objectName() == name) {
-            timer->stop();
-            timer->deleteLater();
-            delete clock;
-            // Shortcuts and focus changes reach only the active window, and
-            // the offscreen platform activates a new window later, if at all.
-            QApplication::setActiveWindow(modal);
-            action(modal);
-        } else if (clock->elapsed() > 10000) {
-            timer->stop();
-            timer->deleteLater();
-            delete clock;
-            ADD_FAILURE() << "window " << name.toStdString() << " did not open";
-            if (modal)
-                static_cast<QDialog*>(modal)->done(0);
-        }
-    });
-    timer->start();
-}
-
-template <typename T> T* child(QObject* w, const char* name) {
-    T* c = w->findChild<T*>(QLatin1String(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
 
 QStringList columnTexts(QTableView* grid, int column) {
     QStringList out;

@@ -2,6 +2,7 @@
 // the price list, a free item and a heading, a discount changed, saved with
 // Shift+F12 and opened again.
 #include "tests/offers/Fixture.h"
+#include "tests/ui/ModalWindows.h"
 #include "ui/NumberEdit.h"
 #include "ui/TemplateWindows.h"
 #include "ui/TfrmNabidkaKart.h"
@@ -22,40 +23,6 @@ namespace {
 using ui::NumberEdit;
 using ui::OfferItemModel;
 using ui::TfrmNabidkaKart;
-
-// Runs `action` once the modal window named `name` is the active one; a
-// window that never comes fails the test and closes what is open.
-void onModal(const char* name, std::function<void(QWidget*)> action) {
-    auto* timer = new QTimer;
-    auto* clock = new QElapsedTimer;
-    clock->start();
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, name = QString::fromLatin1(name), action] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->isVisible() && modal->objectName() == name) {
-            timer->stop();
-            timer->deleteLater();
-            delete clock;
-            // Shortcuts and focus need the active window, which offscreen does not give by itself.
-            QApplication::setActiveWindow(modal);
-            action(modal);
-        } else if (clock->elapsed() > 10000) {
-            timer->stop();
-            timer->deleteLater();
-            delete clock;
-            ADD_FAILURE() << "window " << name.toStdString() << " did not open";
-            if (modal)
-                static_cast<QDialog*>(modal)->done(0);
-        }
-    });
-    timer->start();
-}
-
-template <typename T> T* child(QWidget* w, const char* name) {
-    T* c = w->findChild<T*>(QLatin1String(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
 
 // Keys go to whatever has the focus, as they do for the user.
 // The offscreen platform does not give the activation back when a dialog
@@ -328,8 +295,8 @@ TEST_F(OfferCardWindowTest, HistoryOfANewOfferWaitsForItsFirstSave) {
         key(w, Qt::Key_Escape);
     });
     EXPECT_FALSE(EditOffer(session, OfferEditMode::New, views));
-    EXPECT_EQ(port.shown(),
-              QStringList{QStringLiteral("information: Historie akcí je k dispozici až po uložení nabídky.")});
+    EXPECT_EQ(port.shown(), QStringList{QStringLiteral(
+                                "information: Historie akcí je k dispozici až po uložení nabídky.")});
 }
 
 } // namespace

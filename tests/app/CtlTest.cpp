@@ -3,9 +3,11 @@
 #include "core/MountCheck.h"
 #include "core/Passwords.h"
 #include "core/db/Connection.h"
+#include "tests/support/OtherStation.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -342,6 +344,56 @@ TEST(Ctl, OffersListsNumberCustomerStateAndTotalsTabSeparated) {
     test::ScriptedPort port;
     EXPECT_EQ(ctl::runOffers(data.path(), QStringLiteral("DEMO"), out, port), 1);
     std::fclose(out);
+    EXPECT_EQ(port.texts(test::ScriptedPort::Kind::Error).size(), 1);
+}
+
+// The nightly maintenance: its exit status tells a script whether every file
+// passed, and a folder in use is left alone.
+TEST(Ctl, MaintainReportsEachFileAndExitsByTheWorstResult) {
+    test::TempData data;
+    QDir().mkpath(data.path() + QStringLiteral("LOCK"));
+    data.createShared();
+    const QString demo = data.createCompany(QStringLiteral("DEMO.MDB"));
+    const auto run = [&data](QString& out, QString& err) {
+        QProcess tool;
+        tool.start(QStringLiteral(ORVELANCTL_PATH),
+                   QStringList{QStringLiteral("maintain"), QStringLiteral("--data"), data.path()});
+        EXPECT_TRUE(tool.waitForFinished(60000));
+        out = QString::fromUtf8(tool.readAllStandardOutput());
+        err = QString::fromUtf8(tool.readAllStandardError());
+        return tool.exitCode();
+    };
+    QString out, err;
+
+    EXPECT_EQ(run(out, err), 0) << err.toStdString();
+    EXPECT_TRUE(out.startsWith(QStringLiteral("Údržba databází ve složce ") + data.path()))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("DEMO.MDB: v pořádku"))) << out.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("[2/2] DEMO.MDB"))) << err.toStdString();
+
+    {
+        test::OtherStation station(test::OtherStation::Holds::Database, demo);
+        ASSERT_TRUE(station.ready());
+        const QByteArray before = test::fileBytes(demo);
+        EXPECT_EQ(run(out, err), 3);
+        EXPECT_TRUE(out.isEmpty()) << out.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("DEMO.MDB"))) << err.toStdString();
+        EXPECT_EQ(test::fileBytes(demo), before);
+    }
+
+    QFile junk(data.file(QStringLiteral("Smeti.MDB")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'z'));
+    junk.close();
+    EXPECT_EQ(run(out, err), 1);
+    EXPECT_TRUE(out.contains(QStringLiteral("Smeti.MDB: ")) &&
+                out.contains(QStringLiteral("DEMO.MDB: v pořádku")))
+        << out.toStdString();
+
+    std::FILE* missingOut = std::tmpfile();
+    test::ScriptedPort port;
+    EXPECT_EQ(ctl::runMaintain(data.path() + QStringLiteral("neni"), missingOut, port), 1);
+    std::fclose(missingOut);
     EXPECT_EQ(port.texts(test::ScriptedPort::Kind::Error).size(), 1);
 }
 

@@ -1,4 +1,5 @@
 #include "app/startup/StartUp.h"
+#include "core/Companies.h"
 #include "core/IniFile.h"
 #include "core/Locks.h"
 #include "core/MountCheck.h"
@@ -17,6 +18,7 @@
 
 #include <cerrno>
 #include <deque>
+#include <functional>
 
 using namespace orv;
 using namespace orv::app;
@@ -60,12 +62,16 @@ protected:
     StartUpFixture() : program(port) {
         programFolder = root.path() + QStringLiteral("Program Files/Orvelan/");
         QDir().mkpath(programFolder + QStringLiteral("Res/FRMRES"));
-        schema::CreateEmptyDatabase(programFolder + QStringLiteral("Res/0001.res"), schema::DatabaseKind::Company);
-        schema::CreateEmptyDatabase(programFolder + QStringLiteral("Res/0002.res"), schema::DatabaseKind::Shared);
-        schema::CreateEmptyDatabase(programFolder + QStringLiteral("Res/0003.res"), schema::DatabaseKind::Company);
+        schema::CreateEmptyDatabase(programFolder + QStringLiteral("Res/0001.res"),
+                                    schema::DatabaseKind::Company);
+        schema::CreateEmptyDatabase(programFolder + QStringLiteral("Res/0002.res"),
+                                    schema::DatabaseKind::Shared);
+        schema::CreateEmptyDatabase(programFolder + QStringLiteral("Res/0003.res"),
+                                    schema::DatabaseKind::Company);
         db::Connection demo;
         demo.open(programFolder + QStringLiteral("Res/0003.res"));
-        demo.execute(QStringLiteral("INSERT INTO Nastaveni (IDHodnoty, Popis, Hodnota) VALUES (1, 'Název', 'Vzorová firma')"));
+        demo.execute(QStringLiteral(
+            "INSERT INTO Nastaveni (IDHodnoty, Popis, Hodnota) VALUES (1, 'Název', 'Vzorová firma')"));
         demo.close();
         QFile::remove(programFolder + QStringLiteral("Res/0003.ldb"));
         writeFile(programFolder + QStringLiteral("Res/FRMRES/Nabidka.frx"), "<report/>");
@@ -81,7 +87,9 @@ protected:
         f.load(programFolder + QStringLiteral("Vaspo.ini"));
         return f;
     }
-    void writeIni(const QString& text) { writeFile(programFolder + QStringLiteral("Vaspo.ini"), text.toUtf8()); }
+    void writeIni(const QString& text) {
+        writeFile(programFolder + QStringLiteral("Vaspo.ini"), text.toUtf8());
+    }
 
     test::TempData root;
     QString programFolder;
@@ -116,7 +124,8 @@ TEST_F(StartUpFixture, FirstStartAsksForTheFolderInstallsAndOpensTheSampleCompan
     EXPECT_EQ(written.value("CONFIG", "LastDBName"), QStringLiteral("DEMO"));
     EXPECT_EQ(written.value("CONFIG", "RunPrgFirst"), QStringLiteral("0"));
     EXPECT_EQ(written.value("CONFIG", "RunPrgSetup"), QStringLiteral("0"));
-    EXPECT_EQ(program.session.global.select(QStringLiteral("SELECT IDZalohy FROM KonfigTab")).at(0, 0).toInt(), 5);
+    EXPECT_EQ(
+        program.session.global.select(QStringLiteral("SELECT IDZalohy FROM KonfigTab")).at(0, 0).toInt(), 5);
     EXPECT_EQ(port.texts(ScriptedPort::Kind::Busy).last(),
               QStringLiteral("Uložení uživatelského profilu...\npočkejte prosím na dokončení"));
 }
@@ -124,7 +133,8 @@ TEST_F(StartUpFixture, FirstStartAsksForTheFolderInstallsAndOpensTheSampleCompan
 TEST_F(StartUpFixture, DataPathWithSpacesAndNoFinalSeparator) {
     const QString data = root.path() + QStringLiteral("sdílená data");
     QDir().mkpath(data);
-    writeIni(QStringLiteral("[PATH]\nDataPath=   ") + data + QStringLiteral("   \n[CONFIG]\nBuilderMode=1\nRunPrgFirst=1\n"));
+    writeIni(QStringLiteral("[PATH]\nDataPath=   ") + data +
+             QStringLiteral("   \n[CONFIG]\nBuilderMode=1\nRunPrgFirst=1\n"));
     ASSERT_EQ(StartUp(program, windows), 0) << port.shown().join('\n').toStdString();
     EXPECT_TRUE(windows.shownWith.isEmpty());
     EXPECT_EQ(program.session.dataFolder, data + QLatin1Char('/'));
@@ -138,23 +148,26 @@ TEST_F(StartUpFixture, DataPathWithSpacesAndNoFinalSeparator) {
 
 TEST_F(StartUpFixture, CancelledFolderWindowEndsTheProgram) {
     EXPECT_EQ(StartUp(program, windows), -1);
-    EXPECT_EQ(port.shown(), QStringList{QStringLiteral("information: Nebyla určena datová složka, program bude ukončen")});
+    EXPECT_EQ(port.shown(),
+              QStringList{QStringLiteral("information: Nebyla určena datová složka, program bude ukončen")});
 }
 
 TEST_F(StartUpFixture, MissingSharedTemplateAsksForReinstallation) {
     QFile::remove(programFolder + QStringLiteral("Res/0002.res"));
     windows.answers.push_back(DataFolderChoice{true, {}});
     EXPECT_EQ(StartUp(program, windows), -1);
-    EXPECT_EQ(port.shown(), QStringList{QStringLiteral("error: Nebyl nalezen zdrojový soubor ") + programFolder +
-                                        QStringLiteral("Res/0002.res Proveďte reinstalaci programu!")});
+    EXPECT_EQ(port.shown(),
+              QStringList{QStringLiteral("error: Nebyl nalezen zdrojový soubor ") + programFolder +
+                          QStringLiteral("Res/0002.res Proveďte reinstalaci programu!")});
     EXPECT_FALSE(QFileInfo::exists(programFolder + QStringLiteral("DATA/Global.MDB")));
     EXPECT_FALSE(QFileInfo::exists(programFolder + QStringLiteral("Vaspo.ini")));
 }
 
 TEST_F(StartUpFixture, VanishedDataFolder) {
     const QString gone = root.path() + QStringLiteral("server/data/");
-    const QString missingText = QStringLiteral("error: Chyba : složka ") + gone +
-                                QStringLiteral(" již neexistuje!\n\nPokud se jedná o síťovou složku, zkontrolujte její dostupnost.");
+    const QString missingText =
+        QStringLiteral("error: Chyba : složka ") + gone +
+        QStringLiteral(" již neexistuje!\n\nPokud se jedná o síťovou složku, zkontrolujte její dostupnost.");
     {
         // Yes ends the program.
         writeIni(QStringLiteral("[PATH]\nDataPath=") + gone);
@@ -185,17 +198,19 @@ TEST_F(StartUpFixture, VanishedDataFolder) {
 TEST_F(StartUpFixture, FailedNoteCopyKeepsRunPrgSetupForTheNextStart) {
     const QString data = root.path() + QStringLiteral("data/");
     QDir().mkpath(data + QStringLiteral("uvod.rpo/blocked")); // a folder where the note file should go
-    writeIni(QStringLiteral("[PATH]\nDataPath=") + data + QStringLiteral("\n[CONFIG]\nRunPrgSetup=1\nRunPrgFirst=0\n"));
+    writeIni(QStringLiteral("[PATH]\nDataPath=") + data +
+             QStringLiteral("\n[CONFIG]\nRunPrgSetup=1\nRunPrgFirst=0\n"));
     EXPECT_EQ(StartUp(program, windows), -1);
-    EXPECT_EQ(port.shown(), QStringList{QStringLiteral("error: Nastala chyba při kopírování soubororů v ") + programFolder +
-                                        QStringLiteral("RES/*.rpo do ") + data});
+    EXPECT_EQ(port.shown(), QStringList{QStringLiteral("error: Nastala chyba při kopírování soubororů v ") +
+                                        programFolder + QStringLiteral("RES/*.rpo do ") + data});
     EXPECT_EQ(ini().value("CONFIG", "RunPrgSetup"), QStringLiteral("1"));
 }
 
 TEST_F(StartUpFixture, MissingCompanyWithoutCompanyListEndsTheProgram) {
     const QString data = root.path() + QStringLiteral("data/");
     QDir().mkpath(data);
-    writeIni(QStringLiteral("[PATH]\nDataPath=") + data + QStringLiteral("\n[CONFIG]\nLastDBName=Zrušená\nRunPrgFirst=0\n"));
+    writeIni(QStringLiteral("[PATH]\nDataPath=") + data +
+             QStringLiteral("\n[CONFIG]\nLastDBName=Zrušená\nRunPrgFirst=0\n"));
     int listShown = 0;
     program.showCompanyList = [&] {
         ++listShown;
@@ -203,7 +218,73 @@ TEST_F(StartUpFixture, MissingCompanyWithoutCompanyListEndsTheProgram) {
     };
     EXPECT_EQ(StartUp(program, windows), -1);
     EXPECT_EQ(listShown, 1);
-    EXPECT_EQ(port.shown(), QStringList{QStringLiteral("information: Nebyla vybrána žádná firma, program bude ukončen.")});
+    EXPECT_EQ(port.shown(),
+              QStringList{QStringLiteral("information: Nebyla vybrána žádná firma, program bude ukončen.")});
+}
+
+// The company list driven by a script: one command run in the window.
+class ScriptedCompanyList : public CompanyListViews {
+public:
+    explicit ScriptedCompanyList(std::function<int(CompanyList&)> command) : m_command(std::move(command)) {}
+    int exec(CompanyList& list) override {
+        rows = list.rows().size();
+        return m_command(list);
+    }
+    std::optional<QString> askText(const QString&, const QString&) override { return std::nullopt; }
+    std::optional<DataFolderChoice> chooseDataFolder(const QString&) override { return folderChoice; }
+    void showProgramSettings() override {}
+    void shutDown() override { ++shutDowns; }
+
+    std::optional<DataFolderChoice> folderChoice;
+    size_t rows = 0;
+    int shutDowns = 0;
+
+private:
+    std::function<int(CompanyList&)> m_command;
+};
+
+TEST_F(StartUpFixture, AVanishedLastCompanyIsReplacedByTheOneChosenInTheList) {
+    const QString data = root.path() + QStringLiteral("data/");
+    QDir().mkpath(data);
+    schema::CreateEmptyDatabase(data + QStringLiteral("Global.MDB"), schema::DatabaseKind::Shared);
+    schema::CreateEmptyDatabase(data + QStringLiteral("Firma1.MDB"), schema::DatabaseKind::Company);
+    writeIni(QStringLiteral("[PATH]\nDataPath=") + data +
+             QStringLiteral("\n[CONFIG]\nLastDBName=Zrušená\nRunPrgFirst=0\n"));
+    ScriptedCompanyList views([](CompanyList& list) { return list.ok(); });
+    program.showCompanyList = [&] { return ShowCompanyList(program.session, views); };
+
+    ASSERT_EQ(StartUp(program, windows), 0) << port.shown().join('\n').toStdString();
+    EXPECT_EQ(views.rows, 1u);
+    EXPECT_EQ(program.session.companyName, QStringLiteral("FIRMA1"));
+    EXPECT_TRUE(program.session.agenda.isOpen());
+    EXPECT_FALSE(port.busyVisible());
+    ShutDown(program);
+    EXPECT_EQ(ini().value("CONFIG", "LastDBName"), QStringLiteral("FIRMA1"));
+}
+
+TEST_F(StartUpFixture, ARedirectedDataFolderIsUsedFromTheNextStart) {
+    windows.answers.push_back(DataFolderChoice{true, {}});
+    ASSERT_EQ(StartUp(program, windows), 0) << port.shown().join('\n').toStdString();
+    const QString moved = root.path() + QStringLiteral("server/sdílená data");
+    QDir().mkpath(moved);
+
+    ScriptedCompanyList views([](CompanyList& list) { return list.redirectDataFolder(); });
+    views.folderChoice = DataFolderChoice{false, moved};
+    port.answer(true);
+    // The program then ends without its shut-down, which would write the old folder back.
+    EXPECT_EQ(ShowCompanyList(program.session, views), kCompanyListProgramEnds);
+    EXPECT_EQ(ini().value("PATH", "DataPath"), moved + QLatin1Char('/'));
+
+    ScriptedPort port2;
+    Program second(port2);
+    second.session.programFolder = programFolder;
+    ScriptedWindows windows2;
+    second.showCompanyList = [] { return 0; };
+    EXPECT_EQ(StartUp(second, windows2), 0) << port2.shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(second.session.companyName, QStringLiteral("DEMO")) << "the sample company is installed there";
+    EXPECT_TRUE(windows2.shownWith.isEmpty()) << "the folder is not asked for again";
+    EXPECT_EQ(second.session.dataFolder, moved + QLatin1Char('/'));
+    EXPECT_TRUE(QFileInfo::exists(moved + QStringLiteral("/Global.MDB")));
 }
 
 TEST_F(StartUpFixture, LiveProgramLockRefusesTheStart) {
@@ -214,9 +295,10 @@ TEST_F(StartUpFixture, LiveProgramLockRefusesTheStart) {
     ASSERT_TRUE(other.ready());
 
     EXPECT_EQ(StartUp(program, windows), -1);
-    EXPECT_EQ(port.shown(), QStringList{QStringLiteral(
-                                "warning: Na některé stanici v síti nyní probíhá operace, která vyžaduje jedinečný "
-                                "přístup (např. zálohování). Počkejte na dokončení a zkuste program znovu spustit.")});
+    EXPECT_EQ(port.shown(),
+              QStringList{QStringLiteral(
+                  "warning: Na některé stanici v síti nyní probíhá operace, která vyžaduje jedinečný "
+                  "přístup (např. zálohování). Počkejte na dokončení a zkuste program znovu spustit.")});
 
     // A lock left by a workstation that crashed does not stop anybody.
     other.kill();

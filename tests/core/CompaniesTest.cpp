@@ -477,6 +477,38 @@ TEST_F(CompanyFixture, AFailedOpeningEndsTheProgram) {
     EXPECT_FALSE(port.busyVisible());
 }
 
+TEST_F(CompanyFixture, MaintenanceFromTheListShutsDownFirstAndEndsTheProgram) {
+    addCompany(QStringLiteral("Firma1.MDB"), QStringLiteral("A"));
+    open(QStringLiteral("FIRMA1"));
+    const auto maintain = [](CompanyList& list) {
+        const int r = list.maintain();
+        return r != 0 ? r : 2;
+    };
+
+    session.currentUser.levels[static_cast<int>(Module::CompanyList)] = AccessLevel::ReadOnly;
+    EXPECT_EQ(runList(maintain), 2);
+    EXPECT_TRUE(port.texts(Kind::Question).isEmpty()) << "refused before asking";
+    EXPECT_EQ(port.texts(Kind::Information).size(), 1);
+    session.currentUser.levels[static_cast<int>(Module::CompanyList)] = AccessLevel::FullAccess;
+
+    port.clear();
+    port.answer(false);
+    EXPECT_EQ(runList(maintain), 2);
+    EXPECT_EQ(views.shutDowns, 0);
+    EXPECT_TRUE(session.agenda.isOpen());
+
+    port.clear();
+    port.answer(true);
+    EXPECT_EQ(runList(maintain), kCompanyListProgramEnds);
+    EXPECT_EQ(views.shutDowns, 1) << "the profile is saved before the databases are taken";
+    EXPECT_FALSE(session.agenda.isOpen());
+    EXPECT_FALSE(session.global.isOpen());
+    ASSERT_EQ(port.texts(Kind::InformationWindow).size(), 1);
+    EXPECT_TRUE(port.texts(Kind::InformationWindow)[0].contains(QStringLiteral("Firma1.MDB: v pořádku")))
+        << port.texts(Kind::InformationWindow)[0].toStdString();
+    EXPECT_FALSE(port.busyVisible());
+}
+
 // --- creating files --------------------------------------------------------
 
 TEST(CompanyFiles, TwoStationsAddingAtOnceNeverShareOrOverwriteAFile) {

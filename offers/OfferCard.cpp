@@ -273,6 +273,20 @@ void OfferCard::markAll(bool on) {
         row.marked = on;
 }
 
+std::vector<pricelist::BreakdownItem> OfferCard::breakdownItems() const {
+    std::vector<pricelist::BreakdownItem> out;
+    out.reserve(m_copy.items.size());
+    for (const OfferItemRow& row : m_copy.items)
+        out.push_back({row.Identif, row.price.PCBDPHPOL, row.price.PCSDPHPOL, row.price.NakCena, row.price.PocetMJ,
+                       row.price.ZiskPol});
+    return out;
+}
+
+void OfferCard::setMarks(const std::vector<bool>& flags) {
+    for (std::size_t i = 0; i < m_copy.items.size(); ++i)
+        m_copy.items[i].marked = i < flags.size() && flags[i];
+}
+
 int OfferCard::markedCount() const {
     return static_cast<int>(std::count_if(m_copy.items.begin(), m_copy.items.end(),
                                           [](const OfferItemRow& r) { return r.marked; }));

@@ -8,6 +8,7 @@
 
 #include "core/Messages.h"
 #include "offers/Offer.h"
+#include "pricelist/Identifiers.h"
 
 #include <QString>
 #include <QStringList>
@@ -133,6 +134,11 @@ public:
     // Marks.
     void toggleMark(int row);
     void markAll(bool on);
+    // The rows as "Rozpis identifikátorů" reads them, in the grid's order.
+    std::vector<pricelist::BreakdownItem> breakdownItems() const;
+    // "Označit v nabídce": the marks replaced by flags (one per row); the
+    // current row stays.
+    void setMarks(const std::vector<bool>& flags);
     int markedCount() const;
     // " Označeno n z total ", empty when nothing is marked.
     QString markedText() const;

@@ -110,7 +110,13 @@ void TfrmPolozkaNab::build() {
     addRow(QStringLiteral("Poznámka"), m_poznamka);
     m_identif = textField(this, "edtIdentif", 255);
     m_identif->setReadOnly(true);
-    addRow(QStringLiteral("Identifikátory"), m_identif, 1);
+    m_identifButton = new QToolButton(this);
+    m_identifButton->setObjectName(QStringLiteral("btnIdentif"));
+    m_identifButton->setText(QStringLiteral("..."));
+    m_identifButton->setToolTip(QStringLiteral("Editor identifikátorů (F3)"));
+    m_identifButton->setFocusPolicy(Qt::NoFocus);
+    connect(m_identifButton, &QToolButton::clicked, this, &TfrmPolozkaNab::chooseIdentifiers);
+    addRow(QStringLiteral("Identifikátory"), m_identif, 1, m_identifButton);
     ++r;
 
     auto* prices = new QGroupBox(this);
@@ -280,6 +286,8 @@ void TfrmPolozkaNab::build() {
         {QKeySequence(Qt::Key_F7), m_sleva},   {QKeySequence(Qt::Key_F5), m_marze},
         {QKeySequence(Qt::Key_F6), m_rabat},   {QKeySequence(Qt::Key_F12), m_pocet},
     };
+    connect(new QShortcut(QKeySequence(Qt::Key_F3), this), &QShortcut::activated, this,
+            &TfrmPolozkaNab::chooseIdentifiers);
     for (const auto& [key, target] : keys) {
         auto* s = new QShortcut(key, this);
         connect(s, &QShortcut::activated, target, [target] {
@@ -310,8 +318,17 @@ bool TfrmPolozkaNab::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+void TfrmPolozkaNab::chooseIdentifiers() {
+    if (!editIdentifiers || !m_data)
+        return;
+    QString identif = m_identif->text();
+    if (editIdentifiers(identif))
+        m_identif->setText(identif);
+}
+
 bool TfrmPolozkaNab::run(ItemDialogData& data) {
     m_data = &data;
+    m_identifButton->setVisible(static_cast<bool>(editIdentifiers));
     setWindowTitle(QStringLiteral("Položka nabídky") +
                    (data.fromPriceList ? QStringLiteral(" z ceníku") : QString()));
     load();
@@ -453,6 +470,7 @@ void TfrmPolozkaNab::accept() {
     row.PLU = m_plu->text();
     row.Zkratka = m_zkratka->text();
     row.Poznamka = m_poznamka->toPlainText();
+    row.Identif = m_identif->text();
     row.MJ = m_mj->text();
     row.Nakladova = m_nakladova->isChecked();
     row.IgnorHr = m_ignor->isChecked();

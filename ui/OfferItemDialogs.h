@@ -9,12 +9,15 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QToolButton;
 
 namespace orv::ui {
 
@@ -30,11 +33,16 @@ public:
     bool run(offers::ItemDialogData& data);
     void accept() override;
 
+    // "..." and F3 at "Identifikátory": the identifier editor on the string; true on OK.
+    // Unset: the field stays read-only without its button.
+    std::function<bool(QString& identif)> editIdentifiers;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();
+    void chooseIdentifiers();
     void load();
     void showValues();
     void enter(pricing::ItemField field, double value);
@@ -55,6 +63,7 @@ private:
     QLineEdit* m_zkratka;
     QPlainTextEdit* m_poznamka;
     QLineEdit* m_identif;
+    QToolButton* m_identifButton;
     NumberEdit* m_nakCena;
     NumberEdit* m_prodCena;
     QComboBox* m_typCeny;

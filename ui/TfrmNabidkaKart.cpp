@@ -12,6 +12,7 @@
 #include "ui/Command.h"
 #include "ui/DesktopServices.h"
 #include "ui/GridLayout.h"
+#include "ui/IdentifierWindows.h"
 #include "ui/OfferDialogs.h"
 #include "ui/OfferItemDialogs.h"
 #include "ui/PriceLevelWindows.h"
@@ -354,9 +355,12 @@ void TfrmNabidkaKart::build() {
     auto* calculator = button(this, "btnKalkulacka", QStringLiteral("Kalkulačka"));
     auto* vat = button(this, "btnDPH", QStringLiteral("DPH"));
     auto* history = button(this, "btnHistorie", QStringLiteral("Historie akcí"));
+    auto* breakdown = button(this, "btnRozpisIdentif", QStringLiteral("Rozpis identifikátorů"),
+                             QStringLiteral("Rozpis identifikátorů (F3)"));
     for (QWidget* w :
          {static_cast<QWidget*>(m_ok), static_cast<QWidget*>(storno), static_cast<QWidget*>(templates),
-          static_cast<QWidget*>(calculator), static_cast<QWidget*>(vat), static_cast<QWidget*>(history)})
+          static_cast<QWidget*>(calculator), static_cast<QWidget*>(breakdown), static_cast<QWidget*>(vat),
+          static_cast<QWidget*>(history)})
         bar->addWidget(w);
     bar->addStretch(1);
     templates->setVisible(static_cast<bool>(m_services.pickTemplate));
@@ -367,6 +371,7 @@ void TfrmNabidkaKart::build() {
         load();
     });
     connect(calculator, &QPushButton::clicked, this, &TfrmNabidkaKart::startCalculator);
+    connect(breakdown, &QPushButton::clicked, this, [this] { command([this] { showIdentifierBreakdown(); }); });
     connect(history, &QPushButton::clicked, this, [this] {
         command([this] {
             // A new offer or a copy has no history until it is saved.
@@ -475,6 +480,7 @@ void TfrmNabidkaKart::build() {
             load();
         });
     key(QKeySequence(Qt::Key_F11), [this] { m_grid->setFocus(); });
+    key(QKeySequence(Qt::Key_F3), [this] { command([this] { showIdentifierBreakdown(); }); });
     key(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] {
         runCommand(m_port, [this] {
             SetPurchasePriceVisibility(m_session, true);
@@ -953,6 +959,19 @@ void TfrmNabidkaKart::refreshHeaderState() {
     m_stav->setPalette(pal);
 }
 
+void TfrmNabidkaKart::showIdentifierBreakdown() {
+    TfrmRozpisIdentif window(m_port, m_session.purchasePricesVisible, this);
+    // Ctrl+Q there switches the program's purchase prices, the card's columns with them.
+    window.togglePurchasePrices = [this] {
+        SetPurchasePriceVisibility(m_session, true);
+        m_model->setPurchaseVisible(m_session.purchasePricesVisible);
+        return m_session.purchasePricesVisible;
+    };
+    const std::vector<bool> marks = pricelist::ShowIdentifierBreakdown(m_session, window, m_card->breakdownItems());
+    if (!marks.empty())
+        m_card->setMarks(marks);
+}
+
 void TfrmNabidkaKart::refreshItems() {
     const bool before = m_loading;
     m_loading = true;
@@ -1280,6 +1299,10 @@ void TfrmNabidkaKart::startCalculator() {
 
 bool TfrmNabidkaKart::editItem(offers::ItemDialogData& data) {
     TfrmPolozkaNab dialog(m_port, settingsOf(m_session).currencySymbol, m_copy->rates, this);
+    IdentifierDialogs identifierDialogs(&dialog, m_port);
+    dialog.editIdentifiers = [this, &identifierDialogs](QString& identif) {
+        return pricelist::EditIdentifiers(m_session, identifierDialogs.views(), identif) == 1;
+    };
     return dialog.run(data);
 }
 

@@ -120,6 +120,8 @@ private:
     void load();
     void storeHeader();
     void refreshItems();
+    // F3: the offer's amounts by identifier; may mark the items.
+    void showIdentifierBreakdown();
     void refreshTotals();
     void refreshHeaderState();
     void refreshDocuments();

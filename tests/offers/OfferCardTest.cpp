@@ -512,5 +512,35 @@ TEST_F(OfferCardSaveTest, AFailedSaveKeepsTheCardOpenWithTheTypedWork) {
     EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT PocetMJ FROM NabPolozky")), 12.5);
 }
 
+using OfferCardBreakdownTest = OfferFixture;
+
+// "Rozpis identifikátorů" over the card's rows and "Označit v nabídce" back
+// on the card: the rows carrying a marked code, and no others, end up marked.
+TEST_F(OfferCardBreakdownTest, MarkingInTheOfferMarksTheRowsCarryingTheCode) {
+    rawSql("INSERT INTO SezIdentif (Zkratka, Popis, Nepouzivat) VALUES ('EL', 'Elektro', 0), "
+           "('MAT', 'Materiál', 0), ('SKRYT', 'Skrytý', 1)");
+    OfferWorkingCopy copy = Lettered(4);
+    copy.items[0].Identif = QStringLiteral("_EL_");
+    copy.items[1].Identif = QStringLiteral("_el_MAT_");
+    copy.items[2].Identif = QStringLiteral("_SKRYT_");
+    copy.items[3].marked = true; // a mark from before is replaced
+    CardHarness h(std::move(copy));
+    h.card.setCurrent(2);
+
+    pricelist::IdentifierBreakdownDialog dialog(session.agenda, h.card.breakdownItems(), true);
+    ASSERT_EQ(dialog.rows().size(), 2u);
+    EXPECT_EQ(dialog.rows()[0].zkrIdent, QStringLiteral("EL"));
+    EXPECT_DOUBLE_EQ(dialog.rows()[0].prodBDPH, h.copy.items[0].price.PCBDPHPOL + h.copy.items[1].price.PCBDPHPOL);
+    EXPECT_EQ(dialog.rows()[1].popisIdent, QStringLiteral("Materiál"));
+
+    dialog.current = 1; // nothing marked: the current row counts
+    h.card.setMarks(dialog.markInOffer());
+    std::vector<bool> marks;
+    for (const OfferItemRow& r : h.copy.items)
+        marks.push_back(r.marked);
+    EXPECT_EQ(marks, (std::vector<bool>{false, true, false, false}));
+    EXPECT_EQ(h.card.current(), 2);
+}
+
 } // namespace
 } // namespace orv::test

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -297,6 +298,57 @@ TEST_F(OfferCardWindowTest, HistoryOfANewOfferWaitsForItsFirstSave) {
     EXPECT_FALSE(EditOffer(session, OfferEditMode::New, views));
     EXPECT_EQ(port.shown(), QStringList{QStringLiteral(
                                 "information: Historie akcí je k dispozici až po uložení nabídky.")});
+}
+
+// F3 in the item dialog edits its identifiers; F3 on the card breaks the
+// offer down by them and "Označit v nabídce" marks the items carrying one.
+TEST_F(OfferCardWindowTest, IdentifiersOfAnItemAndTheOffersBreakdown) {
+    rawSql("INSERT INTO SezIdentif (Zkratka, Popis, Nepouzivat) VALUES ('LED', 'LED technologie', 0)");
+    ui::QtOfferCard qtCard(session, {}, nullptr);
+    views.card = &qtCard;
+    bool done = false;
+    onModal("TfrmNabidkaKart", [&](QWidget* w) {
+        for (const char* popis : {"Svítidlo", "Montáž"}) {
+            onModal("TfrmPolozkaNab", [&, popis](QWidget* d) {
+                typeText(d, QString::fromUtf8(popis));
+                if (QLatin1String(popis) == QLatin1String("Svítidlo")) {
+                    onModal("TfrmEditorIdentif", [](QWidget* editor) {
+                        onModal("TfrmSezIdentif", [](QWidget* list) {
+                            auto* grid = child<QTableView>(list, "grSezIdentif");
+                            grid->setCurrentIndex(grid->model()->index(0, 0));
+                            QTest::keyClick(grid, Qt::Key_Return);
+                        });
+                        child<QPushButton>(editor, "btnPridat")->click();
+                        child<QPushButton>(editor, "btnOK")->click();
+                    });
+                    key(d, Qt::Key_F3);
+                    EXPECT_EQ(child<QLineEdit>(d, "edtIdentif")->text(), QStringLiteral("_LED_"));
+                }
+                key(d, Qt::Key_F11);
+                typeText(d, QStringLiteral("100"));
+                key(d, Qt::Key_Return);
+            });
+            key(w, Qt::Key_F2);
+        }
+        auto* grid = child<QTableView>(w, "grPolozky");
+        ASSERT_EQ(grid->model()->rowCount(), 2);
+        EXPECT_EQ(cell(grid, 0, "Identif"), QStringLiteral("_LED_"));
+
+        onModal("TfrmRozpisIdentif", [](QWidget* b) {
+            auto* rows = child<QTableWidget>(b, "grRozpis");
+            ASSERT_EQ(rows->rowCount(), 1);
+            EXPECT_EQ(rows->item(0, 0)->text(), QStringLiteral("LED"));
+            EXPECT_EQ(rows->item(0, 3)->text(), QStringLiteral("100,00 "));
+            child<QPushButton>(b, "btnOznacit")->click();
+        });
+        key(w, Qt::Key_F3);
+        EXPECT_EQ(child<QLabel>(w, "lblOznaceno")->text(), QStringLiteral(" Označeno 1 z 2 "));
+        done = true;
+        key(w, Qt::Key_F12, Qt::ShiftModifier);
+    });
+    ASSERT_TRUE(EditOffer(session, OfferEditMode::New, views));
+    EXPECT_TRUE(done);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NabPolozky WHERE Identif = '_LED_'")), 1);
 }
 
 } // namespace

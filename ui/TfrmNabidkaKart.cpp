@@ -11,6 +11,7 @@
 #include "offers/EditOffer.h"
 #include "ui/Command.h"
 #include "ui/DesktopServices.h"
+#include "ui/GridFooter.h"
 #include "ui/GridLayout.h"
 #include "ui/IdentifierWindows.h"
 #include "ui/OfferDialogs.h"
@@ -714,8 +715,8 @@ QWidget* TfrmNabidkaKart::buildItems() {
         m_grid->setColumnWidth(c, cols[c].width);
     m_grid->installEventFilter(this);
     v->addWidget(m_grid, 1);
-    m_footer = new QLabel(box);
-    m_footer->setObjectName(QStringLiteral("lblSoucetOzn"));
+    m_footer = new GridFooter(m_grid, box);
+    m_footer->setObjectName(QStringLiteral("grSoucetOzn"));
     v->addWidget(m_footer);
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmNabidkaKart::titleClicked);
     connect(m_grid->verticalHeader(), &QHeaderView::sectionClicked, this, [this](int row) {
@@ -984,11 +985,15 @@ void TfrmNabidkaKart::refreshItems() {
     m_marked->setText(marked);
     m_marked->setVisible(!marked.isEmpty());
     if (m_copy->sumMarked) {
-        m_footer->setText(QStringLiteral("Označené položky - celkem nák. cena: ") +
-                          m_card->markedSum(QStringLiteral("NakCenaPol")) + QStringLiteral("  bez DPH: ") +
-                          m_card->markedSum(QStringLiteral("PCBDPHPOL")) + QStringLiteral("  s DPH: ") +
-                          m_card->markedSum(QStringLiteral("PCSDPHPOL")) + QStringLiteral("  zisk: ") +
-                          m_card->markedSum(QStringLiteral("ZiskPol")));
+        // Under their own columns; purchase sums only while purchase prices are shown.
+        const auto& columns = OfferItemModel::Columns();
+        for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
+            const QString& f = columns[c].field;
+            const bool summed = f == QLatin1String("PCBDPHPOL") || f == QLatin1String("PCSDPHPOL") ||
+                                (m_session.purchasePricesVisible &&
+                                 (f == QLatin1String("NakCenaPol") || f == QLatin1String("ZiskPol")));
+            m_footer->setText(c, summed ? m_card->markedSum(f) : QString());
+        }
         m_footer->show();
     } else {
         m_footer->hide();

@@ -31,6 +31,8 @@ class QToolButton;
 
 namespace orv::ui {
 
+class GridFooter;
+
 // What the card reaches outside the offer.  An unset service hides its
 // command.
 struct OfferCardServices {
@@ -177,7 +179,7 @@ private:
     QTableView* m_grid;
     QLabel* m_marked;
     QCheckBox* m_sumMarked;
-    QLabel* m_footer;
+    GridFooter* m_footer;
     QLineEdit* m_search = nullptr; // the grid's search box while open
     int m_searchColumn = -1;
     QLabel* m_celkemBez;

@@ -3,11 +3,13 @@
 // Shift+F12 and opened again.
 #include "tests/offers/Fixture.h"
 #include "tests/ui/ModalWindows.h"
+#include "ui/GridFooter.h"
 #include "ui/NumberEdit.h"
 #include "ui/TemplateWindows.h"
 #include "ui/TfrmNabidkaKart.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
@@ -343,6 +345,21 @@ TEST_F(OfferCardWindowTest, IdentifiersOfAnItemAndTheOffersBreakdown) {
         });
         key(w, Qt::Key_F3);
         EXPECT_EQ(child<QLabel>(w, "lblOznaceno")->text(), QStringLiteral(" Označeno 1 z 2 "));
+        // "součet ozn." sums the marked item under its own columns.
+        auto* footer = child<ui::GridFooter>(w, "grSoucetOzn");
+        EXPECT_FALSE(footer->isVisible());
+        child<QCheckBox>(w, "chkSoucetOzn")->click();
+        EXPECT_TRUE(footer->isVisible());
+        const auto column = [](const char* field) {
+            const auto& cols = OfferItemModel::Columns();
+            for (int c = 0; c < static_cast<int>(cols.size()); ++c)
+                if (cols[c].field == QLatin1String(field))
+                    return c;
+            return -1;
+        };
+        EXPECT_EQ(footer->text(column("PCBDPHPOL")), QStringLiteral("100,00 "));
+        EXPECT_EQ(footer->text(column("PCSDPHPOL")), QStringLiteral("121,00 "));
+        EXPECT_EQ(footer->text(column("Popis")), QString());
         done = true;
         key(w, Qt::Key_F12, Qt::ShiftModifier);
     });

@@ -13,6 +13,8 @@
 #include "ui/TfrmNabidkaKart.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -65,6 +67,19 @@ int main(int argc, char** argv) {
     card.opened = [&](ui::TfrmNabidkaKart& w) {
         QTimer::singleShot(300, &w, [&] {
             w.grab().save(out + QStringLiteral("card_items.png"));
+            {
+                // Two priced rows marked, their sums in the footer.
+                auto* grid = w.findChild<QTableView*>(QStringLiteral("grPolozky"));
+                int marked = 0;
+                for (int r = 0; r < static_cast<int>(copy.items.size()) && marked < 2; ++r)
+                    if (!copy.items[r].isHeadingOrText()) {
+                        Q_EMIT grid->verticalHeader()->sectionClicked(r);
+                        ++marked;
+                    }
+                w.findChild<QCheckBox*>(QStringLiteral("chkSoucetOzn"))->click();
+                w.grab().save(out + QStringLiteral("card_sums.png"));
+                w.findChild<QCheckBox*>(QStringLiteral("chkSoucetOzn"))->click();
+            }
             auto* pages = w.findChild<QTabWidget*>(QStringLiteral("pcNabidka"));
             pages->setCurrentIndex(1);
             QTimer::singleShot(200, &w, [&, pages] {

@@ -277,8 +277,8 @@ std::vector<pricelist::BreakdownItem> OfferCard::breakdownItems() const {
     std::vector<pricelist::BreakdownItem> out;
     out.reserve(m_copy.items.size());
     for (const OfferItemRow& row : m_copy.items)
-        out.push_back({row.Identif, row.price.PCBDPHPOL, row.price.PCSDPHPOL, row.price.NakCena, row.price.PocetMJ,
-                       row.price.ZiskPol});
+        out.push_back({row.Identif, row.price.PCBDPHPOL, row.price.PCSDPHPOL, row.price.NakCena,
+                       row.price.PocetMJ, row.price.ZiskPol});
     return out;
 }
 

@@ -9,6 +9,7 @@
 #include "core/rtf/Rtf.h"
 #include "offers/BulkOperations.h"
 #include "offers/EditOffer.h"
+#include "ui/AddressGrids.h"
 #include "ui/Command.h"
 #include "ui/DesktopServices.h"
 #include "ui/GridFooter.h"
@@ -372,7 +373,8 @@ void TfrmNabidkaKart::build() {
         load();
     });
     connect(calculator, &QPushButton::clicked, this, &TfrmNabidkaKart::startCalculator);
-    connect(breakdown, &QPushButton::clicked, this, [this] { command([this] { showIdentifierBreakdown(); }); });
+    connect(breakdown, &QPushButton::clicked, this,
+            [this] { command([this] { showIdentifierBreakdown(); }); });
     connect(history, &QPushButton::clicked, this, [this] {
         command([this] {
             // A new offer or a copy has no history until it is saved.
@@ -872,7 +874,20 @@ QWidget* TfrmNabidkaKart::buildDocuments() {
     v->addLayout(bar);
     m_documents = new QListWidget(page);
     m_documents->setObjectName(QStringLiteral("lvDokumenty"));
+    m_documents->installEventFilter(this);
+    m_findDocument = new FindBox(page, "edtHledatDokument", m_documents);
+    v->addWidget(m_findDocument, 0, Qt::AlignLeft);
     v->addWidget(m_documents, 1);
+    // The first description starting with the typed text, letter case ignored.
+    connect(m_findDocument, &QLineEdit::textChanged, this, [this](const QString& typed) {
+        if (typed.isEmpty())
+            return;
+        for (int r = 0; r < m_documents->count(); ++r)
+            if (m_documents->item(r)->text().startsWith(typed, Qt::CaseInsensitive)) {
+                m_documents->setCurrentRow(r);
+                break;
+            }
+    });
     connect(add, &QPushButton::clicked, this, [this] { addDocument(true); });
     connect(edit, &QPushButton::clicked, this, [this] { addDocument(false); });
     connect(remove, &QPushButton::clicked, this, &TfrmNabidkaKart::removeDocument);
@@ -968,7 +983,8 @@ void TfrmNabidkaKart::showIdentifierBreakdown() {
         m_model->setPurchaseVisible(m_session.purchasePricesVisible);
         return m_session.purchasePricesVisible;
     };
-    const std::vector<bool> marks = pricelist::ShowIdentifierBreakdown(m_session, window, m_card->breakdownItems());
+    const std::vector<bool> marks =
+        pricelist::ShowIdentifierBreakdown(m_session, window, m_card->breakdownItems());
     if (!marks.empty())
         m_card->setMarks(marks);
 }
@@ -1126,6 +1142,20 @@ bool TfrmNabidkaKart::eventFilter(QObject* watched, QEvent* event) {
                 closeSearch();
                 return true;
             }
+        }
+    }
+    if (watched == m_documents && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            key->modifiers() == Qt::NoModifier) {
+            openDocument();
+            return true;
+        }
+        const QString text = key->text();
+        if (!text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace() &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            m_findDocument->open(text);
+            return true;
         }
     }
     if (watched == m_grid && event->type() == QEvent::KeyPress) {

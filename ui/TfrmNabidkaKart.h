@@ -31,6 +31,7 @@ class QToolButton;
 
 namespace orv::ui {
 
+class FindBox;
 class GridFooter;
 
 // What the card reaches outside the offer.  An unset service hides its
@@ -175,6 +176,7 @@ private:
     QTextEdit* m_textZa;
     QPlainTextEdit* m_poznamka;
     QListWidget* m_documents;
+    FindBox* m_findDocument = nullptr;
     QToolButton* m_fontButton;
     QTableView* m_grid;
     QLabel* m_marked;

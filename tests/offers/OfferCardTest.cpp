@@ -530,7 +530,8 @@ TEST_F(OfferCardBreakdownTest, MarkingInTheOfferMarksTheRowsCarryingTheCode) {
     pricelist::IdentifierBreakdownDialog dialog(session.agenda, h.card.breakdownItems(), true);
     ASSERT_EQ(dialog.rows().size(), 2u);
     EXPECT_EQ(dialog.rows()[0].zkrIdent, QStringLiteral("EL"));
-    EXPECT_DOUBLE_EQ(dialog.rows()[0].prodBDPH, h.copy.items[0].price.PCBDPHPOL + h.copy.items[1].price.PCBDPHPOL);
+    EXPECT_DOUBLE_EQ(dialog.rows()[0].prodBDPH,
+                     h.copy.items[0].price.PCBDPHPOL + h.copy.items[1].price.PCBDPHPOL);
     EXPECT_EQ(dialog.rows()[1].popisIdent, QStringLiteral("Materiál"));
 
     dialog.current = 1; // nothing marked: the current row counts

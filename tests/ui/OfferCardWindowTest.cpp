@@ -14,7 +14,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -366,6 +368,41 @@ TEST_F(OfferCardWindowTest, IdentifiersOfAnItemAndTheOffersBreakdown) {
     ASSERT_TRUE(EditOffer(session, OfferEditMode::New, views));
     EXPECT_TRUE(done);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NabPolozky WHERE Identif = '_LED_'")), 1);
+}
+
+// Typing in the documents list finds a link by its description; Tab closes
+// the box and gives the list the keys back.
+TEST_F(OfferCardWindowTest, TypingInTheDocumentsFindsALink) {
+    const qint64 id = storeOffer(QStringLiteral("Dokumenty"), {});
+    for (const char* popis : {"Výkres", "Smlouva", "Situace"})
+        session.agenda.execute(
+            QStringLiteral(
+                "INSERT INTO DokumentyNab (CisloNab, Popis, Soubor) VALUES (:C, :P, '/tmp/x.pdf')"),
+            {{QStringLiteral("C"), id}, {QStringLiteral("P"), QString::fromUtf8(popis)}});
+    makeCurrent(id);
+    ui::QtOfferCard qtCard(session, {}, nullptr);
+    views.card = &qtCard;
+    bool checked = false;
+    onModal("TfrmNabidkaKart", [&](QWidget* w) {
+        child<QTabWidget>(w, "pcNabidka")->setCurrentIndex(4);
+        auto* list = child<QListWidget>(w, "lvDokumenty");
+        ASSERT_EQ(list->count(), 3);
+        list->setFocus();
+        list->setCurrentRow(0);
+        typeText(w, QStringLiteral("s"));
+        auto* find = child<QLineEdit>(w, "edtHledatDokument");
+        ASSERT_EQ(QApplication::focusWidget(), find);
+        EXPECT_EQ(list->currentItem()->text(), QStringLiteral("Situace"));
+        QTest::keyClicks(find, QStringLiteral("M"));
+        EXPECT_EQ(list->currentItem()->text(), QStringLiteral("Smlouva"));
+        key(w, Qt::Key_Tab);
+        EXPECT_FALSE(find->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), list);
+        checked = true;
+        key(w, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(EditOffer(session, OfferEditMode::Existing, views));
+    EXPECT_TRUE(checked);
 }
 
 } // namespace

@@ -87,6 +87,36 @@ double seconds(const QElapsedTimer& t) {
     return static_cast<double>(t.nsecsElapsed()) / 1e9;
 }
 
+// Shows the card over the copy and returns the seconds on `t` when its item
+// grid has painted for the first time; the card closes right after.
+double openToFirstPaint(Session& session, OfferWorkingCopy& copy, QElapsedTimer& t) {
+    ui::QtOfferCard card(session, {}, nullptr);
+    double painted = 0;
+    card.opened = [&](ui::TfrmNabidkaKart& w) {
+        auto* grid = w.findChild<QTableView*>(QStringLiteral("grPolozky"));
+        struct FirstPaint : QObject {
+            std::function<void()> done;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::Paint && done) {
+                    auto f = std::move(done);
+                    done = nullptr;
+                    QTimer::singleShot(0, f);
+                }
+                return false;
+            }
+        };
+        auto* fp = new FirstPaint;
+        fp->setParent(&w);
+        fp->done = [&painted, &t, &w] {
+            painted = seconds(t);
+            w.done(0);
+        };
+        grid->viewport()->installEventFilter(fp);
+    };
+    card.exec(copy);
+    return painted;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -117,6 +147,13 @@ int main(int argc, char** argv) {
     const SaveResult saved = SaveOffer(session, stored, true);
     if (!saved.saved)
         return 1;
+    OfferWorkingCopy bare = EmptyOffer(session);
+    bare.automaticNumber = false;
+    bare.header.Doklad = QStringLiteral("B0");
+    const SaveResult savedEmpty = SaveOffer(session, bare, true);
+    if (!savedEmpty.saved)
+        return 1;
+    const qint64 emptyId = savedEmpty.id;
 
     sqlite3* raw = nullptr;
     rawbench::check(sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr), raw);
@@ -124,7 +161,7 @@ int main(int argc, char** argv) {
     const std::string rawItems =
         "SELECT * FROM NabPolozky WHERE CisloNab = " + std::to_string(saved.id) + " ORDER BY Poradi";
 
-    std::vector<double> rawRead, load, open, add, sort;
+    std::vector<double> rawRead, load, open, openEmpty, add, sort;
     int rows = 0;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer t;
@@ -140,31 +177,14 @@ int main(int argc, char** argv) {
         LoadOffer(session, saved.id, false, copy);
         copy.recalculateTotals();
         load.push_back(seconds(t));
-        ui::QtOfferCard card(session, {}, nullptr);
-        double painted = 0;
-        card.opened = [&](ui::TfrmNabidkaKart& w) {
-            auto* grid = w.findChild<QTableView*>(QStringLiteral("grPolozky"));
-            struct FirstPaint : QObject {
-                std::function<void()> done;
-                bool eventFilter(QObject*, QEvent* e) override {
-                    if (e->type() == QEvent::Paint && done) {
-                        auto f = std::move(done);
-                        done = nullptr;
-                        QTimer::singleShot(0, f);
-                    }
-                    return false;
-                }
-            };
-            auto* fp = new FirstPaint;
-            fp->setParent(&w);
-            fp->done = [&painted, &t, &w] {
-                painted = seconds(t);
-                w.done(0);
-            };
-            grid->viewport()->installEventFilter(fp);
-        };
-        card.exec(copy);
-        open.push_back(painted);
+        open.push_back(openToFirstPaint(session, copy, t));
+
+        // The same window on an offer without items: what the window costs whatever the offer.
+        t.restart();
+        OfferWorkingCopy empty;
+        LoadOffer(session, emptyId, false, empty);
+        empty.recalculateTotals();
+        openEmpty.push_back(openToFirstPaint(session, empty, t));
 
         // Add one item in the middle, then a title-click sort, on the rows in memory.
         InstantPanels panels;
@@ -189,6 +209,11 @@ int main(int argc, char** argv) {
                 median(open) / base);
     std::printf("    of which the offer's load           %8.3f ms   ratio %.2f\n", median(load) * 1e3,
                 median(load) / base);
+    // The window's own cost (widgets built, shown, painted) does not depend on
+    // the offer; what the offer's rows add on top of it is set beside the read.
+    std::printf("  open of the same card on an empty offer %5.3f ms\n", median(openEmpty) * 1e3);
+    std::printf("    what the %d rows add to the open     %8.3f ms   ratio %.2f\n", rows,
+                (median(open) - median(openEmpty)) * 1e3, (median(open) - median(openEmpty)) / base);
     std::printf("  add one item (place, renumber, totals, grid reset) %8.3f ms   ratio %.3f\n",
                 median(add) * 1e3, median(add) / base);
     std::printf("  title-click sort by Popis (+ renumber, grid reset) %8.3f ms   ratio %.3f\n",

@@ -544,8 +544,8 @@ int SaveAddress(AddressCard& card) {
 void AddressCard::registerLookup() {
     const QString ico = field("ICO").trimmed();
     if (ico.isEmpty()) {
-        m_session.port->information(
-            QStringLiteral("Chcete-li načíst/ověřit adresu z internetového registru ARES, zadejte nejprve IČ."));
+        m_session.port->information(QStringLiteral(
+            "Chcete-li načíst/ověřit adresu z internetového registru ARES, zadejte nejprve IČ."));
         return;
     }
     if (field("Nazev").trimmed().isEmpty())

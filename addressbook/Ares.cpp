@@ -303,8 +303,8 @@ ParsedAnswer ParseRegisterXml(const QByteArray& body) {
     RegisterValues& v = out.values;
     v.nazev = tree.text(tree.child(zaznam, QStringLiteral("are:Obchodni_firma")));
     v.ico = tree.text(tree.child(zaznam, QStringLiteral("are:ICO")));
-    const int adresa = tree.child(tree.child(zaznam, QStringLiteral("are:Identifikace")),
-                                  QStringLiteral("are:Adresa_ARES"));
+    const int adresa =
+        tree.child(tree.child(zaznam, QStringLiteral("are:Identifikace")), QStringLiteral("are:Adresa_ARES"));
     v.ulice = tree.text(tree.child(adresa, QStringLiteral("dtt:Nazev_ulice")));
     const int domovni = tree.child(adresa, QStringLiteral("dtt:Cislo_domovni"));
     const int doAdresy = tree.child(adresa, QStringLiteral("dtt:Cislo_do_adresy"));
@@ -404,7 +404,8 @@ QString RegisterConnectionFailedText() {
 }
 
 QString RegisterInvalidIcoText(const QString& typed) {
-    return QStringLiteral("„%1“ není platné IČ (nejvýše osm číslic, poslední je kontrolní).").arg(typed.trimmed());
+    return QStringLiteral("„%1“ není platné IČ (nejvýše osm číslic, poslední je kontrolní).")
+        .arg(typed.trimmed());
 }
 
 TAres::TAres(RegisterService service) : m_service(std::move(service)) {}
@@ -441,8 +442,9 @@ bool TAres::lookup(const QString& typedIco) {
     case HttpAnswer::Status::Answered:
         break;
     }
-    const ParsedAnswer parsed = m_service.format == RegisterFormat::Xml ? ParseRegisterXml(http.body)
-                                                                         : ParseRegisterJson(http.httpStatus, http.body);
+    const ParsedAnswer parsed = m_service.format == RegisterFormat::Xml
+                                    ? ParseRegisterXml(http.body)
+                                    : ParseRegisterJson(http.httpStatus, http.body);
     switch (parsed.outcome) {
     case ParsedAnswer::Outcome::NotFound:
         Error = notFoundText(m_asked);
@@ -518,8 +520,9 @@ void takeLine(AddressCard& card, const AddressLine& line) {
 void tellShortened(MessagePort& port, const QStringList& shortened) {
     if (!shortened.isEmpty())
         port.informationWindow(
-            QStringLiteral("Některé údaje z registru ARES jsou delší, než dovolují pole adresní karty, a byly "
-                           "zkráceny. Plné znění:"),
+            QStringLiteral(
+                "Některé údaje z registru ARES jsou delší, než dovolují pole adresní karty, a byly "
+                "zkráceny. Plné znění:"),
             shortened);
 }
 

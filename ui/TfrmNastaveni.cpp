@@ -395,7 +395,8 @@ ProgramSettingsForm TfrmNastaveni::form() const {
         v.currencySymbol = m_currency->text();
         v.historyLevel = static_cast<HistoryLevel>(qBound(0, m_history->currentIndex(), 2));
         v.takeStoredText(SettingKey::RegisterServiceUrl, m_registerUrl->text());
-        v.registerService.format = static_cast<RegisterFormat>(qBound(0, m_registerFormat->currentIndex(), 1));
+        v.registerService.format =
+            static_cast<RegisterFormat>(qBound(0, m_registerFormat->currentIndex(), 1));
         v.registerService.timeoutSeconds = static_cast<int>(m_registerTimeout->value());
     }
     if (f.pages.profile) {

@@ -247,7 +247,10 @@ bool IcoCheckDigitValid(const QString& ico) {
 ParsedAnswer ParseRegisterJson(int httpStatus, const QByteArray& body) {
     ParsedAnswer out;
     if (httpStatus == 404) {
-        out.outcome = ParsedAnswer::Outcome::NotFound;
+        // Only the register's own error object means "unknown IČ"; any other
+        // 404 comes from a wrong service address.
+        if (QJsonDocument::fromJson(body).isObject())
+            out.outcome = ParsedAnswer::Outcome::NotFound;
         return out;
     }
     if (httpStatus != 200)

@@ -171,6 +171,8 @@ TEST(Ares, StatusesAndHostileJsonNeverFillACard) {
     };
     const Case cases[] = {
         {"unknown IČ", 404, R"({"kod":"NENALEZENO","popis":"Subjekt nenalezen"})", Outcome::NotFound},
+        {"a 404 page of a wrong service address", 404, "<html><body>Not Found</body></html>",
+         Outcome::Unreadable},
         {"server error", 500, R"({"kod":"CHYBA_VSTUPU"})", Outcome::Unreadable},
         {"bad request", 400, kCompany, Outcome::Unreadable},
         {"truncated", 200, kCompany.left(kCompany.size() / 2), Outcome::Unreadable},

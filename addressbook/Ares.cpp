@@ -334,8 +334,13 @@ QString RegisterRequestUrl(const RegisterService& service, const QString& ico) {
 
 HttpAnswer HttpGet(const QString& url, int timeoutMs, qint64 maxBytes) {
     HttpAnswer answer;
+    // The address is a setting: nothing but a web request may come of it.
+    const QUrl target(url);
+    if (!target.isValid() ||
+        (target.scheme() != QLatin1String("http") && target.scheme() != QLatin1String("https")))
+        return answer;
     QNetworkAccessManager manager;
-    QNetworkRequest request{QUrl(url)};
+    QNetworkRequest request{target};
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Orvelan"));
     request.setRawHeader("Accept", "application/json, application/xml;q=0.9, */*;q=0.5");
     QNetworkReply* reply = manager.get(request);

@@ -313,6 +313,8 @@ TEST(AresLookup, FailuresNameTheirCause) {
          QStringLiteral("IČ 00216305 se v registru ARES nepodařilo ověřit/načíst.")},
         {"45274649", server.baseUrl(), RegisterConnectionFailedText()},
         {"27082440", refused, RegisterConnectionFailedText()},
+        {"27082440", QStringLiteral("file:///etc"), RegisterConnectionFailedText()},
+        {"27082440", QStringLiteral("registr bez schématu"), RegisterConnectionFailedText()},
     };
     for (const Case& c : cases) {
         TAres ares(serviceAt(c.url));

@@ -86,6 +86,10 @@ TEST(Ares, IcoIsNormalisedAndItsCheckDigitTested) {
         {"", "", false},
         {"-2707435", "", false},
         {"27\u00a0074\u00a0358", "27074358", true},
+        // Remainder 1 gives the check digit 0, remainder 0 the digit 1.
+        {"27082440", "27082440", true},
+        {"10000071", "10000071", true},
+        {"10000070", "10000070", false},
     };
     for (const Case& c : cases) {
         const QString n = NormaliseIco(QString::fromUtf8(c.typed));

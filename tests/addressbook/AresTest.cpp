@@ -292,8 +292,10 @@ TEST(AresLookup, AsksTheCurrentInterfaceWithEightDigits) {
 TEST(AresLookup, FailuresNameTheirCause) {
     RegisterServer server;
     server.serve(RegisterServer::jsonTarget(QStringLiteral("25596641")), {200, "{\"ico\": \"255"});
-    server.serve(RegisterServer::jsonTarget(QStringLiteral("47114983")), {200, QByteArray(2 << 20, ' ')});
-    RegisterServer::Reply undeclared{200, "[" + QByteArray(2 << 20, ' ') + "]"};
+    // Valid subjects, but far larger than any real answer: only the size limit refuses them.
+    server.serve(RegisterServer::jsonTarget(QStringLiteral("47114983")),
+                 {200, kVillage + QByteArray(2 << 20, ' ')});
+    RegisterServer::Reply undeclared{200, kCompany + QByteArray(2 << 20, ' ')};
     undeclared.sendLength = false;
     server.serve(RegisterServer::jsonTarget(QStringLiteral("00216305")), undeclared);
     RegisterServer::Reply closed;

@@ -125,7 +125,6 @@ int AddressBook::ShowAddressList(AddressListMode mode, bool closeAfter, qint64 a
 }
 
 int AddressBook::OpenAddressCard(bool isNew, bool isCopy, bool viewOnly, const QString& registerIco) {
-    Q_UNUSED(registerIco); // the register lookup comes with its own subsystem
     MessagePort& port = *m_session.port;
     const bool create = isNew || isCopy;
     bool readOnly = false;
@@ -160,6 +159,7 @@ int AddressBook::OpenAddressCard(bool isNew, bool isCopy, bool viewOnly, const Q
     card.contactView = m_views.contact;
     card.linkView = m_views.link;
     card.choosePriceLevel = m_views.choosePriceLevel;
+    card.aresView = m_views.aresVerification;
     card.pickPostalCode = [this](QString& psc, QString& town) {
         PostalCodeList& codes = PostalCodes(m_session);
         const bool chosen = codes.ShowPostalCodes(1, false) == 1 && !codes.query().eof();
@@ -184,6 +184,8 @@ int AddressBook::OpenAddressCard(bool isNew, bool isCopy, bool viewOnly, const Q
     if (!isNew)
         LoadAddressRow(card, m_addresses, isCopy);
     busy.hide();
+    if (isNew && !registerIco.trimmed().isEmpty())
+        FetchIntoCard(card, registerIco);
 
     int result = 0;
     if (m_views.card->exec(card) && !card.viewOnly && card.okEnabled) {
@@ -315,6 +317,15 @@ void AddressBook::edit() {
 void AddressBook::copy() {
     if (buttons().copyEnabled)
         OpenAddressCard(false, true, false);
+}
+
+void AddressBook::addFromRegister() {
+    if (!m_views.askText)
+        return;
+    const std::optional<QString> ico = m_views.askText(QStringLiteral("Přidat adresu z registru ARES"),
+                                                       QStringLiteral("Zadejte IČ, které chcete vyhledat"));
+    if (ico && !ico->trimmed().isEmpty())
+        OpenAddressCard(true, false, false, *ico);
 }
 
 void AddressBook::refresh() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "addressbook/AddressCard.h"
+#include "addressbook/Ares.h"
 #include "addressbook/Desktop.h"
 #include "addressbook/PostalCodes.h"
 #include "core/GridColumns.h"
@@ -42,6 +43,10 @@ struct AddressBookViews {
     Desktop* desktop = nullptr;
     // The price level list in choose mode on the given code; the chosen code, or nullopt.
     std::function<std::optional<QString>(const QString& currentCode)> choosePriceLevel;
+    // The dialog comparing a card with the business register.
+    AresVerificationView* aresVerification = nullptr;
+    // An input box (caption, prompt); nullopt after Storno.
+    std::function<std::optional<QString>(const QString& caption, const QString& prompt)> askText;
 };
 
 enum class AddressListMode { Browse = 0, Pick = 1 };
@@ -71,8 +76,8 @@ public:
     // address view-only instead.  1 OK, 2 closed, -1 refused; with an ID the
     // card's result, or -1 when the address is gone.
     int ShowAddressList(AddressListMode mode, bool closeAfter, qint64 addressId = 0);
-    // 0 saved or cancelled, -1 refused or failed.  The register IČ waits
-    // for the register lookup; it is ignored until that exists.
+    // 0 saved or cancelled, -1 refused or failed.  A register IČ fills the
+    // new card from the business register before it shows.
     int OpenAddressCard(bool isNew, bool isCopy, bool viewOnly, const QString& registerIco = {});
 
     db::Query& addresses() { return m_addresses; }
@@ -107,6 +112,9 @@ public:
     void copy();
     void remove(); // "Vyjmout": the marked addresses or the current one
     void refresh();
+    // "Přidat adresu z internetového registru ARES": asks for an IČ and
+    // opens a new card filled from the register.
+    void addFromRegister();
 
     // Deletes the addresses with their contacts and documents after testing
     // every lock: one in use deletes none.  0, or -1 after the message.

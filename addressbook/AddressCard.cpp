@@ -1,5 +1,7 @@
 #include "addressbook/AddressCard.h"
 
+#include "addressbook/Ares.h"
+
 #include "addressbook/PostalCodes.h"
 #include "core/ChildRows.h"
 #include "core/Session.h"
@@ -537,6 +539,19 @@ int SaveAddress(AddressCard& card) {
         }
     }
     return 0;
+}
+
+void AddressCard::registerLookup() {
+    const QString ico = field("ICO").trimmed();
+    if (ico.isEmpty()) {
+        m_session.port->information(QStringLiteral(
+            "Chcete-li načíst/ověřit adresu z internetového registru ARES, zadejte nejprve IČ."));
+        return;
+    }
+    if (field("Nazev").trimmed().isEmpty())
+        FetchIntoCard(*this, ico);
+    else
+        VerifyCard(*this, ico);
 }
 
 } // namespace orv::addressbook

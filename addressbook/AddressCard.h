@@ -20,6 +20,8 @@ class Query;
 
 namespace orv::addressbook {
 
+class AresVerificationView;
+
 // The written columns of Adresar in statement order, with the longest text
 // each field takes (0: memo).
 struct FieldSpec {
@@ -131,6 +133,7 @@ public:
     ContactDialogView* contactView = nullptr;
     LinkDialogView* linkView = nullptr;
     std::function<bool(QString& psc, QString& town)> pickPostalCode;
+    AresVerificationView* aresView = nullptr;
     // Unset: the level can only be cleared.
     std::function<std::optional<QString>(const QString& currentCode)> choosePriceLevel;
 
@@ -146,6 +149,9 @@ public:
     void openWeb();
     void pickLevel();
     void clearLevel();
+    // The "..." at the IČ: fetches the address from the business register
+    // while the name is empty, verifies the card against it otherwise.
+    void registerLookup();
 
     void sortContacts(const QString& field);
     void sortDocuments(const QString& field);

@@ -38,6 +38,9 @@ const SettingKeyInfo kSettingKeys[] = {
     {K::CurrencySymbol, "Symbol domácí měny", 0},
     // The label is what earlier versions wrote; other programs may look for it.
     {K::HistoryLevel, "Hisotire akcí - úroveň logování", 0},
+    {K::RegisterServiceUrl, "Registr ARES - adresa služby", 0},
+    {K::RegisterAnswerFormat, "Registr ARES - formát odpovědi (JSON, XML)", 0},
+    {K::RegisterTimeout, "Registr ARES - časový limit dotazu (s)", 0},
 };
 
 const QString kDataPathMarker = QStringLiteral("%DATAPATH%");
@@ -267,6 +270,12 @@ QString ProgramSettings::storedText(SettingKey key) const {
         return boolToText(true);
     case K::HistoryLevel:
         return QString::number(static_cast<int>(historyLevel));
+    case K::RegisterServiceUrl:
+        return registerService.baseUrl;
+    case K::RegisterAnswerFormat:
+        return registerService.format == RegisterFormat::Xml ? QStringLiteral("XML") : QStringLiteral("JSON");
+    case K::RegisterTimeout:
+        return QString::number(registerService.timeoutSeconds);
     default:
         break;
     }
@@ -295,11 +304,41 @@ void ProgramSettings::takeStoredText(SettingKey key, const QString& text) {
         if (const auto v = intFromText(text); v && *v >= 0 && *v <= 2)
             historyLevel = static_cast<HistoryLevel>(*v);
         return;
+    case K::RegisterServiceUrl:
+        // An emptied address falls back to the register's public one rather
+        // than to requests that cannot go anywhere.
+        registerService.baseUrl =
+            text.trimmed().isEmpty() ? RegisterService::defaultRegisterUrl() : text.trimmed();
+        return;
+    case K::RegisterAnswerFormat:
+        if (text.trimmed().compare(QLatin1String("XML"), Qt::CaseInsensitive) == 0)
+            registerService.format = RegisterFormat::Xml;
+        else if (text.trimmed().compare(QLatin1String("JSON"), Qt::CaseInsensitive) == 0)
+            registerService.format = RegisterFormat::Json;
+        return;
+    case K::RegisterTimeout:
+        if (const auto v = intFromText(text); v && *v >= 1 && *v <= 300)
+            registerService.timeoutSeconds = static_cast<int>(*v);
+        return;
     default:
         break;
     }
     if (QString* target = companyText(*this, key))
         *target = text;
+}
+
+RegisterService ReadRegisterService(db::Connection& agenda) {
+    ProgramSettings s;
+    const db::ResultSet rs = agenda.select(QStringLiteral("SELECT * FROM Nastaveni ORDER BY ID"));
+    const QHash<int, KeyRow> rows = rowsByKey(rs);
+    for (const SettingKey key : {K::RegisterServiceUrl, K::RegisterAnswerFormat, K::RegisterTimeout})
+        if (const auto it = rows.constFind(static_cast<int>(key)); it != rows.cend())
+            s.takeStoredText(key, rs.at(it->row, it->valueColumn).toString());
+    return s.registerService;
+}
+
+RegisterService RegisterServiceOf(const Session& session) {
+    return session.programSettings ? session.programSettings->values().registerService : RegisterService{};
 }
 
 QString DefaultPictureFolder(const Session& session) {

@@ -41,16 +41,21 @@ enum class SettingKey : int {
     PicturesWhenPrinting = 17,
     CurrencySymbol = 18,
     HistoryLevel = 19,
+    // The business register's service: a change of its interface is a
+    // matter of settings, not of a new program.
+    RegisterServiceUrl = 20,
+    RegisterAnswerFormat = 21,
+    RegisterTimeout = 22,
 };
 constexpr int kFirstSettingKey = 1;
-constexpr int kLastSettingKey = 19;
+constexpr int kLastSettingKey = 22;
 
 struct SettingKeyInfo {
     SettingKey key;
     const char* label; // written into Popis with every save (UTF-8)
     int maxLength;     // of the window field; 0 = no limit
 };
-// Keys 1-19 in order.
+// Keys 1-22 in order.
 std::span<const SettingKeyInfo> programSettingKeys();
 
 // How offers are recorded in the action history.
@@ -66,6 +71,19 @@ struct ProfileOptions {
     bool addMarkedItemsInBulk = false; // key 44
 
     bool usesTemplate() const { return !defaultTemplate.isEmpty(); }
+};
+
+// How the business register answers: the current JSON interface, or the
+// XML of its older standard-data query.
+enum class RegisterFormat : int { Json = 0, Xml = 1 };
+
+// Where and how the business register is asked.
+struct RegisterService {
+    QString baseUrl = defaultRegisterUrl();
+    RegisterFormat format = RegisterFormat::Json;
+    int timeoutSeconds = 15; // 1-300
+
+    static QString defaultRegisterUrl() { return QStringLiteral("https://ares.gov.cz"); }
 };
 
 // The settings of the open company that the rest of the program reads.
@@ -93,6 +111,7 @@ struct ProgramSettings {
     bool picturesWhenPrinting = true;
     QString currencySymbol = QStringLiteral("Kč");
     HistoryLevel historyLevel = HistoryLevel::Detailed;
+    RegisterService registerService;
 
     // The company logo as the bytes of an image file (PNG, JPEG, BMP or GIF);
     // empty when the company has none.
@@ -100,13 +119,21 @@ struct ProgramSettings {
 
     ProfileOptions profile;
 
-    // The stored text of one of keys 1-19, as a save writes it (the picture
+    // The stored text of one of keys 1-22, as a save writes it (the picture
     // folder still absolute: see PictureFolderToStored).
     QString storedText(SettingKey key) const;
     // Takes the stored text of one key; a value that does not convert
     // leaves the current one.
     void takeStoredText(SettingKey key, const QString& text);
 };
+
+// The register service of a company database (defaults for keys not
+// stored); for callers without loaded program settings.  Raises db::DbError
+// when unreadable.
+RegisterService ReadRegisterService(db::Connection& agenda);
+// The register service of the session: the loaded program settings, or the
+// defaults before any company was opened.
+RegisterService RegisterServiceOf(const Session& session);
 
 // The default picture folder of the open company: data folder +
 // "DOKUMENTY/" + company + "/OBRAZKY/", matched to an existing folder of any

@@ -133,8 +133,10 @@ void TfrmAdrKart::build() {
     fields->addLayout(withButton(www, web), 7, 1);
 
     QLineEdit* ico = edit("ICO");
+    QPushButton* register_ = smallButton(this, "btnICO", QStringLiteral("..."),
+                                         QStringLiteral("Načíst/ověřit adresu v registru ARES"));
     fields->addWidget(label(QStringLiteral("IČ"), ico), 1, 2);
-    fields->addWidget(ico, 1, 3);
+    fields->addLayout(withButton(ico, register_), 1, 3);
     QLineEdit* dic = edit("DIC");
     fields->addWidget(label(QStringLiteral("DIČ"), dic), 2, 2);
     fields->addWidget(dic, 2, 3);
@@ -228,6 +230,7 @@ void TfrmAdrKart::build() {
     connect(psc, &QLineEdit::editingFinished, this, [this] { run([this] { m_card->postalCodeLeft(); }); });
     connect(mail, &QPushButton::clicked, this, [this] { run([this] { m_card->sendMail(); }); });
     connect(web, &QPushButton::clicked, this, [this] { run([this] { m_card->openWeb(); }); });
+    connect(register_, &QPushButton::clicked, this, [this] { run([this] { m_card->registerLookup(); }); });
     connect(levelPick, &QPushButton::clicked, this, [this] { run([this] { m_card->pickLevel(); }); });
     connect(levelClear, &QPushButton::clicked, this, [this] { run([this] { m_card->clearLevel(); }); });
 

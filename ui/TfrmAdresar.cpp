@@ -8,6 +8,7 @@
 #include "ui/PriceLevelWindows.h"
 #include "ui/PriceListModel.h"
 #include "ui/TfrmAdrKart.h"
+#include "ui/TfrmAresOvereni.h"
 #include "ui/TfrmKontakt.h"
 #include "ui/TfrmOdkaz.h"
 #include "ui/TfrmPsc.h"
@@ -17,7 +18,9 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -59,7 +62,8 @@ class TfrmAdresar::Views : public AddressCardView,
                            public ContactDialogView,
                            public LinkDialogView,
                            public PostalCodeListView,
-                           public PostalCodeDetailView {
+                           public PostalCodeDetailView,
+                           public AresVerificationView {
 public:
     Views(Session& session, QWidget* fallback) : m_session(session), m_fallback(fallback) {}
 
@@ -90,6 +94,22 @@ public:
         TfrmPscDetail window(*m_session.port, ownerOf(m_fallback));
         return window.showDetail(detail);
     }
+    bool exec(const TAresOvereni& verification) override {
+        TfrmAresOvereni window(ownerOf(m_fallback));
+        return window.showVerification(verification);
+    }
+    std::optional<QString> askText(const QString& caption, const QString& prompt) {
+        QInputDialog dialog(ownerOf(m_fallback));
+        dialog.setObjectName(QStringLiteral("dlgAresIco"));
+        dialog.setWindowTitle(caption);
+        dialog.setLabelText(prompt);
+        dialog.setInputMode(QInputDialog::TextInput);
+        dialog.setOkButtonText(QStringLiteral("OK"));
+        dialog.setCancelButtonText(QStringLiteral("Storno"));
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.textValue();
+    }
 
     DesktopServices desktop;
 
@@ -116,6 +136,10 @@ TfrmAdresar::TfrmAdresar(Session& session, UserSettings* settings, QWidget* pare
     views.postalList = m_views.get();
     views.postalDetail = m_views.get();
     views.desktop = &m_views->desktop;
+    views.aresVerification = m_views.get();
+    views.askText = [this](const QString& caption, const QString& prompt) {
+        return m_views->askText(caption, prompt);
+    };
     views.choosePriceLevel = [this](const QString& code) -> std::optional<QString> {
         PriceLevelDialogs dialogs(this, *m_session.port);
         pricelist::PriceLevel chosen;
@@ -147,8 +171,16 @@ void TfrmAdresar::build() {
     m_delete = commandButton(this, "btnVyjmout", QStringLiteral("Vyjmout"), QStringLiteral("Alt+V"));
     QPushButton* refresh = commandButton(this, "btnObnovit", QStringLiteral("Obnovit"), QStringLiteral("F5"));
     QPushButton* close = commandButton(this, "btnZavrit", QStringLiteral("Zavřít"), QStringLiteral("Esc"));
+    // Its register entry adds an address, so it serves an empty list too.
+    QPushButton* other = commandButton(this, "btnOstatni", QStringLiteral("Ostatní"));
+    auto* otherMenu = new QMenu(other);
+    otherMenu->setObjectName(QStringLiteral("pmOstatni"));
+    QAction* fromRegister =
+        otherMenu->addAction(QStringLiteral("Přidat adresu z internetového registru ARES"));
+    fromRegister->setObjectName(QStringLiteral("acPridatZAres"));
+    other->setMenu(otherMenu);
     commands->addWidget(m_ok);
-    for (QPushButton* b : {add, m_edit, m_copy, m_delete, refresh})
+    for (QPushButton* b : {add, m_edit, m_copy, m_delete, refresh, other})
         commands->addWidget(b);
     commands->addStretch(1);
     commands->addWidget(close);
@@ -174,6 +206,7 @@ void TfrmAdresar::build() {
     connectOnce(m_copy, cmd([this] { m_book.copy(); }));
     connectOnce(m_delete, cmd([this] { m_book.remove(); }));
     connectOnce(refresh, cmd([this] { m_book.refresh(); }));
+    connect(fromRegister, &QAction::triggered, this, cmd([this] { m_book.addFromRegister(); }));
     connect(close, &QPushButton::clicked, this, [this] { done(2); });
     for (const auto& [name, key, button] :
          {std::tuple{"acPridat", QKeySequence(Qt::ALT | Qt::Key_P), add},

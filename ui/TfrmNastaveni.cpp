@@ -249,7 +249,29 @@ QWidget* TfrmNastaveni::buildGlobalPage() {
     m_history->addItems({QStringLiteral("Vypnuto"), QStringLiteral("Základní"), QStringLiteral("Podrobné")});
     other->addRow(QStringLiteral("Logování změn nabídek (historie akcí)"), m_history);
     layout->addLayout(other, 2, 1);
-    layout->setRowStretch(3, 1);
+
+    auto* registerBox = new QGroupBox(QStringLiteral("Registr ARES"), page);
+    auto* a = new QFormLayout(registerBox);
+    m_registerUrl = new QLineEdit(registerBox);
+    m_registerUrl->setObjectName(QStringLiteral("edtAresAdresa"));
+    m_registerUrl->setToolTip(QStringLiteral("Adresa služby registru ARES (výchozí %1)")
+                                  .arg(RegisterService::defaultRegisterUrl()));
+    m_registerFormat = new QComboBox(registerBox);
+    m_registerFormat->setObjectName(QStringLiteral("cbxAresFormat"));
+    m_registerFormat->addItems(
+        {QStringLiteral("JSON (současné rozhraní)"), QStringLiteral("XML (původní standardní dotaz)")});
+    m_registerTimeout = new NumberEdit(NumberRules{0, 1, 300, false}, registerBox);
+    m_registerTimeout->setObjectName(QStringLiteral("edtAresLimit"));
+    m_registerTimeout->setCaption(QStringLiteral("Časový limit dotazu"));
+    auto* timeoutRow = new QHBoxLayout;
+    timeoutRow->addWidget(m_registerTimeout);
+    timeoutRow->addWidget(new QLabel(QStringLiteral("s"), registerBox));
+    timeoutRow->addStretch(1);
+    a->addRow(QStringLiteral("Adresa služby"), m_registerUrl);
+    a->addRow(QStringLiteral("Formát odpovědi"), m_registerFormat);
+    a->addRow(QStringLiteral("Časový limit dotazu"), timeoutRow);
+    layout->addWidget(registerBox, 3, 0, 1, 2);
+    layout->setRowStretch(4, 1);
     return page;
 }
 
@@ -329,6 +351,9 @@ void TfrmNastaveni::setForm(const ProgramSettingsForm& form) {
     m_roundTotal->setChecked(v.roundOfferTotal);
     m_currency->setText(v.currencySymbol);
     m_history->setCurrentIndex(static_cast<int>(v.historyLevel));
+    m_registerUrl->setText(v.registerService.baseUrl);
+    m_registerFormat->setCurrentIndex(static_cast<int>(v.registerService.format));
+    m_registerTimeout->setValue(v.registerService.timeoutSeconds);
 
     m_printAfterNew->setChecked(v.profile.printAfterNewOffer);
     m_useTemplate->setChecked(v.profile.usesTemplate());
@@ -369,6 +394,10 @@ ProgramSettingsForm TfrmNastaveni::form() const {
         v.roundOfferTotal = m_roundTotal->isChecked();
         v.currencySymbol = m_currency->text();
         v.historyLevel = static_cast<HistoryLevel>(qBound(0, m_history->currentIndex(), 2));
+        v.takeStoredText(SettingKey::RegisterServiceUrl, m_registerUrl->text());
+        v.registerService.format =
+            static_cast<RegisterFormat>(qBound(0, m_registerFormat->currentIndex(), 1));
+        v.registerService.timeoutSeconds = static_cast<int>(m_registerTimeout->value());
     }
     if (f.pages.profile) {
         v.profile.printAfterNewOffer = m_printAfterNew->isChecked();

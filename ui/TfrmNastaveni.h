@@ -91,6 +91,9 @@ private:
     QCheckBox* m_roundTotal;
     QLineEdit* m_currency;
     QComboBox* m_history;
+    QLineEdit* m_registerUrl;
+    QComboBox* m_registerFormat;
+    NumberEdit* m_registerTimeout;
 
     QCheckBox* m_printAfterNew;
     QCheckBox* m_useTemplate;

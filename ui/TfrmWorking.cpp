@@ -30,10 +30,21 @@ TfrmWorking::TfrmWorking(QWidget* parent)
 void TfrmWorking::showText(const QString& text, bool abortable) {
     m_info->setText(text);
     m_abort->setVisible(abortable);
+    // While "<zrušit>" is offered the work waits in an event loop; the
+    // window is then modal, so the link is the only thing the user reaches.
+    const Qt::WindowModality modality = abortable ? Qt::ApplicationModal : Qt::NonModal;
+    if (windowModality() != modality) {
+        const bool shown = isVisible();
+        hide();
+        setWindowModality(modality);
+        if (shown)
+            show();
+    }
     adjustSize();
     if (!isVisible()) {
         const QWidget* anchor = parentWidget() && parentWidget()->isVisible() ? parentWidget() : nullptr;
-        const QRect area = anchor ? anchor->frameGeometry() : QApplication::primaryScreen()->availableGeometry();
+        const QRect area =
+            anchor ? anchor->frameGeometry() : QApplication::primaryScreen()->availableGeometry();
         move(area.center() - rect().center());
         show();
     }

@@ -1,10 +1,12 @@
 #include "app/ctl/Commands.h"
 
+#include "addressbook/Ares.h"
 #include "core/Companies.h"
 #include "core/Login.h"
 #include "core/MountCheck.h"
 #include "core/Passwords.h"
 #include "core/Paths.h"
+#include "core/ProgramSettings.h"
 #include "core/Session.h"
 #include "core/UserCard.h"
 #include "core/db/Statements.h"
@@ -321,7 +323,12 @@ QString tsvField(QString text) {
 
 } // namespace
 
-int runOffers(const QString& dataFolder, const QString& company, std::FILE* out, MessagePort& port) {
+namespace {
+
+// Opens a company of the data folder for reading; 0, or the exit status
+// after the message.
+int openCompany(const QString& dataFolder, const QString& company, db::Connection& agenda,
+                MessagePort& port) {
     if (company.isEmpty()) {
         port.error(QStringLiteral("Chybí volba --company NÁZEV."));
         return 2;
@@ -335,18 +342,26 @@ int runOffers(const QString& dataFolder, const QString& company, std::FILE* out,
         port.error(QStringLiteral("Firma ") + company + QStringLiteral(" nebyla v datové složce nalezena."));
         return 1;
     }
+    agenda.open(file);
+    const int version = readVersion(agenda);
+    if (version != schema::kCompanyVersion) {
+        port.error(QStringLiteral("Firma %1 má verzi %2, program pracuje s verzí %3; nejprve spusťte "
+                                  "orvelanctl upgrade.")
+                       .arg(company)
+                       .arg(version)
+                       .arg(schema::kCompanyVersion));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int runOffers(const QString& dataFolder, const QString& company, std::FILE* out, MessagePort& port) {
     try {
         db::Connection agenda;
-        agenda.open(file);
-        const int version = readVersion(agenda);
-        if (version != schema::kCompanyVersion) {
-            port.error(QStringLiteral("Firma %1 má verzi %2, program pracuje s verzí %3; nejprve spusťte "
-                                      "orvelanctl upgrade.")
-                           .arg(company)
-                           .arg(version)
-                           .arg(schema::kCompanyVersion));
-            return 1;
-        }
+        if (const int status = openCompany(dataFolder, company, agenda, port))
+            return status;
         const db::ResultSet rs = agenda.select(
             QStringLiteral("SELECT Doklad, AdrNazev, IDStav, CelkemBDPH, Celkem FROM Nabidky ORDER BY ID"));
         print(out, QStringLiteral("Doklad\tOdběratel\tStav\tCelkem bez DPH\tCelkem s DPH"));
@@ -361,6 +376,90 @@ int runOffers(const QString& dataFolder, const QString& company, std::FILE* out,
         return 1;
     }
     return 0;
+}
+
+namespace {
+
+// The exit status of a failed lookup: 3 when the register could not be
+// reached, 2 for an IČ that is none, 1 when the register did not answer
+// with the subject.
+int failedLookupStatus(const addressbook::TAres& ares) {
+    if (ares.Error == addressbook::RegisterConnectionFailedText())
+        return 3;
+    return ares.askedIco().isEmpty() ? 2 : 1;
+}
+
+} // namespace
+
+int runAres(const QString& ico, const RegisterService& service, std::FILE* out, MessagePort& port) {
+    addressbook::TAres ares(service);
+    if (!ares.lookup(ico)) {
+        port.error(QStringLiteral("Adresu z internetu nelze načíst: ") + ares.Error);
+        return failedLookupStatus(ares);
+    }
+    print(out, QStringLiteral("Název: ") + ares.Nazev);
+    print(out, QStringLiteral("Ulice: ") + ares.Ulice);
+    print(out, QStringLiteral("PSČ: ") + ares.Psc);
+    print(out, QStringLiteral("Místo: ") + ares.Misto);
+    print(out, QStringLiteral("IČ: ") + (ares.ICO.isEmpty() ? ares.askedIco() : ares.ICO));
+    print(out, QStringLiteral("DIČ: ") + ares.DIC);
+    return 0;
+}
+
+int runAresCheck(const QString& dataFolder, const QString& company, const std::optional<QString>& serviceUrl,
+                 const std::optional<RegisterFormat>& format, std::FILE* out, MessagePort& port) {
+    db::ResultSet rs;
+    RegisterService service;
+    try {
+        db::Connection agenda;
+        if (const int status = openCompany(dataFolder, company, agenda, port))
+            return status;
+        service = ReadRegisterService(agenda);
+        rs = agenda.select(
+            QStringLiteral("SELECT ID, ICO, Nazev, Ulice, Psc, Misto FROM Adresar WHERE ICO <> \"\" "
+                           "ORDER BY Nazev COLLATE CZ, ID"));
+    } catch (const db::DbError& e) {
+        port.error(company + QStringLiteral(": ") + e.text());
+        return 1;
+    }
+    if (serviceUrl)
+        service.baseUrl = *serviceUrl;
+    if (format)
+        service.format = *format;
+
+    print(out,
+          QStringLiteral("ID\tIČ\tNázev\tNázev ARES\tUlice\tUlice ARES\tPSČ\tPSČ ARES\tMísto\tMísto ARES"));
+    int status = 0;
+    addressbook::TAres ares(service);
+    for (int r = 0; r < rs.rowCount; ++r) {
+        const QString ico = rs.at(r, 1).toString();
+        if (ico.trimmed().isEmpty())
+            continue;
+        const QString id = QString::number(rs.at(r, 0).toInt());
+        if (!ares.lookup(ico)) {
+            const int failed = failedLookupStatus(ares);
+            if (failed == 3) {
+                // Without the register nothing further can be checked.
+                port.error(ares.Error);
+                return 3;
+            }
+            port.warning(QStringLiteral("Adresa %1 (%2): ").arg(id, rs.at(r, 2).toString()) + ares.Error);
+            status = 1;
+            continue;
+        }
+        const QString card[] = {rs.at(r, 2).toString(), rs.at(r, 3).toString(), rs.at(r, 4).toString(),
+                                rs.at(r, 5).toString()};
+        const QString registry[] = {ares.Nazev, ares.Ulice, ares.Psc, ares.Misto};
+        bool differs = false;
+        QStringList line{id, tsvField(ico)};
+        for (int i = 0; i < 4; ++i) {
+            differs = differs || card[i] != registry[i];
+            line << tsvField(card[i]) << tsvField(registry[i]);
+        }
+        if (differs)
+            print(out, line.join(QLatin1Char('\t')));
+    }
+    return status;
 }
 
 int runMaintain(const QString& dataFolder, std::FILE* out, MessagePort& port) {

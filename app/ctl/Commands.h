@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/Messages.h"
+#include "core/ProgramSettings.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <cstdio>
+#include <optional>
 
 namespace orv::ctl {
 
@@ -46,6 +48,22 @@ int runPasswd(const QString& dataFolder, qint64 uzivId, const QString& password,
 // scripts, tab-separated with a header line: number, customer, state text,
 // total without and with VAT (two decimals, decimal point).
 int runOffers(const QString& dataFolder, const QString& company, std::FILE* out, MessagePort& port);
+
+// `orvelanctl ares ICO [--service URL] [--format json|xml]`: what the
+// address card would take from the business register, one labelled value
+// per line.  0 found, 1 not found or unreadable, 2 not an IČ, 3 the
+// register could not be reached.
+int runAres(const QString& ico, const RegisterService& service, std::FILE* out, MessagePort& port);
+
+// `orvelanctl ares-check --data DIR --company NAME [--service URL]`: the
+// addresses with an IČ whose name, street, postal code or town differ from
+// the register, tab-separated with a header line: ID, IČ, then each of the
+// four values as the card has it and as the register has it.  The
+// company's register settings apply unless overridden.  0 all checked, 1
+// some address could not be checked (told on standard error), 3 the
+// register could not be reached.
+int runAresCheck(const QString& dataFolder, const QString& company, const std::optional<QString>& serviceUrl,
+                 const std::optional<RegisterFormat>& format, std::FILE* out, MessagePort& port);
 
 // `orvelanctl maintain --data DIR`: integrity check, re-index and
 // compaction of every database of the data folder with sole use of all of

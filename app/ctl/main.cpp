@@ -61,7 +61,11 @@ void usage() {
         "  orvelanctl maintain --data SLOŽKA\n"
         "      kontrola celistvosti, přeindexování a zhuštění všech databází (nikdo je nesmí mít otevřené)\n"
         "  orvelanctl offers --data SLOŽKA --company NÁZEV\n"
-        "      nabídky firmy oddělené tabulátory: číslo, odběratel, stav, celkem bez DPH a s DPH\n",
+        "      nabídky firmy oddělené tabulátory: číslo, odběratel, stav, celkem bez DPH a s DPH\n"
+        "  orvelanctl ares IČ [--service ADRESA] [--format json|xml]\n"
+        "      údaje subjektu z registru ARES, jak by je převzala adresní karta\n"
+        "  orvelanctl ares-check --data SLOŽKA --company NÁZEV [--service ADRESA] [--format json|xml]\n"
+        "      adresy, jejichž název, ulice, PSČ nebo místo se liší od registru ARES (obě hodnoty)\n",
         stderr);
 }
 
@@ -85,19 +89,43 @@ int main(int argc, char** argv) {
         QStringLiteral("revoke-admin"), QStringLiteral("odebrat práva administrátora"), QStringLiteral("ID"));
     const QCommandLineOption deleteUser(QStringLiteral("delete"), QStringLiteral("vyjmout uživatele"),
                                         QStringLiteral("ID"));
+    const QCommandLineOption service(QStringLiteral("service"), QStringLiteral("adresa služby registru ARES"),
+                                     QStringLiteral("ADRESA"));
+    const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("formát odpovědi registru"),
+                                    QStringLiteral("json|xml"));
     const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("na otázky odpovídat Ano"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("nápověda"));
-    parser.addOptions({data, company, user, grantAdmin, revokeAdmin, deleteUser, yes, help});
+    parser.addOptions({data, company, user, grantAdmin, revokeAdmin, deleteUser, service, format, yes, help});
     if (!parser.parse(QCoreApplication::arguments())) {
         std::fprintf(stderr, "%s\n", parser.errorText().toUtf8().constData());
         usage();
         return 2;
     }
     const QStringList args = parser.positionalArguments();
-    if (parser.isSet(help) || args.size() != 1) {
+    const bool aresLookup = !args.isEmpty() && args.first() == QLatin1String("ares");
+    if (parser.isSet(help) || args.size() != (aresLookup ? 2 : 1)) {
         usage();
         return parser.isSet(help) ? 0 : 2;
+    }
+    std::optional<orv::RegisterFormat> registerFormat;
+    if (parser.isSet(format)) {
+        const QString f = parser.value(format).toLower();
+        if (f != QLatin1String("json") && f != QLatin1String("xml")) {
+            std::fputs("Volba --format má hodnotu json nebo xml.\n", stderr);
+            return 2;
+        }
+        registerFormat = f == QLatin1String("xml") ? orv::RegisterFormat::Xml : orv::RegisterFormat::Json;
+    }
+    if (aresLookup) {
+        // Asks the register only; no data folder is involved.
+        orv::ctl::ConsolePort port(false);
+        orv::RegisterService registerService;
+        if (parser.isSet(service))
+            registerService.baseUrl = parser.value(service);
+        if (registerFormat)
+            registerService.format = *registerFormat;
+        return orv::ctl::runAres(args.at(1), registerService, stdout, port);
     }
     if (!parser.isSet(data)) {
         std::fputs("Chybí volba --data SLOŽKA.\n", stderr);
@@ -130,6 +158,11 @@ int main(int argc, char** argv) {
     }
     if (command == QLatin1String("maintain"))
         return orv::ctl::runMaintain(parser.value(data), stdout, port);
+    if (command == QLatin1String("ares-check"))
+        return orv::ctl::runAresCheck(parser.value(data), parser.value(company),
+                                      parser.isSet(service) ? std::optional(parser.value(service))
+                                                            : std::nullopt,
+                                      registerFormat, stdout, port);
     if (command == QLatin1String("offers"))
         return orv::ctl::runOffers(parser.value(data), parser.value(company), stdout, port);
     if (command == QLatin1String("passwd")) {

@@ -4,6 +4,7 @@
 #include "core/Passwords.h"
 #include "core/db/Connection.h"
 #include "tests/support/OtherStation.h"
+#include "tests/support/RegisterServer.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
 
@@ -395,6 +396,93 @@ TEST(Ctl, MaintainReportsEachFileAndExitsByTheWorstResult) {
     EXPECT_EQ(ctl::runMaintain(data.path() + QStringLiteral("neni"), missingOut, port), 1);
     std::fclose(missingOut);
     EXPECT_EQ(port.texts(test::ScriptedPort::Kind::Error).size(), 1);
+}
+
+struct ToolRun {
+    int status;
+    QString out;
+    QString err;
+};
+
+ToolRun runTool(const QStringList& args) {
+    QProcess tool;
+    tool.start(QStringLiteral(ORVELANCTL_PATH), args);
+    if (!tool.waitForFinished(60000))
+        return {-1, {}, QStringLiteral("did not finish")};
+    return {tool.exitCode(), QString::fromUtf8(tool.readAllStandardOutput()),
+            QString::fromUtf8(tool.readAllStandardError())};
+}
+
+const QByteArray kRegisterCompany =
+    R"({"ico":"27074358","obchodniJmeno":"Elektro Šťastný s.r.o.","dic":"CZ27074358",
+  "sidlo":{"nazevObce":"Brno","nazevUlice":"Křenová","cisloDomovni":1208,"cisloOrientacni":67,"psc":60200}})";
+
+TEST(Ctl, AresPrintsWhatTheCardWouldTake) {
+    test::RegisterServer server;
+    server.serve(test::RegisterServer::jsonTarget(QStringLiteral("27074358")), {200, kRegisterCompany});
+    struct Case {
+        QString ico;
+        QString url;
+        int status;
+        QString text; // standard output when found, else what standard error contains
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("27 074 358"), server.baseUrl(), 0,
+         QStringLiteral("Název: Elektro Šťastný s.r.o.\nUlice: Křenová 1208/67\nPSČ: 60200\nMísto: Brno\n"
+                        "IČ: 27074358\nDIČ: CZ27074358\n")},
+        {QStringLiteral("00064581"), server.baseUrl(), 1,
+         QStringLiteral("v registru ARES nebyl nalezen žádný záznam pro IČ 00064581")},
+        {QStringLiteral("27074359"), server.baseUrl(), 2, QStringLiteral("není platné IČ")},
+        {QStringLiteral("27074358"), test::RegisterServer::closedPortUrl(), 3,
+         QStringLiteral("přístup k registru ARES selhal, ověřte připojení k internetu.")},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = runTool({QStringLiteral("ares"), c.ico, QStringLiteral("--service"), c.url});
+        EXPECT_EQ(run.status, c.status) << c.ico.toStdString() << ": " << run.err.toStdString();
+        if (c.status == 0)
+            EXPECT_EQ(run.out, c.text);
+        else
+            EXPECT_TRUE(run.err.contains(c.text)) << run.err.toStdString();
+    }
+    // The invalid IČ never reached the register.
+    EXPECT_EQ(server.requests(), (QStringList{test::RegisterServer::jsonTarget(QStringLiteral("27074358")),
+                                              test::RegisterServer::jsonTarget(QStringLiteral("00064581"))}));
+}
+
+TEST(Ctl, AresCheckListsTheAddressesThatDifferFromTheRegister) {
+    test::RegisterServer server;
+    server.serve(test::RegisterServer::jsonTarget(QStringLiteral("27074358")), {200, kRegisterCompany});
+    server.serve(test::RegisterServer::jsonTarget(QStringLiteral("47114983")),
+                 {200, R"({"ico":"47114983","obchodniJmeno":"ZD Lhota","sidlo":{"nazevObce":"Lhota",
+                          "nazevCastiObce":"Lhotka","cisloDomovni":27,"psc":7701}})"});
+    test::TempData data;
+    data.createShared();
+    const QString demo = data.createCompany(QStringLiteral("DEMO.MDB"));
+    exec(demo, QStringLiteral("INSERT INTO Adresar (Nazev, Ulice, Psc, Misto, ICO) VALUES "
+                              "('Elektro Šťastný s.r.o.', 'Křenová 1208/67', '60200', 'Brno', '27074358'), "
+                              "('ZD Lhota', 'Lhotka 27', '077 01', 'Lhota', '47114983'), "
+                              "('Bez IČ', 'Kdesi 1', '11000', 'Praha', ''), "
+                              "('Zaniklá firma', 'Nádražní 2', '30100', 'Plzeň', '00064581')"));
+    // The company's own register settings point nowhere reachable; --service overrides them.
+    exec(demo, QStringLiteral("INSERT INTO Nastaveni (IDHodnoty, Popis, Hodnota) VALUES (20, 'x', '") +
+                   test::RegisterServer::closedPortUrl() + QStringLiteral("')"));
+
+    const QStringList base{QStringLiteral("ares-check"), QStringLiteral("--data"), data.path(),
+                           QStringLiteral("--company"), QStringLiteral("DEMO")};
+    const ToolRun checked = runTool(base + QStringList{QStringLiteral("--service"), server.baseUrl()});
+    EXPECT_EQ(checked.status, 1) << checked.err.toStdString();
+    EXPECT_EQ(checked.out,
+              QStringLiteral(
+                  "ID\tIČ\tNázev\tNázev ARES\tUlice\tUlice ARES\tPSČ\tPSČ ARES\tMísto\tMísto ARES\n"
+                  "2\t47114983\tZD Lhota\tZD Lhota\tLhotka 27\tLhotka 27\t077 01\t07701\tLhota\tLhota\n"));
+    EXPECT_TRUE(checked.err.contains(QStringLiteral(
+        "Adresa 4 (Zaniklá firma): v registru ARES nebyl nalezen žádný záznam pro IČ 00064581")))
+        << checked.err.toStdString();
+
+    const ToolRun unreachable = runTool(base);
+    EXPECT_EQ(unreachable.status, 3);
+    EXPECT_TRUE(unreachable.err.contains(QStringLiteral("přístup k registru ARES selhal")))
+        << unreachable.err.toStdString();
 }
 
 } // namespace

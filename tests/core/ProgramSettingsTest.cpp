@@ -227,6 +227,7 @@ TEST_F(ProgramSettingsFixture, EverythingSavedReadsBackAndEveryKeyIsLabelled) {
     v.roundOfferTotal = false;
     v.currencySymbol = QStringLiteral("EUR");
     v.historyLevel = HistoryLevel::Basic;
+    v.registerService = {QStringLiteral("http://registr.example.cz/ares"), RegisterFormat::Xml, 40};
     v.logo = QByteArray("\x89PNG\r\n\x1a\n-not-decoded-here", 25);
     v.profile = {false, QStringLiteral("SERVIS"), false, false, true};
     form.series = {form.series.id, QStringLiteral("NAB"), 120, 3};
@@ -236,7 +237,7 @@ TEST_F(ProgramSettingsFixture, EverythingSavedReadsBackAndEveryKeyIsLabelled) {
     EXPECT_EQ(companyLabel, v.companyName);
 
     const std::map<int, Row> rows = nastaveni();
-    ASSERT_EQ(rows.size(), 19u);
+    ASSERT_EQ(rows.size(), 22u);
     for (const SettingKeyInfo& keyInfo : programSettingKeys())
         EXPECT_EQ(rows.at(static_cast<int>(keyInfo.key)).label, QString::fromUtf8(keyInfo.label));
     EXPECT_EQ(rows.at(1).label, QStringLiteral("Firma - název"));
@@ -244,6 +245,9 @@ TEST_F(ProgramSettingsFixture, EverythingSavedReadsBackAndEveryKeyIsLabelled) {
     EXPECT_EQ(rows.at(15).value, QStringLiteral("0"));
     EXPECT_EQ(rows.at(17).value, QStringLiteral("-1"));
     EXPECT_EQ(rows.at(19).value, QStringLiteral("1"));
+    EXPECT_EQ(rows.at(20).value, QStringLiteral("http://registr.example.cz/ares"));
+    EXPECT_EQ(rows.at(21).value, QStringLiteral("XML"));
+    EXPECT_EQ(rows.at(22).value, QStringLiteral("40"));
     EXPECT_EQ(rows.at(16).value, QStringLiteral("%DATAPATH%DOKUMENTY/FIRMA1/OBRAZKY/"));
     EXPECT_EQ(profileValue(1), QStringLiteral("0"));
     EXPECT_EQ(profileValue(2), QStringLiteral("SERVIS"));

@@ -1,9 +1,11 @@
 // The address book's windows driven through their object names over a
 // company database and the shared database.
 #include "addressbook/AddressBook.h"
+#include "core/ProgramSettings.h"
 #include "core/Session.h"
 #include "core/TableStamps.h"
 #include "core/schema/CompanyDatabase.h"
+#include "tests/support/RegisterServer.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
 #include "tests/ui/ModalWindows.h"
@@ -19,7 +21,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -348,6 +353,91 @@ TEST_F(AddressWindows, LinkDialogBrowsesAndKeepsTheSharedFolderLink) {
     EXPECT_EQ(d.link, file);
     EXPECT_TRUE(d.copyChecked);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Přidat odkaz na dokument"));
+}
+
+const QByteArray kRegisterElektro =
+    R"({"ico":"27074358","obchodniJmeno":"Elektro Čech s.r.o.","dic":"CZ27074358",
+  "sidlo":{"nazevObce":"Brno","nazevUlice":"Křenová","cisloDomovni":1208,"cisloOrientacni":67,"psc":60200}})";
+
+// The register is asked on the loopback address only.
+void useRegister(Session& session, const QString& url) {
+    auto settings = std::make_shared<ProgramSettingsHost>(session, nullptr);
+    settings->values().registerService = {url, RegisterFormat::Json, 2};
+    session.programSettings = settings;
+}
+
+TEST_F(AddressWindows, TheCardsRegisterButtonShowsTheDifferencesInRedAndAnoTakesThem) {
+    test::RegisterServer server;
+    server.serve(test::RegisterServer::jsonTarget(QStringLiteral("27074358")), {200, kRegisterElektro});
+    useRegister(session, server.baseUrl());
+    session.agenda.execute(QStringLiteral("UPDATE Adresar SET Ulice = 'Křenová 67', Psc = '602 00', ICO = "
+                                          "'27074358' WHERE ID = ") +
+                           QString::number(elektro));
+    onModal("TfrmAdresar", [this](QWidget* w) {
+        ASSERT_TRUE(window->book().addresses().locate(elektro));
+        onModal("TfrmAdrKart", [](QWidget* card) {
+            onModal("TfrmAresOvereni", [](QWidget* dialog) {
+                EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Ověření dle registru ARES"));
+                EXPECT_EQ(child<QLabel>(dialog, "lblVysledek")->text(),
+                          QStringLiteral("Výsledek ověření IČ 27074358"));
+                EXPECT_EQ(child<QLabel>(dialog, "lblOrvelanPsc")->text(), QStringLiteral("602 00"));
+                EXPECT_EQ(child<QLabel>(dialog, "lblAresPsc")->text(), QStringLiteral("60200"));
+                // Differing register values are bold and red, equal ones plain.
+                for (const char* name : {"lblAresPsc", "lblAresUlice"}) {
+                    QLabel* l = child<QLabel>(dialog, name);
+                    EXPECT_EQ(l->palette().color(QPalette::WindowText), QColor(0xd0, 0, 0)) << name;
+                    EXPECT_TRUE(l->font().bold()) << name;
+                }
+                for (const char* name : {"lblAresNazev", "lblAresMisto"}) {
+                    QLabel* l = child<QLabel>(dialog, name);
+                    EXPECT_NE(l->palette().color(QPalette::WindowText), QColor(0xd0, 0, 0)) << name;
+                    EXPECT_FALSE(l->font().bold()) << name;
+                }
+                QTest::keyClick(dialog, Qt::Key_Return); // "Ano" is the default
+            });
+            QTest::mouseClick(child<QPushButton>(card, "btnICO"), Qt::LeftButton);
+            EXPECT_EQ(child<QLineEdit>(card, "edtPsc")->text(), QStringLiteral("60200"));
+            EXPECT_EQ(child<QLineEdit>(card, "edtUlice")->text(), QStringLiteral("Křenová 1208/67"));
+            QApplication::setActiveWindow(card);
+            QTest::mouseClick(child<QPushButton>(card, "btnOK"), Qt::LeftButton);
+        });
+        QTest::keyClick(w, Qt::Key_O, Qt::AltModifier);
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    window->ShowAddressList(0, true);
+    EXPECT_EQ(text(QStringLiteral("SELECT Psc FROM Adresar WHERE ID = ") + QString::number(elektro)),
+              QStringLiteral("60200"));
+    EXPECT_TRUE(port.shown().isEmpty()) << port.shown().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(AddressWindows, TheListAddsAnAddressFromTheRegister) {
+    test::RegisterServer server;
+    server.serve(test::RegisterServer::jsonTarget(QStringLiteral("27074358")), {200, kRegisterElektro});
+    useRegister(session, server.baseUrl());
+    onModal("TfrmAdresar", [this](QWidget* w) {
+        auto* other = child<QPushButton>(w, "btnOstatni");
+        ASSERT_NE(other->menu(), nullptr);
+        QAction* fromRegister = w->findChild<QAction*>(QStringLiteral("acPridatZAres"));
+        ASSERT_NE(fromRegister, nullptr);
+        EXPECT_EQ(fromRegister->text(), QStringLiteral("Přidat adresu z internetového registru ARES"));
+        onModal("dlgAresIco", [](QWidget* box) {
+            EXPECT_EQ(box->windowTitle(), QStringLiteral("Přidat adresu z registru ARES"));
+            auto* input = static_cast<QInputDialog*>(box);
+            EXPECT_EQ(input->labelText(), QStringLiteral("Zadejte IČ, které chcete vyhledat"));
+            onModal("TfrmAdrKart", [](QWidget* card) {
+                EXPECT_EQ(child<QLineEdit>(card, "edtNazev")->text(), QStringLiteral("Elektro Čech s.r.o."));
+                EXPECT_EQ(child<QLineEdit>(card, "edtICO")->text(), QStringLiteral("27074358"));
+                EXPECT_EQ(child<QLineEdit>(card, "edtDIC")->text(), QStringLiteral("CZ27074358"));
+                QTest::keyClick(card, Qt::Key_Escape);
+            });
+            input->setTextValue(QStringLiteral("270 74 358"));
+            input->accept();
+        });
+        fromRegister->trigger();
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    window->ShowAddressList(0, true);
+    EXPECT_EQ(server.requests(), QStringList{test::RegisterServer::jsonTarget(QStringLiteral("27074358"))});
 }
 
 } // namespace

@@ -30,9 +30,9 @@ namespace {
 TEST(MainWindow, HasTheLargeButtonsWithCzechCaptions) {
     TfrmMain window;
     window.show();
-    const std::pair<const char*, const char*> buttons[] = {{"btnMenuNabidky", "Nabídky"}, {"btnMenuCenik", "Ceník"},
-                                                           {"btnMenuAdresar", "Adresář"}, {"btnMenuOstatni", "Ostatní"},
-                                                           {"btnMenuKonec", "Konec"},     {"btnMenuNapoveda", "Nápověda"}};
+    const std::pair<const char*, const char*> buttons[] = {
+        {"btnMenuNabidky", "Nabídky"}, {"btnMenuCenik", "Ceník"}, {"btnMenuAdresar", "Adresář"},
+        {"btnMenuOstatni", "Ostatní"}, {"btnMenuKonec", "Konec"}, {"btnMenuNapoveda", "Nápověda"}};
     for (const auto& [name, caption] : buttons) {
         auto* b = window.findChild<QToolButton*>(QLatin1String(name));
         ASSERT_NE(b, nullptr) << name;
@@ -51,7 +51,8 @@ TEST(MainWindow, HasTheLargeButtonsWithCzechCaptions) {
         ASSERT_NE(l, nullptr) << name;
         EXPECT_EQ(l->text(), QString::fromUtf8(text)) << name;
     }
-    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("lblAgendaName"))->toolTip(), QStringLiteral("Název aktuální firmy"));
+    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("lblAgendaName"))->toolTip(),
+              QStringLiteral("Název aktuální firmy"));
 }
 
 TEST(MainWindow, TitlesNameTheProgramOnce) {
@@ -142,7 +143,8 @@ TEST(DataFolderWindow, NetworkFolderMustExist) {
     auto* folder = window.findChild<QLineEdit*>(QStringLiteral("edtNetSlozkaData"));
     ASSERT_TRUE(local && network && folder);
     EXPECT_TRUE(local->isChecked());
-    EXPECT_EQ(window.findChild<QLineEdit*>(QStringLiteral("edtLocSlozkaData"))->text(), QStringLiteral("/opt/orvelan/DATA/"));
+    EXPECT_EQ(window.findChild<QLineEdit*>(QStringLiteral("edtLocSlozkaData"))->text(),
+              QStringLiteral("/opt/orvelan/DATA/"));
     EXPECT_FALSE(folder->isEnabled());
 
     network->click();
@@ -171,15 +173,19 @@ TEST(BusyWindow, AbortLinkRequestsAnAbort) {
     EXPECT_TRUE(link->isVisible());
     EXPECT_EQ(busy.findChild<QLabel*>(QStringLiteral("lblInfo"))->text(),
               QStringLiteral("Přecenění položek\nprosím čekejte..."));
+    // While the work waits for "<zrušit>", nothing else in the program can be used.
+    EXPECT_EQ(busy.windowModality(), Qt::ApplicationModal);
     Q_EMIT link->linkActivated(QStringLiteral("#"));
     EXPECT_TRUE(abort_request::isSet());
     busy.showText(QStringLiteral("Inicializace databáze\nprosím čekejte..."), false);
     EXPECT_FALSE(link->isVisible());
+    EXPECT_EQ(busy.windowModality(), Qt::NonModal);
 }
 
 TEST(InformationWindow, HeadingEmptyLineAndBulletedFindings) {
     TfrmInformace window;
-    window.setContent(QStringLiteral("Některé položky nebyly přeceněny:"), {QStringLiteral("Kabel CYKY"), QStringLiteral("Jistič")});
+    window.setContent(QStringLiteral("Některé položky nebyly přeceněny:"),
+                      {QStringLiteral("Kabel CYKY"), QStringLiteral("Jistič")});
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Informace"));
     EXPECT_EQ(window.findChild<QPlainTextEdit*>(QStringLiteral("reInformace"))->toPlainText(),
               QStringLiteral("Některé položky nebyly přeceněny:\n\n• Kabel CYKY\n• Jistič\n"));

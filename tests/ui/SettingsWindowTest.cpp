@@ -97,6 +97,29 @@ TEST(SettingsWindow, ShowsTheFormInTheNamedFields) {
     EXPECT_FALSE(child<QCheckBox>(window, "chckHromadneVlozeniPolozek")->isChecked());
 }
 
+TEST(SettingsWindow, RegisterServiceIsEditedAndAnEmptiedAddressFallsBackToThePublicOne) {
+    ScriptedPort port;
+    TfrmNastaveni window(port);
+    ProgramSettingsForm sample = sampleForm();
+    sample.values.registerService = {QStringLiteral("http://registr.example.cz"), RegisterFormat::Xml, 40};
+    window.setForm(sample);
+    window.show();
+    auto* url = child<QLineEdit>(window, "edtAresAdresa");
+    auto* format = child<QComboBox>(window, "cbxAresFormat");
+    auto* timeout = child<NumberEdit>(window, "edtAresLimit");
+    EXPECT_EQ(url->text(), QStringLiteral("http://registr.example.cz"));
+    EXPECT_EQ(format->currentIndex(), 1);
+    EXPECT_EQ(timeout->value(), 40);
+
+    format->setCurrentIndex(0);
+    timeout->setValue(20);
+    url->setText(QStringLiteral(" "));
+    const RegisterService taken = window.form().values.registerService;
+    EXPECT_EQ(taken.baseUrl, RegisterService::defaultRegisterUrl());
+    EXPECT_EQ(taken.format, RegisterFormat::Json);
+    EXPECT_EQ(taken.timeoutSeconds, 20);
+}
+
 // The VAT rates read a comma or a point whatever the system locale, show two decimals with a
 // comma, and keep the user in the field on what they cannot take.
 TEST(SettingsWindow, NumberFieldsReadCzechAndPastedNumbersAndRefuseTheRest) {

@@ -436,6 +436,20 @@ BackupOutcome WriteBackup(const BackupRequest& request, const Progress& progress
     return outcome;
 }
 
+std::optional<BackupInfo> ReadArchiveInfo(const QString& archive) {
+    ArchiveReader reader;
+    QString error;
+    if (!reader.open(archive, &error))
+        return std::nullopt;
+    const int index = reader.find(kInfoEntry);
+    if (index < 0)
+        return std::nullopt;
+    const std::optional<QByteArray> text = reader.read(index, kInfoLimit, &error);
+    if (!text)
+        return std::nullopt;
+    return ReadInfoIni(*text);
+}
+
 std::optional<std::vector<BackupRow>> ListBackupFolder(const QString& folderIn) {
     const QString folder = NormaliseFolder(folderIn);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
@@ -443,17 +457,10 @@ std::optional<std::vector<BackupRow>> ListBackupFolder(const QString& folderIn) 
     std::vector<BackupRow> rows;
     const QDir dir(folder);
     for (const QString& name : dir.entryList({QStringLiteral("*.zbf")}, QDir::Files, QDir::Unsorted)) {
-        ArchiveReader reader;
-        QString error;
-        if (!reader.open(folder + name, &error))
+        const std::optional<BackupInfo> read = ReadArchiveInfo(folder + name);
+        if (!read)
             continue;
-        const int index = reader.find(kInfoEntry);
-        if (index < 0)
-            continue;
-        const std::optional<QByteArray> text = reader.read(index, kInfoLimit, &error);
-        if (!text)
-            continue;
-        const BackupInfo info = ReadInfoIni(*text);
+        const BackupInfo& info = *read;
         if (info.program.toUpper() != programTag() || info.agendaFile.isEmpty())
             continue;
         BackupRow row;

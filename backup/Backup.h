@@ -91,6 +91,10 @@ using Progress = std::function<bool(int percent)>;
 // failed or stopped backup leaves no file of that name and no temporary file.
 BackupOutcome WriteBackup(const BackupRequest& request, const Progress& progress = {});
 
+// The description of one archive; nothing when the file is no archive or
+// has no "info.ini".
+std::optional<BackupInfo> ReadArchiveInfo(const QString& archive);
+
 // A row of the backup list.
 struct BackupRow {
     QString soubor;     // file name, upper case

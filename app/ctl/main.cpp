@@ -61,7 +61,13 @@ void usage() {
         "  orvelanctl maintain --data SLOŽKA\n"
         "      kontrola celistvosti, přeindexování a zhuštění všech databází (nikdo je nesmí mít otevřené)\n"
         "  orvelanctl offers --data SLOŽKA --company NÁZEV\n"
-        "      nabídky firmy oddělené tabulátory: číslo, odběratel, stav, celkem bez DPH a s DPH\n",
+        "      nabídky firmy oddělené tabulátory: číslo, odběratel, stav, celkem bez DPH a s DPH\n"
+        "  orvelanctl backup --data SLOŽKA --company NÁZEV [--shared] [--to SLOŽKA]\n"
+        "      záloha firmy (se --shared i společných dat) za provozu; vypíše cestu k záložnímu souboru\n"
+        "  orvelanctl backups --data SLOŽKA [--from SLOŽKA]\n"
+        "      záložní soubory ve složce (bez --from ve standardní složce ZALOHY programu)\n"
+        "  orvelanctl restore SOUBOR --data SLOŽKA --company NÁZEV [--shared] [--forms] --yes\n"
+        "      obnova firmy (a globální databáze, upravených formulářů) ze zálohy; vše, nebo nic\n",
         stderr);
 }
 
@@ -85,17 +91,26 @@ int main(int argc, char** argv) {
         QStringLiteral("revoke-admin"), QStringLiteral("odebrat práva administrátora"), QStringLiteral("ID"));
     const QCommandLineOption deleteUser(QStringLiteral("delete"), QStringLiteral("vyjmout uživatele"),
                                         QStringLiteral("ID"));
+    const QCommandLineOption shared(QStringLiteral("shared"), QStringLiteral("také společná data"));
+    const QCommandLineOption forms(QStringLiteral("forms"),
+                                   QStringLiteral("také upravené tiskové formuláře"));
+    const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("složka pro zálohy"),
+                                QStringLiteral("SLOŽKA"));
+    const QCommandLineOption from(QStringLiteral("from"), QStringLiteral("složka se zálohami"),
+                                  QStringLiteral("SLOŽKA"));
     const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("na otázky odpovídat Ano"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("nápověda"));
-    parser.addOptions({data, company, user, grantAdmin, revokeAdmin, deleteUser, yes, help});
+    parser.addOptions(
+        {data, company, user, grantAdmin, revokeAdmin, deleteUser, shared, forms, to, from, yes, help});
     if (!parser.parse(QCoreApplication::arguments())) {
         std::fprintf(stderr, "%s\n", parser.errorText().toUtf8().constData());
         usage();
         return 2;
     }
     const QStringList args = parser.positionalArguments();
-    if (parser.isSet(help) || args.size() != 1) {
+    const bool restore = !args.isEmpty() && args.first() == QLatin1String("restore");
+    if (parser.isSet(help) || args.size() != (restore ? 2 : 1)) {
         usage();
         return parser.isSet(help) ? 0 : 2;
     }
@@ -130,6 +145,16 @@ int main(int argc, char** argv) {
     }
     if (command == QLatin1String("maintain"))
         return orv::ctl::runMaintain(parser.value(data), stdout, port);
+    // The standard backup folder of the program beside this tool.
+    const QString backupFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/ZALOHY/");
+    if (command == QLatin1String("backup"))
+        return orv::ctl::runBackup(parser.value(data), parser.value(company), parser.isSet(shared),
+                                   parser.value(to), backupFolder, stdout, port);
+    if (command == QLatin1String("backups"))
+        return orv::ctl::runBackups(parser.value(data), parser.value(from), backupFolder, stdout, port);
+    if (restore)
+        return orv::ctl::runRestore(args.at(1), parser.value(data), parser.value(company),
+                                    parser.isSet(shared), parser.isSet(forms), port);
     if (command == QLatin1String("offers"))
         return orv::ctl::runOffers(parser.value(data), parser.value(company), stdout, port);
     if (command == QLatin1String("passwd")) {

@@ -64,6 +64,8 @@ public:
     const QString& folderText() const { return m_folder; }
     bool folderEditable() const { return !m_standard; }
     int progress() const { return m_progress; }
+    // An archive is being written or restored: the window cannot close.
+    bool working() const { return m_busy; }
     bool okEnabled() const;
 
     const std::vector<BackupRow>& rows() const { return m_rows; }

@@ -7,13 +7,13 @@
 #include "ui/BackupWindows.h"
 #include "ui/Command.h"
 #include "ui/CzechLocale.h"
-#include "ui/OfferDialogs.h"
 #include "ui/PriceLevelWindows.h"
 #include "ui/QtMessagePort.h"
 #include "ui/TemplateWindows.h"
 #include "ui/TfrmAbout.h"
 #include "ui/TfrmAdresar.h"
 #include "ui/TfrmMain.h"
+#include "ui/OfferDialogs.h"
 #include "ui/TfrmNabidkaKart.h"
 #include "ui/TfrmNabidky.h"
 #include "ui/TfrmNastaveni.h"
@@ -101,9 +101,9 @@ int main(int argc, char** argv) {
     ui::TfrmAdresar addressList(program.session, program.session.userSettings.get(), &mainWindow);
     ui::TfrmNabidky offerList(program.session, program.session.userSettings.get(), &mainWindow);
     ui::QtOfferDialogs offerDialogs(port, &mainWindow);
-    ui::QtOfferCard offerCard(
-        program.session,
-        ui::StandardOfferCardServices(program.session, &priceList, &addressList, &mainWindow), &mainWindow);
+    ui::QtOfferCard offerCard(program.session,
+                              ui::StandardOfferCardServices(program.session, &priceList, &addressList, &mainWindow),
+                              &mainWindow);
     offers::OfferViews offerViews;
     offerViews.card = &offerCard;
     offerViews.dialogs = &offerDialogs;

@@ -63,10 +63,12 @@ bool publish(const QString& from, const QString& target, bool replace, QString* 
     const QByteArray f = QFile::encodeName(from);
     const QByteArray t = QFile::encodeName(target);
     if (replace) {
-        if (::rename(f.constData(), t.constData()) == 0)
-            return syncFolder(QFileInfo(target).absolutePath()) || true;
-        *error = errnoText(errno);
-        return false;
+        if (::rename(f.constData(), t.constData()) != 0) {
+            *error = errnoText(errno);
+            return false;
+        }
+        syncFolder(QFileInfo(target).absolutePath());
+        return true;
     }
     if (::link(f.constData(), t.constData()) == 0) {
         ::unlink(f.constData());

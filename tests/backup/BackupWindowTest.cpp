@@ -98,6 +98,28 @@ TEST_F(BackupWindowFixture, ABackupWritesTheArchiveAndReopensTheConnections) {
     EXPECT_FALSE(QFileInfo::exists(data.file(QStringLiteral("LOCK/~program.lck"))));
 }
 
+TEST_F(BackupWindowFixture, WhenAllNumbersOfTheDayAreTakenTheLastIsOverwrittenOnlyAfterAsking) {
+    const QString stem = zalohy.path() + QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")) +
+                         QStringLiteral("_DEMO_");
+    for (int n = 1; n <= 999; ++n)
+        QFile(stem + QString::number(n) + QStringLiteral(".zbf")).open(QIODevice::WriteOnly);
+    const QString last = stem + QStringLiteral("999.zbf");
+    for (bool yes : {false, true}) {
+        port.clear();
+        port.answer(yes);
+        bool closed = false;
+        views.onShow = [&](BackupWindow& w) { return closed = w.ok(); };
+        backup::OpenBackupWindow(env, views, false);
+        EXPECT_EQ(closed, yes);
+        EXPECT_EQ(port.texts(ScriptedPort::Kind::Question),
+                  QStringList{QStringLiteral("Soubor ") + last +
+                              QStringLiteral(" již existuje, opravdu ho chcete přepsat ?")});
+        EXPECT_EQ(QFileInfo(last).size() > 0, yes);
+    }
+    EXPECT_EQ(unzip({QStringLiteral("-tq"), last}).first, 0);
+    EXPECT_EQ(sequence, 18) << "only the backup that was written used a number";
+}
+
 TEST_F(BackupWindowFixture, AUserFolderThatDoesNotExistIsRefusedOnBothPages) {
     settings().setBool(UserKey::BackupToStandardFolder, false);
     settings().setText(UserKey::BackupUserFolder, data.file(QStringLiteral("neni")));

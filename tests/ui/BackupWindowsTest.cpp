@@ -6,6 +6,7 @@
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
 #include "tests/ui/ModalWindows.h"
+#include "ui/TfrmWorking.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -154,6 +156,54 @@ TEST_F(BackupWindowsFixture, TheRestorePageListsArchivesAndTheChoiceDialogRestor
               QStringLiteral("Musíte vybrat, která data chcete obnovit."));
     EXPECT_EQ(ended, 1) << port.shown().join('\n').toStdString();
     EXPECT_EQ(nameIn(company), QStringLiteral("Stavebniny Novák s.r.o."));
+}
+
+// The scripted port with the real busy window, so its "<zrušit>" can be clicked.
+class BusyWindowPort : public ScriptedPort {
+public:
+    void showBusy(const QString& text, bool abortable) override {
+        ScriptedPort::showBusy(text, abortable);
+        busy.showText(text, abortable);
+    }
+    void hideBusy() override {
+        ScriptedPort::hideBusy();
+        busy.hide();
+    }
+    ui::TfrmWorking busy;
+};
+
+TEST_F(BackupWindowsFixture, TheBusyWindowsAbortLinkStopsTheBackupAndLeavesNoArchive) {
+    BusyWindowPort busyPort;
+    session.port = &busyPort;
+    ui::BackupWindows busyWindows(busyPort, nullptr);
+    QTimer clicker;
+    bool clicked = false;
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        auto* link = busyPort.busy.findChild<QLabel*>(QStringLiteral("lblPrerusit"));
+        if (!clicked && busyPort.busy.isVisible() && link && link->isVisible()) {
+            clicked = true;
+            Q_EMIT link->linkActivated(QStringLiteral("#"));
+        }
+    });
+    clicker.start(0);
+    bool stayedOpen = false;
+    onModal("TfrmZalohovani", [&](QWidget* w) {
+        child<QCheckBox>(w, "chckProvestSpolecne")->click();
+        child<QPushButton>(w, "btnOK")->click();
+        stayedOpen = w->isVisible();
+        static_cast<QDialog*>(w)->reject();
+    });
+    backup::OpenBackupWindow(env, busyWindows, false);
+    session.port = &port;
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(archives().isEmpty());
+    EXPECT_TRUE(
+        QDir(zalohy.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    EXPECT_FALSE(stayedOpen) << "an aborted backup closes the window like a failed one";
+    ASSERT_FALSE(busyPort.texts(ScriptedPort::Kind::Error).isEmpty());
+    EXPECT_TRUE(busyPort.texts(ScriptedPort::Kind::Error)
+                    .last()
+                    .startsWith(QStringLiteral("Při vytváření záložního souboru ")));
 }
 
 TEST_F(BackupWindowsFixture, ZpetClosesTheRestorePageAndTheDataStay) {

@@ -1,8 +1,10 @@
 // ProgramEntry: the desktop program.  Shows the splash window, runs the
 // start-up sequence, and hands over to the main window until "Konec".
 #include "app/startup/StartUp.h"
+#include "backup/BackupWindow.h"
 #include "pricelist/ItemCard.h"
 #include "pricelist/Sheets.h"
+#include "ui/BackupWindows.h"
 #include "ui/Command.h"
 #include "ui/CzechLocale.h"
 #include "ui/PriceLevelWindows.h"
@@ -25,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDebug>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QMenu>
 #include <QScreen>
@@ -117,6 +120,20 @@ int main(int argc, char** argv) {
         return ShowCompanyList(program.session, companyWindows);
     };
 
+    // A restore that was interrupted last time is undone before anything opens the files.
+    program.settleDataFolder = [&program, &port] {
+        const QString data = program.session.dataFolder;
+        if (!QFileInfo::exists(backup::StagingFolder(data)))
+            return;
+        backup::SoleUse sole;
+        if (sole.acquire(data, {}, port) != backup::SoleUse::Result::Held)
+            return;
+        if (backup::RecoverInterruptedRestore(data))
+            port.information(
+                QStringLiteral("Obnova dat ze zálohy byla minule přerušena - všechna data zůstala ve "
+                               "stavu před obnovou."));
+    };
+
     DialogWindows windows(port);
     if (app::StartUp(program, windows) != 0)
         return 1;
@@ -182,6 +199,31 @@ int main(int argc, char** argv) {
                      ui::guarded(port, [&program, &priceList] {
                          SetPurchasePriceVisibility(program.session, true);
                          priceList.purchasePricesChanged();
+                     }));
+
+    // Backup and restore; a completed restore ends the program at once, so the
+    // next start opens the restored files.
+    ui::BackupWindows backupWindows(port, &mainWindow);
+    backup::BackupEnvironment backupEnvironment(program.session);
+    backupEnvironment.standardFolder = program.backupFolder;
+    backupEnvironment.sequence = &program.backupCounter;
+    backupEnvironment.endProgram = [&program, &mainWindow] {
+        app::WriteConfiguration(program);
+        mainWindow.quitWithoutShutDown();
+    };
+    QMenu* backupMenu = mainWindow.otherMenu()->addMenu(QStringLiteral("Zálohování"));
+    backupMenu->setObjectName(QStringLiteral("pmZalohovani"));
+    QAction* createBackup = backupMenu->addAction(QStringLiteral("Vytvoření zálohy"));
+    createBackup->setObjectName(QStringLiteral("acVytvoreniZalohy"));
+    QObject::connect(createBackup, &QAction::triggered, &mainWindow,
+                     ui::guarded(port, [&backupEnvironment, &backupWindows] {
+                         backup::OpenBackupWindow(backupEnvironment, backupWindows, false);
+                     }));
+    QAction* restoreBackup = backupMenu->addAction(QStringLiteral("Obnovení dat ze zálohy"));
+    restoreBackup->setObjectName(QStringLiteral("acObnoveniZalohy"));
+    QObject::connect(restoreBackup, &QAction::triggered, &mainWindow,
+                     ui::guarded(port, [&backupEnvironment, &backupWindows] {
+                         backup::OpenBackupWindow(backupEnvironment, backupWindows, true);
                      }));
 
     auto showAbout = [&mainWindow, &program] {

@@ -16,24 +16,33 @@ bool IniFile::load(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    QString text = QString::fromUtf8(f.readAll());
+    loadText(f.readAll());
+    return true;
+}
+
+void IniFile::loadText(const QByteArray& bytes) {
+    m_lines.clear();
+    QString text = QString::fromUtf8(bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     m_lines = text.split(QLatin1Char('\n'));
     if (!m_lines.isEmpty() && m_lines.last().isEmpty())
         m_lines.removeLast();
-    return true;
+}
+
+QByteArray IniFile::text() const {
+    QByteArray bytes;
+    for (const QString& line : m_lines)
+        bytes += line.toUtf8() + "\r\n";
+    return bytes;
 }
 
 bool IniFile::save(const QString& path) const {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    QByteArray bytes;
-    for (const QString& line : m_lines)
-        bytes += line.toUtf8() + "\r\n";
-    f.write(bytes);
+    f.write(text());
     return f.commit();
 }
 
@@ -61,7 +70,9 @@ int IniFile::find(const QString& section, const QString& key, int* sectionEnd) c
     return found;
 }
 
-bool IniFile::contains(const QString& section, const QString& key) const { return find(section, key) >= 0; }
+bool IniFile::contains(const QString& section, const QString& key) const {
+    return find(section, key) >= 0;
+}
 
 QString IniFile::value(const QString& section, const QString& key, const QString& fallback) const {
     const int i = find(section, key);

@@ -12,6 +12,10 @@ class IniFile {
 public:
     // False when the file is missing or unreadable; the content is then empty.
     bool load(const QString& path);
+    // The same from bytes already read (an entry of an archive).
+    void loadText(const QByteArray& bytes);
+    // The file's content as save() writes it.
+    QByteArray text() const;
     // Written whole to a temporary file and renamed into place.
     bool save(const QString& path) const;
 

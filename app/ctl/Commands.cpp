@@ -1,6 +1,8 @@
 #include "app/ctl/Commands.h"
 
 #include "addressbook/Ares.h"
+#include "backup/Backup.h"
+
 #include "core/Companies.h"
 #include "core/Login.h"
 #include "core/MountCheck.h"
@@ -481,6 +483,169 @@ int runMaintain(const QString& dataFolder, std::FILE* out, MessagePort& port) {
     for (const QString& line : report.lines)
         std::fprintf(out, "%s\n", line.toUtf8().constData());
     return report.status == MaintenanceReport::Status::Sound ? 0 : 1;
+}
+
+} // namespace orv::ctl
+
+namespace orv::ctl {
+
+namespace {
+
+// The company file named on the command line, as found on disk.
+std::optional<CompanyFile> findCompany(const QString& folder, const QString& company) {
+    for (const CompanyFile& f : companyFiles(folder))
+        if (f.name.compare(company, Qt::CaseInsensitive) == 0)
+            return f;
+    return std::nullopt;
+}
+
+QString partsText(const backup::BackupRow& row) {
+    QStringList parts{QStringLiteral("firma")};
+    if (row.global)
+        parts << QStringLiteral("globální databáze");
+    if (row.frm)
+        parts << QStringLiteral("formuláře");
+    return parts.join(QStringLiteral(", "));
+}
+
+// Takes the next backup number from the shared database at once, so that a
+// nightly job and the program never hand out the same one between them.
+qint64 takeBackupNumber(const QString& sharedFile) {
+    db::Connection global;
+    global.open(sharedFile);
+    db::Transaction tx(global);
+    const db::ResultSet rs = global.select(QStringLiteral("SELECT ID, IDZalohy FROM KonfigTab ORDER BY ID"));
+    if (rs.rowCount == 0)
+        return 0;
+    const qint64 number = rs.at(0, 1).toInt();
+    global.execute(QStringLiteral("UPDATE KonfigTab SET IDZalohy = :IDZalohy WHERE ID = ") +
+                       QString::number(rs.at(0, 0).toInt()),
+                   {{QStringLiteral("IDZalohy"), number + 1}});
+    tx.commit();
+    return number;
+}
+
+} // namespace
+
+int runBackup(const QString& dataFolderIn, const QString& company, bool shared, const QString& toFolder,
+              const QString& backupFolder, std::FILE* out, MessagePort& port) {
+    const QString dataFolder = NormaliseFolder(dataFolderIn);
+    if (!QFileInfo(dataFolder).isDir()) {
+        port.error(QStringLiteral("Chyba : složka ") + dataFolder + QStringLiteral(" neexistuje!"));
+        return 1;
+    }
+    const std::optional<CompanyFile> file = findCompany(dataFolder, company);
+    if (company.isEmpty() || !file) {
+        port.error(QStringLiteral("Firma ") + company + QStringLiteral(" nebyla v datové složce nalezena."));
+        return 1;
+    }
+    QString folder = NormaliseFolder(toFolder);
+    if (folder.isEmpty()) {
+        folder = NormaliseFolder(backupFolder);
+        QDir().mkpath(folder);
+    }
+    if (!QFileInfo(folder).isDir()) {
+        port.error(QStringLiteral("Složka pro zálohování neexistuje - zadejte platnou složku."));
+        return 1;
+    }
+    backup::BackupRequest request;
+    request.dataFolder = dataFolder;
+    request.printFolder = dataFolder + QStringLiteral("PRINT/");
+    // Named in upper case, as the program names a company chosen in its list.
+    request.companyName = file->name.toUpper();
+    request.creator = QStringLiteral("orvelanctl");
+    request.version = QStringLiteral("2.04");
+    request.sharedData = shared;
+    try {
+        db::Connection agenda;
+        agenda.open(file->file);
+        request.displayName = ReadCompanyDisplayName(agenda);
+        if (request.displayName.isEmpty())
+            request.displayName = request.companyName;
+        agenda.close();
+        request.sequence = takeBackupNumber(fileInFolder(dataFolder, QStringLiteral("Global.MDB")));
+    } catch (const db::DbError& e) {
+        port.error(e.text());
+        return 1;
+    }
+    const backup::ArchiveName name =
+        backup::ChooseArchiveName(folder, request.now.date(), request.companyName);
+    if (name.taken) {
+        port.error(QStringLiteral("Soubor ") + name.path +
+                   QStringLiteral(" již existuje a všechna čísla záloh tohoto dne jsou obsazena."));
+        return 1;
+    }
+    request.archivePath = name.path;
+    const backup::BackupOutcome outcome = backup::WriteBackup(request);
+    if (outcome.status != backup::BackupOutcome::Status::Written) {
+        port.error(outcome.error);
+        port.error(QStringLiteral("Při vytváření záložního souboru ") + name.path +
+                   QStringLiteral(" došlo k chybě."));
+        return 1;
+    }
+    print(out, name.path);
+    return 0;
+}
+
+int runBackups(const QString& dataFolderIn, const QString& fromFolder, const QString& backupFolder,
+               std::FILE* out, MessagePort& port) {
+    const QString folder = NormaliseFolder(fromFolder.isEmpty() ? backupFolder : fromFolder);
+    const std::optional<std::vector<backup::BackupRow>> rows = backup::ListBackupFolder(folder);
+    if (!rows) {
+        port.error(QStringLiteral("Chyba : složka ") + folder + QStringLiteral(" neexistuje!"));
+        return 1;
+    }
+    print(out, QStringLiteral("Soubor\tFirma\tDatum a čas\tVytvořil\tČíslo\tObsah"));
+    for (const backup::BackupRow& row : *rows)
+        print(out, QStringList{row.souborPlny, tsvField(row.agendaName), tsvField(row.datumCas),
+                               tsvField(row.vytvoril), QString::number(row.idZal), partsText(row)}
+                       .join(QLatin1Char('\t')));
+    return 0;
+}
+
+int runRestore(const QString& archive, const QString& dataFolderIn, const QString& company, bool shared,
+               bool forms, MessagePort& port) {
+    const QString dataFolder = NormaliseFolder(dataFolderIn);
+    if (!QFileInfo(dataFolder).isDir()) {
+        port.error(QStringLiteral("Chyba : složka ") + dataFolder + QStringLiteral(" neexistuje!"));
+        return 1;
+    }
+    const std::optional<CompanyFile> file = findCompany(dataFolder, company);
+    if (company.isEmpty() || !file) {
+        port.error(QStringLiteral("Firma ") + company + QStringLiteral(" nebyla v datové složce nalezena."));
+        return 1;
+    }
+    const std::optional<backup::BackupInfo> info = backup::ReadArchiveInfo(archive);
+    if (!info || info->program.toUpper() != backup::programTag() || info->agendaFile.isEmpty()) {
+        port.error(QStringLiteral("Soubor ") + archive +
+                   QStringLiteral(" není záložní soubor tohoto programu."));
+        return 1;
+    }
+    if ((shared && !info->global) || (forms && !info->frm)) {
+        port.error(QStringLiteral("Záložní soubor ") + archive +
+                   QStringLiteral(" neobsahuje společná data (globální databázi a upravené formuláře)."));
+        return 1;
+    }
+    if (!port.question(QStringLiteral(
+            "Varování: vybraná stávající data budou nenávratně přepsána -  opravdu chcete pokračovat ?")))
+        return 1;
+    backup::SoleUse sole;
+    const backup::SoleUse::Result held = sole.acquire(dataFolder, file->name, port);
+    if (held != backup::SoleUse::Result::Held) {
+        if (held != backup::SoleUse::Result::LockFailed)
+            port.error(sole.refusalText());
+        return 3;
+    }
+    backup::RestoreRequest request;
+    request.archive = archive;
+    request.agendaEntry = info->agendaFile;
+    request.company = true;
+    request.global = shared;
+    request.forms = forms;
+    request.dataFolder = dataFolder;
+    request.printFolder = dataFolder + QStringLiteral("PRINT/");
+    request.companyName = file->name;
+    return backup::RestoreArchive(request, port) ? 0 : 1;
 }
 
 } // namespace orv::ctl

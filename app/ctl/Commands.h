@@ -71,4 +71,24 @@ int runAresCheck(const QString& dataFolder, const QString& company, const std::o
 // failed (it is left untouched), 3 when refused because a database is in use.
 int runMaintain(const QString& dataFolder, std::FILE* out, MessagePort& port);
 
+// `orvelanctl backup --data DIR --company NAME [--shared] [--to FOLDER]`:
+// the backup archive of the window, written while other workstations keep
+// working (the databases are copied as consistent snapshots).  Prints the
+// archive's path; 0 when it was written and checked, 1 otherwise.
+// `backupFolder` is the standard folder (program folder + "ZALOHY/").
+int runBackup(const QString& dataFolder, const QString& company, bool shared, const QString& toFolder,
+              const QString& backupFolder, std::FILE* out, MessagePort& port);
+
+// `orvelanctl backups --data DIR [--from FOLDER]`: the archives of the
+// folder as the restore window lists them, tab-separated with a header.
+int runBackups(const QString& dataFolder, const QString& fromFolder, const QString& backupFolder,
+               std::FILE* out, MessagePort& port);
+
+// `orvelanctl restore ARCHIVE --data DIR --company NAME [--shared] [--forms]
+// --yes`: replaces the company's database (and the shared database, the
+// reports) from the archive, all or nothing.  0 restored, 1 failed or not
+// confirmed, 3 refused because a workstation has the data folder open.
+int runRestore(const QString& archive, const QString& dataFolder, const QString& company, bool shared,
+               bool forms, MessagePort& port);
+
 } // namespace orv::ctl

@@ -65,7 +65,13 @@ void usage() {
         "  orvelanctl ares IČ [--service ADRESA] [--format json|xml]\n"
         "      údaje subjektu z registru ARES, jak by je převzala adresní karta\n"
         "  orvelanctl ares-check --data SLOŽKA --company NÁZEV [--service ADRESA] [--format json|xml]\n"
-        "      adresy, jejichž název, ulice, PSČ nebo místo se liší od registru ARES (obě hodnoty)\n",
+        "      adresy, jejichž název, ulice, PSČ nebo místo se liší od registru ARES (obě hodnoty)\n"
+        "  orvelanctl backup --data SLOŽKA --company NÁZEV [--shared] [--to SLOŽKA]\n"
+        "      záloha firmy (se --shared i společných dat) za provozu; vypíše cestu k záložnímu souboru\n"
+        "  orvelanctl backups --data SLOŽKA [--from SLOŽKA]\n"
+        "      záložní soubory ve složce (bez --from ve standardní složce ZALOHY programu)\n"
+        "  orvelanctl restore SOUBOR --data SLOŽKA --company NÁZEV [--shared] [--forms] --yes\n"
+        "      obnova firmy (a globální databáze, upravených formulářů) ze zálohy; vše, nebo nic\n",
         stderr);
 }
 
@@ -93,10 +99,18 @@ int main(int argc, char** argv) {
                                      QStringLiteral("ADRESA"));
     const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("formát odpovědi registru"),
                                     QStringLiteral("json|xml"));
+    const QCommandLineOption shared(QStringLiteral("shared"), QStringLiteral("také společná data"));
+    const QCommandLineOption forms(QStringLiteral("forms"),
+                                   QStringLiteral("také upravené tiskové formuláře"));
+    const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("složka pro zálohy"),
+                                QStringLiteral("SLOŽKA"));
+    const QCommandLineOption from(QStringLiteral("from"), QStringLiteral("složka se zálohami"),
+                                  QStringLiteral("SLOŽKA"));
     const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("na otázky odpovídat Ano"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("nápověda"));
-    parser.addOptions({data, company, user, grantAdmin, revokeAdmin, deleteUser, service, format, yes, help});
+    parser.addOptions({data, company, user, grantAdmin, revokeAdmin, deleteUser, service, format, shared,
+                       forms, to, from, yes, help});
     if (!parser.parse(QCoreApplication::arguments())) {
         std::fprintf(stderr, "%s\n", parser.errorText().toUtf8().constData());
         usage();
@@ -104,7 +118,8 @@ int main(int argc, char** argv) {
     }
     const QStringList args = parser.positionalArguments();
     const bool aresLookup = !args.isEmpty() && args.first() == QLatin1String("ares");
-    if (parser.isSet(help) || args.size() != (aresLookup ? 2 : 1)) {
+    const bool restore = !args.isEmpty() && args.first() == QLatin1String("restore");
+    if (parser.isSet(help) || args.size() != (aresLookup || restore ? 2 : 1)) {
         usage();
         return parser.isSet(help) ? 0 : 2;
     }
@@ -163,6 +178,16 @@ int main(int argc, char** argv) {
                                       parser.isSet(service) ? std::optional(parser.value(service))
                                                             : std::nullopt,
                                       registerFormat, stdout, port);
+    // The standard backup folder of the program beside this tool.
+    const QString backupFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/ZALOHY/");
+    if (command == QLatin1String("backup"))
+        return orv::ctl::runBackup(parser.value(data), parser.value(company), parser.isSet(shared),
+                                   parser.value(to), backupFolder, stdout, port);
+    if (command == QLatin1String("backups"))
+        return orv::ctl::runBackups(parser.value(data), parser.value(from), backupFolder, stdout, port);
+    if (restore)
+        return orv::ctl::runRestore(args.at(1), parser.value(data), parser.value(company),
+                                    parser.isSet(shared), parser.isSet(forms), port);
     if (command == QLatin1String("offers"))
         return orv::ctl::runOffers(parser.value(data), parser.value(company), stdout, port);
     if (command == QLatin1String("passwd")) {

@@ -71,6 +71,10 @@ struct Program {
     // placements, company list or notes behaves until they are filled in.
     std::function<int()> logIn = [] { return 0; };
     std::function<void()> loadWindowPlacements = [] {};
+    // Runs once the data folder is known and nobody holds the program lock,
+    // before any database is opened: a restore that was interrupted is
+    // undone here.
+    std::function<void()> settleDataFolder = [] {};
     // ShowCompanyList: 1 when a company was opened; kCompanyListProgramEnds
     // when the program ends after its own message.
     std::function<int()> showCompanyList = [] { return 0; };

@@ -188,6 +188,7 @@ int StartUp(Program& program, StartUpWindows& windows) {
         port.error(programLockUnverifiableText(programLock, lock.error));
         return -1;
     }
+    program.settleDataFolder();
 
     const QString shared = s.sharedDatabaseFile();
     if (!QFileInfo::exists(shared)) {

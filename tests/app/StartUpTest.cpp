@@ -308,6 +308,23 @@ TEST_F(StartUpFixture, LiveProgramLockRefusesTheStart) {
     EXPECT_EQ(StartUp(second, windows), 0) << port2.shown().join('\n').toStdString();
 }
 
+TEST_F(StartUpFixture, TheDataFolderIsSettledBeforeAnyDatabaseOpens) {
+    // An interrupted restore is undone there; no connection may see the
+    // files before.
+    const QString data = root.path() + QStringLiteral("data/");
+    QDir().mkpath(data);
+    writeIni(QStringLiteral("[PATH]\nDataPath=") + data);
+    int settled = 0;
+    program.settleDataFolder = [&] {
+        ++settled;
+        EXPECT_EQ(program.session.dataFolder, data);
+        EXPECT_FALSE(program.session.global.isOpen());
+        EXPECT_FALSE(program.session.agenda.isOpen());
+    };
+    EXPECT_EQ(StartUp(program, windows), 0) << port.shown().join('\n').toStdString();
+    EXPECT_EQ(settled, 1);
+}
+
 TEST_F(StartUpFixture, DataFolderWhereLocksStayLocalIsReportedOnce) {
     const QString data = root.path() + QStringLiteral("data/");
     QDir().mkpath(data);

@@ -127,12 +127,30 @@ public:
         m_left = mm(def.page.marginLeft);
         m_top = mm(def.page.marginTop);
         m_pageBottom = mm(def.page.height - def.page.marginBottom);
-        // A child band runs over the table of the band it follows.
-        QString table;
-        for (const Band& b : def.bands) {
-            if (b.type != BandType::Child)
-                table = b.table;
-            m_bands.push_back(compile(b, b.type == BandType::Child ? table : b.table));
+        // A child band runs over the table of the band it follows, a group
+        // header over that of the data band it opens, a group footer over
+        // that of the data band it closes.
+        QString table, masterTable;
+        for (std::size_t i = 0; i < def.bands.size(); ++i) {
+            const Band& b = def.bands[i];
+            QString own = b.table;
+            if (own.isEmpty() && b.type == BandType::GroupHeader) {
+                for (std::size_t k = i + 1; k < def.bands.size() && own.isEmpty(); ++k)
+                    if (def.bands[k].type == BandType::MasterData)
+                        own = def.bands[k].table;
+            } else if (own.isEmpty() && b.type == BandType::GroupFooter) {
+                own = masterTable;
+            } else if (own.isEmpty() && b.type == BandType::Child) {
+                own = table;
+            }
+            if (b.type == BandType::MasterData)
+                masterTable = own;
+            if (b.type == BandType::MasterData || b.type == BandType::DetailData ||
+                b.type == BandType::GroupHeader)
+                table = own;
+            else if (b.type != BandType::Child && b.type != BandType::GroupFooter)
+                table.clear();
+            m_bands.push_back(compile(b, own));
         }
         for (const CompiledBand& b : m_bands) {
             if (b.source->type == BandType::PageHeader)
@@ -336,7 +354,8 @@ private:
                 auto doc = std::make_shared<QTextDocument>();
                 doc->documentLayout()->setPaintDevice(richTextDevice());
                 doc->setDefaultFont(o.style->font);
-                doc->setDocumentMargin(pad);
+                // Document lengths count in pixels of 96 dpi, which the layout scales to the device.
+                doc->setDocumentMargin(pad * 96.0 / kUnitsPerInch);
                 rtf::readRtf(QStringView(source), *doc);
                 useReportFonts(*doc, o.style->font.family());
                 doc->setTextWidth(o.rect.width());

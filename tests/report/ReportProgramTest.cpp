@@ -74,7 +74,7 @@ TEST_F(ReportProgram, EveryBuiltInOfferDefinitionPrintsTheWholeOffer) {
         {"_NABKC", false, false, false},
     };
     // Offer 2 has discounted items and a note; offer 1 headings, text items and notes.
-    for (const qint64 id : {1, 2}) {
+    for (const qint64 id : {2, 1}) {
         const OfferTables t = fx().offer(id);
         const QByteArray data = OfferDataSet(t).content();
         const MemTable& h = t.header;

@@ -482,13 +482,20 @@ private:
         return i;
     }
 
+    // A band and its children stay on one page: an item's note never opens
+    // the next page without the item.
     void emitWithChildren(std::size_t i) {
+        std::vector<Measured> group;
         const CompiledBand& b = m_bands[i];
         if (b.visible.evaluate(m_ctx))
-            emit(measure(b));
+            group.push_back(measure(b));
         for (std::size_t c = i + 1; c < m_bands.size() && m_bands[c].source->type == BandType::Child; ++c)
             if (m_bands[c].visible.evaluate(m_ctx))
-                emit(measure(m_bands[c]));
+                group.push_back(measure(m_bands[c]));
+        for (std::size_t k = 0; k + 1 < group.size(); ++k)
+            group[k].keepWithNext = true;
+        for (Measured& m : group)
+            emit(std::move(m));
     }
 
     // Group headers, one master band with its children and detail bands, then

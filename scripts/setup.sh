@@ -12,6 +12,7 @@ packages=(
   libfreexl-dev libshp-dev mdbtools-dev libsodium-dev libgsf-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
+  poppler-utils unzip
   qt6-translations-l10n
 )
 

@@ -142,7 +142,8 @@ def offer_items(kind, notes, pictures):
         extra = c[5] if len(c) > 5 else None
         row.append(text(c[1], 0, c[2], 5, c[3], size=8, align=c[4], stretch=c[0] == "Popis",
                         wrap="true" if c[0] == "Popis" else "false", visible=extra, padding=0.8))
-    row.append(obj("line", 0, 5, W, 0, lineWidth=0.1, color=RULE))
+    # The rule above each item keeps a note under the item it belongs to.
+    row.insert(0, obj("line", 0, 0, W, 0, lineWidth=0.1, color=RULE))
     bands = [
         band("columnHeader", 8, head, name="Zahlavi"),
         band("masterData", 5, row, name="Polozka", table="mtPolozkyNab",

@@ -3,10 +3,14 @@
 
 #include "tests/report/Fixture.h"
 
+#include "core/db/Query.h"
 #include "report/Expression.h"
 
+#include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -187,6 +191,59 @@ TEST_F(ReportProgram, ThousandItemsBreakIntoPagesWithHeadersAndPageNumbers) {
     }
     EXPECT_EQ(found, 1000) << "every item once, in order";
     EXPECT_TRUE(pdf.pages.last().contains(QStringLiteral("Celkem k úhradě s DPH")));
+}
+
+// Images in a PDF as poppler's pdfimages lists them.
+int imageCount(const QString& pdf) {
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdfimages"));
+    if (tool.isEmpty()) {
+        ADD_FAILURE() << "pdfimages (poppler-utils) is missing";
+        return -1;
+    }
+    QProcess p;
+    p.start(tool, {QStringLiteral("-list"), pdf});
+    p.waitForFinished();
+    return static_cast<int>(QString::fromUtf8(p.readAllStandardOutput())
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                .size()) -
+           2;
+}
+
+TEST_F(ReportProgram, LogoAndItemPicturesArePrinted) {
+    QImage logo(240, 80, QImage::Format_RGB32);
+    logo.fill(QColor(0x1f, 0x5f, 0xa0));
+    QByteArray logoBytes;
+    QBuffer buffer(&logoBytes);
+    logo.save(&buffer, "PNG");
+    const QString pictures = fx().folder() + QStringLiteral("OBRAZKY/");
+    QDir().mkpath(pictures);
+    QImage item(300, 200, QImage::Format_RGB32);
+    item.fill(QColor(0xc0, 0x30, 0x30));
+    ASSERT_TRUE(item.save(pictures + QStringLiteral("jistic.png")));
+
+    db::Connection& agenda = fx().session().agenda;
+    const qint64 card = agenda
+                            .select(QStringLiteral(
+                                "SELECT CisloKarty FROM NabPolozky WHERE CisloNab = 1 AND CisloKarty <> 0"))
+                            .at(0, 0)
+                            .toInt();
+    agenda.execute(QStringLiteral("UPDATE Zasoby SET Obrazek = :O WHERE ID = ") + QString::number(card),
+                   {{QStringLiteral("O"), QStringLiteral("jistic.png")}});
+    ProgramSettings settings = fx().settings();
+    settings.logo = logoBytes;
+    settings.pictureFolder = pictures;
+    const OfferTables t = BuildOfferTables(fx().session(), settings, 1);
+    agenda.execute(QStringLiteral("UPDATE Zasoby SET Obrazek = '' WHERE ID = ") + QString::number(card));
+    const QByteArray data = OfferDataSet(t).content();
+
+    for (const auto& [definition, images] : {std::pair{"_NABKSPO", 2}, std::pair{"_NABKSP", 1}}) {
+        const QString pdf = fx().folder() + QString::fromLatin1(definition) + QStringLiteral("-obrazky.pdf");
+        const test::ProgramRun run =
+            fx().run(QStringLiteral("PDFEXPORT"),
+                     test::ReportFixture::definitionFile(QString::fromLatin1(definition)), data, pdf);
+        ASSERT_EQ(run.exitCode, 0) << run.errorOutput.toStdString();
+        EXPECT_EQ(imageCount(pdf), images) << definition;
+    }
 }
 
 TEST_F(ReportProgram, OfferListAndAddressDefinitions) {

@@ -3,11 +3,16 @@
 #include "report/tiskovac/PreviewWindow.h"
 
 #include "report/Definition.h"
+#include "report/Render.h"
+#include "report/tiskovac/Printing.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -78,6 +83,35 @@ TEST(PreviewWindow, EditShowsThePreviewWithANotice) {
     EXPECT_TRUE(notice->isVisible());
     EXPECT_TRUE(notice->text().contains(QStringLiteral("příští verzi")));
     EXPECT_FALSE(w.findChild<QLabel*>(QStringLiteral("imgStranka"))->pixmap().isNull());
+}
+
+int pdfPages(const QString& pdf) {
+    QProcess p;
+    p.start(QStandardPaths::findExecutable(QStringLiteral("pdfinfo")), {pdf});
+    p.waitForFinished();
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("Pages:")))
+            return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+TEST(PageRanges, PrintAndExportTakeOnlyTheRangeThereIs) {
+    const LayoutResult layout = threePages(); // four pages
+    QTemporaryDir dir;
+    const std::tuple<int, int, int> ranges[] = {{1, 9999, 4}, {2, 3, 2}, {3, 3, 1}, {4, 9999, 1}};
+    for (const auto& [from, to, pages] : ranges) {
+        const QString exported = dir.filePath(QStringLiteral("export.pdf"));
+        QString error;
+        ASSERT_TRUE(ExportPdf(layout, exported, &error, from, to)) << error.toStdString();
+        EXPECT_EQ(pdfPages(exported), pages) << from << "-" << to;
+        // The printer path, with a PDF file standing in for the printer.
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+        printer.setOutputFileName(printed);
+        ASSERT_TRUE(PrintLayout(layout, printer, from, to, &error)) << error.toStdString();
+        EXPECT_EQ(pdfPages(printed), pages) << from << "-" << to;
+    }
 }
 
 } // namespace

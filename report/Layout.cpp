@@ -13,6 +13,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <limits>
@@ -466,11 +467,122 @@ private:
             }
         }
         for (const Measured& m : m_pending) {
+            if (m.height > fresh + 0.01) {
+                placeSliced(m);
+                continue;
+            }
             if (m.height > available() + 0.01 && m_y > m_pageStartY + 0.01)
                 newPage();
             place(m);
         }
         m_pending.clear();
+    }
+
+    struct TextLine {
+        double top, bottom; // band coordinates
+        QString text;       // plain text items only
+    };
+
+    // The lines of a wrapped plain text as drawing breaks them.
+    static std::vector<TextLine> wrappedLines(const PageItem& item) {
+        std::vector<TextLine> lines;
+        const ItemStyle& s = *item.style;
+        QString text = item.text;
+        text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        QTextLayout layout(text, s.font);
+        QTextOption option;
+        option.setWrapMode((s.flags & Qt::TextWordWrap) ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                                        : QTextOption::ManualWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        double y = 0;
+        const double width = std::max(1.0, item.rect.width() - 2 * s.padding);
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, y));
+            const double top = item.rect.top() + s.padding + y;
+            lines.push_back(
+                {top, top + line.height(), item.text.mid(line.textStart(), line.textLength()).trimmed()});
+            y += line.height();
+        }
+        layout.endLayout();
+        return lines;
+    }
+
+    // The spans of the band's text lines (band coordinates), which a cut
+    // between pages must not pass through.
+    static std::vector<std::pair<double, double>> textLines(const Measured& m) {
+        std::vector<std::pair<double, double>> lines;
+        for (const PageItem& item : m.items) {
+            if (item.kind == ObjectKind::Text && !item.text.isEmpty()) {
+                for (const TextLine& l : wrappedLines(item))
+                    lines.emplace_back(l.top, l.bottom);
+            } else if (item.kind == ObjectKind::RichText && item.document) {
+                QAbstractTextDocumentLayout* layout = item.document->documentLayout();
+                for (QTextBlock block = item.document->begin(); block.isValid(); block = block.next()) {
+                    const QRectF box = layout->blockBoundingRect(block);
+                    const QTextLayout* text = block.layout();
+                    for (int i = 0; text && i < text->lineCount(); ++i) {
+                        const QTextLine line = text->lineAt(i);
+                        const double y = item.rect.top() + box.top() + line.y();
+                        lines.emplace_back(y, y + line.height());
+                    }
+                }
+            }
+        }
+        return lines;
+    }
+
+    // A band taller than a page: as much as fits on each page, cut above the
+    // first text line that would not fit whole.
+    void placeSliced(const Measured& m) {
+        if (m_y > m_pageStartY + 0.01)
+            newPage();
+        const std::vector<std::pair<double, double>> lines = textLines(m);
+        double offset = 0;
+        while (offset < m.height - 0.01) {
+            const double room = available();
+            double cut = std::min(m.height, offset + room);
+            if (cut < m.height) {
+                for (const auto& [top, bottom] : lines)
+                    if (top < cut && bottom > cut && top > offset + 0.01)
+                        cut = std::min(cut, top);
+            }
+            if (cut <= offset + 0.01)
+                cut = std::min(m.height, offset + room); // a line taller than a page: cut through it
+            const QRectF clip(0, m_y, mm(m_def.page.width), cut - offset);
+            Page& page = m_result.pages.back();
+            for (const PageItem& item : m.items) {
+                if (item.rect.bottom() < offset || item.rect.top() >= cut)
+                    continue;
+                PageItem placed = item;
+                if (item.kind == ObjectKind::Text && !item.text.isEmpty() &&
+                    (item.rect.top() < offset || item.rect.bottom() > cut)) {
+                    // Only the lines of this page go into it, so the PDF's text holds each line once.
+                    QStringList shown;
+                    double first = -1, last = 0;
+                    for (const TextLine& l : wrappedLines(item))
+                        if (l.top >= offset - 0.01 && l.bottom <= cut + 0.01) {
+                            if (first < 0)
+                                first = l.top;
+                            last = l.bottom;
+                            shown << l.text;
+                        }
+                    if (shown.isEmpty())
+                        continue;
+                    placed.text = shown.join(QLatin1Char('\n'));
+                    placed.rect = QRectF(item.rect.left(), first - item.style->padding, item.rect.width(),
+                                         last - first + 2 * item.style->padding);
+                }
+                placed.rect.translate(m_left, m_y - offset);
+                placed.clip = clip;
+                page.items.push_back(std::move(placed));
+            }
+            m_y += cut - offset;
+            offset = cut;
+            if (offset < m.height - 0.01)
+                newPage();
+        }
     }
 
     // ----- the flow -----

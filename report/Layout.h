@@ -1,10 +1,10 @@
 #pragma once
 
 // The layout engine: runs a report definition over a data set and produces
-// the pages as lists of placed items.  Bands are never split; a band that
-// does not fit on the rest of a page starts the next one, together with the
-// bands that are kept with it.  Page numbers are filled in when a page is
-// drawn, once the page count is known.  Work is linear in the number of rows.
+// the pages as lists of placed items.  A band that does not fit on the rest
+// of a page starts the next one, together with the bands that are kept with
+// it; only a band taller than a whole page is cut, between lines of text.  Page numbers are filled in when a
+// page is drawn, once the page count is known.  Work is linear in the number of rows.
 //
 // Coordinates of the pages are in units of 1/1200 inch: fonts are measured
 // at that resolution, so a page looks the same on every device it is drawn on.
@@ -47,6 +47,9 @@ struct PageItem {
     std::shared_ptr<const ItemStyle> style;
     std::shared_ptr<QTextDocument> document; // rich text
     std::shared_ptr<const QImage> image;     // picture
+    // A band taller than a page is laid out in slices: each page shows the
+    // part of the item inside its clip (units, page coordinates).
+    QRectF clip;
 };
 
 struct Page {

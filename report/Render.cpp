@@ -39,6 +39,11 @@ void RenderPage(QPainter& p, const LayoutResult& layout, int pageNumber) {
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     for (const PageItem& item : page.items) {
         const ItemStyle& s = *item.style;
+        const bool clipped = !item.clip.isNull();
+        if (clipped) {
+            p.save();
+            p.setClipRect(item.clip, Qt::IntersectClip);
+        }
         switch (item.kind) {
         case ObjectKind::Text: {
             if (s.fill.isValid())
@@ -60,6 +65,10 @@ void RenderPage(QPainter& p, const LayoutResult& layout, int pageNumber) {
             p.translate(item.rect.topLeft());
             QAbstractTextDocumentLayout::PaintContext context;
             context.clip = QRectF(0, 0, item.rect.width(), item.rect.height());
+            // Lines outside this page's slice are not drawn at all.
+            // A line that only touches the slice's edge belongs to the neighbouring page.
+            if (clipped)
+                context.clip &= item.clip.translated(-item.rect.topLeft()).adjusted(0, 1, 0, -1);
             context.palette.setColor(QPalette::Text, s.color);
             p.setClipRect(context.clip);
             item.document->documentLayout()->draw(&p, context);
@@ -94,6 +103,8 @@ void RenderPage(QPainter& p, const LayoutResult& layout, int pageNumber) {
             p.setBrush(Qt::NoBrush);
             break;
         }
+        if (clipped)
+            p.restore();
     }
 }
 

@@ -7,6 +7,9 @@
 #include "report/Render.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -238,6 +241,75 @@ TEST(ReportLayout, PageBreakBeforeAndUnknownNamesAreWarnings) {
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0].text, QStringLiteral("Firma "));
     EXPECT_EQ(all[1].page, 2);
+}
+
+QStringList pdfPagesText(const QString& pdf) {
+    QProcess p;
+    p.start(
+        QStandardPaths::findExecutable(QStringLiteral("pdftotext")),
+        {QStringLiteral("-raw"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    p.waitForFinished();
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QChar(0x0C), Qt::SkipEmptyParts);
+    while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+TEST(ReportLayout, ABandTallerThanAPageContinuesOnTheNextBetweenLines) {
+    DataSet ds = sampleData();
+    QStringList lines, paragraphs;
+    for (int i = 1; i <= 60; ++i) {
+        lines << QStringLiteral("Řádek textu %1").arg(i);
+        paragraphs << QStringLiteral("Odstavec %1 s textem").arg(i);
+    }
+    ds.tables[0].addField(QStringLiteral("Dlouhy"), FieldType::Memo);
+    ds.tables[0].addField(QStringLiteral("Rtf"), FieldType::Memo);
+    ds.tables[0].set(0, QStringLiteral("Dlouhy"), lines.join(QLatin1Char('\n')));
+    ds.tables[0].set(0, QStringLiteral("Rtf"),
+                     QStringLiteral("{\\rtf1\\ansi ") + paragraphs.join(QStringLiteral("\\par ")) +
+                         QStringLiteral("}"));
+    const LayoutResult r = LayoutReport(
+        load(definitionXml(QStringLiteral("<band type=\"pageFooter\" height=\"5\"><text x=\"0\" y=\"0\" "
+                                          "w=\"80\" h=\"5\">Strana [#page]</text></band>"
+                                          "<band type=\"reportTitle\" height=\"10\"><text x=\"0\" y=\"0\" "
+                                          "w=\"80\" h=\"5\">Začátek</text></band>"
+                                          "<band type=\"summary\" height=\"5\"><text x=\"0\" y=\"0\" "
+                                          "w=\"80\" h=\"5\" stretch=\"true\">[H.Dlouhy]</text></band>"
+                                          "<band type=\"summary\" height=\"5\"><richtext x=\"0\" y=\"0\" "
+                                          "w=\"80\" h=\"5\" stretch=\"true\" field=\"H.Rtf\"/></band>"
+                                          "<band type=\"summary\" height=\"5\"><text x=\"0\" y=\"0\" "
+                                          "w=\"80\" h=\"5\">Konec</text></band>"))),
+        ds);
+    ASSERT_GT(r.pages.size(), 4u);
+    // Nothing is drawn below the footer's top.
+    for (const Page& page : r.pages)
+        for (const PageItem& item : page.items)
+            if (!item.clip.isNull()) {
+                EXPECT_LE(item.clip.bottom() / kUnitsPerMm, 85.01);
+            }
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(ExportPdf(r, dir.filePath(QStringLiteral("dlouhy.pdf")), &error)) << error.toStdString();
+    const QStringList pages = pdfPagesText(dir.filePath(QStringLiteral("dlouhy.pdf")));
+    ASSERT_EQ(pages.size(), static_cast<qsizetype>(r.pages.size()));
+    const QString all = pages.join(QLatin1Char('\n'));
+    // Every line once, in order, none cut in two.
+    for (const QStringList& expected : {lines, paragraphs}) {
+        qsizetype from = 0;
+        for (const QString& line : expected) {
+            EXPECT_EQ(all.count(QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(line) +
+                                                       QLatin1Char('$'),
+                                                   QRegularExpression::MultilineOption)),
+                      1)
+                << line.toStdString();
+            const qsizetype at = all.indexOf(line, from);
+            EXPECT_GE(at, from) << line.toStdString();
+            from = std::max(from, at);
+        }
+    }
+    for (qsizetype p = 0; p < pages.size(); ++p)
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("Strana %1").arg(p + 1)));
+    EXPECT_TRUE(pages.last().contains(QStringLiteral("Konec")));
 }
 
 TEST(ReportDefinitionFile, RoundTripAndDamage) {

@@ -336,6 +336,14 @@ private:
             switch (o.source->kind) {
             case ObjectKind::Text: {
                 item.text = o.text.evaluate(m_ctx);
+                // A left-aligned single line too long for its cell ends in "…" instead of running
+                // into the next column; numbers (aligned right) are never shortened.
+                if (!o.source->wordWrap && o.source->align == HAlign::Left && !item.text.isEmpty() &&
+                    !HasPageMarkers(item.text)) {
+                    const double width = o.rect.width() - 2 * pad;
+                    if (o.metrics.horizontalAdvance(item.text) > width)
+                        item.text = o.metrics.elidedText(item.text, Qt::ElideRight, width);
+                }
                 if (o.source->stretch && !item.text.isEmpty()) {
                     const QRectF box(0, 0, std::max(1.0, o.rect.width() - 2 * pad), 1e9);
                     const double needed =

@@ -261,8 +261,10 @@ def offer_list():
             ("Bez DPH", 136, 21, "[CelkemBDPH:n2]", "right"), ("S DPH", 157, 23, "[CelkemSDPH:n2]", "right")]
     head = [obj("rect", 0, 0, W, 7, fill=HEAD_FILL, lineWidth=0)]
     head += [text(x, 0, w, 7, t, size=7, bold=True, align=a, valign="bottom", padding=0.8) for t, x, w, _, a in cols]
-    row = [text(x, 0, w, 5, c, size=8, align=a, wrap="false", padding=0.8) for _, x, w, c, a in cols]
-    row.append(obj("line", 0, 5, W, 0, lineWidth=0.1, color=RULE))
+    # Names and descriptions wrap rather than lose their end; numbers stay on one line.
+    row = [text(x, 0, w, 5, c, size=8, align=a, wrap="true" if a == "left" else "false", stretch=a == "left",
+                padding=0.8) for _, x, w, c, a in cols]
+    row.insert(0, obj("line", 0, 0, W, 0, lineWidth=0.1, color=RULE))
     bands = [
         band("reportTitle", 18, [
             text(0, 0, 120, 9, "Seznam nabídek", size=16, bold=True),
@@ -289,8 +291,8 @@ def address_list():
             ("IČO", 120, 18, "[ICO]"), ("Telefon", 138, 42, "[Telefon]")]
     head = [obj("rect", 0, 0, W, 7, fill=HEAD_FILL, lineWidth=0)]
     head += [text(x, 0, w, 7, t, size=7, bold=True, valign="bottom", padding=0.8) for t, x, w, _ in cols]
-    row = [text(x, 0, w, 5, c, size=8, wrap="false", padding=0.8) for _, x, w, c in cols]
-    row.append(obj("line", 0, 5, W, 0, lineWidth=0.1, color=RULE))
+    row = [text(x, 0, w, 5, c, size=8, stretch=True, padding=0.8) for _, x, w, c in cols]
+    row.insert(0, obj("line", 0, 0, W, 0, lineWidth=0.1, color=RULE))
     bands = [
         band("reportTitle", 14, [text(0, 0, W, 9, "Seznam adres", size=16, bold=True)], name="Nadpis"),
         band("columnHeader", 7, head, name="Zahlavi"),

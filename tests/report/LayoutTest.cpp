@@ -312,6 +312,24 @@ TEST(ReportLayout, ABandTallerThanAPageContinuesOnTheNextBetweenLines) {
     EXPECT_TRUE(pages.last().contains(QStringLiteral("Konec")));
 }
 
+TEST(ReportLayout, SingleLinesTooLongEndInAnEllipsisButNumbersStayWhole) {
+    DataSet ds = sampleData();
+    ds.tables[0].set(0, QStringLiteral("Nazev"),
+                     QStringLiteral("Velmi dlouhý název odběratele, který se nevejde"));
+    ds.tables[0].set(0, QStringLiteral("Celkem"), 123456789.5);
+    const LayoutResult r = LayoutReport(
+        load(definitionXml(QStringLiteral("<band type=\"reportTitle\" height=\"5\"><text x=\"0\" y=\"0\" "
+                                          "w=\"20\" h=\"5\" wrap=\"false\">[H.Nazev]</text>"
+                                          "<text x=\"20\" y=\"0\" w=\"10\" h=\"5\" wrap=\"false\" "
+                                          "align=\"right\">[H.Celkem:n2]</text></band>"))),
+        ds);
+    const auto all = texts(r);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_TRUE(all[0].text.startsWith(QStringLiteral("Velmi"))) << all[0].text.toStdString();
+    EXPECT_TRUE(all[0].text.endsWith(QChar(0x2026))) << all[0].text.toStdString();
+    EXPECT_EQ(all[1].text, QStringLiteral("123 456 789,50"));
+}
+
 TEST(ReportDefinitionFile, RoundTripAndDamage) {
     QFile f(QStringLiteral(ORVELAN_REPORT_DEFINITIONS "/_NABKSP.FRX"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

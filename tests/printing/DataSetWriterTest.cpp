@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -298,6 +299,48 @@ TEST(DataSetWriter, SaveWritesTheFileOrReportsWhy) {
         << b.lastError().toStdString();
     EXPECT_GT(b.lastError().size(),
               (QStringLiteral("Při ukládání souboru ") + bad + QStringLiteral(" došlo k chybě. ")).size());
+}
+
+TEST(DataSetReader, ReadsFilesOfTheSameLayoutWrittenElsewhere) {
+    // Indented, in the Central European code page, booleans as words, a date with its zone, a
+    // field left out of a row and a field the schema does not declare.
+    const QString xml = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\r\n"
+        "<ReportDataset>\n"
+        "  <xs:schema id=\"ReportDataset\" xmlns=\"\" xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+        "xmlns:msdata=\"urn:schemas-microsoft-com:xml-msdata\">\n"
+        "    <xs:element name=\"ReportDataset\" msdata:IsDataSet=\"true\">\n"
+        "      <xs:complexType><xs:choice minOccurs=\"0\" maxOccurs=\"unbounded\">\n"
+        "        <xs:element name=\"mtSeznamAdres\"><xs:complexType><xs:sequence>\n"
+        "          <xs:element name=\"Nazev\" msdata:Caption=\"Název firmy\" type=\"xs:string\" "
+        "minOccurs=\"0\" />\n"
+        "          <xs:element name=\"Aktivni\" type=\"xs:boolean\" minOccurs=\"0\" />\n"
+        "          <xs:element name=\"Znacka\" type=\"xs:dateTime\" minOccurs=\"0\" />\n"
+        "          <xs:element name=\"ID\" type=\"xs:int\" minOccurs=\"0\" />\n"
+        "        </xs:sequence></xs:complexType></xs:element>\n"
+        "      </xs:choice></xs:complexType>\n"
+        "    </xs:element>\n"
+        "  </xs:schema>\n"
+        "  <mtSeznamAdres>\n    <Nazev>Žluťoučký kůň s.r.o.</Nazev>\n    <Aktivni>true</Aktivni>\n"
+        "    <Znacka>2024-05-01T08:30:00+02:00</Znacka>\n    <ID>7</ID>\n    <Navic>x</Navic>\n  "
+        "</mtSeznamAdres>\n"
+        "  <mtSeznamAdres>\n    <ID>8</ID>\n  </mtSeznamAdres>\n"
+        "</ReportDataset>\n");
+    QStringEncoder encoder("windows-1250");
+    ASSERT_TRUE(encoder.isValid());
+    const QByteArray bytes = encoder.encode(xml);
+    const auto r = ReadDataSet(bytes);
+    ASSERT_TRUE(r.dataSet) << r.error.toStdString();
+    const MemTable* t = r.dataSet->table(QStringLiteral("mtseznamadres"));
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->rowCount(), 2);
+    EXPECT_EQ(t->value(0, QStringLiteral("Nazev")).toString(), QStringLiteral("Žluťoučký kůň s.r.o."));
+    EXPECT_EQ(t->fields()[0].caption, QStringLiteral("Název firmy"));
+    EXPECT_TRUE(t->value(0, QStringLiteral("Aktivni")).toBool());
+    EXPECT_EQ(t->value(0, QStringLiteral("Znacka")).toDateTime(), QDateTime(QDate(2024, 5, 1), QTime(8, 30)));
+    EXPECT_EQ(t->value(0, QStringLiteral("Navic")).toString(), QStringLiteral("x"));
+    EXPECT_TRUE(t->value(1, QStringLiteral("Nazev")).isNull());
+    EXPECT_EQ(t->value(1, QStringLiteral("ID")).toLongLong(), 8);
 }
 
 TEST(DataSetReader, DamagedFilesGiveAReason) {

@@ -159,12 +159,16 @@ DataSetReadResult ReadDataSet(const QByteArray& bytes) {
         // One row of a table.
         MemTable& table = tableFor(xml.name().toString());
         const int row = table.appendRow();
+        int expected = 0; // fields come in schema order: try the next one before searching
         while (xml.readNextStartElement()) {
-            const QString field = xml.name().toString();
-            int index = table.fieldIndex(field);
-            if (index < 0) {
-                index = table.addField(field, FieldType::Memo, 0);
-            }
+            const QStringView field = xml.name();
+            int index = expected < table.fieldCount() &&
+                                table.fields()[static_cast<std::size_t>(expected)].name == field
+                            ? expected
+                            : table.fieldIndex(field.toString());
+            if (index < 0)
+                index = table.addField(field.toString(), FieldType::Memo, 0);
+            expected = index + 1;
             const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
             if (xml.hasError())
                 break;

@@ -12,7 +12,7 @@ packages=(
   libfreexl-dev libshp-dev mdbtools-dev libsodium-dev libgsf-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
-  zip unzip
+  zip unzip poppler-utils
   qt6-translations-l10n
   ca-certificates
 )

@@ -519,10 +519,10 @@ bool EditOffer(Session& session, OfferEditMode mode, OfferViews& views) {
     const QString filter = list.isFiltered() ? list.filterText() : QString();
     auto restoreList = [&](qint64 currentId) {
         try {
+            // The filter narrows the rows already read: the saved offer comes in with the re-read.
             if (!filter.isEmpty())
                 list.setFilter(filter);
-            else
-                list.requery();
+            list.requery();
             if (currentId > 0)
                 list.locate(currentId);
         } catch (const db::DbError& e) {

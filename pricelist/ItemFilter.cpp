@@ -138,7 +138,7 @@ bool ApplyItemFilter(Session& session, ItemFilterDialog& dialog, ItemFilterView&
         items.clearFilter();
         return true;
     }
-    // Setting the new text replaces the old one and reads the rows once; a refused text leaves the
+    // Setting the new text replaces the old one over the rows already read; a refused text leaves the
     // rows unfiltered.
     const QString refused = items.setFilter(ItemFilterText(dialog.entries));
     if (!refused.isEmpty())

@@ -1,10 +1,12 @@
 // The price list's item filter on 100 000 items: a part of the description and two identifiers, set on
-// the items query of the sheet (the filter text built from the dialog's entries, validated into a
-// condition with bound values, the rows read again), beside bare sqlite3 evaluating the equivalent
-// WHERE clause as a careful engineer would write it (built-in LIKE for the description, instr() for the
-// separator-enclosed codes, rows into one reserved arena, bench/raw/RawRows.h). Both must find the same
-// rows; the best of several runs of each is printed with the ratio filter / raw.  Each run sets the
-// filter anew, so the rows are read again every time.
+// the items query of the sheet (the filter text built from the dialog's entries, compiled once) and the
+// list read again with it in force (requery: every row of the sheet read, the filter applied to them),
+// beside bare sqlite3 evaluating the equivalent WHERE clause as a careful engineer would write it
+// (built-in LIKE for the description, instr() for the separator-enclosed codes, only the rows found
+// stored into one reserved arena, bench/raw/RawRows.h); and the filter set on the rows already read
+// beside a careful scan of the same rows held in memory (the description folded in every alphabet, the
+// codes searched in the ASCII identifier string).  All must find the same rows; the best of several
+// runs of each is printed with the ratio filter / raw.
 // Usage: bench_identifier_filter [items] [runs]
 #include "bench/raw/RawRows.h"
 #include "core/Messages.h"
@@ -22,6 +24,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 using namespace orv;
 
@@ -40,8 +44,49 @@ const char* const kWords[] = {"Kabel CYKY", "Jistič",  "Zásuvka", "Vypínač",
 
 // Each measured step is a function of its own, so that a profiler can count its instructions alone
 // (valgrind --tool=callgrind --toggle-collect=filterOnce --toggle-collect=rawOnce).
-[[gnu::noinline]] QString filterOnce(db::Query& items, const QString& text) {
+[[gnu::noinline]] void filterOnce(db::Query& items) {
+    items.requery();
+}
+
+[[gnu::noinline]] QString setOnce(db::Query& items, const QString& text) {
+    items.clearFilter();
     return items.setFilter(text);
+}
+
+// UTF-8 to case-folded code points into a buffer the caller reuses (the texts are well formed).
+void fold(const unsigned char* s, std::size_t n, std::u32string& out) {
+    out.clear();
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char c = s[i];
+        const int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : 3;
+        char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+        for (int k = 1; k <= extra && i + static_cast<std::size_t>(k) < n; ++k)
+            cp = (cp << 6) | (s[i + static_cast<std::size_t>(k)] & 0x3F);
+        i += static_cast<std::size_t>(extra) + 1;
+        out.push_back(cp < 0x80 ? (cp >= U'A' && cp <= U'Z' ? cp + 32 : cp) : QChar::toCaseFolded(cp));
+    }
+}
+
+// The kept rows of the loaded ones: "kabel" anywhere in the description, case folded, and one of
+// the codes in the identifier string.
+[[gnu::noinline]] int rawScan(const rawbench::Rows& rows) {
+    const int popis = rows.indexOf("Popis"), identif = rows.indexOf("Identif");
+    const std::u32string kabel = U"kabel";
+    std::u32string name;
+    int kept = 0;
+    for (int r = 0; r < rows.rowCount; ++r) {
+        const rawbench::Cell& p = rows.at(r, popis);
+        const rawbench::Cell& i = rows.at(r, identif);
+        if (p.type != SQLITE_TEXT || i.type != SQLITE_TEXT)
+            continue;
+        fold(reinterpret_cast<const unsigned char*>(rows.text(r, popis)), p.length, name);
+        if (name.find(kabel) == std::u32string::npos)
+            continue;
+        const std::string_view codes(rows.text(r, identif), i.length);
+        if (codes.find("_CU_") != std::string_view::npos || codes.find("_MORAVEL_") != std::string_view::npos)
+            ++kept;
+    }
+    return kept;
 }
 
 [[gnu::noinline]] int rawOnce(sqlite3* raw, const char* sql) {
@@ -83,18 +128,19 @@ int main(int argc, char** argv) {
 
     db::Query items(c, QStringLiteral("SELECT * FROM Zasoby WHERE Sklad = 1"));
     items.open();
+    const QString refused = items.setFilter(text);
+    if (!refused.isEmpty()) {
+        std::fprintf(stderr, "filter refused: %s\n", qPrintable(refused));
+        return 1;
+    }
 
     double best = 1e9;
     int filtered = 0;
     for (int r = 0; r < runs; ++r) {
         QElapsedTimer t;
         t.start();
-        const QString refused = filterOnce(items, text);
+        filterOnce(items);
         best = std::min(best, seconds(t));
-        if (!refused.isEmpty()) {
-            std::fprintf(stderr, "filter refused: %s\n", qPrintable(refused));
-            return 1;
-        }
         filtered = items.rowCount();
     }
 
@@ -110,13 +156,29 @@ int main(int argc, char** argv) {
         rawRows = rawOnce(raw, rawSql);
         bestRaw = std::min(bestRaw, seconds(t));
     }
+
+    double bestSet = 1e9, bestScan = 1e9;
+    int setRows = 0, scanRows = 0;
+    const rawbench::Rows loaded = rawbench::read(raw, "SELECT * FROM Zasoby WHERE Sklad = 1");
+    for (int r = 0; r < runs; ++r) {
+        QElapsedTimer t;
+        t.start();
+        setOnce(items, text);
+        bestSet = std::min(bestSet, seconds(t));
+        setRows = items.rowCount();
+        t.start();
+        scanRows = rawScan(loaded);
+        bestScan = std::min(bestScan, seconds(t));
+    }
     sqlite3_close(raw);
 
+    const bool agree = filtered == rawRows && setRows == rawRows && scanRows == rawRows;
     std::printf("items: %d, filter: %s\n", n, qPrintable(text));
-    std::printf("rows found: filter %d, raw %d%s\n", filtered, rawRows,
-                filtered == rawRows ? "" : "  MISMATCH");
-    std::printf("item filter (setFilter, rows read): %8.2f ms\n", best * 1e3);
-    std::printf("raw sqlite3 WHERE:                   %8.2f ms\n", bestRaw * 1e3);
-    std::printf("ratio filter / raw:                  %8.2f\n", best / bestRaw);
-    return filtered == rawRows ? 0 : 1;
+    std::printf("rows found: requery %d, raw WHERE %d, filter set %d, raw scan %d%s\n", filtered, rawRows,
+                setRows, scanRows, agree ? "" : "  MISMATCH");
+    std::printf("requery with the filter (rows read):  %8.2f ms, raw sqlite3 WHERE %8.2f ms, ratio %.2f\n",
+                best * 1e3, bestRaw * 1e3, best / bestRaw);
+    std::printf("filter set on the rows read:          %8.2f ms, raw scan in memory %8.2f ms, ratio %.2f\n",
+                bestSet * 1e3, bestScan * 1e3, bestSet / bestScan);
+    return agree ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include "core/db/CzechCollation.h"
 #include "core/db/JetSql.h"
+#include "core/db/Like.h"
 #include "core/db/OleDate.h"
 
 #include <QDate>
@@ -22,225 +23,27 @@ namespace {
 constexpr int kBusyTimeoutMs = 15000;
 constexpr int kCacheLimit = 200;
 
-// LIKE as the program's statements and filters write it: "*" any run of
-// characters, "?" one character, "#" one digit, "[abc]", "[a-z]" and "[!abc]"
-// character lists; every other character stands for itself ("_" and "%"
-// too, so identifier strings like "_A_B_" match literally).  Letter case is
-// ignored for every alphabet, Czech included.
-bool classMatches(const QString& p, qsizetype& pi, QChar c) {
-    // p[pi] == '[' on entry; on return pi is past the closing bracket.
-    qsizetype i = pi + 1;
-    bool negate = false;
-    if (i < p.size() && p[i] == QLatin1Char('!')) {
-        negate = true;
-        ++i;
-    }
-    bool hit = false;
-    bool firstChar = true;
-    while (i < p.size() && (p[i] != QLatin1Char(']') || firstChar)) {
-        QChar lo = p[i];
-        QChar hi = lo;
-        if (i + 2 < p.size() && p[i + 1] == QLatin1Char('-') && p[i + 2] != QLatin1Char(']')) {
-            hi = p[i + 2];
-            i += 2;
-        }
-        if (c >= lo && c <= hi)
-            hit = true;
-        ++i;
-        firstChar = false;
-    }
-    pi = i < p.size() ? i + 1 : i;
-    return hit != negate;
+std::string_view valueText(sqlite3_value* v) {
+    // The engine's own text of a number ("12", "2.5", "149.0"): what LIKE compares a number column by.
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return {text, static_cast<std::size_t>(sqlite3_value_bytes(v))};
 }
 
-bool matchOne(const QString& p, qsizetype& pi, QChar c) {
-    const QChar pc = p[pi];
-    if (pc == QLatin1Char('?')) {
-        ++pi;
-        return true;
-    }
-    if (pc == QLatin1Char('#')) {
-        ++pi;
-        return c.isDigit();
-    }
-    if (pc == QLatin1Char('['))
-        return classMatches(p, pi, c);
-    ++pi;
-    return pc == c;
-}
-
-} // namespace
-
-bool jetLike(const QString& patternIn, const QString& textIn) {
-    const QString p = patternIn.toCaseFolded();
-    const QString t = textIn.toCaseFolded();
-    qsizetype pi = 0, ti = 0;
-    qsizetype starP = -1, starT = -1;
-    while (ti < t.size()) {
-        if (pi < p.size() && p[pi] == QLatin1Char('*')) {
-            starP = ++pi;
-            starT = ti;
-            continue;
-        }
-        if (pi < p.size()) {
-            qsizetype next = pi;
-            if (matchOne(p, next, t[ti])) {
-                pi = next;
-                ++ti;
-                continue;
-            }
-        }
-        if (starP < 0)
-            return false;
-        pi = starP;
-        ti = ++starT;
-    }
-    while (pi < p.size() && p[pi] == QLatin1Char('*'))
-        ++pi;
-    return pi == p.size();
-}
-
-namespace {
-
-QString columnText(sqlite3_value* v) {
-    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(v));
-    return QString::fromUtf8(bytes, sqlite3_value_bytes(v));
-}
-
-// UTF-8 bytes to case-folded code points, appended to out; a broken sequence reads as U+FFFD, as
-// QString::fromUtf8 reads it.
-void appendFolded(const unsigned char* s, std::size_t n, std::u32string& out) {
-    std::size_t i = 0;
-    while (i < n) {
-        const unsigned char c = s[i];
-        if (c < 0x80) {
-            out.push_back(c >= 'A' && c <= 'Z' ? char32_t(c + 32) : char32_t(c));
-            ++i;
-            continue;
-        }
-        const int extra = (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
-        bool valid = extra > 0 && i + static_cast<std::size_t>(extra) < n;
-        char32_t cp = valid ? char32_t(c & (0x3F >> extra)) : 0;
-        for (int k = 1; valid && k <= extra; ++k) {
-            const unsigned char b = s[i + static_cast<std::size_t>(k)];
-            valid = (b & 0xC0) == 0x80;
-            cp = (cp << 6) | (b & 0x3F);
-        }
-        if (!valid) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(QChar::toCaseFolded(cp));
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-}
-
-// A pattern compiled once per statement: the common shapes the program writes (a text between
-// leading and trailing "*", none of "?", "#", "[" inside) are matched on folded code points without
-// building a string per row; every other pattern goes through jetLike.
-struct CompiledLike {
-    bool simple = false;
-    bool anyStart = false; // leading "*"
-    bool anyEnd = false;   // trailing "*"
-    std::u32string literal;
-    std::string asciiLiteral; // the literal folded, when it is all ASCII
-    bool ascii = false;
-    QString pattern; // for jetLike
-};
-
-CompiledLike* compileLike(const unsigned char* p, std::size_t n) {
-    auto* c = new CompiledLike;
-    c->pattern = QString::fromUtf8(reinterpret_cast<const char*>(p), static_cast<qsizetype>(n));
-    std::size_t b = 0, e = n;
-    while (b < e && p[b] == '*') {
-        c->anyStart = true;
-        ++b;
-    }
-    while (e > b && p[e - 1] == '*') {
-        c->anyEnd = true;
-        --e;
-    }
-    c->simple = true;
-    for (std::size_t i = b; i < e; ++i) {
-        if (p[i] == '*' || p[i] == '?' || p[i] == '#' || p[i] == '[') {
-            c->simple = false;
-            break;
-        }
-    }
-    if (c->simple) {
-        appendFolded(p + b, e - b, c->literal);
-        c->ascii = std::all_of(c->literal.begin(), c->literal.end(), [](char32_t ch) { return ch < 0x80; });
-        if (c->ascii)
-            c->asciiLiteral.assign(c->literal.begin(), c->literal.end());
-    }
-    return c;
-}
-
-// An ASCII literal against an ASCII text folds byte by byte, nothing decoded.
-bool matchAscii(const CompiledLike& c, const unsigned char* t, std::size_t n) {
-    const std::string& lit = c.asciiLiteral;
-    const auto fold = [](unsigned char ch) { return ch >= 'A' && ch <= 'Z' ? char(ch + 32) : char(ch); };
-    const auto equalAt = [&](std::size_t at) {
-        for (std::size_t k = 0; k < lit.size(); ++k) {
-            if (fold(t[at + k]) != lit[k])
-                return false;
-        }
-        return true;
-    };
-    if (lit.size() > n)
-        return false;
-    if (c.anyStart && c.anyEnd) {
-        for (std::size_t at = 0; at + lit.size() <= n; ++at) {
-            if (equalAt(at))
-                return true;
-        }
-        return false;
-    }
-    if (c.anyStart)
-        return equalAt(n - lit.size());
-    if (c.anyEnd)
-        return equalAt(0);
-    return n == lit.size() && equalAt(0);
-}
-
-bool matchCompiled(const CompiledLike& c, const unsigned char* t, std::size_t n) {
-    if (c.ascii && std::all_of(t, t + n, [](unsigned char ch) { return ch < 0x80; }))
-        return matchAscii(c, t, n);
-    thread_local std::u32string text;
-    text.clear();
-    appendFolded(t, n, text);
-    const std::u32string_view v(text);
-    const std::u32string_view lit(c.literal);
-    if (c.anyStart && c.anyEnd)
-        return v.find(lit) != std::u32string_view::npos;
-    if (c.anyStart)
-        return v.size() >= lit.size() && v.substr(v.size() - lit.size()) == lit;
-    if (c.anyEnd)
-        return v.substr(0, lit.size()) == lit;
-    return v == lit;
-}
-
-bool likeCompiled(const CompiledLike& c, sqlite3_value* text) {
-    if (!c.simple)
-        return jetLike(c.pattern, columnText(text));
-    return matchCompiled(c, sqlite3_value_text(text), static_cast<std::size_t>(sqlite3_value_bytes(text)));
-}
-
+// The pattern is compiled on the first row and kept by the engine for the next rows while it stays
+// the same value.
 void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
         return;
     }
-    if (const auto* cached = static_cast<const CompiledLike*>(sqlite3_get_auxdata(ctx, 0))) {
-        sqlite3_result_int(ctx, likeCompiled(*cached, argv[1]) ? 1 : 0);
+    if (const auto* cached = static_cast<const LikePattern*>(sqlite3_get_auxdata(ctx, 0))) {
+        sqlite3_result_int(ctx, cached->matches(valueText(argv[1])) ? 1 : 0);
         return;
     }
-    CompiledLike* compiled =
-        compileLike(sqlite3_value_text(argv[0]), static_cast<std::size_t>(sqlite3_value_bytes(argv[0])));
-    sqlite3_result_int(ctx, likeCompiled(*compiled, argv[1]) ? 1 : 0);
+    auto* compiled = new LikePattern(valueText(argv[0]));
+    sqlite3_result_int(ctx, compiled->matches(valueText(argv[1])) ? 1 : 0);
     // Handed over last: SQLite keeps it for the next rows of a constant pattern and may free it at once.
-    sqlite3_set_auxdata(ctx, 0, compiled, [](void* p) { delete static_cast<CompiledLike*>(p); });
+    sqlite3_set_auxdata(ctx, 0, compiled, [](void* p) { delete static_cast<LikePattern*>(p); });
 }
 
 // UCASE of the dialect: letters of every alphabet in upper case, so codes

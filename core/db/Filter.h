@@ -5,9 +5,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace orv::db {
+
+struct ResultSet;
 
 // A record-set filter turned into a SQL condition whose values are all bound
 // parameters.  The filter texts are those the lists build from dialog entries:
@@ -32,5 +36,34 @@ std::optional<FilterCondition> translateFilter(const QString& text, const QStrin
 
 // A text value as a LIKE pattern that matches exactly that text.
 QString escapeLikePattern(const QString& text);
+
+// The same filter compiled once into a predicate over rows already in memory.
+// It keeps exactly the rows the condition of translateFilter keeps when the
+// engine runs it over the statement the rows came from: LIKE through the
+// engine's own matcher, numbers and texts compared with the engine's rules
+// for the column's declared type, NULL never equal to anything.  Texts
+// compare by their bytes (no column of ours declares a collation).
+class RowFilter {
+public:
+    RowFilter();
+    ~RowFilter();
+    RowFilter(const RowFilter&);
+    RowFilter& operator=(const RowFilter&);
+    RowFilter(RowFilter&&) noexcept;
+    RowFilter& operator=(RowFilter&&) noexcept;
+
+    // Compiled for rows with the columns and declared types of `shape` (its
+    // rows are not read).  Refused with the same texts as translateFilter.
+    static std::optional<RowFilter> compile(const QString& text, const ResultSet& shape, QString* error);
+
+    // An empty filter keeps every row.
+    bool isEmpty() const;
+    bool matches(const ResultSet& rows, int row) const;
+
+    struct Node;
+
+private:
+    std::vector<Node> m_nodes; // m_nodes[0] is the root
+};
 
 } // namespace orv::db

@@ -12,15 +12,10 @@ namespace orv::db {
 //   in CREATE/ALTER TABLE: AUTOINCREMENT CONSTRAINT x PRIMARY KEY,
 //   STRING(n), TEXT(n) WITH COMPRESSION, MEMO, BIT, LONG, DOUBLE...
 // LIKE patterns keep their Jet wildcards ("*", "?", "#", "[...]"): every
-// connection installs a LIKE that understands them.  UCASE(x) upper-cases
+// connection installs a LIKE that understands them (core/db/Like.h).  UCASE(x) upper-cases
 // letters of every alphabet (installed on every connection): codes compare
 // without regard to case as UCASE(column) = UCASE(:param).  Values never pass
 // through here; they are bound parameters.
 QString translateJetSql(const QString& sql);
-
-// The LIKE of the program's dialect: "*" any run, "?" one character, "#" one
-// digit, "[abc]", "[a-z]", "[!abc]" lists; everything else literal; letter
-// case ignored in every alphabet.  Installed as LIKE on every connection.
-bool jetLike(const QString& pattern, const QString& text);
 
 } // namespace orv::db

@@ -1,6 +1,7 @@
 #include "core/db/Connection.h"
 #include "core/db/CzechCollation.h"
 #include "core/db/JetSql.h"
+#include "core/db/Like.h"
 #include "core/db/OleDate.h"
 #include "core/db/Query.h"
 #include "core/db/Statements.h"

@@ -316,31 +316,6 @@ bool EditorModel::resizeSelection(double dw, double dh) {
         kMergeResize);
 }
 
-bool EditorModel::setGeometry(int bandIndex, int objectIndex, const QRectF& rect) {
-    if (!object(bandIndex, objectIndex))
-        return false;
-    return change(QStringLiteral("Přesun"), [&](State& s) {
-        Band& b = s.definition.bands[bandIndex];
-        ReportObject& o = b.objects[objectIndex];
-        const double minimum = minimumSize(o);
-        const double width = s.definition.contentWidth();
-        double x = std::clamp(snap(rect.x()), 0.0, std::max(0.0, width - minimum));
-        double y = std::clamp(snap(rect.y()), 0.0, std::max(0.0, b.height - minimum));
-        double w = std::clamp(snap(rect.x() + rect.width()) - x, minimum, width - x);
-        double h = std::clamp(snap(rect.y() + rect.height()) - y, minimum, b.height - y);
-        if (o.kind == ObjectKind::Line) { // a line keeps its direction; only its start moves
-            w = o.w;
-            h = o.h;
-        }
-        o.x = clean(x);
-        o.y = clean(y);
-        o.w = clean(w);
-        o.h = clean(h);
-        s.selection = {bandIndex, {objectIndex}};
-        return true;
-    });
-}
-
 bool EditorModel::setObjectProperty(ObjectProperty property, const QVariant& value) {
     if (m_sel.objects.empty())
         return false;
@@ -612,7 +587,9 @@ bool EditorModel::paste(const QByteArray& clipboard) {
         for (ReportObject& n : incoming) {
             n.x =
                 clean(std::min(n.x + shift, std::max(0.0, s.definition.contentWidth() - extent(n).width())));
-            n.y = clean(n.y + shift);
+            // Down too, unless that would make the band grow.
+            if (extent(n).bottom() + shift <= b.height)
+                n.y = clean(n.y + shift);
             b.height = std::max(b.height, clean(extent(n).bottom()));
             if (!n.name.isEmpty()) {
                 bool taken = false;

@@ -119,8 +119,6 @@ public:
     bool moveSelection(double dx, double dy);
     // Grows or shrinks the selected objects (or the selected band's height).
     bool resizeSelection(double dw, double dh);
-    // Places one object, as the mouse drew it.
-    bool setGeometry(int band, int object, const QRectF& rect);
     bool setObjectProperty(ObjectProperty property, const QVariant& value);
     bool setBandProperty(BandProperty property, const QVariant& value);
     // A new object in the band at the given place (snapped), selected.

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
@@ -102,6 +103,14 @@ EditorWindow::EditorWindow(EditorModel& model, printing::DataSet data, MessagePo
     bar->addWidget(m_bandTypes);
     bar->addAction(action("acPridatPas", QStringLiteral("+ Pás"), {}, [this] { addBand(); }));
     bar->addSeparator();
+    bar->addWidget(new QLabel(QStringLiteral(" Zvětšení: "), bar));
+    m_zoom = new QComboBox(bar);
+    m_zoom->setObjectName(QStringLiteral("cbxZvetseni"));
+    m_zoom->addItem(QStringLiteral("Šířka okna"), 0);
+    for (int percent : {50, 75, 100, 150, 200})
+        m_zoom->addItem(QStringLiteral("%1 %").arg(percent), percent);
+    connect(m_zoom, &QComboBox::activated, this, [this] { applyZoom(); });
+    bar->addWidget(m_zoom);
     bar->addWidget(new QLabel(QStringLiteral(" Mřížka: "), bar));
     m_grid = new QComboBox(bar);
     m_grid->setObjectName(QStringLiteral("cbxMrizka"));
@@ -132,14 +141,13 @@ EditorWindow::EditorWindow(EditorModel& model, printing::DataSet data, MessagePo
     for (QAction* a : {m_copy, m_paste, m_delete})
         m_view->addAction(a);
 
-    // Properties above the preview on the right.
-    auto* side = new QSplitter(Qt::Vertical, split);
-    auto* propertyScroll = new QScrollArea(side);
+    // Properties, then the preview, on the right.
+    auto* propertyScroll = new QScrollArea(split);
     propertyScroll->setWidgetResizable(true);
     m_properties = new PropertyPanel(m_model, m_port, propertyScroll);
     propertyScroll->setWidget(m_properties);
 
-    auto* preview = new QWidget(side);
+    auto* preview = new QWidget(split);
     preview->setObjectName(QStringLiteral("panNahled"));
     auto* previewColumn = new QVBoxLayout(preview);
     previewColumn->setContentsMargins(4, 4, 4, 4);
@@ -169,12 +177,12 @@ EditorWindow::EditorWindow(EditorModel& model, printing::DataSet data, MessagePo
     previewColumn->addWidget(previewScroll, 1);
 
     split->addWidget(m_scroll);
-    split->addWidget(side);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
-    side->setStretchFactor(0, 3);
-    side->setStretchFactor(1, 2);
-    split->setSizes({800, 560});
+    split->addWidget(propertyScroll);
+    split->addWidget(preview);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
+    split->setStretchFactor(2, 0);
+    split->setSizes({620, 400, 340});
     setCentralWidget(split);
 
     m_previewTimer.setSingleShot(true);
@@ -206,6 +214,25 @@ QAction* EditorWindow::action(const char* name, const QString& text, const QKeyS
     connect(a, &QAction::triggered, this, [slot = std::move(slot)] { slot(); });
     addAction(a);
     return a;
+}
+
+void EditorWindow::applyZoom() {
+    const int percent = m_zoom->currentData().toInt();
+    if (percent > 0) {
+        m_view->setZoom(percent / 100.0);
+        return;
+    }
+    // The page's whole width in the view, never larger than life.
+    const double page = m_model.definition().page.width * m_view->pixelsPerMm();
+    const double room = m_scroll->width() - m_scroll->verticalScrollBar()->sizeHint().width() - 40;
+    m_view->setZoom(std::min(1.0, room / page));
+}
+
+void EditorWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (m_zoom && m_zoom->currentData().toInt() == 0)
+        QTimer::singleShot(0, this, [this] { applyZoom(); });
+    m_previewTimer.start(); // the preview's width follows the pane
 }
 
 void EditorWindow::updateActions() {

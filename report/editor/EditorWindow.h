@@ -44,6 +44,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QAction* action(const char* name, const QString& text, const QKeySequence& key,
@@ -55,6 +56,7 @@ private:
     void updateActions();
     void updateTitle();
     void showPreviewPage();
+    void applyZoom();
 
     EditorModel& m_model;
     printing::DataSet m_data;
@@ -67,6 +69,7 @@ private:
     QLabel* m_previewInfo = nullptr;
     QComboBox* m_bandTypes = nullptr;
     QComboBox* m_grid = nullptr;
+    QComboBox* m_zoom = nullptr;
     QAction *m_save = nullptr, *m_undo = nullptr, *m_redo = nullptr, *m_copy = nullptr, *m_paste = nullptr,
             *m_delete = nullptr;
     std::vector<QAction*> m_addObject;

@@ -67,8 +67,11 @@ PropertyPanel::PropertyPanel(EditorModel& model, MessagePort& port, QWidget* par
 
     // --- object ---
     auto* objectPage = new QWidget(m_pages);
-    auto* form = new QFormLayout(objectPage);
-    form->setContentsMargins(0, 0, 0, 0);
+    auto* objectColumn = new QVBoxLayout(objectPage);
+    objectColumn->setContentsMargins(0, 0, 0, 0);
+    auto* form = new QFormLayout;
+    objectColumn->addLayout(form);
+    objectColumn->addStretch(); // rows keep together at the top
     m_kind = new QLabel(objectPage);
     m_kind->setObjectName(QStringLiteral("lblDruh"));
     QFont bold = m_kind->font();
@@ -100,6 +103,7 @@ PropertyPanel::PropertyPanel(EditorModel& model, MessagePort& port, QWidget* par
     placeGrid->addWidget(m_w, 1, 1);
     placeGrid->addWidget(new QLabel(QStringLiteral("Výška"), place), 1, 2);
     placeGrid->addWidget(m_h, 1, 3);
+    place->setToolTip(QStringLiteral("Poloha a rozměry v milimetrech od levého horního rohu pásu"));
     form->addRow(QStringLiteral("Poloha (mm):"), place);
 
     m_textLabel = new QLabel(QStringLiteral("Text:"), objectPage);
@@ -121,14 +125,17 @@ PropertyPanel::PropertyPanel(EditorModel& model, MessagePort& port, QWidget* par
     m_table->setObjectName(QStringLiteral("cbxTabulka"));
     m_field = new QComboBox(picker);
     m_field->setObjectName(QStringLiteral("cbxPole"));
-    m_field->setMinimumContentsLength(12);
+    for (QComboBox* c : {m_table, m_field}) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(6);
+    }
     m_insert = new QPushButton(QStringLiteral("Vložit pole"), picker);
     m_insert->setObjectName(QStringLiteral("btnVlozitPole"));
     m_insert->setToolTip(QStringLiteral("Vloží vybrané pole do textu nebo do podmínky, kde je kurzor."));
     pickerRow->addWidget(m_table, 1);
     pickerRow->addWidget(m_field, 1);
     pickerRow->addWidget(m_insert);
-    form->addRow(QStringLiteral("Pole dat:"), picker);
+    form->addRow(QStringLiteral("Pole:"), picker);
     connect(m_table, &QComboBox::currentIndexChanged, this, [this](int index) {
         m_field->clear();
         const auto& tables = m_model.dataFields();
@@ -141,16 +148,20 @@ PropertyPanel::PropertyPanel(EditorModel& model, MessagePort& port, QWidget* par
 
     m_format = new QComboBox(objectPage);
     m_format->setObjectName(QStringLiteral("cbxFormat"));
+    m_format->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_format->setMinimumContentsLength(10);
     for (const FormatChoice& f : FormatChoices())
         m_format->addItem(f.caption, f.code);
     connect(m_format, &QComboBox::activated, this, [this](int index) {
         if (!m_filling)
             m_model.setObjectProperty(ObjectProperty::Format, m_format->itemData(index).toString());
     });
-    form->addRow(QStringLiteral("Formát čísla/data:"), m_format);
+    form->addRow(QStringLiteral("Formát:"), m_format);
 
     m_font = new QComboBox(objectPage);
     m_font->setObjectName(QStringLiteral("cbxPismo"));
+    m_font->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_font->setMinimumContentsLength(10);
     m_font->addItem(QStringLiteral("(písmo sestavy)"), QString());
     for (const QString& family : QFontDatabase::families())
         m_font->addItem(family, family);
@@ -175,7 +186,7 @@ PropertyPanel::PropertyPanel(EditorModel& model, MessagePort& port, QWidget* par
     styleRow->addWidget(m_italic);
     styleRow->addWidget(m_underline);
     styleRow->addStretch();
-    form->addRow(QStringLiteral("Velikost (b):"), style);
+    form->addRow(QStringLiteral("Velikost:"), style);
 
     auto* alignment = new QWidget(objectPage);
     auto* alignRow = new QHBoxLayout(alignment);
@@ -226,7 +237,8 @@ PropertyPanel::PropertyPanel(EditorModel& model, MessagePort& port, QWidget* par
         if (!m_filling)
             m_model.setObjectProperty(ObjectProperty::Visible, m_visible->text());
     });
-    form->addRow(QStringLiteral("Tisknout jen když:"), m_visible);
+    m_visible->setToolTip(QStringLiteral("Objekt se tiskne, jen když podmínka platí; prázdná = vždy."));
+    form->addRow(QStringLiteral("Jen když:"), m_visible);
 
     auto* flow = new QWidget(objectPage);
     auto* flowRow = new QHBoxLayout(flow);
@@ -234,16 +246,22 @@ PropertyPanel::PropertyPanel(EditorModel& model, MessagePort& port, QWidget* par
     m_stretch =
         objectCheck("chckRoztahovat", QStringLiteral("roztahovat podle obsahu"), ObjectProperty::Stretch);
     m_wrap = objectCheck("chckZalamovat", QStringLiteral("zalamovat řádky"), ObjectProperty::WordWrap);
+    m_fromFile = objectCheck("chckZeSouboru", QStringLiteral("pole obsahuje cestu k souboru"),
+                             ObjectProperty::PictureFromFile);
     flowRow->addWidget(m_stretch);
     flowRow->addWidget(m_wrap);
+    flowRow->addWidget(m_fromFile);
     flowRow->addStretch();
     form->addRow(QString(), flow);
     m_pages->addWidget(objectPage);
 
     // --- band ---
     auto* bandPage = new QWidget(m_pages);
-    auto* bandForm = new QFormLayout(bandPage);
-    bandForm->setContentsMargins(0, 0, 0, 0);
+    auto* bandColumn = new QVBoxLayout(bandPage);
+    bandColumn->setContentsMargins(0, 0, 0, 0);
+    auto* bandForm = new QFormLayout;
+    bandColumn->addLayout(bandForm);
+    bandColumn->addStretch();
     m_bandType = new QLabel(bandPage);
     m_bandType->setObjectName(QStringLiteral("lblTypPasu"));
     m_bandType->setFont(bold);
@@ -277,7 +295,8 @@ PropertyPanel::PropertyPanel(EditorModel& model, MessagePort& port, QWidget* par
         if (!m_filling)
             m_model.setBandProperty(BandProperty::Visible, m_bandVisible->text());
     });
-    bandForm->addRow(QStringLiteral("Tisknout jen když:"), m_bandVisible);
+    m_bandVisible->setToolTip(QStringLiteral("Pás se tiskne, jen když podmínka platí; prázdná = vždy."));
+    bandForm->addRow(QStringLiteral("Jen když:"), m_bandVisible);
     m_bandGroup = new QLineEdit(bandPage);
     m_bandGroup->setObjectName(QStringLiteral("edtSkupina"));
     connect(m_bandGroup, &QLineEdit::editingFinished, this, [this] {
@@ -311,6 +330,7 @@ QLineEdit* PropertyPanel::numberField(const char* name, std::function<void(doubl
     auto* edit = new QLineEdit(this);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setAlignment(Qt::AlignRight);
+    edit->setMaximumWidth(70);
     connect(edit, &QLineEdit::editingFinished, this, [this, edit, apply = std::move(apply), minimum] {
         if (m_filling)
             return;
@@ -455,6 +475,9 @@ void PropertyPanel::fillFields() {
     m_stretch->setChecked(o->stretch);
     m_stretch->setEnabled(text || o->kind == ObjectKind::RichText);
     m_wrap->setChecked(o->wordWrap);
+    m_fromFile->setChecked(o->pictureFromFile);
+    m_fromFile->setVisible(o->kind == ObjectKind::Picture);
+    m_wrap->setVisible(o->kind != ObjectKind::Picture);
 }
 
 } // namespace orv::report

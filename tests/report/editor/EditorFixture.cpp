@@ -2,6 +2,7 @@
 
 #include "core/db/Query.h"
 #include "printing/PrintTables.h"
+#include "printing/SystemInfo.h"
 #include "tests/report/Fixture.h"
 
 #include <QFile>
@@ -29,6 +30,19 @@ EditorData::EditorData() : m_fixture(std::make_unique<ReportFixture>()) {
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(offer);
     f.close();
+    // For a look at the editor by hand: ORVELAN_KEEP_EDITOR_DATA=folder gets the
+    // offer's data, a copy of the standard offer and a system file that edits it.
+    if (const QString keep = qEnvironmentVariable("ORVELAN_KEEP_EDITOR_DATA"); !keep.isEmpty()) {
+        const QString definition = keep + QStringLiteral("/_NABKSP.FRX");
+        QFile::remove(definition);
+        QFile::copy(definitionFile(QStringLiteral("_NABKSP")), definition);
+        QFile::remove(keep + QStringLiteral("/report"));
+        QFile::copy(m_offerFile, keep + QStringLiteral("/report"));
+        printing::SystemInfo info;
+        info.operationType = QStringLiteral("EDIT");
+        info.reportFileName = definition;
+        printing::SystemDataSet(info).SaveToFile(keep + QStringLiteral("/system"));
+    }
 
     db::Query offers(m_fixture->session().agenda, QStringLiteral("SELECT * FROM Nabidky ORDER BY ID"));
     offers.open();

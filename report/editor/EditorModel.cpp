@@ -160,6 +160,7 @@ void EditorModel::setDefinition(ReportDefinition definition, const QString& path
     m_def = std::move(definition);
     m_path = path;
     m_open = true;
+    rememberFileState();
     m_sel = {};
     m_undo.clear();
     m_undo.setClean();
@@ -639,7 +640,31 @@ bool EditorModel::save(QString* error) {
     if (!WriteAtomically(SaveDefinition(m_def), m_path, error))
         return false;
     m_undo.setClean();
+    rememberFileState();
     return true;
+}
+
+namespace {
+
+QByteArray fileState(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return QByteArray::number(static_cast<qint64>(st.st_size)) + ':' +
+           QByteArray::number(static_cast<qint64>(st.st_mtim.tv_sec)) + '.' +
+           QByteArray::number(static_cast<qint64>(st.st_mtim.tv_nsec)) + ':' +
+           QByteArray::number(static_cast<quint64>(st.st_ino));
+}
+
+} // namespace
+
+void EditorModel::rememberFileState() {
+    m_fileState = fileState(m_path);
+}
+
+bool EditorModel::changedOnDisk() const {
+    // A save replaces the file by a new one, so its inode tells a rewrite apart too.
+    return m_open && fileState(m_path) != m_fileState;
 }
 
 bool EditorModel::WriteAtomically(const QByteArray& bytes, const QString& path, QString* error) {

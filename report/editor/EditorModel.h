@@ -147,6 +147,9 @@ public:
     // "<name>.bak" beside it; the backup goes once the rename succeeded.
     // False with the Czech reason in *error; the old file is then untouched.
     bool save(QString* error);
+    // The file was changed by someone else since it was opened or saved here
+    // (another workstation on the shared folder): saving would drop their work.
+    bool changedOnDisk() const;
     static bool WriteAtomically(const QByteArray& bytes, const QString& path, QString* error);
 
     // For the undo commands: the whole state they swap.
@@ -165,12 +168,14 @@ private:
     // step; `mergeId` joins repeated steps (arrow keys, typing) into one.
     template <class F> bool change(const QString& text, F&& change, int mergeId = -1);
     QString uniqueName(const QString& prefix) const;
+    void rememberFileState();
     double contentWidth() const { return m_def.contentWidth(); }
 
     ReportDefinition m_def;
     QString m_path;
     bool m_open = false;
     bool m_builderMode = false;
+    QByteArray m_fileState; // size, modification time and inode of the file as last read or written
     EditorSelection m_sel;
     double m_grid = 1.0;
     bool m_snap = true;

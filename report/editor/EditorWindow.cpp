@@ -324,6 +324,11 @@ bool EditorWindow::save() {
         m_port.warning(error);
         return false;
     }
+    if (m_model.changedOnDisk() &&
+        !m_port.question(QStringLiteral("Soubor %1 byl od otevření změněn jiným programem nebo uživatelem. "
+                                        "Chcete ho přesto přepsat svými úpravami ?")
+                             .arg(m_model.path())))
+        return false;
     QString error;
     if (!m_model.save(&error)) {
         m_port.error(error);

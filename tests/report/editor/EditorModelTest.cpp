@@ -412,6 +412,27 @@ TEST_F(EditorModelTest, BuiltInDefinitionsAreSavedOnlyInBuilderMode) {
               QStringList{QStringLiteral("_NABKSP.FRX")});
 }
 
+TEST_F(EditorModelTest, AChangeByAnotherStationIsNoticedBeforeSaving) {
+    const QString path = userCopy();
+    EditorModel m;
+    QString error;
+    ASSERT_TRUE(m.open(path, &error));
+    EXPECT_FALSE(m.changedOnDisk());
+    m.selectObject(0, 1);
+    m.moveSelection(-5, 0);
+    ASSERT_TRUE(m.save(&error)) << error.toStdString();
+    EXPECT_FALSE(m.changedOnDisk()); // its own save is no stranger's change
+
+    // Another editor saves the same file in between.
+    EditorModel other;
+    ASSERT_TRUE(other.open(path, &error));
+    other.selectObject(0, 2);
+    other.moveSelection(-3, 0);
+    ASSERT_TRUE(other.save(&error)) << error.toStdString();
+    EXPECT_TRUE(m.changedOnDisk());
+    EXPECT_FALSE(other.changedOnDisk());
+}
+
 TEST_F(EditorModelTest, AnUnreadableDefinitionIsReportedAndNeverOverwritten) {
     const QString broken = m_dir.path() + QStringLiteral("/POKUS.FRX");
     const QByteArray bytes =

@@ -294,6 +294,28 @@ TEST_F(EditorWindowTest, ToolbarAddsObjectsAndBandsAndSaves) {
     EXPECT_TRUE(again.definition() == m_model.definition());
     EXPECT_EQ(again.band(added)->objects.front().text, QStringLiteral("Děkujeme za Vaši poptávku."));
 
+    // Saved meanwhile from another editor: the user is asked first, and No keeps the other's file.
+    EditorModel other;
+    ASSERT_TRUE(other.open(m_path, &error));
+    other.selectObject(0, 1);
+    other.moveSelection(-4, 0);
+    ASSERT_TRUE(other.save(&error));
+    m_model.selectObject(0, 2);
+    m_model.moveSelection(-2, 0);
+    m_port.answer(false);
+    key(m_view, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(m_port.texts(test::ScriptedPort::Kind::Question).size(), 1);
+    EXPECT_TRUE(m_port.texts(test::ScriptedPort::Kind::Question).front().contains(QStringLiteral("změněn")));
+    EditorModel onDisk;
+    ASSERT_TRUE(onDisk.open(m_path, &error));
+    EXPECT_TRUE(onDisk.definition() == other.definition());
+    m_port.clear();
+    m_port.answer(true);
+    key(m_view, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(onDisk.open(m_path, &error));
+    EXPECT_TRUE(onDisk.definition() == m_model.definition());
+    m_port.clear();
+
     // Closing without changes asks nothing.
     EXPECT_TRUE(m_window->close());
     EXPECT_TRUE(m_port.shown().isEmpty());

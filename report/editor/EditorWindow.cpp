@@ -350,7 +350,6 @@ void EditorWindow::closeEvent(QCloseEvent* event) {
 void EditorWindow::refreshPreview() {
     m_previewTimer.stop();
     m_preview = LayoutReport(m_model.definition(), m_data);
-    ++m_refreshes;
     const int pages = static_cast<int>(m_preview.pages.size());
     m_previewPage->blockSignals(true);
     m_previewPage->setMaximum(std::max(1, pages));

@@ -37,7 +37,6 @@ public:
     PropertyPanel* properties() const { return m_properties; }
     // The preview's pages as last laid out; refreshPreview() lays them out now.
     const LayoutResult& previewLayout() const { return m_preview; }
-    int previewRefreshes() const { return m_refreshes; }
     void refreshPreview();
 
     bool save();
@@ -74,7 +73,6 @@ private:
             *m_delete = nullptr;
     std::vector<QAction*> m_addObject;
     LayoutResult m_preview;
-    int m_refreshes = 0;
     QTimer m_previewTimer;
 };
 

@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
     const orv::printing::SystemInfo& info = *system.info;
     if (info.operationType == QStringLiteral("EDIT")) {
         if (g_headless)
-            return report(QStringLiteral("Editor sestavy potřebuje grafické prostředí (není nastaven DISPLAY)."),
-                          true);
+            return report(
+                QStringLiteral("Editor sestavy potřebuje grafické prostředí (není nastaven DISPLAY)."), true);
         return RunEditor(info, line->reportFile);
     }
 

@@ -7,6 +7,7 @@
 #include "report/Layout.h"
 #include "report/Render.h"
 #include "report/editor/EditorModel.h"
+#include "report/editor/EditorProgram.h"
 
 #include <QDir>
 #include <QFile>
@@ -492,6 +493,35 @@ TEST_F(EditorModelTest, AFailedSaveLeavesTheOldFileAndSaysSo) {
     ASSERT_TRUE(again.open(path, &error));
     EXPECT_EQ(again.object(0, 1)->text, QStringLiteral("Cenová nabídka"));
     EXPECT_EQ(QFileInfo(path).permissions() & QFile::WriteOwner, QFile::Permissions());
+}
+
+} // namespace
+
+namespace {
+
+TEST(BuilderMode, ReadFromTheProgramFoldersConfiguration) {
+    struct Case {
+        const char* ini; // nullptr: no Vaspo.ini at all
+        bool builder;
+    };
+    const Case cases[] = {
+        {nullptr, false},
+        {"[PATH]\nDataPath=/data/\n", false},
+        {"[CONFIG]\nBuilderMode=1\n", true},
+        {"[config]\nbuildermode=1\n", true},
+        {"[CONFIG]\nBuilderMode=0\n", false},
+        {"[PATH]\nBuilderMode=1\n", false}, // another section's key
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini ? c.ini : "no file");
+        QTemporaryDir folder;
+        if (c.ini) {
+            QFile f(folder.filePath(QStringLiteral("Vaspo.ini")));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.ini);
+        }
+        EXPECT_EQ(report::ReadBuilderMode(folder.path()), c.builder);
+    }
 }
 
 } // namespace

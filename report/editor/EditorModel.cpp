@@ -553,6 +553,19 @@ bool EditorModel::deleteSelection() {
                   });
 }
 
+bool EditorModel::moveBand(int direction) {
+    if (!m_sel.isBand() || (direction != -1 && direction != 1))
+        return false;
+    const int to = m_sel.band + direction;
+    if (!band(to))
+        return false;
+    return change(QStringLiteral("Přesun pásu"), [&](State& s) {
+        std::swap(s.definition.bands[m_sel.band], s.definition.bands[to]);
+        s.selection = {to, {}};
+        return true;
+    });
+}
+
 QByteArray EditorModel::copySelection() const {
     if (m_sel.objects.empty())
         return {};

@@ -127,6 +127,8 @@ public:
     // False with the reason in *error.
     bool addBand(BandType type, int after, const QString& table, QString* error);
     bool deleteSelection();
+    // Moves the selected band one place earlier (-1) or later (+1) in the flow.
+    bool moveBand(int direction);
 
     // The selected objects in the clipboard's form (a definition with one band).
     QByteArray copySelection() const;

@@ -102,6 +102,12 @@ EditorWindow::EditorWindow(EditorModel& model, printing::DataSet data, MessagePo
     m_bandTypes->setCurrentIndex(m_bandTypes->findData(static_cast<int>(BandType::Summary)));
     bar->addWidget(m_bandTypes);
     bar->addAction(action("acPridatPas", QStringLiteral("+ Pás"), {}, [this] { addBand(); }));
+    m_bandUp = action("acPasNahoru", QStringLiteral("Pás ▲"), {}, [this] { m_model.moveBand(-1); });
+    m_bandUp->setToolTip(QStringLiteral("Posunout vybraný pás před předchozí"));
+    m_bandDown = action("acPasDolu", QStringLiteral("Pás ▼"), {}, [this] { m_model.moveBand(1); });
+    m_bandDown->setToolTip(QStringLiteral("Posunout vybraný pás za následující"));
+    bar->addAction(m_bandUp);
+    bar->addAction(m_bandDown);
     bar->addSeparator();
     bar->addWidget(new QLabel(QStringLiteral(" Zvětšení: "), bar));
     m_zoom = new QComboBox(bar);
@@ -242,6 +248,9 @@ void EditorWindow::updateActions() {
     m_copy->setEnabled(!sel.objects.empty());
     m_delete->setEnabled(!sel.isEmpty());
     m_paste->setEnabled(!sel.isEmpty());
+    const int bands = static_cast<int>(m_model.definition().bands.size());
+    m_bandUp->setEnabled(sel.isBand() && sel.band > 0);
+    m_bandDown->setEnabled(sel.isBand() && sel.band + 1 < bands);
     for (QAction* a : m_addObject)
         a->setEnabled(!m_model.definition().bands.empty());
 }

@@ -70,7 +70,7 @@ private:
     QComboBox* m_grid = nullptr;
     QComboBox* m_zoom = nullptr;
     QAction *m_save = nullptr, *m_undo = nullptr, *m_redo = nullptr, *m_copy = nullptr, *m_paste = nullptr,
-            *m_delete = nullptr;
+            *m_delete = nullptr, *m_bandUp = nullptr, *m_bandDown = nullptr;
     std::vector<QAction*> m_addObject;
     LayoutResult m_preview;
     QTimer m_previewTimer;

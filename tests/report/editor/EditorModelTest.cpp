@@ -318,6 +318,19 @@ TEST_F(EditorModelTest, AddAndDeleteObjectsAndBandsWithUndo) {
     EXPECT_TRUE(error.contains(QStringLiteral("tabulku"))) << error.toStdString();
     EXPECT_EQ(static_cast<int>(m.definition().bands.size()), bands + 1);
 
+    // Bands change places; the first and the last go no further.
+    const int summaryCount = static_cast<int>(m.definition().bands.size());
+    m.selectBand(sentence);
+    EXPECT_TRUE(m.moveBand(-1));
+    EXPECT_EQ(m.selection().band, sentence - 1);
+    EXPECT_EQ(m.band(sentence)->name, QStringLiteral("Vypracoval"));
+    EXPECT_TRUE(m.moveBand(1));
+    EXPECT_EQ(m.band(sentence - 1)->name, QStringLiteral("Vypracoval"));
+    m.selectBand(0);
+    EXPECT_FALSE(m.moveBand(-1));
+    m.selectBand(summaryCount - 1);
+    EXPECT_FALSE(m.moveBand(1));
+
     // Drop the discount column: its heading and its value, then a whole band.
     const int header = bandNamed(m, "Zahlavi");
     const int item = bandNamed(m, "Polozka");

@@ -109,20 +109,20 @@ EditorWindow::EditorWindow(EditorModel& model, printing::DataSet data, MessagePo
     bar->addAction(m_bandUp);
     bar->addAction(m_bandDown);
     bar->addSeparator();
-    bar->addWidget(new QLabel(QStringLiteral(" Zvětšení: "), bar));
     m_zoom = new QComboBox(bar);
     m_zoom->setObjectName(QStringLiteral("cbxZvetseni"));
+    m_zoom->setToolTip(QStringLiteral("Zvětšení stránky"));
     m_zoom->addItem(QStringLiteral("Šířka okna"), 0);
     for (int percent : {50, 75, 100, 150, 200})
         m_zoom->addItem(QStringLiteral("%1 %").arg(percent), percent);
     connect(m_zoom, &QComboBox::activated, this, [this] { applyZoom(); });
     bar->addWidget(m_zoom);
-    bar->addWidget(new QLabel(QStringLiteral(" Mřížka: "), bar));
     m_grid = new QComboBox(bar);
     m_grid->setObjectName(QStringLiteral("cbxMrizka"));
-    m_grid->addItem(QStringLiteral("vypnuta"), 0.0);
+    m_grid->setToolTip(QStringLiteral("Mřížka, na kterou se objekty zarovnávají"));
+    m_grid->addItem(QStringLiteral("bez mřížky"), 0.0);
     for (double step : {0.5, 1.0, 2.5, 5.0})
-        m_grid->addItem(FormatQuantityMm(step), step);
+        m_grid->addItem(QStringLiteral("mřížka ") + FormatQuantityMm(step), step);
     m_grid->setCurrentIndex(m_grid->findData(m_model.gridStep()));
     connect(m_grid, &QComboBox::activated, this, [this](int index) {
         const double step = m_grid->itemData(index).toDouble();

@@ -321,7 +321,15 @@ PropertyPanel::PropertyPanel(EditorModel& model, MessagePort& port, QWidget* par
     m_pages->addWidget(bandPage);
 
     m_lastExpression = m_text;
-    connect(&m_model, &EditorModel::selectionChanged, this, [this] { refresh(); });
+    connect(&m_model, &EditorModel::selectionChanged, this, [this] {
+        // The picker starts at the table the selected band runs over.
+        if (const Band* b = m_model.band(m_model.selection().band); b && !b->table.isEmpty()) {
+            const int index = m_table->findText(b->table, Qt::MatchFixedString);
+            if (index >= 0)
+                m_table->setCurrentIndex(index);
+        }
+        refresh();
+    });
     connect(&m_model, &EditorModel::definitionChanged, this, [this] { refresh(); });
     refresh();
 }

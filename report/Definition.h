@@ -21,6 +21,7 @@ enum class VAlign { Top, Middle, Bottom };
 struct Borders {
     bool left = false, top = false, right = false, bottom = false;
     bool any() const { return left || top || right || bottom; }
+    bool operator==(const Borders&) const = default;
 };
 
 struct ReportObject {
@@ -46,6 +47,8 @@ struct ReportObject {
     QColor color = Qt::black;
     QColor fill; // invalid: none
     double padding = 0.5;
+
+    bool operator==(const ReportObject&) const = default;
 };
 
 enum class BandType {
@@ -73,11 +76,15 @@ struct Band {
     bool keepWithNext = false;
     bool pageBreakBefore = false;
     std::vector<ReportObject> objects;
+
+    bool operator==(const Band&) const = default;
 };
 
 struct PageSetup {
     double width = 210, height = 297; // A4
     double marginLeft = 15, marginTop = 12, marginRight = 15, marginBottom = 12;
+
+    bool operator==(const PageSetup&) const = default;
 };
 
 struct ReportDefinition {
@@ -89,6 +96,8 @@ struct ReportDefinition {
     std::vector<Band> bands; // in flow order
 
     double contentWidth() const { return page.width - page.marginLeft - page.marginRight; }
+    // Field by field, as the editor's round trip needs it.
+    bool operator==(const ReportDefinition&) const = default;
 };
 
 QString bandTypeName(BandType type);

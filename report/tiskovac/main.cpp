@@ -3,6 +3,7 @@
 
 #include "report/Render.h"
 #include "report/ReportJob.h"
+#include "report/editor/EditorProgram.h"
 #include "report/tiskovac/PreviewWindow.h"
 #include "report/tiskovac/Printing.h"
 
@@ -57,6 +58,12 @@ int main(int argc, char** argv) {
     if (!system.info)
         return report(system.error, true);
     const orv::printing::SystemInfo& info = *system.info;
+    if (info.operationType == QStringLiteral("EDIT")) {
+        if (g_headless)
+            return report(
+                QStringLiteral("Editor sestavy potřebuje grafické prostředí (není nastaven DISPLAY)."), true);
+        return RunEditor(info, line->reportFile);
+    }
 
     JobLoad load = LoadReportJob(info, line->reportFile);
     if (!load.job)

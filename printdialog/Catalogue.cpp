@@ -9,18 +9,21 @@ namespace orv::printdialog {
 namespace {
 
 ReportRow builtIn(const char* nazev, const char* soubor, const char* popis, int type = 1) {
-    return ReportRow{true, QString::fromUtf8(nazev), QString::fromUtf8(soubor), QString::fromUtf8(popis), type};
+    return ReportRow{true, QString::fromUtf8(nazev), QString::fromUtf8(soubor), QString::fromUtf8(popis),
+                     type};
 }
 
 std::vector<ReportRow> offers() {
     return {
-        builtIn("Nabídka standardní", "_NABKSP", "Nabídka s vyčíslením slevy a případnou poznámkou pod položkou"),
+        builtIn("Nabídka standardní", "_NABKSP",
+                "Nabídka s vyčíslením slevy a případnou poznámkou pod položkou"),
         builtIn("Nabídka standardní bez poznámek", "_NABKS",
                 "Nabídka s vyčíslením slevy a skrytou poznámkou pod položkou"),
         builtIn("Nabídka standardní s obrázky", "_NABKSPO",
                 "Nabídka s tiskem obrázků, které lze připojit k ceníkovým položkám"),
         builtIn("Nabídka bez tisku slev", "_NABKP", "Nabídka bez slevy a s případnou poznámkou pod položkou"),
-        builtIn("Nabídka bez tisku slev a poznámek", "_NABK", "Nabídka bez slevy a skrytou poznámkou pod položkou"),
+        builtIn("Nabídka bez tisku slev a poznámek", "_NABK",
+                "Nabídka bez slevy a skrytou poznámkou pod položkou"),
         builtIn("Nabídka bez cen položek", "_NABKPC",
                 "Nabídka bez cen položek (tiskne se pouze celková cena nabídky)"),
         builtIn("Nabídka bez cen položek a poznámek", "_NABKC",
@@ -33,10 +36,12 @@ std::vector<ReportRow> offers() {
 // The price lists with groups; `comment` adds the spreadsheet-only row.
 std::vector<ReportRow> grouped(bool comment) {
     const char* base = "Ceník rozdělený na skladové skupiny obsahuje Popis, Katalog, Cenu bez a s DPH.";
-    const char* d4 = "Dealerský ceník rozdělený na skladové skupiny obsahuje Popis a max. 4 ceny nadefinované "
-                     "před tiskem.";
-    const char* d6 = "Dealerský ceník rozdělený na skladové skupiny obsahuje Popis a max. 6 cen nadefinovaných "
-                     "před tiskem.";
+    const char* d4 =
+        "Dealerský ceník rozdělený na skladové skupiny obsahuje Popis a max. 4 ceny nadefinované "
+        "před tiskem.";
+    const char* d6 =
+        "Dealerský ceník rozdělený na skladové skupiny obsahuje Popis a max. 6 cen nadefinovaných "
+        "před tiskem.";
     const QByteArray note = " Pod položkou se tiskne Poznámka.";
     std::vector<ReportRow> rows{
         builtIn("Standardní ceník", "_CENSK", base),
@@ -46,16 +51,20 @@ std::vector<ReportRow> grouped(bool comment) {
         rows.push_back(builtIn("Standardní ceník s pozn. (komentář)", "_CENSKP2",
                                (QByteArray(base) + " Poznámka jako komentář buňky.").constData()));
     rows.push_back(builtIn("Dealerský 4 sloupce", "_CEND4SK", d4));
-    rows.push_back(builtIn("Dealerský 4 sloupce s poznámkou", "_CEND4SKP", (QByteArray(d4) + note).constData()));
+    rows.push_back(
+        builtIn("Dealerský 4 sloupce s poznámkou", "_CEND4SKP", (QByteArray(d4) + note).constData()));
     rows.push_back(builtIn("Dealerský 6 sloupců", "_CEND6SK", d6));
-    rows.push_back(builtIn("Dealerský 6 sloupců s poznámkou", "_CEND6SKP", (QByteArray(d6) + note).constData()));
+    rows.push_back(
+        builtIn("Dealerský 6 sloupců s poznámkou", "_CEND6SKP", (QByteArray(d6) + note).constData()));
     return rows;
 }
 
 std::vector<ReportRow> ungrouped(bool comment) {
     const char* base = "Ceník bez skladových skupin obsahuje Popis, Katalog, Cenu bez a s DPH.";
-    const char* d4 = "Dealerský ceník bez skladových skupin obsahuje Popis a max. 4 ceny nadefinované před tiskem.";
-    const char* d6 = "Dealerský ceník bez skladových skupin obsahuje Popis a max. 6 cen nadefinovaných před tiskem.";
+    const char* d4 =
+        "Dealerský ceník bez skladových skupin obsahuje Popis a max. 4 ceny nadefinované před tiskem.";
+    const char* d6 =
+        "Dealerský ceník bez skladových skupin obsahuje Popis a max. 6 cen nadefinovaných před tiskem.";
     const QByteArray note = " Pod položkou se tiskne Poznámka.";
     std::vector<ReportRow> rows{
         builtIn("Standardní ceník", "_CEN", base),
@@ -65,9 +74,11 @@ std::vector<ReportRow> ungrouped(bool comment) {
         rows.push_back(builtIn("Standardní ceník s pozn. (komentář)", "_CENP2",
                                (QByteArray(base) + " Poznámka jako komentář.").constData()));
     rows.push_back(builtIn("Dealerský 4 sloupce", "_CEND4", d4));
-    rows.push_back(builtIn("Dealerský 4 sloupce s poznámkou", "_CEND4P", (QByteArray(d4) + note).constData()));
+    rows.push_back(
+        builtIn("Dealerský 4 sloupce s poznámkou", "_CEND4P", (QByteArray(d4) + note).constData()));
     rows.push_back(builtIn("Dealerský 6 sloupců", "_CEND6", d6));
-    rows.push_back(builtIn("Dealerský 6 sloupců s poznámkou", "_CEND6P", (QByteArray(d6) + note).constData()));
+    rows.push_back(
+        builtIn("Dealerský 6 sloupců s poznámkou", "_CEND6P", (QByteArray(d6) + note).constData()));
     return rows;
 }
 

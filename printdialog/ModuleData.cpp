@@ -14,7 +14,8 @@ ReportDataBuilder OfferReportData(Session& session, const ProgramSettings& setti
         if (type == 2) {
             offers::OfferListState& state = offers::OfferList(session);
             const QSet<qint64> marked(state.marks.begin(), state.marks.end());
-            return printing::OfferListDataSet(printing::BuildOfferListTables(session, settings, state.list(), marked));
+            return printing::OfferListDataSet(
+                printing::BuildOfferListTables(session, settings, state.list(), marked));
         }
         return printing::OfferDataSet(printing::BuildOfferTables(session, settings, offerId));
     };

@@ -20,9 +20,10 @@ namespace {
 const QString kReinstall = QStringLiteral("\n\nProveďte reinstalaci programu.");
 
 QString builtInRefusal() {
-    return QStringLiteral("Tato sestava je součástí programu a nelze ji editovat přímo - můžete však vytvořit "
-                          "kopii sestavy (tlačítkem \"Vytvořit kopii tiskové sestavy\") a tu potom libovolně "
-                          "upravovat.");
+    return QStringLiteral(
+        "Tato sestava je součástí programu a nelze ji editovat přímo - můžete však vytvořit "
+        "kopii sestavy (tlačítkem \"Vytvořit kopii tiskové sestavy\") a tu potom libovolně "
+        "upravovat.");
 }
 
 // "TypSest=N" keeps the rows of one report type; nothing else is asked for.
@@ -63,8 +64,8 @@ PrintDialog::PrintDialog(Session& session, int module, const QString& filter, Re
     if (store && keys.defaultReport)
         remembered = store->text(*keys.defaultReport);
 
-    const db::ResultSet rs = session.global.select(
-        QStringLiteral("SELECT * FROM Sestavy WHERE IDModulu=") + QString::number(module));
+    const db::ResultSet rs = session.global.select(QStringLiteral("SELECT * FROM Sestavy WHERE IDModulu=") +
+                                                   QString::number(module));
     const int nazev = rs.indexOf(QStringLiteral("Nazev")), soubor = rs.indexOf(QStringLiteral("Soubor")),
               popis = rs.indexOf(QStringLiteral("Popis")), typ = rs.indexOf(QStringLiteral("TypSest"));
     for (int r = 0; r < rs.rowCount; ++r) {
@@ -162,7 +163,8 @@ int PrintDialog::PrepareReportFiles(const QString& operation, const QString& exp
     printing::SystemInfo info;
     info.operationType = operation;
     info.reportFileName = ReportFilePath(m_env.printFolder, row->soubor, m_module);
-    info.printerName = m_printer >= 0 && m_printer < m_env.printers.size() ? m_env.printers[m_printer] : QString();
+    info.printerName =
+        m_printer >= 0 && m_printer < m_env.printers.size() ? m_env.printers[m_printer] : QString();
     info.pageRangeFrom = pageFrom;
     info.pageRangeTo = pageTo;
     info.pageCopies = copies;
@@ -216,7 +218,8 @@ bool PrintDialog::StartReportProgram() {
     if (m_views.dialog)
         m_views.dialog->setReportProgramActive(false);
     if (!started)
-        m_session.port->error(QStringLiteral("Při spouštění souboru %1 došlo k chybě.").arg(m_env.reportProgram));
+        m_session.port->error(
+            QStringLiteral("Při spouštění souboru %1 došlo k chybě.").arg(m_env.reportProgram));
     return started;
 }
 
@@ -278,15 +281,17 @@ void PrintDialog::setDefaultReport() {
     if (!row)
         return;
     m_chosenReport = row->soubor;
-    m_session.port->information(QStringLiteral("Sestava \"%1\" byla nastavena jako výchozí.").arg(row->nazev));
+    m_session.port->information(
+        QStringLiteral("Sestava \"%1\" byla nastavena jako výchozí.").arg(row->nazev));
 }
 
 void PrintDialog::setDefaultPrinter() {
     if (m_printer < 0 || m_printer >= m_env.printers.size())
         return;
     m_chosenPrinter = m_printer;
-    m_session.port->information(QStringLiteral("Tiskárna %1 byla nastavena jako výchozí pro tuto tiskovou funkci.")
-                                    .arg(m_env.printers[m_printer]));
+    m_session.port->information(
+        QStringLiteral("Tiskárna %1 byla nastavena jako výchozí pro tuto tiskovou funkci.")
+            .arg(m_env.printers[m_printer]));
 }
 
 bool PrintDialog::checkProperties(const ReportProperties& p) {
@@ -297,8 +302,9 @@ bool PrintDialog::checkProperties(const ReportProperties& p) {
         return false;
     }
     if (file.startsWith(QLatin1Char('_'))) {
-        port.information(QStringLiteral("Název souboru uživatelské sestavy nesmí začínat znakem \"_\". Opravte "
-                                        "název souboru."));
+        port.information(
+            QStringLiteral("Název souboru uživatelské sestavy nesmí začínat znakem \"_\". Opravte "
+                           "název souboru."));
         return false;
     }
     if (p.nazev.trimmed().isEmpty()) {
@@ -349,7 +355,8 @@ int PrintDialog::EditReportProperties(bool copy, bool add) {
         const QString target = ReportFilePath(m_env.printFolder, file, m_module);
         if (copy) {
             if (QFileInfo::exists(target) &&
-                !port.question(QStringLiteral("Soubor %1 již existuje, opravdu ho chcete přepsat ?").arg(target)))
+                !port.question(
+                    QStringLiteral("Soubor %1 již existuje, opravdu ho chcete přepsat ?").arg(target)))
                 return false;
             const QString sourcePath = ReportFilePath(m_env.printFolder, source.soubor, m_module);
             if (QFileInfo(target).canonicalFilePath() != QFileInfo(sourcePath).canonicalFilePath())
@@ -375,7 +382,8 @@ int PrintDialog::EditReportProperties(bool copy, bool add) {
     if (copy) {
         if (!copied)
             return -1;
-        m_rows.push_back(ReportRow{false, p.nazev.trimmed(), p.soubor.trimmed().toUpper(), p.popis, source.typSest});
+        m_rows.push_back(
+            ReportRow{false, p.nazev.trimmed(), p.soubor.trimmed().toUpper(), p.popis, source.typSest});
         m_current = static_cast<int>(m_rows.size()) - 1;
         m_changed = true;
         notifyChanged();

@@ -70,7 +70,8 @@ public:
     virtual ~ReportPropertiesView() = default;
     // Modal.  On OK runs `check` with the entered values and stays open
     // while it refuses.  True on OK, false on Storno.
-    virtual bool exec(ReportPropertiesForm& form, const std::function<bool(const ReportProperties&)>& check) = 0;
+    virtual bool exec(ReportPropertiesForm& form,
+                      const std::function<bool(const ReportProperties&)>& check) = 0;
 };
 
 struct PrintDialogViews {

@@ -161,7 +161,7 @@ void TfrmTisk::build() {
     m_print = new QPushButton(QStringLiteral("Tisk"), m_buttonBar);
     m_print->setObjectName(QStringLiteral("btnTisk"));
     m_print->setDefault(true);
-    m_preview = new QPushButton(QStringLiteral("&Náhled"), m_buttonBar);
+    m_preview = new QPushButton(QStringLiteral("Náhled"), m_buttonBar);
     m_preview->setObjectName(QStringLiteral("btnNahled"));
     m_preview->setAutoDefault(false);
     m_close = new QPushButton(QStringLiteral("Zavřít okno"), m_buttonBar);
@@ -221,6 +221,16 @@ void TfrmTisk::build() {
     connect(m_print, &QPushButton::clicked, this, cmd([this] { printOrPreview(false); }));
     connect(m_preview, &QPushButton::clicked, this, cmd([this] { printOrPreview(true); }));
     connect(m_close, &QPushButton::clicked, this, [this] { reject(); });
+    // Alt+N belongs to the window, so it works wherever the focus is.
+    auto* previewKey = new QAction(this);
+    previewKey->setObjectName(QStringLiteral("acNahled"));
+    previewKey->setShortcut(QKeySequence(Qt::ALT | Qt::Key_N));
+    addAction(previewKey);
+    connect(previewKey, &QAction::triggered, this, [this] {
+        if (m_preview->isVisible() && m_preview->isEnabled())
+            m_preview->click();
+    });
+    underlineAltLetter(m_preview, QLatin1Char('N'));
 }
 
 void TfrmTisk::exec(PrintDialog& dialog) {

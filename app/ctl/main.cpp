@@ -3,10 +3,13 @@
 // would ask is an error unless --yes is given.
 #include "app/ctl/Commands.h"
 #include "app/ctl/ConsolePort.h"
+#include "app/ctl/PrintCommand.h"
 #include "core/Passwords.h"
+#include "core/Paths.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 
 #include <cstdio>
 #include <string>
@@ -61,7 +64,9 @@ void usage() {
         "  orvelanctl maintain --data SLOŽKA\n"
         "      kontrola celistvosti, přeindexování a zhuštění všech databází (nikdo je nesmí mít otevřené)\n"
         "  orvelanctl offers --data SLOŽKA --company NÁZEV\n"
-        "      nabídky firmy oddělené tabulátory: číslo, odběratel, stav, celkem bez DPH a s DPH\n",
+        "      nabídky firmy oddělené tabulátory: číslo, odběratel, stav, celkem bez DPH a s DPH\n"
+        "  orvelanctl print --data SLOŽKA --company NÁZEV --offer ČÍSLO [--report SOUBOR] --pdf SOUBOR\n"
+        "      nabídka jako PDF; sestava je výchozí sestava nabídek, jinak první programová\n",
         stderr);
 }
 
@@ -85,10 +90,17 @@ int main(int argc, char** argv) {
         QStringLiteral("revoke-admin"), QStringLiteral("odebrat práva administrátora"), QStringLiteral("ID"));
     const QCommandLineOption deleteUser(QStringLiteral("delete"), QStringLiteral("vyjmout uživatele"),
                                         QStringLiteral("ID"));
+    const QCommandLineOption offer(QStringLiteral("offer"), QStringLiteral("číslo nabídky"),
+                                   QStringLiteral("ČÍSLO"));
+    const QCommandLineOption report(QStringLiteral("report"), QStringLiteral("tisková sestava"),
+                                    QStringLiteral("SOUBOR"));
+    const QCommandLineOption pdf(QStringLiteral("pdf"), QStringLiteral("výstupní soubor PDF"),
+                                 QStringLiteral("SOUBOR"));
     const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("na otázky odpovídat Ano"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("nápověda"));
-    parser.addOptions({data, company, user, grantAdmin, revokeAdmin, deleteUser, yes, help});
+    parser.addOptions(
+        {data, company, user, grantAdmin, revokeAdmin, deleteUser, offer, report, pdf, yes, help});
     if (!parser.parse(QCoreApplication::arguments())) {
         std::fprintf(stderr, "%s\n", parser.errorText().toUtf8().constData());
         usage();
@@ -132,6 +144,19 @@ int main(int argc, char** argv) {
         return orv::ctl::runMaintain(parser.value(data), stdout, port);
     if (command == QLatin1String("offers"))
         return orv::ctl::runOffers(parser.value(data), parser.value(company), stdout, port);
+    if (command == QLatin1String("print")) {
+        orv::ctl::PrintRequest request;
+        request.dataFolder = parser.value(data);
+        request.company = parser.value(company);
+        request.offerNumber = parser.value(offer);
+        request.report = parser.value(report);
+        request.pdfFile = parser.value(pdf);
+        // The report program lies beside orvelanctl, as beside the desktop program.
+        request.reportProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/tiskovac");
+        request.tempFolder = orv::NormaliseFolder(QDir::tempPath()) +
+                             QStringLiteral("{0CE02553-C4DF-4F04-BA27-FCA481AFC97F}/");
+        return orv::ctl::runPrint(request, port);
+    }
     if (command == QLatin1String("passwd")) {
         bool ok = false;
         const qint64 id = parser.value(user).toLongLong(&ok);

@@ -2,6 +2,10 @@
 // keeps copies of the two files it was given, which the print dialog removes
 // when it closes.  Where to record comes from STANDIN_RECORD_DIR; with
 // STANDIN_SLEEP_MS it stays running that long, like a preview on screen.
+// Asked for a PDF it writes a placeholder file where the system file says.
+
+#include "printing/DataSetReader.h"
+#include "printing/SystemInfo.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,6 +36,15 @@ int main(int argc, char** argv) {
     const QString s = system.match(joined).captured(1), r = report.match(joined).captured(1);
     QFile::copy(s, prefix + QStringLiteral(".system"));
     QFile::copy(r, prefix + QStringLiteral(".report"));
+    if (const auto read = orv::printing::ReadDataSetFile(s); read.dataSet) {
+        QString error;
+        const auto info = orv::printing::ReadSystemInfo(*read.dataSet, &error);
+        if (info && info->operationType == QStringLiteral("PDFEXPORT")) {
+            QFile pdf(info->exportFileName);
+            if (pdf.open(QIODevice::WriteOnly))
+                pdf.write("%PDF-1.4 stand-in\n");
+        }
+    }
     if (const int ms = qEnvironmentVariableIntValue("STANDIN_SLEEP_MS"); ms > 0)
         QThread::msleep(static_cast<unsigned long>(ms));
     return 0;

@@ -11,7 +11,7 @@ packages=(
   libsqlite3-dev libzip-dev zipcmp zipmerge ziptool
   libfreexl-dev libshp-dev mdbtools-dev libsodium-dev libgsf-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core poppler-utils
   qt6-translations-l10n
 )
 

@@ -78,7 +78,7 @@ void TfrmTisk::build() {
     m_list->setColumnWidth(0, 26);
     m_list->setShowGrid(false);
     m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
-    m_list->setMinimumSize(360, 220);
+    m_list->setMinimumSize(380, 280);
     auto* defaultReport = new QAction(QStringLiteral("Nastavit sestavu jako výchozí pro tento tisk"), m_list);
     defaultReport->setObjectName(QStringLiteral("acVychoziSestava"));
     m_list->addAction(defaultReport);
@@ -121,6 +121,8 @@ void TfrmTisk::build() {
     m_settings->setObjectName(QStringLiteral("btnNastavit"));
     m_settings->setText(QStringLiteral("Nastavit..."));
     m_settings->setPopupMode(QToolButton::InstantPopup);
+    // Room for the text and the menu arrow.
+    m_settings->setMinimumWidth(m_settings->fontMetrics().horizontalAdvance(m_settings->text()) + 36);
     auto* settingsMenu = new QMenu(m_settings);
     QAction* menuReport = settingsMenu->addAction(QStringLiteral(">> sestavu jako výchozí pro tento tisk"));
     menuReport->setObjectName(QStringLiteral("acNastavitSestavu"));
@@ -204,7 +206,6 @@ void TfrmTisk::build() {
                 m_dialog->setCurrentRow(current.row());
                 showCurrent();
             });
-    connect(m_list, &QTableWidget::cellDoubleClicked, this, cmd([this] { printOrPreview(true); }));
     connect(m_printer, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!m_syncing && m_dialog)
             m_dialog->setSelectedPrinter(index);

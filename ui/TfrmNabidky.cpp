@@ -420,7 +420,8 @@ void TfrmNabidky::build() {
     for (const auto& [name, key, button] :
          {std::tuple{"acPridat", QKeySequence(Qt::ALT | Qt::Key_P), m_add},
           std::tuple{"acOpravit", QKeySequence(Qt::ALT | Qt::Key_O), m_edit},
-          std::tuple{"acKopirovat", QKeySequence(Qt::ALT | Qt::Key_K), m_copy}}) {
+          std::tuple{"acKopirovat", QKeySequence(Qt::ALT | Qt::Key_K), m_copy},
+          std::tuple{"acTisk", QKeySequence(Qt::ALT | Qt::Key_T), m_print}}) {
         QPushButton* b = button;
         connect(keyAction(this, name, key), &QAction::triggered, this, [b] {
             if (b->isVisible() && b->isEnabled())
@@ -433,6 +434,7 @@ void TfrmNabidky::build() {
     underlineAltLetter(m_add, QLatin1Char('P'));
     underlineAltLetter(m_edit, QLatin1Char('O'));
     underlineAltLetter(m_copy, QLatin1Char('K'));
+    underlineAltLetter(m_print, QLatin1Char('T'));
     deleteKeyPresses(m_grid, m_delete);
 
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

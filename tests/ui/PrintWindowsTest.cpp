@@ -1,6 +1,8 @@
 // The print dialog "Tisk" and the report properties dialog, driven through
 // their object names, with a stand-in report program.
 #include "core/Session.h"
+#include "core/TableStamps.h"
+#include "core/schema/CompanyDatabase.h"
 #include "printdialog/PrintDialog.h"
 #include "printing/DataSetReader.h"
 #include "printing/SystemInfo.h"
@@ -9,6 +11,8 @@
 #include "tests/ui/ModalWindows.h"
 #include "ui/NumberEdit.h"
 #include "ui/PrintService.h"
+#include "ui/TfrmAdresar.h"
+#include "ui/TfrmNabidky.h"
 #include "ui/TfrmSestVlast.h"
 #include "ui/TfrmTisk.h"
 
@@ -46,7 +50,11 @@ protected:
         QDir().mkpath(session.lockFolder());
         QDir().mkpath(session.printFolder());
         session.global.open(data.createShared());
-        session.agenda.open(data.createCompany());
+        session.companyName = QStringLiteral("DEMO");
+        data.createCompany();
+        session.tableStamps = InstallTableStamps(session);
+        if (OpenCompanyDatabase(session) != 0)
+            ADD_FAILURE() << "company not opened";
         for (const ReportRow& r : BuiltInReports(ModuleOffers)) {
             QFile f(session.printFolder() + r.soubor + QStringLiteral(".FRX"));
             EXPECT_TRUE(f.open(QIODevice::WriteOnly));
@@ -259,6 +267,45 @@ TEST_F(PrintWindows, NoPrinterStillPreviews) {
     const printing::SystemInfo info = recordedSystem(1);
     EXPECT_EQ(info.operationType, QStringLiteral("PREVIEW"));
     EXPECT_EQ(info.printerName, QString());
+}
+
+TEST_F(PrintWindows, TiskInTheListsOpensTheDialogOfTheirModule) {
+    session.agenda.execute(
+        QStringLiteral("INSERT INTO Nabidky (Doklad, AdrNazev, IDStav) VALUES ('N1', 'Alfa', 1)"));
+    session.agenda.execute(QStringLiteral("INSERT INTO Adresar (Nazev) VALUES ('Alfa')"));
+    QWidget parent;
+    PrintService service(session, env.tempFolder, false, &parent);
+    service.printers = [] { return SystemPrinterList{}; };
+    QStringList shown;
+    service.onShown = [&](TfrmTisk& w) {
+        auto* list = child<QTableWidget>(&w, "grSestava");
+        for (int r = 0; r < list->rowCount(); ++r)
+            shown << list->item(r, 1)->text();
+        w.reject();
+    };
+
+    TfrmNabidky offers(session);
+    EXPECT_FALSE(child<QPushButton>(&offers, "btnTisk")->isVisible());
+    offers.setPrintService(&service);
+    onModal("TfrmNabidky", [&](QWidget* w) {
+        QTest::keyClick(w, Qt::Key_T, Qt::AltModifier);
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    offers.OpenOfferList();
+    QStringList expected;
+    for (const ReportRow& r : BuiltInReports(ModuleOffers))
+        expected << r.nazev;
+    EXPECT_EQ(shown, expected);
+
+    shown.clear();
+    TfrmAdresar addresses(session);
+    addresses.setPrintService(&service);
+    onModal("TfrmAdresar", [&](QWidget* w) {
+        child<QPushButton>(w, "btnTisk")->click();
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    addresses.ShowAddressList(0, true);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Seznam adresáře"), QStringLiteral("Adresní karty")}));
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 // Screenshots of the print dialog on the sample company: the offer reports
 // with a user report, the catalogue buttons, and the report properties.  A
 // developer's program, not a test; run it under Xvfb:
-//   xvfb-run -a build/tests/print_shots build/bin/Res OUTPUT_FOLDER
+//   xvfb-run -a build/tests/print_shots build/bin/Res OUTPUT_FOLDER [PROGRAM_FOLDER]
+// With the folder of a built report program it then presses "Náhled" on the
+// first offer with the built-in definitions, so the preview window can be
+// photographed from outside (import -window root).
 #include "core/ProgramSettings.h"
 #include "core/Session.h"
 #include "core/UserSettings.h"
@@ -17,6 +20,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -28,7 +32,7 @@ using namespace orv;
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: print_shots RES_FOLDER OUTPUT_FOLDER\n");
+        std::fprintf(stderr, "usage: print_shots RES_FOLDER OUTPUT_FOLDER [PROGRAM_FOLDER]\n");
         return 2;
     }
     ui::PrepareCzechEnvironment();
@@ -45,7 +49,8 @@ int main(int argc, char** argv) {
     ui::QtMessagePort port;
     Session session(port);
     session.dataFolder = data;
-    session.programFolder = data;
+    const QString programFolder = argc > 3 ? QString::fromLocal8Bit(argv[3]) + QLatin1Char('/') : QString();
+    session.programFolder = programFolder.isEmpty() ? data : programFolder;
     session.companyName = QStringLiteral("DEMO");
     QDir().mkpath(session.printFolder());
     session.global.open(data + QStringLiteral("Global.MDB"));
@@ -55,8 +60,13 @@ int main(int argc, char** argv) {
     session.loadUserSettings();
     LoadProgramSettings(*session.programSettings);
     for (const printdialog::ReportRow& r : printdialog::BuiltInReports(printdialog::ModuleOffers)) {
-        QFile f(session.printFolder() + r.soubor + QStringLiteral(".FRX"));
-        f.open(QIODevice::WriteOnly);
+        const QString installed =
+            programFolder + QStringLiteral("Res/FRMRES/") + r.soubor + QStringLiteral(".FRX");
+        if (programFolder.isEmpty() ||
+            !QFile::copy(installed, session.printFolder() + r.soubor + QStringLiteral(".FRX"))) {
+            QFile f(session.printFolder() + r.soubor + QStringLiteral(".FRX"));
+            f.open(QIODevice::WriteOnly);
+        }
     }
     session.global.execute(
         QStringLiteral("INSERT INTO Sestavy (Nazev, Soubor, Popis, IDModulu, TypSest) VALUES "
@@ -87,7 +97,13 @@ int main(int argc, char** argv) {
                     QTimer::singleShot(200, &d, [&] {
                         grab(d, "report_properties.png");
                         d.reject();
-                        w.reject();
+                        if (programFolder.isEmpty()) {
+                            w.reject();
+                            return;
+                        }
+                        w.findChild<QCheckBox*>(QStringLiteral("chckUpravit"))->setChecked(false);
+                        w.findChild<QTableWidget*>(QStringLiteral("grSestava"))->setCurrentCell(0, 1);
+                        w.findChild<QPushButton*>(QStringLiteral("btnNahled"))->click();
                     });
                 };
                 w.findChild<QToolButton*>(QStringLiteral("btnVlastnosti"))->click();

@@ -139,7 +139,11 @@ void TfrmSestVlast::accept() {
     bool ok = false;
     runCommand(m_port, [&] { ok = (*m_check)(entered()); });
     if (!ok) {
-        m_file->setFocus();
+        // The file name is checked first; a refusal with a sound file name is about the report name.
+        const ReportProperties p = entered();
+        const QString file = p.soubor.trimmed();
+        const bool fileSound = !file.isEmpty() && !file.startsWith(QLatin1Char('_'));
+        (fileSound && p.nazev.trimmed().isEmpty() ? static_cast<QWidget*>(m_name) : m_file)->setFocus();
         return;
     }
     QDialog::accept();

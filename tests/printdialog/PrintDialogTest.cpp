@@ -298,6 +298,9 @@ TEST_F(PrintDialogTest, DefaultReportAndPrinterAreRememberedPerModule) {
 
 TEST_F(PrintDialogTest, MissingDefinitionIsWarnedAndNothingRuns) {
     addUserReport(QStringLiteral("Ztracená"), QStringLiteral("ZTRACENA"), 1, 1, false);
+    // A stored name that leads out of the print folder, to a file that is there.
+    writeFile(data.path() + QStringLiteral("VENKU.FRX"), "outside");
+    addUserReport(QStringLiteral("Venku"), QStringLiteral("../VENKU"), 1, 1, false);
     QFile::remove(session.printFolder() + QStringLiteral("_NABKS.FRX"));
     standOnOffer(13, 0);
     auto d = offerDialog(13);
@@ -305,6 +308,8 @@ TEST_F(PrintDialogTest, MissingDefinitionIsWarnedAndNothingRuns) {
     d->print();
     d->setCurrentRow(8);
     d->preview();
+    d->setCurrentRow(9);
+    d->print();
     const QString folder = session.printFolder();
     EXPECT_EQ(port.shown(),
               (QStringList{
@@ -312,6 +317,8 @@ TEST_F(PrintDialogTest, MissingDefinitionIsWarnedAndNothingRuns) {
                       QStringLiteral("_NABKS.FRX nebyl nalezen !\n\nProveďte reinstalaci programu."),
                   QStringLiteral("warning: Formulářový soubor ") + folder +
                       QStringLiteral("ZTRACENA.FRX nebyl nalezen !"),
+                  QStringLiteral("warning: Název souboru sestavy \"../VENKU\" není platný: musí to být jméno "
+                                 "souboru přímo ve složce tiskových sestav."),
               }));
     EXPECT_TRUE(calls().empty());
     EXPECT_TRUE(d->temporaryFiles().isEmpty());

@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<ui::PrintService> printService;
     offerViews.printNewOffer = [&printService](qint64 offerId) {
         if (printService)
-            printService->printOffers(offerId, QStringLiteral("TypSest=1"));
+            printService->printSavedOffer(offerId);
     };
     offerList.setOfferViews(offerViews);
 

@@ -30,6 +30,8 @@ public:
     // Offers: reports of type 1 on `offerId`, of type 2 on the offer list;
     // `filter` "TypSest=1" offers only the former.
     int printOffers(qint64 offerId, const QString& filter = {});
+    // Right after a new offer was saved: only the reports on one offer.
+    int printSavedOffer(qint64 offerId) { return printOffers(offerId, QStringLiteral("TypSest=1")); }
     // The address list (marked addresses, or all it shows).
     int printAddresses();
 

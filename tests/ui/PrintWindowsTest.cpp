@@ -297,6 +297,12 @@ TEST_F(PrintWindows, TiskInTheListsOpensTheDialogOfTheirModule) {
         expected << r.nazev;
     EXPECT_EQ(shown, expected);
 
+    // After saving a new offer the list report is not offered.
+    shown.clear();
+    service.printSavedOffer(1);
+    expected.removeAll(QStringLiteral("Seznam nabídek"));
+    EXPECT_EQ(shown, expected);
+
     shown.clear();
     TfrmAdresar addresses(session);
     addresses.setPrintService(&service);

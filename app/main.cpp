@@ -7,13 +7,14 @@
 #include "ui/BackupWindows.h"
 #include "ui/Command.h"
 #include "ui/CzechLocale.h"
+#include "ui/OfferDialogs.h"
 #include "ui/PriceLevelWindows.h"
+#include "ui/PrintService.h"
 #include "ui/QtMessagePort.h"
 #include "ui/TemplateWindows.h"
 #include "ui/TfrmAbout.h"
 #include "ui/TfrmAdresar.h"
 #include "ui/TfrmMain.h"
-#include "ui/OfferDialogs.h"
 #include "ui/TfrmNabidkaKart.h"
 #include "ui/TfrmNabidky.h"
 #include "ui/TfrmNastaveni.h"
@@ -101,12 +102,19 @@ int main(int argc, char** argv) {
     ui::TfrmAdresar addressList(program.session, program.session.userSettings.get(), &mainWindow);
     ui::TfrmNabidky offerList(program.session, program.session.userSettings.get(), &mainWindow);
     ui::QtOfferDialogs offerDialogs(port, &mainWindow);
-    ui::QtOfferCard offerCard(program.session,
-                              ui::StandardOfferCardServices(program.session, &priceList, &addressList, &mainWindow),
-                              &mainWindow);
+    ui::QtOfferCard offerCard(
+        program.session,
+        ui::StandardOfferCardServices(program.session, &priceList, &addressList, &mainWindow), &mainWindow);
     offers::OfferViews offerViews;
     offerViews.card = &offerCard;
     offerViews.dialogs = &offerDialogs;
+    // The print dialog needs the temporary work folder and BuilderMode, which
+    // the start-up settles; it is made there.
+    std::unique_ptr<ui::PrintService> printService;
+    offerViews.printNewOffer = [&printService](qint64 offerId) {
+        if (printService)
+            printService->printSavedOffer(offerId);
+    };
     offerList.setOfferViews(offerViews);
 
     auto splash = std::make_unique<ui::TfrmSplash>(app::programVersion());
@@ -138,6 +146,10 @@ int main(int argc, char** argv) {
     if (app::StartUp(program, windows) != 0)
         return 1;
     splash.reset();
+    printService = std::make_unique<ui::PrintService>(program.session, program.tempFolder,
+                                                      program.config.builderMode, &mainWindow);
+    offerList.setPrintService(printService.get());
+    addressList.setPrintService(printService.get());
 
     mainWindow.setProgramVersion(program.session.programVersion);
     const QString company = program.session.companyDisplayName.isEmpty() ? program.session.companyName

@@ -620,11 +620,13 @@ bool EditOffer(Session& session, OfferEditMode mode, OfferViews& views) {
     // Common end, also after Storno.
     if (lock.handle.isHeld())
         ReleaseLock(lock.handle, lockPath);
-    if (result.saved && isNew && settingsOf(session).profile.printAfterNewOffer && views.printNewOffer)
-        views.printNewOffer(result.id);
     restoreList(result.saved ? result.id : sourceId);
     if (result.saved && isNew && list.locate(result.id) == false)
         port.error(db::newRecordNotFoundText());
+    // Printed once the list stands on the new offer: marking it sent after
+    // the print works on the list's current offer.
+    else if (result.saved && isNew && settingsOf(session).profile.printAfterNewOffer && views.printNewOffer)
+        views.printNewOffer(result.id);
     if (result.saved)
         state.refreshPriceList();
     return result.saved;

@@ -7,6 +7,7 @@
 #include "ui/GridLayout.h"
 #include "ui/PriceLevelWindows.h"
 #include "ui/PriceListModel.h"
+#include "ui/PrintService.h"
 #include "ui/TfrmAdrKart.h"
 #include "ui/TfrmAresOvereni.h"
 #include "ui/TfrmKontakt.h"
@@ -170,6 +171,8 @@ void TfrmAdresar::build() {
     m_copy = commandButton(this, "btnKopirovat", QStringLiteral("Kopírovat"));
     m_delete = commandButton(this, "btnVyjmout", QStringLiteral("Vyjmout"), QStringLiteral("Alt+V"));
     QPushButton* refresh = commandButton(this, "btnObnovit", QStringLiteral("Obnovit"), QStringLiteral("F5"));
+    m_print = commandButton(this, "btnTisk", QStringLiteral("Tisk"), QStringLiteral("Tiskové sestavy"));
+    m_print->hide();
     QPushButton* close = commandButton(this, "btnZavrit", QStringLiteral("Zavřít"), QStringLiteral("Esc"));
     // Its register entry adds an address, so it serves an empty list too.
     QPushButton* other = commandButton(this, "btnOstatni", QStringLiteral("Ostatní"));
@@ -180,7 +183,7 @@ void TfrmAdresar::build() {
     fromRegister->setObjectName(QStringLiteral("acPridatZAres"));
     other->setMenu(otherMenu);
     commands->addWidget(m_ok);
-    for (QPushButton* b : {add, m_edit, m_copy, m_delete, refresh, other})
+    for (QPushButton* b : {add, m_edit, m_copy, m_delete, refresh, m_print, other})
         commands->addWidget(b);
     commands->addStretch(1);
     commands->addWidget(close);
@@ -207,6 +210,11 @@ void TfrmAdresar::build() {
     connectOnce(m_delete, cmd([this] { m_book.remove(); }));
     connectOnce(refresh, cmd([this] { m_book.refresh(); }));
     connect(fromRegister, &QAction::triggered, this, cmd([this] { m_book.addFromRegister(); }));
+    // The marked addresses, or every address the list shows.
+    connectOnce(m_print, cmd([this] {
+                    if (m_printService)
+                        m_printService->printAddresses();
+                }));
     connect(close, &QPushButton::clicked, this, [this] { done(2); });
     for (const auto& [name, key, button] :
          {std::tuple{"acPridat", QKeySequence(Qt::ALT | Qt::Key_P), add},
@@ -286,6 +294,11 @@ void TfrmAdresar::rowsChanged() {
 
 void TfrmAdresar::marksChanged() {
     m_grid->viewport()->update();
+}
+
+void TfrmAdresar::setPrintService(PrintService* service) {
+    m_printService = service;
+    m_print->setVisible(service != nullptr);
 }
 
 void TfrmAdresar::buttonsChanged() {

@@ -12,6 +12,8 @@ class QPushButton;
 
 namespace orv::ui {
 
+class PrintService;
+
 using addressbook::AddressBook;
 using addressbook::AddressListWindow;
 
@@ -33,6 +35,8 @@ public:
     // mode 0 browse, 1 pick; an address ID opens that one address view-only.
     int ShowAddressList(int mode, bool closeAfter, qint64 addressId = 0);
     AddressBook& book() { return m_book; }
+    // The print dialog; without it "Tisk" is not shown.
+    void setPrintService(PrintService* service);
 
     // AddressListWindow
     using QDialog::exec;
@@ -65,6 +69,8 @@ private:
     QPushButton* m_edit = nullptr;
     QPushButton* m_copy = nullptr;
     QPushButton* m_delete = nullptr;
+    QPushButton* m_print = nullptr;
+    PrintService* m_printService = nullptr;
     bool m_syncing = false;
 };
 

@@ -7,6 +7,7 @@
 #include "ui/GridLayout.h"
 #include "ui/OfferListDialogs.h"
 #include "ui/PriceListModel.h"
+#include "ui/PrintService.h"
 #include "ui/TfrmHistoryAction.h"
 #include "ui/WindowRules.h"
 
@@ -344,7 +345,7 @@ void TfrmNabidky::build() {
     QPushButton* refresh = commandButton(this, "btnObnovit", QStringLiteral("Obnovit"),
                                          QStringLiteral("Refresh seznamu z databáze"));
     m_filter = commandButton(this, "btnFiltr", QStringLiteral("Filtr"), QStringLiteral("Filtr seznamu"));
-    // Printing arrives with the report subsystem; until then the button is not shown.
+    // Shown once the window has a print service.
     m_print =
         commandButton(this, "btnTisk", QStringLiteral("Tisk"), QStringLiteral("Tiskové sestavy (Alt+T)"));
     m_print->hide();
@@ -403,6 +404,11 @@ void TfrmNabidky::build() {
     connectOnce(m_delete, cmd([this] { m_browser.remove(); }));
     connectOnce(refresh, cmd([this] { m_browser.refresh(); }));
     connectOnce(m_filter, cmd([this] { m_browser.openFilter(); }));
+    // Reports on one offer print the current one; list reports the marked or shown offers.
+    connectOnce(m_print, cmd([this] {
+                    if (m_printService)
+                        m_printService->printOffers(m_browser.currentId());
+                }));
     connect(sums, &QAction::triggered, this, cmd([this] { m_browser.sums(); }));
     connect(lock, &QAction::triggered, this, cmd([this] { m_browser.setLock(true); }));
     connect(unlock, &QAction::triggered, this, cmd([this] { m_browser.setLock(false); }));
@@ -414,7 +420,8 @@ void TfrmNabidky::build() {
     for (const auto& [name, key, button] :
          {std::tuple{"acPridat", QKeySequence(Qt::ALT | Qt::Key_P), m_add},
           std::tuple{"acOpravit", QKeySequence(Qt::ALT | Qt::Key_O), m_edit},
-          std::tuple{"acKopirovat", QKeySequence(Qt::ALT | Qt::Key_K), m_copy}}) {
+          std::tuple{"acKopirovat", QKeySequence(Qt::ALT | Qt::Key_K), m_copy},
+          std::tuple{"acTisk", QKeySequence(Qt::ALT | Qt::Key_T), m_print}}) {
         QPushButton* b = button;
         connect(keyAction(this, name, key), &QAction::triggered, this, [b] {
             if (b->isVisible() && b->isEnabled())
@@ -427,6 +434,7 @@ void TfrmNabidky::build() {
     underlineAltLetter(m_add, QLatin1Char('P'));
     underlineAltLetter(m_edit, QLatin1Char('O'));
     underlineAltLetter(m_copy, QLatin1Char('K'));
+    underlineAltLetter(m_print, QLatin1Char('T'));
     deleteKeyPresses(m_grid, m_delete);
 
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -502,6 +510,11 @@ void TfrmNabidky::rowsChanged() {
 
 void TfrmNabidky::marksChanged() {
     m_grid->viewport()->update();
+}
+
+void TfrmNabidky::setPrintService(PrintService* service) {
+    m_printService = service;
+    m_print->setVisible(service != nullptr);
 }
 
 void TfrmNabidky::buttonsChanged() {

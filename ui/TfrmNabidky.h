@@ -18,6 +18,8 @@ class QToolButton;
 
 namespace orv::ui {
 
+class PrintService;
+
 using offers::OfferListBrowser;
 using offers::OfferListWindow;
 
@@ -66,6 +68,8 @@ public:
     // The offer card and its dialogs; a null card hides "Přidat", "Opravit"
     // and "Kopírovat".
     void setOfferViews(const offers::OfferViews& views);
+    // The print dialog; without it "Tisk" is not shown.
+    void setPrintService(PrintService* service);
 
     // "Nabídky" of the main window.
     int OpenOfferList();
@@ -109,6 +113,7 @@ private:
     QPushButton* m_delete = nullptr;
     QPushButton* m_filter = nullptr;
     QPushButton* m_print = nullptr;
+    PrintService* m_printService = nullptr;
     QToolButton* m_other = nullptr;
     QCheckBox* m_legendBox = nullptr;
     QFrame* m_legend = nullptr;

@@ -3,10 +3,13 @@
 // would ask is an error unless --yes is given.
 #include "app/ctl/Commands.h"
 #include "app/ctl/ConsolePort.h"
+#include "app/ctl/PrintCommand.h"
 #include "core/Passwords.h"
+#include "core/Paths.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 
 #include <cstdio>
 #include <string>
@@ -71,7 +74,9 @@ void usage() {
         "  orvelanctl backups --data SLOŽKA [--from SLOŽKA]\n"
         "      záložní soubory ve složce (bez --from ve standardní složce ZALOHY programu)\n"
         "  orvelanctl restore SOUBOR --data SLOŽKA --company NÁZEV [--shared] [--forms] --yes\n"
-        "      obnova firmy (a globální databáze, upravených formulářů) ze zálohy; vše, nebo nic\n",
+        "      obnova firmy (a globální databáze, upravených formulářů) ze zálohy; vše, nebo nic\n"
+        "  orvelanctl print --data SLOŽKA --company NÁZEV --offer ČÍSLO [--report SOUBOR] --pdf SOUBOR\n"
+        "      nabídka jako PDF; sestava je výchozí sestava nabídek, jinak první programová\n",
         stderr);
 }
 
@@ -106,11 +111,17 @@ int main(int argc, char** argv) {
                                 QStringLiteral("SLOŽKA"));
     const QCommandLineOption from(QStringLiteral("from"), QStringLiteral("složka se zálohami"),
                                   QStringLiteral("SLOŽKA"));
+    const QCommandLineOption offer(QStringLiteral("offer"), QStringLiteral("číslo nabídky"),
+                                   QStringLiteral("ČÍSLO"));
+    const QCommandLineOption report(QStringLiteral("report"), QStringLiteral("tisková sestava"),
+                                    QStringLiteral("SOUBOR"));
+    const QCommandLineOption pdf(QStringLiteral("pdf"), QStringLiteral("výstupní soubor PDF"),
+                                 QStringLiteral("SOUBOR"));
     const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("na otázky odpovídat Ano"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("nápověda"));
     parser.addOptions({data, company, user, grantAdmin, revokeAdmin, deleteUser, service, format, shared,
-                       forms, to, from, yes, help});
+                       forms, to, from, offer, report, pdf, yes, help});
     if (!parser.parse(QCoreApplication::arguments())) {
         std::fprintf(stderr, "%s\n", parser.errorText().toUtf8().constData());
         usage();
@@ -190,6 +201,19 @@ int main(int argc, char** argv) {
                                     parser.isSet(shared), parser.isSet(forms), port);
     if (command == QLatin1String("offers"))
         return orv::ctl::runOffers(parser.value(data), parser.value(company), stdout, port);
+    if (command == QLatin1String("print")) {
+        orv::ctl::PrintRequest request;
+        request.dataFolder = parser.value(data);
+        request.company = parser.value(company);
+        request.offerNumber = parser.value(offer);
+        request.report = parser.value(report);
+        request.pdfFile = parser.value(pdf);
+        // The report program lies beside orvelanctl, as beside the desktop program.
+        request.reportProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/tiskovac");
+        request.tempFolder = orv::NormaliseFolder(QDir::tempPath()) +
+                             QStringLiteral("{0CE02553-C4DF-4F04-BA27-FCA481AFC97F}/");
+        return orv::ctl::runPrint(request, port);
+    }
     if (command == QLatin1String("passwd")) {
         bool ok = false;
         const qint64 id = parser.value(user).toLongLong(&ok);

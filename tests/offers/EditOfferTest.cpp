@@ -565,7 +565,11 @@ TEST_F(EditOfferTest, NewOfferTakesTheDefaultTemplate) {
 
 TEST_F(EditOfferTest, PrintIsOfferedAfterANewOfferWhenWished) {
     qint64 printed = 0;
-    views.printNewOffer = [&](qint64 id) { printed = id; };
+    views.printNewOffer = [&](qint64 id) {
+        printed = id;
+        // The print dialog marks the list's current offer sent.
+        EXPECT_EQ(OfferList(session).currentId(), id);
+    };
     settings().profile.printAfterNewOffer = true;
     ASSERT_TRUE(EditOffer(session, OfferEditMode::New, views));
     EXPECT_EQ(printed, scalar(QStringLiteral("SELECT ID FROM Nabidky")));

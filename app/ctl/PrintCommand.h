@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/Messages.h"
+
+#include <QString>
+
+namespace orv::ctl {
+
+struct PrintRequest {
+    QString dataFolder;
+    QString company;
+    QString offerNumber; // Doklad
+    QString report;      // Soubor; empty: the remembered default, else the first built-in
+    QString pdfFile;
+    QString reportProgram; // the report program beside orvelanctl
+    QString tempFolder;    // the temporary work folder of the data files
+};
+
+// `orvelanctl print`: writes one offer as a PDF file through the print
+// dialog's data files and the report program, without a display.  0 when
+// the PDF was written, 1 on a failure (after its message), 2 for a request
+// that lacks something.
+int runPrint(const PrintRequest& request, MessagePort& port);
+
+} // namespace orv::ctl

@@ -62,6 +62,16 @@ protected:
         return path;
     }
     // Index of the band with the name.
+    // The object of a band showing `text`: the built-in definitions change,
+    // their texts say what a test is about.
+    static int objectWithText(const EditorModel& m, int band, const char* text) {
+        const auto& objects = m.band(band)->objects;
+        for (std::size_t i = 0; i < objects.size(); ++i)
+            if (objects[i].text == QString::fromUtf8(text))
+                return static_cast<int>(i);
+        ADD_FAILURE() << "no object " << text;
+        return -1;
+    }
     static int bandNamed(const EditorModel& m, const char* name) {
         const auto& bands = m.definition().bands;
         for (std::size_t i = 0; i < bands.size(); ++i)
@@ -188,7 +198,7 @@ TEST_F(EditorModelTest, PropertiesChangeTheSelectedObjectsAndUndo) {
     QString error;
     ASSERT_TRUE(m.open(userCopy(), &error)) << error.toStdString();
     const int item = bandNamed(m, "Polozka");
-    m.selectObject(item, 3); // "[PCBDPHMJ:n2]"
+    m.selectObject(item, objectWithText(m, item, "[PCBDPHMJ:n2]"));
     ASSERT_EQ(m.selectedObject()->text, QStringLiteral("[PCBDPHMJ:n2]"));
 
     struct Case {
@@ -340,7 +350,7 @@ TEST_F(EditorModelTest, AddAndDeleteObjectsAndBandsWithUndo) {
     ASSERT_TRUE(m.deleteSelection());
     EXPECT_EQ(m.band(header)->objects.size(), headerObjects - 1);
     EXPECT_TRUE(m.selection().isEmpty());
-    m.select({item, {4}});
+    m.select({item, {objectWithText(m, item, "[Sleva:q] %")}});
     ASSERT_EQ(m.selectedObject()->text, QStringLiteral("[Sleva:q] %"));
     ASSERT_TRUE(m.deleteSelection());
     m.selectBand(bandNamed(m, "Poznamka"));

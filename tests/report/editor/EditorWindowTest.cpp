@@ -63,6 +63,16 @@ protected:
         ADD_FAILURE() << "no band " << name;
         return -1;
     }
+    // The object of a band showing `text`: the built-in definitions change,
+    // their texts say what a test is about.
+    int objectWithText(int b, const char* text) const {
+        const auto& objects = m_model.band(b)->objects;
+        for (std::size_t i = 0; i < objects.size(); ++i)
+            if (objects[i].text == QString::fromUtf8(text))
+                return static_cast<int>(i);
+        ADD_FAILURE() << "no object " << text;
+        return -1;
+    }
     QPoint centre(int b, int o) const { return m_view->objectRect(b, o).center().toPoint(); }
     QPoint mmOffset(QPoint from, double dx, double dy) const {
         const double s = m_view->pixelsPerMm() * m_view->zoom();
@@ -154,25 +164,26 @@ TEST_F(EditorWindowTest, TheMouseSelectsMovesAndResizesObjectsAndBands) {
 TEST_F(EditorWindowTest, TheKeyboardMovesResizesDeletesCopiesAndUndoes) {
     open();
     const int item = band("Polozka");
-    QTest::mouseClick(m_view, Qt::LeftButton, {}, centre(item, 3)); // "[PCBDPHMJ:n2]" at 93, 21 wide
-    ASSERT_EQ(m_model.selection(), (EditorSelection{item, {3}}));
+    const int price = objectWithText(item, "[PCBDPHMJ:n2]");
+    QTest::mouseClick(m_view, Qt::LeftButton, {}, centre(item, price)); // "[PCBDPHMJ:n2]" at 93, 21 wide
+    ASSERT_EQ(m_model.selection(), (EditorSelection{item, {price}}));
 
     key(m_view, Qt::Key_Right);
     key(m_view, Qt::Key_Right);
-    EXPECT_DOUBLE_EQ(obj(item, 3).x, 95);
+    EXPECT_DOUBLE_EQ(obj(item, price).x, 95);
     key(m_view, Qt::Key_Left, Qt::ShiftModifier);
-    EXPECT_DOUBLE_EQ(obj(item, 3).w, 20);
+    EXPECT_DOUBLE_EQ(obj(item, price).w, 20);
     key(m_view, Qt::Key_Down); // the object fills its band's height
-    EXPECT_DOUBLE_EQ(obj(item, 3).y, 0);
+    EXPECT_DOUBLE_EQ(obj(item, price).y, 0);
 
     // Undo takes back the width, then both steps to the right at once.
     key(m_view, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_DOUBLE_EQ(obj(item, 3).w, 21);
+    EXPECT_DOUBLE_EQ(obj(item, price).w, 21);
     key(m_view, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_DOUBLE_EQ(obj(item, 3).x, 93);
+    EXPECT_DOUBLE_EQ(obj(item, price).x, 93);
     EXPECT_FALSE(find<QAction>("acZpet")->isEnabled());
     key(m_view, Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_DOUBLE_EQ(obj(item, 3).x, 95);
+    EXPECT_DOUBLE_EQ(obj(item, price).x, 95);
 
     // Copy and paste, then delete the copy.
     const auto count = m_model.band(item)->objects.size();
@@ -185,7 +196,7 @@ TEST_F(EditorWindowTest, TheKeyboardMovesResizesDeletesCopiesAndUndoes) {
     EXPECT_EQ(m_model.band(item)->objects.size(), count);
 
     // In a property field the same keys edit the field, not the objects.
-    QTest::mouseClick(m_view, Qt::LeftButton, {}, centre(item, 3));
+    QTest::mouseClick(m_view, Qt::LeftButton, {}, centre(item, price));
     auto* name = find<QLineEdit>("edtNazev");
     name->setFocus();
     keys(name, QStringLiteral("Cena"));
@@ -193,7 +204,7 @@ TEST_F(EditorWindowTest, TheKeyboardMovesResizesDeletesCopiesAndUndoes) {
     key(name, Qt::Key_Delete);
     key(name, Qt::Key_Return);
     EXPECT_EQ(m_model.band(item)->objects.size(), count);
-    EXPECT_EQ(obj(item, 3).name, QStringLiteral("Cen"));
+    EXPECT_EQ(obj(item, price).name, QStringLiteral("Cen"));
 }
 
 TEST_F(EditorWindowTest, PropertiesChangeTheObjectAndThePreviewFollows) {

@@ -486,7 +486,7 @@ QString itemUpdateSql(qint64 id) {
            QString::number(id);
 }
 
-QString itemSilentUpdateSql(qint64 id) {
+QString itemSilentUpdateSql() {
     return QStringLiteral(
                "UPDATE Zasoby SET NakCena = :NakCena, PrCenaSDPH = :PrCenaSDPH, PrCenaBDPH = :PrCenaBDPH, "
                "SDPH = :SDPH, SazbaDPH = :SazbaDPH, Nakladova = :Nakladova, Zaok = :Zaok, Marze = :Marze, "
@@ -498,8 +498,8 @@ QString itemSilentUpdateSql(qint64 id) {
                "PrCenaSDPH3 = :PrCenaSDPH3, PrCenaBDPH3 = :PrCenaBDPH3, SDPH3 = :SDPH3, CenHlad3 = "
                ":CenHlad3, "
                "TypHodnoty = :TypHodnoty"
-               " WHERE ID = ") +
-           QString::number(id);
+               // The key is bound, so one prepared statement serves a whole repricing.
+               " WHERE ID = :ID");
 }
 
 db::Params ItemParams(const ItemCardData& card) {
@@ -751,7 +751,8 @@ int OpenItemCardSilent(Session& session, db::Query& items, const PriceGroupSet& 
     }
     RecalculateAll(card);
     db::Params params = priceParams(card);
-    return db::ExecuteStatement(items.connection(), itemSilentUpdateSql(card.id), params, port,
+    params.append(QStringLiteral("ID"), card.id);
+    return db::ExecuteStatement(items.connection(), itemSilentUpdateSql(), params, port,
                                 itemSaveFailedText()) > 0
                ? 0
                : -1;

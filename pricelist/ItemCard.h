@@ -177,7 +177,7 @@ bool CheckItemCardFields(const ItemCardData& card, MessagePort& port);
 // The statements of the save.
 QString itemInsertSql();
 QString itemUpdateSql(qint64 id);
-QString itemSilentUpdateSql(qint64 id);
+QString itemSilentUpdateSql(); // binds :ID
 // Every parameter of the full statements but Sklad and Skupina; the silent UPDATE binds by name, so
 // the same set serves it. Fixed slots come from the level list; Chyba and Nakladova are false.
 db::Params ItemParams(const ItemCardData& card);

@@ -61,7 +61,10 @@ void usage() {
         "  orvelanctl maintain --data SLOŽKA\n"
         "      kontrola celistvosti, přeindexování a zhuštění všech databází (nikdo je nesmí mít otevřené)\n"
         "  orvelanctl offers --data SLOŽKA --company NÁZEV\n"
-        "      nabídky firmy oddělené tabulátory: číslo, odběratel, stav, celkem bez DPH a s DPH\n",
+        "      nabídky firmy oddělené tabulátory: číslo, odběratel, stav, celkem bez DPH a s DPH\n"
+        "  orvelanctl reprice --data SLOŽKA --company NÁZEV --sheet LIST [--group SKUPINA]\n"
+        "             --purchase-percent P [--yes]\n"
+        "      změna nákupních cen listu (skupiny) o P % a přepočet prodejních cen a hladin\n",
         stderr);
 }
 
@@ -85,10 +88,16 @@ int main(int argc, char** argv) {
         QStringLiteral("revoke-admin"), QStringLiteral("odebrat práva administrátora"), QStringLiteral("ID"));
     const QCommandLineOption deleteUser(QStringLiteral("delete"), QStringLiteral("vyjmout uživatele"),
                                         QStringLiteral("ID"));
+    const QCommandLineOption sheet(QStringLiteral("sheet"), QStringLiteral("ceníkový list"), QStringLiteral("LIST"));
+    const QCommandLineOption group(QStringLiteral("group"), QStringLiteral("skupina listu"),
+                                   QStringLiteral("SKUPINA"));
+    const QCommandLineOption purchasePercent(QStringLiteral("purchase-percent"),
+                                             QStringLiteral("změna nákupních cen v %"), QStringLiteral("P"));
     const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("na otázky odpovídat Ano"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("nápověda"));
-    parser.addOptions({data, company, user, grantAdmin, revokeAdmin, deleteUser, yes, help});
+    parser.addOptions(
+        {data, company, user, grantAdmin, revokeAdmin, deleteUser, sheet, group, purchasePercent, yes, help});
     if (!parser.parse(QCoreApplication::arguments())) {
         std::fprintf(stderr, "%s\n", parser.errorText().toUtf8().constData());
         usage();
@@ -132,6 +141,9 @@ int main(int argc, char** argv) {
         return orv::ctl::runMaintain(parser.value(data), stdout, port);
     if (command == QLatin1String("offers"))
         return orv::ctl::runOffers(parser.value(data), parser.value(company), stdout, port);
+    if (command == QLatin1String("reprice"))
+        return orv::ctl::runReprice(parser.value(data), parser.value(company), parser.value(sheet),
+                                    parser.value(group), parser.value(purchasePercent), stdout, port);
     if (command == QLatin1String("passwd")) {
         bool ok = false;
         const qint64 id = parser.value(user).toLongLong(&ok);

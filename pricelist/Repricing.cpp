@@ -5,6 +5,7 @@
 #include "core/db/OleDate.h"
 #include "core/db/Params.h"
 #include "core/db/Query.h"
+#include "core/db/Statements.h"
 #include "core/schema/Upgrade.h"
 #include "pricelist/Groups.h"
 #include "pricelist/ItemCard.h"
@@ -250,9 +251,7 @@ struct PassFailure {
 
 void executeOne(db::Connection& agenda, const QString& sql, const db::Params& params) {
     if (agenda.execute(sql, params) != 1)
-        throw PassFailure{db::DbError::withCause(db::DbError::Cause::Other,
-                                                 QStringLiteral("Při ukládání záznamu do \"Zasoby\" došlo k chybě: "
-                                                                "metoda \"Execute\" selhala."))};
+        throw PassFailure{db::writeFailedText(QStringLiteral("Zasoby"))};
 }
 
 bool accessAllowed(Session& session, Right right) {
@@ -417,8 +416,10 @@ PassResult PerformRepricing(Session& session, const PassScope& scope, const Repr
         progress.setAbortable(true);
         progress.phase(QStringLiteral("Přepočet cen"));
         try {
-            const PriceGroupSet groups = ReadPriceGroupSet(agenda);
             db::Transaction tx(agenda);
+            // Read under the write lock: no group changes while its items are recomputed.
+            const PriceGroupSet groups = ReadPriceGroupSet(agenda);
+            SilentItemSave silent(session, groups);
             const double mark = passMark();
             const QString sql = repricingPhaseOneSql(settings);
             db::Params where;
@@ -454,7 +455,7 @@ PassResult PerformRepricing(Session& session, const PassScope& scope, const Repr
                         executeOne(agenda, sql, phaseOneParams(settings, q, mark));
                         touched.emplace_back(id, popis);
                     } else {
-                        if (OpenItemCardSilent(session, q, groups) != 0)
+                        if (silent.save(q) != 0)
                             throw PassFailure{};
                         touched.emplace_back(id, popis);
                     }
@@ -484,7 +485,7 @@ PassResult PerformRepricing(Session& session, const PassScope& scope, const Repr
                 progress.setValue(0);
                 int n = 0;
                 for (second.first(); !second.eof(); second.next()) {
-                    if (OpenItemCardSilent(session, second, groups) != 0)
+                    if (silent.save(second) != 0)
                         throw PassFailure{};
                     if (++n % 5 == 0) {
                         progress.setValue(n);
@@ -506,7 +507,7 @@ PassResult PerformRepricing(Session& session, const PassScope& scope, const Repr
             r.done = 0;
         } catch (const db::DbError& e) {
             qWarning().noquote() << "PerformRepricing:" << e.text();
-            failure = e.withCause(e.text());
+            failure = e.withCause(db::writeFailedText(QStringLiteral("Zasoby")));
             r.outcome = PassResult::Outcome::Failed;
             r.done = 0;
         }
@@ -624,7 +625,7 @@ PassResult PerformBulkSet(Session& session, const PassScope& scope, const BulkSe
             r.done = 0;
         } catch (const db::DbError& e) {
             qWarning().noquote() << "PerformBulkSet:" << e.text();
-            failure = e.withCause(e.text());
+            failure = e.withCause(db::writeFailedText(QStringLiteral("Zasoby")));
             r.outcome = PassResult::Outcome::Failed;
             r.done = 0;
         }

@@ -126,6 +126,8 @@ struct ItemColumns {
     QStringList key; // the column list these indices belong to
 
     explicit ItemColumns(const db::Query& items) : key(items.columnNames()) {
+        // The texts are absent from a query of the silent save's columns only.
+        auto optional = [&](const char* name) { return items.columnIndex(QLatin1String(name)); };
         auto c = [&](const char* name) {
             const int i = items.columnIndex(QLatin1String(name));
             if (i < 0)
@@ -135,16 +137,16 @@ struct ItemColumns {
             return i;
         };
         id = c("ID");
-        popis = c("Popis");
-        katalog = c("Katalog");
-        barCode = c("BarCode");
-        plu = c("PLU");
-        zkratka = c("Zkratka");
-        textMJ = c("TextMJ");
-        poznamka = c("Poznamka");
-        identif = c("Identif");
-        obrazek = c("Obrazek");
-        dostupnost = c("Dostupnost");
+        popis = optional("Popis");
+        katalog = optional("Katalog");
+        barCode = optional("BarCode");
+        plu = optional("PLU");
+        zkratka = optional("Zkratka");
+        textMJ = optional("TextMJ");
+        poznamka = optional("Poznamka");
+        identif = optional("Identif");
+        obrazek = optional("Obrazek");
+        dostupnost = optional("Dostupnost");
         cenSkupina = c("CenSkupina");
         chyba = c("Chyba");
         zaok = c("Zaok");
@@ -173,17 +175,18 @@ void loadItemRow(ItemCardData& card, const db::Query& items, const ItemColumns& 
         throw db::DbError(QStringLiteral("Aktuální záznam neexistuje (seznam je prázdný nebo je na konci)."));
     const int row = items.position();
     auto f = [&](int column) { return items.field(row, column); };
+    auto text = [&](int column) { return column >= 0 ? items.field(row, column).toString() : QString(); };
     card.id = f(cols.id).toInt();
-    card.popis = f(cols.popis).toString();
-    card.katalog = f(cols.katalog).toString();
-    card.barCode = f(cols.barCode).toString();
-    card.plu = f(cols.plu).toString();
-    card.zkratka = f(cols.zkratka).toString();
-    card.textMJ = f(cols.textMJ).toString();
-    card.poznamka = f(cols.poznamka).toString();
-    card.identif = f(cols.identif).toString();
-    card.obrazek = f(cols.obrazek).toString();
-    card.dostupnost = availabilityIndex(f(cols.dostupnost).toString());
+    card.popis = text(cols.popis);
+    card.katalog = text(cols.katalog);
+    card.barCode = text(cols.barCode);
+    card.plu = text(cols.plu);
+    card.zkratka = text(cols.zkratka);
+    card.textMJ = text(cols.textMJ);
+    card.poznamka = text(cols.poznamka);
+    card.identif = text(cols.identif);
+    card.obrazek = text(cols.obrazek);
+    card.dostupnost = availabilityIndex(text(cols.dostupnost));
     card.cenSkupina = f(cols.cenSkupina).toString();
     card.chyba = f(cols.chyba).toBool();
 
@@ -561,6 +564,13 @@ QString itemUpdateSql(qint64 id) {
                "TypHodnoty = :TypHodnoty, Dostupnost = :Dostupnost, Obrazek = :Obrazek"
                " WHERE ID = ") +
            QString::number(id);
+}
+
+QString itemSilentColumns() {
+    return QStringLiteral(
+        "ID, Popis, CenSkupina, Chyba, Zaok, Prepocitat, SDPH, NakCena, Marze, Rabat, TypHodnoty, PrCenaBDPH, "
+        "PrCenaSDPH, SazbaDPH, CenHlad1, PrCenaBDPH1, PrCenaSDPH1, SDPH1, CenHlad2, PrCenaBDPH2, PrCenaSDPH2, SDPH2, "
+        "CenHlad3, PrCenaBDPH3, PrCenaSDPH3, SDPH3");
 }
 
 QString itemSilentUpdateSql() {

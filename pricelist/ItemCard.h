@@ -179,6 +179,9 @@ bool CheckItemCardFields(const ItemCardData& card, MessagePort& port);
 QString itemInsertSql();
 QString itemUpdateSql(qint64 id);
 QString itemSilentUpdateSql(); // binds :ID
+// What the silent save reads of a row (the price columns, ID and Popis): a work query of many rows
+// selects these instead of every column.
+QString itemSilentColumns();
 // Every parameter of the full statements but Sklad and Skupina; the silent UPDATE binds by name, so
 // the same set serves it. Fixed slots come from the level list; Chyba and Nakladova are false.
 db::Params ItemParams(const ItemCardData& card);

@@ -17,6 +17,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+
 namespace orv::pricelist {
 
 namespace pp = orv::pricing;
@@ -177,15 +179,18 @@ QString idList(const std::vector<qint64>& ids) {
     return s;
 }
 
+// `columns`: what the pass reads of each row. The window's item filter over marked groups may name any
+// column, so those are read whole.
 std::vector<Segment> readScope(Session& session, const PassScope& scope, const QString& chosenWhere,
-                               const db::Params& chosenParams) {
+                               const db::Params& chosenParams, const QString& columns) {
     db::Connection& agenda = session.agenda;
+    const QString select = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM Zasoby");
     std::vector<Segment> segments;
     switch (scope.kind) {
     case BulkScope::Chosen: {
         Segment s;
         s.query = std::make_unique<db::Query>(
-            agenda, QStringLiteral("SELECT * FROM Zasoby") + chosenWhere + QStringLiteral(" ORDER BY ID"),
+            agenda, select + chosenWhere + QStringLiteral(" ORDER BY ID"),
             chosenParams);
         s.query->open();
         s.rows.resize(static_cast<std::size_t>(s.query->rowCount()));
@@ -202,7 +207,10 @@ std::vector<Segment> readScope(Session& session, const PassScope& scope, const Q
             if (name.rowCount == 0)
                 continue; // deleted meanwhile on another workstation
             s.label = QStringLiteral("[skupina ") + name.at(0, 0).toString() + QLatin1Char(']');
-            s.query = std::make_unique<db::Query>(agenda, QStringLiteral("SELECT * FROM Zasoby WHERE Skupina = ") +
+            s.query = std::make_unique<db::Query>(agenda,
+                                                  (scope.itemFilterText.isEmpty() ? select
+                                                                                  : QStringLiteral("SELECT * FROM Zasoby")) +
+                                                      QStringLiteral(" WHERE Skupina = ") +
                                                               QString::number(group) +
                                                               QStringLiteral(" ORDER BY ID"));
             s.query->open();
@@ -217,7 +225,7 @@ std::vector<Segment> readScope(Session& session, const PassScope& scope, const Q
     case BulkScope::MarkedItems: {
         Segment s;
         s.query = std::make_unique<db::Query>(
-            agenda, QStringLiteral("SELECT * FROM Zasoby WHERE ID IN (") + idList(scope.ids) + QLatin1Char(')'));
+            agenda, select + QStringLiteral(" WHERE ID IN (") + idList(scope.ids) + QLatin1Char(')'));
         if (!scope.ids.empty())
             s.query->open();
         QHash<qint64, int> rowOf;
@@ -361,24 +369,32 @@ QString bulkSetSql(const BulkSetFields& f) {
 
 namespace {
 
+// The columns the first phase starts from, looked up once per work query.
+struct PhaseOneColumns {
+    int id, nakCena, marze, rabat, sdph, gross, net;
+    explicit PhaseOneColumns(const db::Query& q)
+        : id(q.columnIndex(QStringLiteral("ID"))), nakCena(q.columnIndex(QStringLiteral("NakCena"))),
+          marze(q.columnIndex(QStringLiteral("Marze"))), rabat(q.columnIndex(QStringLiteral("Rabat"))),
+          sdph(q.columnIndex(QStringLiteral("SDPH"))), gross(q.columnIndex(QStringLiteral("PrCenaSDPH"))),
+          net(q.columnIndex(QStringLiteral("PrCenaBDPH"))) {}
+};
+
 // The values of the first phase for one item (the scope query's current row).
-db::Params phaseOneParams(const RepricingSettings& s, const db::Query& q, double mark) {
+db::Params phaseOneParams(const RepricingSettings& s, const db::Query& q, const PhaseOneColumns& c, double mark) {
+    const int row = q.position();
+    auto f = [&](int column) { return q.field(row, column); };
     db::Params p;
     p.append(QStringLiteral("Znacka"), mark).append(QStringLiteral("Chyba"), true);
     if (s.setVat)
         p.append(QStringLiteral("SazbaDPH"), s.vatRate);
     if (s.setPurchase)
-        p.append(QStringLiteral("NakCena"),
-                 pp::RepricedPrice(s.purchaseHow, s.purchaseAmount, q.field(QStringLiteral("NakCena")).toDouble()));
+        p.append(QStringLiteral("NakCena"), pp::RepricedPrice(s.purchaseHow, s.purchaseAmount, f(c.nakCena).toDouble()));
     if (s.setMargin)
-        p.append(QStringLiteral("Marze"),
-                 pp::RepricedPercent(s.marginHow, s.marginAmount, q.field(QStringLiteral("Marze")).toDouble()));
+        p.append(QStringLiteral("Marze"), pp::RepricedPercent(s.marginHow, s.marginAmount, f(c.marze).toDouble()));
     if (s.setRabat)
-        p.append(QStringLiteral("Rabat"),
-                 pp::RepricedPercent(s.rabatHow, s.rabatAmount, q.field(QStringLiteral("Rabat")).toDouble()));
+        p.append(QStringLiteral("Rabat"), pp::RepricedPercent(s.rabatHow, s.rabatAmount, f(c.rabat).toDouble()));
     if (s.setBasicPrice) {
-        const bool gross = q.field(QStringLiteral("SDPH")).toBool();
-        const double old = q.field(gross ? QStringLiteral("PrCenaSDPH") : QStringLiteral("PrCenaBDPH")).toDouble();
+        const double old = f(f(c.sdph).toBool() ? c.gross : c.net).toDouble();
         // Both columns get the same number; the second phase takes the one SDPH names as entered.
         const double price = pp::RepricedPrice(s.basicPriceHow, s.basicPriceAmount, old);
         p.append(QStringLiteral("PrCenaSDPH"), price).append(QStringLiteral("PrCenaBDPH"), price);
@@ -391,9 +407,13 @@ db::Params phaseOneParams(const RepricingSettings& s, const db::Query& q, double
         p.append(QStringLiteral("SDPH"), s.withVat);
     if (s.setRecompute)
         p.append(QStringLiteral("Prepocitat"), s.recompute).append(QStringLiteral("TypHodnoty"), s.typHodnoty);
-    p.append(QStringLiteral("ID"), q.field(QStringLiteral("ID")).toInt());
+    p.append(QStringLiteral("ID"), f(c.id).toInt());
     return p;
 }
+
+// How many marked rows the second phase reads at a time: a read of every row at once costs more in
+// memory growth than the statement itself.
+constexpr std::size_t kPhaseTwoChunk = 1000;
 
 } // namespace
 
@@ -425,7 +445,12 @@ PassResult PerformRepricing(Session& session, const PassScope& scope, const Repr
             db::Params where;
             if (scope.kind == BulkScope::Chosen && !scope.filter.allItems && scope.filter.byVat)
                 where.set(QStringLiteral("SazbaDPH"), scope.filter.vatRate);
-            std::vector<Segment> segments = readScope(session, scope, repricingScopeWhere(scope.filter), where);
+            // The first phase reads what its values start from; the silent save what it recomputes.
+            const QString columns =
+                withSettings ? QStringLiteral("ID, Popis, NakCena, Marze, Rabat, SDPH, PrCenaSDPH, PrCenaBDPH")
+                             : itemSilentColumns();
+            std::vector<Segment> segments =
+                readScope(session, scope, repricingScopeWhere(scope.filter), where, columns);
             r.inScope = totalRows(segments);
             OpenElsewhere elsewhere(session);
             std::vector<std::pair<qint64, QString>> touched;
@@ -440,6 +465,8 @@ PassResult PerformRepricing(Session& session, const PassScope& scope, const Repr
                 if (aborted)
                     break;
                 db::Query& q = *segment.query;
+                const PhaseOneColumns columns1(q);
+                const int popisColumn = q.columnIndex(QStringLiteral("Popis"));
                 if (scope.kind == BulkScope::MarkedGroups) {
                     progress.groupLabel(segment.label);
                     progress.setMaximum(static_cast<int>(segment.rows.size()));
@@ -447,12 +474,12 @@ PassResult PerformRepricing(Session& session, const PassScope& scope, const Repr
                 }
                 for (int row : segment.rows) {
                     q.setPosition(row);
-                    const qint64 id = q.field(QStringLiteral("ID")).toInt();
-                    const QString popis = q.field(QStringLiteral("Popis")).toString();
+                    const qint64 id = q.field(row, columns1.id).toInt();
+                    const QString popis = q.field(row, popisColumn).toString();
                     if (elsewhere.isOpen(id)) {
                         r.skipped << openElsewhereLine(popis);
                     } else if (withSettings) {
-                        executeOne(agenda, sql, phaseOneParams(settings, q, mark));
+                        executeOne(agenda, sql, phaseOneParams(settings, q, columns1, mark));
                         touched.emplace_back(id, popis);
                     } else {
                         if (silent.save(q) != 0)
@@ -478,20 +505,37 @@ PassResult PerformRepricing(Session& session, const PassScope& scope, const Repr
                 progress.setAbortable(false);
                 progress.phase(QStringLiteral(
                     "II. fáze: přepočet cen aktualizovaných položek [počkejte prosím na dokončení...]"));
-                db::Query second(agenda, QStringLiteral("SELECT * FROM Zasoby WHERE Chyba = True AND Znacka = :CasZnacka"),
-                                 {{QStringLiteral("CasZnacka"), mark}});
-                second.open();
-                progress.setMaximum(second.rowCount());
+                // Exactly the rows the first phase marked, read a chunk of keys at a time.
+                std::vector<qint64> ids;
+                ids.reserve(touched.size());
+                for (const auto& t : touched)
+                    ids.push_back(t.first);
+                std::sort(ids.begin(), ids.end());
+                progress.setMaximum(static_cast<int>(ids.size()));
                 progress.setValue(0);
+                const QString secondSql = QStringLiteral("SELECT ") + itemSilentColumns() +
+                                          QStringLiteral(" FROM Zasoby WHERE Chyba = True AND Znacka = :CasZnacka "
+                                                         "AND ID >= :Od AND ID <= :Do ORDER BY ID");
                 int n = 0;
-                for (second.first(); !second.eof(); second.next()) {
-                    if (silent.save(second) != 0)
-                        throw PassFailure{};
-                    if (++n % 5 == 0) {
-                        progress.setValue(n);
-                        progress.checkpoint();
+                for (std::size_t from = 0; from < ids.size(); from += kPhaseTwoChunk) {
+                    const std::size_t to = std::min(ids.size(), from + kPhaseTwoChunk) - 1;
+                    db::Query second(agenda, secondSql,
+                                     {{QStringLiteral("CasZnacka"), mark},
+                                      {QStringLiteral("Od"), ids[from]},
+                                      {QStringLiteral("Do"), ids[to]}});
+                    second.open();
+                    for (second.first(); !second.eof(); second.next()) {
+                        if (silent.save(second) != 0)
+                            throw PassFailure{};
+                        if (++n % 5 == 0) {
+                            progress.setValue(n);
+                            progress.checkpoint();
+                        }
                     }
                 }
+                // Every marked row has been re-saved: none may keep Chyba from this pass.
+                if (n != static_cast<int>(ids.size()))
+                    throw PassFailure{db::writeFailedText(QStringLiteral("Zasoby"))};
             }
             // A card opened elsewhere while the pass ran read the old prices and may write them back.
             elsewhere.refresh();
@@ -560,7 +604,8 @@ PassResult PerformBulkSet(Session& session, const PassScope& scope, const BulkSe
             if (fields.setDostupnost)
                 common.append(QStringLiteral("Dostupnost"), availabilityLetter(fields.dostupnost));
 
-            std::vector<Segment> segments = readScope(session, scope, bulkSetScopeWhere(scope.filter), {});
+            std::vector<Segment> segments =
+                readScope(session, scope, bulkSetScopeWhere(scope.filter), {}, QStringLiteral("ID, Popis, Identif"));
             r.inScope = totalRows(segments);
             OpenElsewhere elsewhere(session);
             std::vector<std::pair<qint64, QString>> touched;

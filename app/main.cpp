@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
         b->setEnabled(false);
         b->setToolTip(b->toolTip() + QStringLiteral(" (připravuje se)"));
     }
-    // Repricing and bulk setting over the whole price list, a sheet, a group or a VAT rate; price levels and groups.
+    // Repricing and bulk setting (over the price list, a sheet, a group or a VAT rate); levels and groups.
     ui::PriceLevelDialogs levelDialogs(&mainWindow, port);
     QMenu* priceListOperations = mainWindow.otherMenu()->addMenu(QStringLiteral("Operace s ceníkem"));
     priceListOperations->setObjectName(QStringLiteral("pmOperaceCenik"));

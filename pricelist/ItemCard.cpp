@@ -122,7 +122,7 @@ db::Params priceParams(const ItemCardData& card) {
 struct ItemColumns {
     int id, popis, katalog, barCode, plu, zkratka, textMJ, poznamka, identif, obrazek, dostupnost, cenSkupina,
         chyba, zaok, prepocitat, sdph, nakCena, marze, rabat, typHodnoty, prCenaBDPH, prCenaSDPH, sazbaDPH;
-    int slot[3][4]; // CenHlad, PrCenaBDPH, PrCenaSDPH, SDPH of slots 1..3
+    int slot[3][4];  // CenHlad, PrCenaBDPH, PrCenaSDPH, SDPH of slots 1..3
     QStringList key; // the column list these indices belong to
 
     explicit ItemColumns(const db::Query& items) : key(items.columnNames()) {
@@ -131,9 +131,10 @@ struct ItemColumns {
         auto c = [&](const char* name) {
             const int i = items.columnIndex(QLatin1String(name));
             if (i < 0)
-                throw db::DbError(QStringLiteral("Položka ") + QLatin1String(name) +
-                                  QStringLiteral(" nebyla v kolekci nalezena (odpovídá požadovanému názvu nebo "
-                                                 "pořadí)."));
+                throw db::DbError(
+                    QStringLiteral("Položka ") + QLatin1String(name) +
+                    QStringLiteral(" nebyla v kolekci nalezena (odpovídá požadovanému názvu nebo "
+                                   "pořadí)."));
             return i;
         };
         id = c("ID");
@@ -316,7 +317,8 @@ PriceGroupSet ReadPriceGroupSet(db::Connection& agenda) {
     const db::ResultSet groups = agenda.select(QStringLiteral("SELECT * FROM CenSkup"));
     for (int r = 0; r < groups.rowCount; ++r)
         set.groups.push_back(groupFromRow(groups, r));
-    const db::ResultSet levels = agenda.select(QStringLiteral("SELECT * FROM CenSkupPol ORDER BY IDCenSkup, ID"));
+    const db::ResultSet levels =
+        agenda.select(QStringLiteral("SELECT * FROM CenSkupPol ORDER BY IDCenSkup, ID"));
     const int idCol = levels.indexOf(QStringLiteral("IDCenSkup"));
     for (int r = 0; r < levels.rowCount; ++r)
         set.levels.push_back({levels.at(r, idCol).toInt(), levelFromRow(levels, r)});
@@ -567,26 +569,27 @@ QString itemUpdateSql(qint64 id) {
 }
 
 QString itemSilentColumns() {
-    return QStringLiteral(
-        "ID, Popis, CenSkupina, Chyba, Zaok, Prepocitat, SDPH, NakCena, Marze, Rabat, TypHodnoty, PrCenaBDPH, "
-        "PrCenaSDPH, SazbaDPH, CenHlad1, PrCenaBDPH1, PrCenaSDPH1, SDPH1, CenHlad2, PrCenaBDPH2, PrCenaSDPH2, SDPH2, "
-        "CenHlad3, PrCenaBDPH3, PrCenaSDPH3, SDPH3");
+    return QStringLiteral("ID, Popis, CenSkupina, Chyba, Zaok, Prepocitat, SDPH, NakCena, Marze, Rabat, "
+                          "TypHodnoty, PrCenaBDPH, "
+                          "PrCenaSDPH, SazbaDPH, CenHlad1, PrCenaBDPH1, PrCenaSDPH1, SDPH1, CenHlad2, "
+                          "PrCenaBDPH2, PrCenaSDPH2, SDPH2, "
+                          "CenHlad3, PrCenaBDPH3, PrCenaSDPH3, SDPH3");
 }
 
 QString itemSilentUpdateSql() {
     return QStringLiteral(
-               "UPDATE Zasoby SET NakCena = :NakCena, PrCenaSDPH = :PrCenaSDPH, PrCenaBDPH = :PrCenaBDPH, "
-               "SDPH = :SDPH, SazbaDPH = :SazbaDPH, Nakladova = :Nakladova, Zaok = :Zaok, Marze = :Marze, "
-               "Rabat = :Rabat, CenSkupina = :CenSkupina, "
-               "Prepocitat = :Prepocitat, Chyba = :Chyba, PrCenaSDPH1 = :PrCenaSDPH1, "
-               "PrCenaBDPH1 = :PrCenaBDPH1, SDPH1 = :SDPH1, CenHlad1 = :CenHlad1"
-               ", PrCenaSDPH2 = :PrCenaSDPH2, PrCenaBDPH2 = :PrCenaBDPH2, SDPH2 = :SDPH2, CenHlad2 = "
-               ":CenHlad2, "
-               "PrCenaSDPH3 = :PrCenaSDPH3, PrCenaBDPH3 = :PrCenaBDPH3, SDPH3 = :SDPH3, CenHlad3 = "
-               ":CenHlad3, "
-               "TypHodnoty = :TypHodnoty"
-               // The key is bound, so one prepared statement serves a whole repricing.
-               " WHERE ID = :ID");
+        "UPDATE Zasoby SET NakCena = :NakCena, PrCenaSDPH = :PrCenaSDPH, PrCenaBDPH = :PrCenaBDPH, "
+        "SDPH = :SDPH, SazbaDPH = :SazbaDPH, Nakladova = :Nakladova, Zaok = :Zaok, Marze = :Marze, "
+        "Rabat = :Rabat, CenSkupina = :CenSkupina, "
+        "Prepocitat = :Prepocitat, Chyba = :Chyba, PrCenaSDPH1 = :PrCenaSDPH1, "
+        "PrCenaBDPH1 = :PrCenaBDPH1, SDPH1 = :SDPH1, CenHlad1 = :CenHlad1"
+        ", PrCenaSDPH2 = :PrCenaSDPH2, PrCenaBDPH2 = :PrCenaBDPH2, SDPH2 = :SDPH2, CenHlad2 = "
+        ":CenHlad2, "
+        "PrCenaSDPH3 = :PrCenaSDPH3, PrCenaBDPH3 = :PrCenaBDPH3, SDPH3 = :SDPH3, CenHlad3 = "
+        ":CenHlad3, "
+        "TypHodnoty = :TypHodnoty"
+        // The key is bound, so one prepared statement serves a whole repricing.
+        " WHERE ID = :ID");
 }
 
 db::Params ItemParams(const ItemCardData& card) {
@@ -863,7 +866,8 @@ int SilentItemSave::save(db::Query& items) {
     RecalculateAll(card);
     db::Params params = priceParams(card);
     params.append(QStringLiteral("ID"), card.id);
-    return db::ExecuteStatement(items.connection(), itemSilentUpdateSql(), params, port, itemSaveFailedText()) > 0
+    return db::ExecuteStatement(items.connection(), itemSilentUpdateSql(), params, port,
+                                itemSaveFailedText()) > 0
                ? 0
                : -1;
 }

@@ -107,8 +107,7 @@ QString abortedText(bool repricing, int done, int inScope) {
 class OpenElsewhere {
 public:
     explicit OpenElsewhere(const Session& session)
-        : m_session(session),
-          m_prefix(QLatin1Char('~') + session.companyName + QStringLiteral("~Zasoby~")) {
+        : m_session(session), m_prefix(QLatin1Char('~') + session.companyName + QStringLiteral("~Zasoby~")) {
         refresh();
     }
     void refresh() {
@@ -125,7 +124,8 @@ public:
     }
     // A lock file nobody holds is stale; one that cannot be tested counts as held.
     bool isOpen(qint64 id) const {
-        return m_files.contains(id) && IsLockedByOther(RecordLockPath(m_session, QStringLiteral("Zasoby"), id, false));
+        return m_files.contains(id) &&
+               IsLockedByOther(RecordLockPath(m_session, QStringLiteral("Zasoby"), id, false));
     }
 
 private:
@@ -189,9 +189,8 @@ std::vector<Segment> readScope(Session& session, const PassScope& scope, const Q
     switch (scope.kind) {
     case BulkScope::Chosen: {
         Segment s;
-        s.query = std::make_unique<db::Query>(
-            agenda, select + chosenWhere + QStringLiteral(" ORDER BY ID"),
-            chosenParams);
+        s.query = std::make_unique<db::Query>(agenda, select + chosenWhere + QStringLiteral(" ORDER BY ID"),
+                                              chosenParams);
         s.query->open();
         s.rows.resize(static_cast<std::size_t>(s.query->rowCount()));
         for (int r = 0; r < s.query->rowCount(); ++r)
@@ -202,17 +201,15 @@ std::vector<Segment> readScope(Session& session, const PassScope& scope, const Q
     case BulkScope::MarkedGroups:
         for (qint64 group : scope.ids) {
             Segment s;
-            const db::ResultSet name =
-                agenda.select(QStringLiteral("SELECT Nazev FROM Skupiny WHERE ID = ") + QString::number(group));
+            const db::ResultSet name = agenda.select(QStringLiteral("SELECT Nazev FROM Skupiny WHERE ID = ") +
+                                                     QString::number(group));
             if (name.rowCount == 0)
                 continue; // deleted meanwhile on another workstation
             s.label = QStringLiteral("[skupina ") + name.at(0, 0).toString() + QLatin1Char(']');
-            s.query = std::make_unique<db::Query>(agenda,
-                                                  (scope.itemFilterText.isEmpty() ? select
-                                                                                  : QStringLiteral("SELECT * FROM Zasoby")) +
-                                                      QStringLiteral(" WHERE Skupina = ") +
-                                                              QString::number(group) +
-                                                              QStringLiteral(" ORDER BY ID"));
+            s.query = std::make_unique<db::Query>(
+                agenda, (scope.itemFilterText.isEmpty() ? select : QStringLiteral("SELECT * FROM Zasoby")) +
+                            QStringLiteral(" WHERE Skupina = ") + QString::number(group) +
+                            QStringLiteral(" ORDER BY ID"));
             s.query->open();
             // The window's item filter narrows each group's items as it does in the window.
             if (!scope.itemFilterText.isEmpty())
@@ -224,8 +221,8 @@ std::vector<Segment> readScope(Session& session, const PassScope& scope, const Q
         break;
     case BulkScope::MarkedItems: {
         Segment s;
-        s.query = std::make_unique<db::Query>(
-            agenda, select + QStringLiteral(" WHERE ID IN (") + idList(scope.ids) + QLatin1Char(')'));
+        s.query = std::make_unique<db::Query>(agenda, select + QStringLiteral(" WHERE ID IN (") +
+                                                          idList(scope.ids) + QLatin1Char(')'));
         if (!scope.ids.empty())
             s.query->open();
         QHash<qint64, int> rowOf;
@@ -280,7 +277,8 @@ double passMark() {
 void tellResult(Session& session, const PassResult& r, bool repricing, const QString& failure) {
     MessagePort& port = *session.port;
     if (r.outcome == PassResult::Outcome::Failed) {
-        port.error(failure.isEmpty() ? passFailedText(repricing) : failure + QLatin1Char('\n') + passFailedText(repricing));
+        port.error(failure.isEmpty() ? passFailedText(repricing)
+                                     : failure + QLatin1Char('\n') + passFailedText(repricing));
         return;
     }
     if (!r.skipped.isEmpty())
@@ -380,7 +378,8 @@ struct PhaseOneColumns {
 };
 
 // The values of the first phase for one item (the scope query's current row).
-db::Params phaseOneParams(const RepricingSettings& s, const db::Query& q, const PhaseOneColumns& c, double mark) {
+db::Params phaseOneParams(const RepricingSettings& s, const db::Query& q, const PhaseOneColumns& c,
+                          double mark) {
     const int row = q.position();
     auto f = [&](int column) { return q.field(row, column); };
     db::Params p;
@@ -388,11 +387,14 @@ db::Params phaseOneParams(const RepricingSettings& s, const db::Query& q, const 
     if (s.setVat)
         p.append(QStringLiteral("SazbaDPH"), s.vatRate);
     if (s.setPurchase)
-        p.append(QStringLiteral("NakCena"), pp::RepricedPrice(s.purchaseHow, s.purchaseAmount, f(c.nakCena).toDouble()));
+        p.append(QStringLiteral("NakCena"),
+                 pp::RepricedPrice(s.purchaseHow, s.purchaseAmount, f(c.nakCena).toDouble()));
     if (s.setMargin)
-        p.append(QStringLiteral("Marze"), pp::RepricedPercent(s.marginHow, s.marginAmount, f(c.marze).toDouble()));
+        p.append(QStringLiteral("Marze"),
+                 pp::RepricedPercent(s.marginHow, s.marginAmount, f(c.marze).toDouble()));
     if (s.setRabat)
-        p.append(QStringLiteral("Rabat"), pp::RepricedPercent(s.rabatHow, s.rabatAmount, f(c.rabat).toDouble()));
+        p.append(QStringLiteral("Rabat"),
+                 pp::RepricedPercent(s.rabatHow, s.rabatAmount, f(c.rabat).toDouble()));
     if (s.setBasicPrice) {
         const double old = f(f(c.sdph).toBool() ? c.gross : c.net).toDouble();
         // Both columns get the same number; the second phase takes the one SDPH names as entered.
@@ -406,7 +408,8 @@ db::Params phaseOneParams(const RepricingSettings& s, const db::Query& q, const 
     if (s.setPriceType)
         p.append(QStringLiteral("SDPH"), s.withVat);
     if (s.setRecompute)
-        p.append(QStringLiteral("Prepocitat"), s.recompute).append(QStringLiteral("TypHodnoty"), s.typHodnoty);
+        p.append(QStringLiteral("Prepocitat"), s.recompute)
+            .append(QStringLiteral("TypHodnoty"), s.typHodnoty);
     p.append(QStringLiteral("ID"), f(c.id).toInt());
     return p;
 }
@@ -447,8 +450,9 @@ PassResult PerformRepricing(Session& session, const PassScope& scope, const Repr
                 where.set(QStringLiteral("SazbaDPH"), scope.filter.vatRate);
             // The first phase reads what its values start from; the silent save what it recomputes.
             const QString columns =
-                withSettings ? QStringLiteral("ID, Popis, NakCena, Marze, Rabat, SDPH, PrCenaSDPH, PrCenaBDPH")
-                             : itemSilentColumns();
+                withSettings
+                    ? QStringLiteral("ID, Popis, NakCena, Marze, Rabat, SDPH, PrCenaSDPH, PrCenaBDPH")
+                    : itemSilentColumns();
             std::vector<Segment> segments =
                 readScope(session, scope, repricingScopeWhere(scope.filter), where, columns);
             r.inScope = totalRows(segments);
@@ -513,9 +517,10 @@ PassResult PerformRepricing(Session& session, const PassScope& scope, const Repr
                 std::sort(ids.begin(), ids.end());
                 progress.setMaximum(static_cast<int>(ids.size()));
                 progress.setValue(0);
-                const QString secondSql = QStringLiteral("SELECT ") + itemSilentColumns() +
-                                          QStringLiteral(" FROM Zasoby WHERE Chyba = True AND Znacka = :CasZnacka "
-                                                         "AND ID >= :Od AND ID <= :Do ORDER BY ID");
+                const QString secondSql =
+                    QStringLiteral("SELECT ") + itemSilentColumns() +
+                    QStringLiteral(" FROM Zasoby WHERE Chyba = True AND Znacka = :CasZnacka "
+                                   "AND ID >= :Od AND ID <= :Do ORDER BY ID");
                 int n = 0;
                 for (std::size_t from = 0; from < ids.size(); from += kPhaseTwoChunk) {
                     const std::size_t to = std::min(ids.size(), from + kPhaseTwoChunk) - 1;
@@ -604,8 +609,8 @@ PassResult PerformBulkSet(Session& session, const PassScope& scope, const BulkSe
             if (fields.setDostupnost)
                 common.append(QStringLiteral("Dostupnost"), availabilityLetter(fields.dostupnost));
 
-            std::vector<Segment> segments =
-                readScope(session, scope, bulkSetScopeWhere(scope.filter), {}, QStringLiteral("ID, Popis, Identif"));
+            std::vector<Segment> segments = readScope(session, scope, bulkSetScopeWhere(scope.filter), {},
+                                                      QStringLiteral("ID, Popis, Identif"));
             r.inScope = totalRows(segments);
             OpenElsewhere elsewhere(session);
             std::vector<std::pair<qint64, QString>> touched;

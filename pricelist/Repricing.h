@@ -89,8 +89,8 @@ struct RepricingSettings {
     int typHodnoty = 0;
 
     bool anyTicked() const {
-        return setVat || setPurchase || setMargin || setRabat || setBasicPrice || setPriceGroup || setRounding ||
-               setPriceType || setRecompute;
+        return setVat || setPurchase || setMargin || setRabat || setBasicPrice || setPriceGroup ||
+               setRounding || setPriceType || setRecompute;
     }
 };
 
@@ -157,14 +157,14 @@ public:
 
 struct PassResult {
     enum class Outcome {
-        Finished,  // every item of the scope done (locked ones left alone)
-        Aborted,   // "Přerušit": the items done so far are kept, fully
-        NotStarted,// inconsistent price groups, refused: nothing changed
-        Failed,    // a write or read failed: rolled back, nothing changed
+        Finished,   // every item of the scope done (locked ones left alone)
+        Aborted,    // "Přerušit": the items done so far are kept, fully
+        NotStarted, // inconsistent price groups, refused: nothing changed
+        Failed,     // a write or read failed: rolled back, nothing changed
     };
     Outcome outcome = Outcome::NotStarted;
-    int inScope = 0;  // items the scope selected
-    int done = 0;     // items changed and committed
+    int inScope = 0;     // items the scope selected
+    int done = 0;        // items changed and committed
     QStringList skipped; // report lines of items left alone
 };
 
@@ -285,13 +285,13 @@ int StartBulkSet(Session& session, const BulkWizardServices& services, PassScope
 // ----- Texts -----
 QString repricingHeading();
 QString bulkSetHeading();
-QString repricingFinishedText();       // "Přecenění položek bylo dokončeno."
-QString bulkSetFinishedText();         // "Nastavení údajů na položkách bylo dokončeno."
-QString priceGroupsOverrideText();     // "Pozor: hodnoty nastavené v cenové skupině mají přednost! ..."
-QString filterIncompleteText();        // "Nastavte správně filtr nebo jej vypněte (...)."
-QString chooseSheetText();             // "Vyberte list nebo filtr vypněte."
-QString chooseGroupText();             // "Vyberte skupinu nebo filtr vypněte."
-QString identifiersMissingText();      // "Vyberte alespoň jeden identifikátor, ..."
+QString repricingFinishedText();   // "Přecenění položek bylo dokončeno."
+QString bulkSetFinishedText();     // "Nastavení údajů na položkách bylo dokončeno."
+QString priceGroupsOverrideText(); // "Pozor: hodnoty nastavené v cenové skupině mají přednost! ..."
+QString filterIncompleteText();    // "Nastavte správně filtr nebo jej vypněte (...)."
+QString chooseSheetText();         // "Vyberte list nebo filtr vypněte."
+QString chooseGroupText();         // "Vyberte skupinu nebo filtr vypněte."
+QString identifiersMissingText();  // "Vyberte alespoň jeden identifikátor, ..."
 QString identifiersTooLongLine(const QString& popis);
 
 } // namespace orv::pricelist

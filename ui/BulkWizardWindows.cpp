@@ -129,7 +129,9 @@ void BulkWizardWindow::buildPages(const QString& heading, QWidget* welcomeExtra,
     auto* filterPage = new QWidget(m_pages);
     filterPage->setObjectName(QStringLiteral("tsFiltr"));
     auto* f = new QVBoxLayout(filterPage);
-    m_all = checkBox("chckVse", QStringLiteral("provést změny na všech položkách v ceníku (ve všech listech a skupinách)"));
+    m_all =
+        checkBox("chckVse",
+                 QStringLiteral("provést změny na všech položkách v ceníku (ve všech listech a skupinách)"));
     f->addWidget(m_all);
     QLabel* filterTitle = makeLabel(filterPage, "lblFiltr", QStringLiteral("Filtr"));
     filterTitle->setFont(bold);
@@ -151,7 +153,8 @@ void BulkWizardWindow::buildPages(const QString& heading, QWidget* welcomeExtra,
     grid->addWidget(m_groupChoose, 1, 2);
     if (vatFilter) {
         m_byVat = checkBox("chckSazba", QStringLiteral("pouze položky se sazbou DPH"));
-        m_vat = makeNumber(filterPage, "curSazba", 2, 0, m_port, QStringLiteral("pouze položky se sazbou DPH"));
+        m_vat =
+            makeNumber(filterPage, "curSazba", 2, 0, m_port, QStringLiteral("pouze položky se sazbou DPH"));
         grid->addWidget(m_byVat, 2, 0);
         grid->addWidget(m_vat, 2, 1);
         grid->addWidget(new QLabel(QStringLiteral("%"), filterPage), 2, 2);
@@ -174,7 +177,8 @@ void BulkWizardWindow::buildPages(const QString& heading, QWidget* welcomeExtra,
     auto* start = new QWidget(m_pages);
     start->setObjectName(QStringLiteral("tsStart"));
     auto* s = new QVBoxLayout(start);
-    s->addWidget(makeLabel(start, "lblDokoncit", QStringLiteral("Operaci dokončíte stisknutím tlačítka [Další]")));
+    s->addWidget(
+        makeLabel(start, "lblDokoncit", QStringLiteral("Operaci dokončíte stisknutím tlačítka [Další]")));
     s->addStretch(1);
     m_pages->addWidget(start);
 
@@ -330,11 +334,12 @@ TfrmPreceneni::TfrmPreceneni(MessagePort& port, QWidget* parent) : BulkWizardWin
     auto* intro = new QWidget(this);
     auto* i = new QVBoxLayout(intro);
     i->setContentsMargins(0, 0, 0, 0);
-    i->addWidget(makeLabel(intro, "lblUvod",
-                           QStringLiteral("Funkce přepočítá prodejní ceny a ceny cenových hladin všech vybraných "
-                                          "položek podle jejich nákupních cen, marží, rabatů a cenových skupin, "
-                                          "stejně jako při uložení karty položky. Zaškrtnete-li políčko níže, "
-                                          "nastaví před přepočtem na všech položkách také vybrané cenové hodnoty.")));
+    i->addWidget(
+        makeLabel(intro, "lblUvod",
+                  QStringLiteral("Funkce přepočítá prodejní ceny a ceny cenových hladin všech vybraných "
+                                 "položek podle jejich nákupních cen, marží, rabatů a cenových skupin, "
+                                 "stejně jako při uložení karty položky. Zaškrtnete-li políčko níže, "
+                                 "nastaví před přepočtem na všech položkách také vybrané cenové hodnoty.")));
     m_settingsOn = checkBox("chckNastavit", QStringLiteral("hromadně nastavit také vybrané cenové hodnoty"));
     i->addWidget(m_settingsOn);
 
@@ -353,8 +358,8 @@ TfrmPreceneni::TfrmPreceneni(MessagePort& port, QWidget* parent) : BulkWizardWin
     g->addWidget(m_setVat, r, 0);
     g->addWidget(m_vatRate, r, 2);
     g->addWidget(new QLabel(QStringLiteral("%"), settings), r++, 3);
-    auto amountRow = [&](AmountRow& row, const char* box, const char* how, const char* amount, const QString& caption,
-                         bool multiply, int decimals, const QString& unit) {
+    auto amountRow = [&](AmountRow& row, const char* box, const char* how, const char* amount,
+                         const QString& caption, bool multiply, int decimals, const QString& unit) {
         row.box = checkBox(box, caption);
         row.how = makeCombo(settings, how, amountActions(multiply));
         row.amount = makeNumber(settings, amount, decimals, -999999999, m_port, caption);
@@ -369,12 +374,14 @@ TfrmPreceneni::TfrmPreceneni(MessagePort& port, QWidget* parent) : BulkWizardWin
             }
         });
     };
-    amountRow(m_purchase, "chckNakCena", "cbxNakCena", "curNakCena", QStringLiteral("nákupní cenu bez DPH"), true, 4, {});
+    amountRow(m_purchase, "chckNakCena", "cbxNakCena", "curNakCena", QStringLiteral("nákupní cenu bez DPH"),
+              true, 4, {});
     amountRow(m_margin, "chckMarze", "cbxMarze", "curMarze", QStringLiteral("pevnou marži *)"), false, 2,
               QStringLiteral("%"));
     amountRow(m_rabat, "chckRabat", "cbxRabat", "curRabat", QStringLiteral("pevný rabat *)"), false, 2,
               QStringLiteral("%"));
-    amountRow(m_basic, "chckProdCena", "cbxProdCena", "curProdCena", QStringLiteral("zákl. prodejní cenu"), true, 4, {});
+    amountRow(m_basic, "chckProdCena", "cbxProdCena", "curProdCena", QStringLiteral("zákl. prodejní cenu"),
+              true, 4, {});
     m_setGroup = checkBox("chckCenSkupina", QStringLiteral("Cenovou skupinu"));
     m_priceGroup = makeEdit(settings, "edtCenSkupina", 10);
     m_priceGroup->setReadOnly(true);
@@ -525,7 +532,8 @@ TfrmNastavText::TfrmNastavText(MessagePort& port, QWidget* parent) : BulkWizardW
     s->addWidget(title);
     auto* g = new QGridLayout;
     int r = 0;
-    auto textRow = [&](TextRow& row, const char* box, const char* edit, const QString& caption, int maxLength) {
+    auto textRow = [&](TextRow& row, const char* box, const char* edit, const QString& caption,
+                       int maxLength) {
         row.box = checkBox(box, caption);
         row.edit = makeEdit(settings, edit, maxLength);
         g->addWidget(row.box, r, 0);
@@ -544,8 +552,9 @@ TfrmNastavText::TfrmNastavText(MessagePort& port, QWidget* parent) : BulkWizardW
     g->addWidget(m_setPoznamka, r, 0);
     g->addWidget(m_poznamka, r++, 1, 1, 3);
     m_setIdentif = checkBox("chckIdentif", QStringLiteral("Identifikátory"));
-    m_identifHow = makeCombo(settings, "cbxIdentif",
-                             {QStringLiteral("Nastavit jednotně"), QStringLiteral("Přidat"), QStringLiteral("Odebrat")});
+    m_identifHow =
+        makeCombo(settings, "cbxIdentif",
+                  {QStringLiteral("Nastavit jednotně"), QStringLiteral("Přidat"), QStringLiteral("Odebrat")});
     m_identif = makeEdit(settings, "edtIdentif", 255);
     m_identif->setReadOnly(true);
     m_identifEdit = makeButton(settings, "btnIdentif", QStringLiteral("..."));

@@ -191,8 +191,8 @@ QAction* keyAction(QWidget* owner, const char* name, const QKeySequence& key) {
 TfrmZasoby::TfrmZasoby(Session& session, UserSettings* settings, QWidget* parent)
     : QDialog(parent), m_session(session), m_settings(settings), m_dialogs(this, *session.port),
       m_levelDialogs(this, *session.port), m_identifierDialogs(this, *session.port),
-      m_filterDialogs(this, *session.port), m_bulkWizards(this, *session.port), m_cardWindow(std::make_unique<CardWindow>(this)),
-      m_browser(session, {}, m_identifierDialogs.views()) {
+      m_filterDialogs(this, *session.port), m_bulkWizards(this, *session.port),
+      m_cardWindow(std::make_unique<CardWindow>(this)), m_browser(session, {}, m_identifierDialogs.views()) {
     setObjectName(QStringLiteral("TfrmZasoby"));
     setWindowTitle(QStringLiteral("Ceník"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);

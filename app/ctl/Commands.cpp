@@ -3,9 +3,9 @@
 #include "core/Companies.h"
 #include "core/Login.h"
 #include "core/MountCheck.h"
+#include "core/NumberText.h"
 #include "core/Passwords.h"
 #include "core/Paths.h"
-#include "core/NumberText.h"
 #include "core/Session.h"
 #include "core/TableStamps.h"
 #include "core/UserCard.h"
@@ -462,8 +462,9 @@ int runReprice(const QString& dataFolder, const QString& company, const QString&
         scope.filter.sheetId = sheets.at(s, 0).toInt();
         QString what = QStringLiteral("listu ") + sheets.at(s, 1).toString();
         if (!group.isEmpty()) {
-            const db::ResultSet groups = session.agenda.select(
-                QStringLiteral("SELECT ID, Nazev, Kod FROM Skupiny WHERE Sklad = ") + QString::number(scope.filter.sheetId));
+            const db::ResultSet groups =
+                session.agenda.select(QStringLiteral("SELECT ID, Nazev, Kod FROM Skupiny WHERE Sklad = ") +
+                                      QString::number(scope.filter.sheetId));
             const int g = findNamed(groups, group);
             if (g < 0) {
                 port.error(QStringLiteral("Skupina ") + group + QStringLiteral(" v listu ") +
@@ -479,8 +480,9 @@ int runReprice(const QString& dataFolder, const QString& company, const QString&
         settings.purchaseHow = pricing::RepriceHow::Multiply;
         settings.purchaseAmount = 1.0 + percent.value / 100.0;
         const QString change = FormatNumber(percent.value, 2, false) + QStringLiteral(" %");
-        if (!port.question(QStringLiteral("Nákupní ceny položek ") + what + QStringLiteral(" se změní o ") + change +
-                           QStringLiteral(" a prodejní ceny se přepočítají. Změny budou nevratné. Pokračovat?")))
+        if (!port.question(
+                QStringLiteral("Nákupní ceny položek ") + what + QStringLiteral(" se změní o ") + change +
+                QStringLiteral(" a prodejní ceny se přepočítají. Změny budou nevratné. Pokračovat?")))
             return 1;
         pricelist::SilentProgress progress;
         const pricelist::PassResult r = PerformRepricing(session, scope, settings, true, progress);

@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
         QStringLiteral("revoke-admin"), QStringLiteral("odebrat práva administrátora"), QStringLiteral("ID"));
     const QCommandLineOption deleteUser(QStringLiteral("delete"), QStringLiteral("vyjmout uživatele"),
                                         QStringLiteral("ID"));
-    const QCommandLineOption sheet(QStringLiteral("sheet"), QStringLiteral("ceníkový list"), QStringLiteral("LIST"));
+    const QCommandLineOption sheet(QStringLiteral("sheet"), QStringLiteral("ceníkový list"),
+                                   QStringLiteral("LIST"));
     const QCommandLineOption group(QStringLiteral("group"), QStringLiteral("skupina listu"),
                                    QStringLiteral("SKUPINA"));
     const QCommandLineOption purchasePercent(QStringLiteral("purchase-percent"),

@@ -61,14 +61,17 @@ void fill(const QString& file, int n) {
     db::Transaction tx(c);
     c.execute(QStringLiteral("INSERT INTO Sklady (Nazev, Poradi) VALUES ('List', 1)"));
     c.execute(QStringLiteral("INSERT INTO Skupiny (Sklad, Nazev, Zakladni) VALUES (1, '# Nezařazeno #', 1)"));
-    c.execute(QStringLiteral("INSERT INTO CenHlad (Zkratka, Popis, Hodnota, SDPH, Prepocitat, Zaok, TypHodnoty, "
-                             "VychCena) VALUES ('DEALER', 'fixní', 0, False, False, 0, 0, 0)"));
-    const QString row = QStringLiteral("INSERT INTO CenSkupPol (IDCenSkup, Zkratka, Hodnota, TypHodnoty, VychCena, "
-                                       "Prevzato, Zaok, Prepocitat, SDPH) VALUES (:G, :Z, :H, :T, :V, True, :R, :P, "
-                                       "False)");
+    c.execute(
+        QStringLiteral("INSERT INTO CenHlad (Zkratka, Popis, Hodnota, SDPH, Prepocitat, Zaok, TypHodnoty, "
+                       "VychCena) VALUES ('DEALER', 'fixní', 0, False, False, 0, 0, 0)"));
+    const QString row =
+        QStringLiteral("INSERT INTO CenSkupPol (IDCenSkup, Zkratka, Hodnota, TypHodnoty, VychCena, "
+                       "Prevzato, Zaok, Prepocitat, SDPH) VALUES (:G, :Z, :H, :T, :V, True, :R, :P, "
+                       "False)");
     for (int g = 1; g <= kGroups; ++g) {
-        c.execute(QStringLiteral("INSERT INTO CenSkup (Zkratka, Popis, Vlastni, SDPH, Zaok, Prepocitat, TypHodnoty, "
-                                 "Marze, Rabat) VALUES (:Z, 'skupina', :V, False, 2, True, 0, 30, 0)"),
+        c.execute(QStringLiteral(
+                      "INSERT INTO CenSkup (Zkratka, Popis, Vlastni, SDPH, Zaok, Prepocitat, TypHodnoty, "
+                      "Marze, Rabat) VALUES (:Z, 'skupina', :V, False, 2, True, 0, 30, 0)"),
                   {{QStringLiteral("Z"), QStringLiteral("SK%1").arg(g)}, {QStringLiteral("V"), g % 2 == 0}});
         c.execute(row, {{QStringLiteral("G"), g},
                         {QStringLiteral("Z"), QStringLiteral("DEALER")},
@@ -79,13 +82,14 @@ void fill(const QString& file, int n) {
                         {QStringLiteral("P"), false}});
         for (int l = 1; l < kLevelsPerGroup; ++l) {
             const QString code = QStringLiteral("H%1_%2").arg(g).arg(l);
-            c.execute(QStringLiteral("INSERT INTO CenHlad (Zkratka, Popis, Hodnota, SDPH, Prepocitat, Zaok, "
-                                     "TypHodnoty, VychCena) VALUES (:Z, 'hladina', :H, False, True, :R, :T, :V)"),
-                      {{QStringLiteral("Z"), code},
-                       {QStringLiteral("H"), 3.0 * l + g},
-                       {QStringLiteral("R"), l % 3},
-                       {QStringLiteral("T"), l % 3},
-                       {QStringLiteral("V"), l % 2}});
+            c.execute(
+                QStringLiteral("INSERT INTO CenHlad (Zkratka, Popis, Hodnota, SDPH, Prepocitat, Zaok, "
+                               "TypHodnoty, VychCena) VALUES (:Z, 'hladina', :H, False, True, :R, :T, :V)"),
+                {{QStringLiteral("Z"), code},
+                 {QStringLiteral("H"), 3.0 * l + g},
+                 {QStringLiteral("R"), l % 3},
+                 {QStringLiteral("T"), l % 3},
+                 {QStringLiteral("V"), l % 2}});
             c.execute(row, {{QStringLiteral("G"), g},
                             {QStringLiteral("Z"), code},
                             {QStringLiteral("H"), 3.0 * l + g},
@@ -95,10 +99,12 @@ void fill(const QString& file, int n) {
                             {QStringLiteral("P"), true}});
         }
     }
-    const QString insert = QStringLiteral(
-        "INSERT INTO Zasoby (Sklad, Skupina, Popis, Katalog, NakCena, PrCenaBDPH, PrCenaSDPH, SDPH, SazbaDPH, "
-        "CenSkupina, Prepocitat, Marze, Zaok, CenHlad1, PrCenaBDPH1, PrCenaSDPH1, SDPH1, CenHlad2, CenHlad3, Chyba) "
-        "VALUES (1, 1, :Popis, :K, :N, :B, :S, :D, 21, :G, :A, 25, :Z, 'DEALER', :F, :FS, False, '', '', False)");
+    const QString insert = QStringLiteral("INSERT INTO Zasoby (Sklad, Skupina, Popis, Katalog, NakCena, "
+                                          "PrCenaBDPH, PrCenaSDPH, SDPH, SazbaDPH, "
+                                          "CenSkupina, Prepocitat, Marze, Zaok, CenHlad1, PrCenaBDPH1, "
+                                          "PrCenaSDPH1, SDPH1, CenHlad2, CenHlad3, Chyba) "
+                                          "VALUES (1, 1, :Popis, :K, :N, :B, :S, :D, 21, :G, :A, 25, :Z, "
+                                          "'DEALER', :F, :FS, False, '', '', False)");
     for (int i = 0; i < n; ++i) {
         const double net = 10.0 + (i * 7919 % 10007) * 0.37;
         c.execute(insert, {{QStringLiteral("Popis"), QStringLiteral("Položka ceníku číslo %1").arg(i)},
@@ -161,7 +167,8 @@ std::vector<ItemWrite> precomputed(sqlite3* db) {
     auto col = [&](const char* name) { return rows.indexOf(name); };
     auto text = [&](int r, int c) {
         const rawbench::Cell& cell = rows.at(r, c);
-        return cell.type == SQLITE_TEXT ? std::string(rows.arena.data() + cell.offset, cell.length) : std::string();
+        return cell.type == SQLITE_TEXT ? std::string(rows.arena.data() + cell.offset, cell.length)
+                                        : std::string();
     };
     std::vector<ItemWrite> out(static_cast<std::size_t>(rows.rowCount));
     for (int r = 0; r < rows.rowCount; ++r) {
@@ -193,17 +200,19 @@ std::vector<ItemWrite> precomputed(sqlite3* db) {
 double raw(sqlite3* db, const std::vector<ItemWrite>& writes, int rounds) {
     sqlite3_stmt* first = nullptr;
     sqlite3_stmt* second = nullptr;
-    rawbench::check(sqlite3_prepare_v2(db, "UPDATE Zasoby SET Znacka = ?1, Chyba = 1, NakCena = ?2 WHERE ID = ?3", -1,
-                                       &first, nullptr),
+    rawbench::check(sqlite3_prepare_v2(db,
+                                       "UPDATE Zasoby SET Znacka = ?1, Chyba = 1, NakCena = ?2 WHERE ID = ?3",
+                                       -1, &first, nullptr),
                     db);
     rawbench::check(
-        sqlite3_prepare_v2(db,
-                           "UPDATE Zasoby SET NakCena = ?1, PrCenaSDPH = ?2, PrCenaBDPH = ?3, SDPH = ?4, SazbaDPH = ?5, "
-                           "Nakladova = 0, Zaok = ?6, Marze = ?7, Rabat = ?8, CenSkupina = ?9, Prepocitat = ?10, "
-                           "Chyba = 0, PrCenaSDPH1 = ?11, PrCenaBDPH1 = ?12, SDPH1 = ?13, CenHlad1 = ?14, "
-                           "PrCenaSDPH2 = ?15, PrCenaBDPH2 = ?16, SDPH2 = ?17, CenHlad2 = ?18, PrCenaSDPH3 = ?19, "
-                           "PrCenaBDPH3 = ?20, SDPH3 = ?21, CenHlad3 = ?22, TypHodnoty = ?23 WHERE ID = ?24",
-                           -1, &second, nullptr),
+        sqlite3_prepare_v2(
+            db,
+            "UPDATE Zasoby SET NakCena = ?1, PrCenaSDPH = ?2, PrCenaBDPH = ?3, SDPH = ?4, SazbaDPH = ?5, "
+            "Nakladova = 0, Zaok = ?6, Marze = ?7, Rabat = ?8, CenSkupina = ?9, Prepocitat = ?10, "
+            "Chyba = 0, PrCenaSDPH1 = ?11, PrCenaBDPH1 = ?12, SDPH1 = ?13, CenHlad1 = ?14, "
+            "PrCenaSDPH2 = ?15, PrCenaBDPH2 = ?16, SDPH2 = ?17, CenHlad2 = ?18, PrCenaSDPH3 = ?19, "
+            "PrCenaBDPH3 = ?20, SDPH3 = ?21, CenHlad3 = ?22, TypHodnoty = ?23 WHERE ID = ?24",
+            -1, &second, nullptr),
         db);
     double best = 1e300;
     for (int r = 0; r < rounds; ++r) {
@@ -226,14 +235,15 @@ double raw(sqlite3* db, const std::vector<ItemWrite>& writes, int rounds) {
             sqlite3_bind_int64(second, 6, w.zaok);
             sqlite3_bind_double(second, 7, w.marze);
             sqlite3_bind_double(second, 8, w.rabat);
-            sqlite3_bind_text(second, 9, w.cenSkupina.data(), static_cast<int>(w.cenSkupina.size()), SQLITE_STATIC);
+            sqlite3_bind_text(second, 9, w.cenSkupina.data(), static_cast<int>(w.cenSkupina.size()),
+                              SQLITE_STATIC);
             sqlite3_bind_int64(second, 10, w.prepocitat);
             for (int s = 0; s < 3; ++s) {
                 sqlite3_bind_double(second, 11 + 4 * s, w.slotGross[s]);
                 sqlite3_bind_double(second, 12 + 4 * s, w.slotNet[s]);
                 sqlite3_bind_int64(second, 13 + 4 * s, w.slotSdph[s]);
-                sqlite3_bind_text(second, 14 + 4 * s, w.slotCode[s].data(), static_cast<int>(w.slotCode[s].size()),
-                                  SQLITE_STATIC);
+                sqlite3_bind_text(second, 14 + 4 * s, w.slotCode[s].data(),
+                                  static_cast<int>(w.slotCode[s].size()), SQLITE_STATIC);
             }
             sqlite3_bind_int64(second, 23, w.typHodnoty);
             sqlite3_bind_int64(second, 24, w.id);
@@ -261,18 +271,18 @@ int main(int argc, char** argv) {
     fill(file, n);
     QFile::copy(file, rawFile);
 
-    std::printf("%d items, %d price groups of %d levels (one fixed), purchase prices x 1.04, best of %d\n\n", n,
-                kGroups, kLevelsPerGroup, rounds);
+    std::printf("%d items, %d price groups of %d levels (one fixed), purchase prices x 1.04, best of %d\n\n",
+                n, kGroups, kLevelsPerGroup, rounds);
     const double p = program(data, QStringLiteral("BENCH"), rounds);
 
     sqlite3* db = nullptr;
-    rawbench::check(sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                                    nullptr),
-                    db);
+    rawbench::check(
+        sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr),
+        db);
     const std::vector<ItemWrite> writes = precomputed(db);
     sqlite3_close(db);
-    rawbench::check(sqlite3_open_v2(rawFile.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                                    nullptr),
+    rawbench::check(sqlite3_open_v2(rawFile.toUtf8().constData(), &db,
+                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr),
                     db);
     sqlite3_busy_timeout(db, 15000);
     const double r = raw(db, writes, rounds);

@@ -9,15 +9,15 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -416,7 +416,8 @@ struct RepriceData {
         db::Connection c;
         c.open(demo);
         db::Transaction tx(c);
-        c.execute(QStringLiteral("INSERT INTO Sklady (ID, Nazev, Poradi) VALUES (1, 'Hlavní', 1), (2, 'Jiný', 2)"));
+        c.execute(
+            QStringLiteral("INSERT INTO Sklady (ID, Nazev, Poradi) VALUES (1, 'Hlavní', 1), (2, 'Jiný', 2)"));
         c.execute(QStringLiteral("INSERT INTO Skupiny (ID, Sklad, Nazev, Kod, Zakladni) VALUES "
                                  "(1, 1, '# Nezařazeno #', '', True), (2, 1, 'Šrouby', 'SR', False), "
                                  "(3, 1, 'Matice', 'MA', False), (4, 2, '# Nezařazeno #', '', True)"));
@@ -424,9 +425,10 @@ struct RepriceData {
         int k = 0;
         for (int group : {2, 3, 4})
             for (int i = 0; i < perGroup; ++i, ++k)
-                c.execute(QStringLiteral("INSERT INTO Zasoby (Sklad, Skupina, Popis, NakCena, Prepocitat, Marze, "
-                                         "SazbaDPH, PrCenaBDPH, PrCenaSDPH, Chyba) VALUES (:S, :G, :P, :N, True, 25, "
-                                         "21, 1, 1, False)"),
+                c.execute(QStringLiteral(
+                              "INSERT INTO Zasoby (Sklad, Skupina, Popis, NakCena, Prepocitat, Marze, "
+                              "SazbaDPH, PrCenaBDPH, PrCenaSDPH, Chyba) VALUES (:S, :G, :P, :N, True, 25, "
+                              "21, 1, 1, False)"),
                           {{QStringLiteral("S"), group == 4 ? 2 : 1},
                            {QStringLiteral("G"), group},
                            {QStringLiteral("P"), QStringLiteral("Položka %1").arg(i)},
@@ -441,8 +443,9 @@ struct RepriceData {
     States states(int group) const {
         db::Connection c;
         c.open(demo);
-        const db::ResultSet rs = c.select(
-            QStringLiteral("SELECT ID, NakCena, PrCenaBDPH, Chyba FROM Zasoby WHERE Skupina = ") + QString::number(group));
+        const db::ResultSet rs =
+            c.select(QStringLiteral("SELECT ID, NakCena, PrCenaBDPH, Chyba FROM Zasoby WHERE Skupina = ") +
+                     QString::number(group));
         States s;
         for (int r = 0; r < rs.rowCount; ++r) {
             const double old = 10.0 + (rs.at(r, 0).toInt() - 1) % 100;
@@ -474,22 +477,46 @@ TEST(Ctl, RepriceChangesTheSheetOrGroupAskedForAndOnlyWithYes) {
     struct Case {
         QStringList args;
         int status;
-        QString text; // in standard output for 0, in standard error otherwise
+        QString text;               // in standard output for 0, in standard error otherwise
         int group2, group3, group4; // repriced items per group after the run
     };
     const QList<Case> cases = {
         {{"--company", "demo", "--sheet", "hlavní", "--group", "SR", "--purchase-percent", "4"},
-         1, QStringLiteral("bez volby --yes nemůže odpovědět"), 0, 0, 0},
+         1,
+         QStringLiteral("bez volby --yes nemůže odpovědět"),
+         0,
+         0,
+         0},
         {{"--company", "demo", "--sheet", "hlavní", "--group", "sr", "--purchase-percent", "4", "--yes"},
-         0, QStringLiteral("Přeceněno 3 z 3 položek.\n"), 3, 0, 0},
+         0,
+         QStringLiteral("Přeceněno 3 z 3 položek.\n"),
+         3,
+         0,
+         0},
         {{"--company", "DEMO", "--sheet", "2", "--purchase-percent", "4,0", "--yes"},
-         0, QStringLiteral("Přeceněno 3 z 3 položek.\n"), 3, 0, 3},
+         0,
+         QStringLiteral("Přeceněno 3 z 3 položek.\n"),
+         3,
+         0,
+         3},
         {{"--company", "DEMO", "--sheet", "Hlavní", "--group", "Nic", "--purchase-percent", "4", "--yes"},
-         1, QStringLiteral("Skupina Nic v listu Hlavní není."), 3, 0, 3},
+         1,
+         QStringLiteral("Skupina Nic v listu Hlavní není."),
+         3,
+         0,
+         3},
         {{"--company", "DEMO", "--sheet", "Hlavní", "--purchase-percent", "4,00001", "--yes"},
-         2, QStringLiteral("--purchase-percent"), 3, 0, 3},
+         2,
+         QStringLiteral("--purchase-percent"),
+         3,
+         0,
+         3},
         {{"--company", "DEMO", "--sheet", "Žádný", "--purchase-percent", "4", "--yes"},
-         1, QStringLiteral("List Žádný ve firmě DEMO není."), 3, 0, 3},
+         1,
+         QStringLiteral("List Žádný ve firmě DEMO není."),
+         3,
+         0,
+         3},
         {{"--company", "DEMO", "--sheet", "Hlavní"}, 2, QStringLiteral("--purchase-percent P"), 3, 0, 3},
     };
     for (const Case& c : cases) {
@@ -513,11 +540,13 @@ TEST(Ctl, RepriceChangesTheSheetOrGroupAskedForAndOnlyWithYes) {
     QDir().mkpath(d.data.path() + QStringLiteral("LOCK"));
     test::LockHolder held(d.data.path() + QStringLiteral("LOCK/~DEMO~Zasoby~5.lck"));
     ASSERT_TRUE(held.ready());
-    std::unique_ptr<QProcess> tool(startReprice(
-        d.data.path(), {"--company", "DEMO", "--sheet", "Hlavní", "--group", "Matice", "--purchase-percent", "4", "--yes"}));
+    std::unique_ptr<QProcess> tool(
+        startReprice(d.data.path(), {"--company", "DEMO", "--sheet", "Hlavní", "--group", "Matice",
+                                     "--purchase-percent", "4", "--yes"}));
     ASSERT_TRUE(tool->waitForFinished(30000));
     EXPECT_EQ(tool->exitCode(), 3);
-    EXPECT_TRUE(QString::fromUtf8(tool->readAllStandardError()).contains(QStringLiteral("je otevřená na jiné stanici")));
+    EXPECT_TRUE(QString::fromUtf8(tool->readAllStandardError())
+                    .contains(QStringLiteral("je otevřená na jiné stanici")));
     EXPECT_EQ(d.states(3).repriced, 2);
     EXPECT_EQ(d.states(3).old, 1);
 }
@@ -553,8 +582,8 @@ TEST(Ctl, RepriceKilledMidwayLeavesEveryItemAsItWas) {
     }
     EXPECT_GT(killedWhileWriting, 0) << "every run ended before it could be killed";
     // The same run left alone finishes the job exactly once.
-    std::unique_ptr<QProcess> tool(
-        startReprice(d.data.path(), {"--company", "DEMO", "--sheet", "Hlavní", "--purchase-percent", "4", "--yes"}));
+    std::unique_ptr<QProcess> tool(startReprice(
+        d.data.path(), {"--company", "DEMO", "--sheet", "Hlavní", "--purchase-percent", "4", "--yes"}));
     ASSERT_TRUE(tool->waitForFinished(120000));
     EXPECT_EQ(tool->exitCode(), 0);
     EXPECT_EQ(d.states(2).repriced, 20000);

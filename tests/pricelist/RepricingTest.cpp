@@ -1,5 +1,5 @@
-#include "pricelist/ItemCard.h"
 #include "pricelist/Repricing.h"
+#include "pricelist/ItemCard.h"
 #include "pricing/BulkCalc.h"
 #include "pricing/Rounding.h"
 #include "tests/pricelist/Fixture.h"
@@ -27,21 +27,23 @@ protected:
     qint64 item(qint64 group, const QString& popis, const Values& values = {}) {
         const qint64 id = addItem(group, popis);
         for (const auto& [column, value] : values)
-            session.agenda.execute(QStringLiteral("UPDATE Zasoby SET ") + column + QStringLiteral(" = :V WHERE ID = ") +
-                                       QString::number(id),
+            session.agenda.execute(QStringLiteral("UPDATE Zasoby SET ") + column +
+                                       QStringLiteral(" = :V WHERE ID = ") + QString::number(id),
                                    {{QStringLiteral("V"), value}});
         return id;
     }
     QVariant value(qint64 id, const char* column) {
-        const db::ResultSet rs = session.agenda.select(QStringLiteral("SELECT ") + QLatin1String(column) +
-                                                       QStringLiteral(" FROM Zasoby WHERE ID = ") + QString::number(id));
+        const db::ResultSet rs =
+            session.agenda.select(QStringLiteral("SELECT ") + QLatin1String(column) +
+                                  QStringLiteral(" FROM Zasoby WHERE ID = ") + QString::number(id));
         return rs.rowCount ? rs.at(0, 0).toVariant() : QVariant();
     }
     double num(qint64 id, const char* column) { return value(id, column).toDouble(); }
     // Items whose Znacka the last pass wrote.
     QSet<qint64> marked() {
         QSet<qint64> out;
-        const db::ResultSet rs = session.agenda.select(QStringLiteral("SELECT ID FROM Zasoby WHERE Znacka > 0"));
+        const db::ResultSet rs =
+            session.agenda.select(QStringLiteral("SELECT ID FROM Zasoby WHERE Znacka > 0"));
         for (int r = 0; r < rs.rowCount; ++r)
             out.insert(rs.at(r, 0).toInt());
         return out;
@@ -51,16 +53,17 @@ protected:
                                {{QStringLiteral("Z"), code}, {QStringLiteral("V"), vlastni}});
         const qint64 id = session.agenda.lastInsertId();
         for (const auto& [column, v] : values)
-            session.agenda.execute(QStringLiteral("UPDATE CenSkup SET ") + column + QStringLiteral(" = :V WHERE ID = ") +
-                                       QString::number(id),
+            session.agenda.execute(QStringLiteral("UPDATE CenSkup SET ") + column +
+                                       QStringLiteral(" = :V WHERE ID = ") + QString::number(id),
                                    {{QStringLiteral("V"), v}});
         return id;
     }
-    void levelRow(qint64 group, const QString& code, int typ, double hodnota, int vych, int zaok, bool computed,
-                  bool sdph = false) {
+    void levelRow(qint64 group, const QString& code, int typ, double hodnota, int vych, int zaok,
+                  bool computed, bool sdph = false) {
         session.agenda.execute(
-            QStringLiteral("INSERT INTO CenHlad (Zkratka, Hodnota, TypHodnoty, VychCena, Zaok, Prepocitat, SDPH) "
-                           "VALUES (:Z, :H, :T, :V, :Zaok, :P, :S)"),
+            QStringLiteral(
+                "INSERT INTO CenHlad (Zkratka, Hodnota, TypHodnoty, VychCena, Zaok, Prepocitat, SDPH) "
+                "VALUES (:Z, :H, :T, :V, :Zaok, :P, :S)"),
             {{QStringLiteral("Z"), code},
              {QStringLiteral("H"), hodnota},
              {QStringLiteral("T"), typ},
@@ -119,7 +122,8 @@ private:
 };
 
 TEST_F(RepricingFixture, EachScopeSelectsExactlyItsItems) {
-    const qint64 basic2 = scalar(QStringLiteral("SELECT ID FROM Skupiny WHERE Sklad = %1 AND Zakladni <> 0").arg(sheet2));
+    const qint64 basic2 =
+        scalar(QStringLiteral("SELECT ID FROM Skupiny WHERE Sklad = %1 AND Zakladni <> 0").arg(sheet2));
     const qint64 a21 = item(groupA, QStringLiteral("A 21"), {{QStringLiteral("SazbaDPH"), 21.0}});
     const qint64 a15 = item(groupA, QStringLiteral("A 15 šroub"), {{QStringLiteral("SazbaDPH"), 15.0}});
     const qint64 n21 = item(basic1, QStringLiteral("Nezařazená 21"), {{QStringLiteral("SazbaDPH"), 21.0}});
@@ -153,10 +157,16 @@ TEST_F(RepricingFixture, EachScopeSelectsExactlyItsItems) {
         QSet<qint64> repriced;
         QSet<qint64> bulkSet; // where bulk setting differs: sheet and group ticked use the group alone
     } cases[] = {
-        {"all items, filters ignored", chosen(filter(true, sheet2, groupB, 21.0)), {a21, a15, n21, b21, b10, n2}, {}},
+        {"all items, filters ignored",
+         chosen(filter(true, sheet2, groupB, 21.0)),
+         {a21, a15, n21, b21, b10, n2},
+         {}},
         {"sheet", chosen(filter(false, sheet1, 0, {})), {a21, a15, n21}, {}},
         {"sheet and group", chosen(filter(false, sheet1, groupA, {})), {a21, a15}, {}},
-        {"group of another sheet than the one chosen", chosen(filter(false, sheet1, groupB, {})), {}, {b21, b10}},
+        {"group of another sheet than the one chosen",
+         chosen(filter(false, sheet1, groupB, {})),
+         {},
+         {b21, b10}},
         {"VAT rate alone", chosen(filter(false, 0, 0, 21.0)), {a21, n21, b21}, {}},
         {"VAT rate with a decimal", chosen(filter(false, 0, 0, 10.5)), {b10}, {}},
         {"sheet and VAT rate", chosen(filter(false, sheet2, 0, 21.0)), {b21}, {}},
@@ -172,7 +182,8 @@ TEST_F(RepricingFixture, EachScopeSelectsExactlyItsItems) {
         EXPECT_EQ(r.outcome, PassResult::Outcome::Finished);
         EXPECT_EQ(marked(), c.repriced);
         EXPECT_EQ(r.done, c.repriced.size());
-        EXPECT_EQ(port.shown(), QStringList{QStringLiteral("information: Přecenění položek bylo dokončeno.")});
+        EXPECT_EQ(port.shown(),
+                  QStringList{QStringLiteral("information: Přecenění položek bylo dokončeno.")});
 
         if (c.scope.filter.byVat && !c.scope.filter.allItems)
             continue; // bulk setting has no VAT filter
@@ -196,29 +207,46 @@ TEST_F(RepricingFixture, PurchasePriceRaiseRecomputesAsTheItemCardDoes) {
                                   {QStringLiteral("TypHodnoty"), 0},
                                   {QStringLiteral("Marze"), 30.0}});
     levelRow(mo, QStringLiteral("VO"), pricing::level_type::Sleva, 10, pricing::base_price::Basic, 2, true);
-    levelRow(mo, QStringLiteral("NAK"), pricing::level_type::Marze, 15, pricing::base_price::Purchase, 1, true);
+    levelRow(mo, QStringLiteral("NAK"), pricing::level_type::Marze, 15, pricing::base_price::Purchase, 1,
+             true);
     levelRow(mo, QStringLiteral("FIX"), pricing::level_type::Sleva, 0, 0, 0, false);
     const qint64 own = priceGroup(QStringLiteral("VL"), true);
     levelRow(own, QStringLiteral("R20"), pricing::level_type::Rabat, 20, pricing::base_price::Basic, 0, true);
 
     const std::vector<Values> kinds = {
         // automatic recompute by margin, rounding to crowns
-        {{QStringLiteral("NakCena"), 80.0}, {QStringLiteral("Prepocitat"), true}, {QStringLiteral("Marze"), 25.0},
-         {QStringLiteral("Zaok"), 1}, {QStringLiteral("SazbaDPH"), 21.0}, {QStringLiteral("PrCenaBDPH"), 100.0},
+        {{QStringLiteral("NakCena"), 80.0},
+         {QStringLiteral("Prepocitat"), true},
+         {QStringLiteral("Marze"), 25.0},
+         {QStringLiteral("Zaok"), 1},
+         {QStringLiteral("SazbaDPH"), 21.0},
+         {QStringLiteral("PrCenaBDPH"), 100.0},
          {QStringLiteral("PrCenaSDPH"), 121.0}},
         // by rabat, entered with VAT, no rounding
-        {{QStringLiteral("NakCena"), 73.3333}, {QStringLiteral("Prepocitat"), true}, {QStringLiteral("TypHodnoty"), 1},
-         {QStringLiteral("Rabat"), 20.0}, {QStringLiteral("SDPH"), true}, {QStringLiteral("SazbaDPH"), 15.0}},
+        {{QStringLiteral("NakCena"), 73.3333},
+         {QStringLiteral("Prepocitat"), true},
+         {QStringLiteral("TypHodnoty"), 1},
+         {QStringLiteral("Rabat"), 20.0},
+         {QStringLiteral("SDPH"), true},
+         {QStringLiteral("SazbaDPH"), 15.0}},
         // no automatic recompute: the sale price stays
-        {{QStringLiteral("NakCena"), 50.0}, {QStringLiteral("PrCenaBDPH"), 70.0}, {QStringLiteral("PrCenaSDPH"), 84.7},
+        {{QStringLiteral("NakCena"), 50.0},
+         {QStringLiteral("PrCenaBDPH"), 70.0},
+         {QStringLiteral("PrCenaSDPH"), 84.7},
          {QStringLiteral("SazbaDPH"), 21.0}},
         // a non-Vlastni group with computed and fixed levels
-        {{QStringLiteral("NakCena"), 41.17}, {QStringLiteral("CenSkupina"), QStringLiteral("mo")},
-         {QStringLiteral("SazbaDPH"), 21.0}, {QStringLiteral("CenHlad1"), QStringLiteral("FIX")},
-         {QStringLiteral("PrCenaBDPH1"), 45.0}, {QStringLiteral("PrCenaSDPH1"), 54.45}},
+        {{QStringLiteral("NakCena"), 41.17},
+         {QStringLiteral("CenSkupina"), QStringLiteral("mo")},
+         {QStringLiteral("SazbaDPH"), 21.0},
+         {QStringLiteral("CenHlad1"), QStringLiteral("FIX")},
+         {QStringLiteral("PrCenaBDPH1"), 45.0},
+         {QStringLiteral("PrCenaSDPH1"), 54.45}},
         // a Vlastni group: the item keeps its own settings
-        {{QStringLiteral("NakCena"), 19.99}, {QStringLiteral("CenSkupina"), QStringLiteral("VL")},
-         {QStringLiteral("Prepocitat"), true}, {QStringLiteral("Marze"), 12.5}, {QStringLiteral("Zaok"), 2},
+        {{QStringLiteral("NakCena"), 19.99},
+         {QStringLiteral("CenSkupina"), QStringLiteral("VL")},
+         {QStringLiteral("Prepocitat"), true},
+         {QStringLiteral("Marze"), 12.5},
+         {QStringLiteral("Zaok"), 2},
          {QStringLiteral("SazbaDPH"), 21.0}},
     };
     std::vector<std::pair<qint64, qint64>> twins;
@@ -237,16 +265,19 @@ TEST_F(RepricingFixture, PurchasePriceRaiseRecomputesAsTheItemCardDoes) {
 
     const PriceGroupSet set = ReadPriceGroupSet(session.agenda);
     for (const auto& [repriced, twin] : twins) {
-        session.agenda.execute(QStringLiteral("UPDATE Zasoby SET NakCena = :N WHERE ID = ") + QString::number(twin),
-                               {{QStringLiteral("N"), pricing::RepricedPrice(RepriceHow::Multiply, 1.1, num(twin, "NakCena"))}});
-        db::Query q(session.agenda, QStringLiteral("SELECT * FROM Zasoby WHERE ID = ") + QString::number(twin));
+        session.agenda.execute(
+            QStringLiteral("UPDATE Zasoby SET NakCena = :N WHERE ID = ") + QString::number(twin),
+            {{QStringLiteral("N"), pricing::RepricedPrice(RepriceHow::Multiply, 1.1, num(twin, "NakCena"))}});
+        db::Query q(session.agenda,
+                    QStringLiteral("SELECT * FROM Zasoby WHERE ID = ") + QString::number(twin));
         q.open();
         q.first();
         ASSERT_EQ(OpenItemCardSilent(session, q, set), 0);
     }
-    const char* const columns[] = {"NakCena", "PrCenaBDPH", "PrCenaSDPH", "SDPH", "SazbaDPH", "Zaok", "Prepocitat",
-                                   "TypHodnoty", "Marze", "Rabat", "CenSkupina", "Chyba", "CenHlad1", "PrCenaBDPH1",
-                                   "PrCenaSDPH1", "SDPH1", "CenHlad2", "PrCenaBDPH2", "PrCenaSDPH2"};
+    const char* const columns[] = {"NakCena",    "PrCenaBDPH", "PrCenaSDPH",  "SDPH",        "SazbaDPH",
+                                   "Zaok",       "Prepocitat", "TypHodnoty",  "Marze",       "Rabat",
+                                   "CenSkupina", "Chyba",      "CenHlad1",    "PrCenaBDPH1", "PrCenaSDPH1",
+                                   "SDPH1",      "CenHlad2",   "PrCenaBDPH2", "PrCenaSDPH2"};
     for (const auto& [repriced, twin] : twins)
         for (const char* column : columns)
             EXPECT_EQ(value(repriced, column), value(twin, column)) << column << " of " << repriced;
@@ -315,12 +346,16 @@ TEST_F(RepricingFixture, SettingsOfTheFirstPhaseAndWhatTheSecondMakesOfThem) {
 
     const Case cases[] = {
         {"basic price +10 on a gross price of 121",
-         {{QStringLiteral("SDPH"), true}, {QStringLiteral("PrCenaSDPH"), 121.0}, {QStringLiteral("PrCenaBDPH"), 100.0},
+         {{QStringLiteral("SDPH"), true},
+          {QStringLiteral("PrCenaSDPH"), 121.0},
+          {QStringLiteral("PrCenaBDPH"), 100.0},
           {QStringLiteral("SazbaDPH"), 21.0}},
          basicPlus10,
          {{QStringLiteral("PrCenaSDPH"), 131.0}, {QStringLiteral("PrCenaBDPH"), 108.2584}}},
         {"basic price x1.04 on a net price",
-         {{QStringLiteral("PrCenaBDPH"), 99.99}, {QStringLiteral("PrCenaSDPH"), 120.99}, {QStringLiteral("SazbaDPH"), 21.0}},
+         {{QStringLiteral("PrCenaBDPH"), 99.99},
+          {QStringLiteral("PrCenaSDPH"), 120.99},
+          {QStringLiteral("SazbaDPH"), 21.0}},
          basicTimes,
          {{QStringLiteral("PrCenaBDPH"), 103.9896}, {QStringLiteral("PrCenaSDPH"), 125.8274}}},
         {"an empty price group code removes the group",
@@ -330,20 +365,33 @@ TEST_F(RepricingFixture, SettingsOfTheFirstPhaseAndWhatTheSecondMakesOfThem) {
         {"a non-Vlastni group overrides what the first phase wrote",
          {{QStringLiteral("NakCena"), 80.0}, {QStringLiteral("SazbaDPH"), 21.0}},
          ownSettings,
-         {{QStringLiteral("CenSkupina"), QStringLiteral("MO")}, {QStringLiteral("SDPH"), 0}, {QStringLiteral("Zaok"), 1},
-          {QStringLiteral("Prepocitat"), 1}, {QStringLiteral("TypHodnoty"), 1}, {QStringLiteral("Rabat"), 20.0},
-          {QStringLiteral("PrCenaBDPH"), 100.0}, {QStringLiteral("PrCenaSDPH"), 121.0}}},
+         {{QStringLiteral("CenSkupina"), QStringLiteral("MO")},
+          {QStringLiteral("SDPH"), 0},
+          {QStringLiteral("Zaok"), 1},
+          {QStringLiteral("Prepocitat"), 1},
+          {QStringLiteral("TypHodnoty"), 1},
+          {QStringLiteral("Rabat"), 20.0},
+          {QStringLiteral("PrCenaBDPH"), 100.0},
+          {QStringLiteral("PrCenaSDPH"), 121.0}}},
         {"VAT rate and margin added: the net price stays, the gross follows",
-         {{QStringLiteral("Marze"), 10.0}, {QStringLiteral("PrCenaBDPH"), 100.0}, {QStringLiteral("PrCenaSDPH"), 121.0},
+         {{QStringLiteral("Marze"), 10.0},
+          {QStringLiteral("PrCenaBDPH"), 100.0},
+          {QStringLiteral("PrCenaSDPH"), 121.0},
           {QStringLiteral("SazbaDPH"), 21.0}},
          vatAndMargin,
-         {{QStringLiteral("SazbaDPH"), 15.0}, {QStringLiteral("Marze"), 12.5}, {QStringLiteral("PrCenaBDPH"), 100.0},
+         {{QStringLiteral("SazbaDPH"), 15.0},
+          {QStringLiteral("Marze"), 12.5},
+          {QStringLiteral("PrCenaBDPH"), 100.0},
           {QStringLiteral("PrCenaSDPH"), 115.0}}},
         {"purchase price set, rabat 100 with recompute gives 0",
-         {{QStringLiteral("Prepocitat"), true}, {QStringLiteral("TypHodnoty"), 1}, {QStringLiteral("PrCenaBDPH"), 50.0},
+         {{QStringLiteral("Prepocitat"), true},
+          {QStringLiteral("TypHodnoty"), 1},
+          {QStringLiteral("PrCenaBDPH"), 50.0},
           {QStringLiteral("SazbaDPH"), 21.0}},
          purchaseSet,
-         {{QStringLiteral("NakCena"), 200.0}, {QStringLiteral("Rabat"), 100.0}, {QStringLiteral("PrCenaBDPH"), 0.0},
+         {{QStringLiteral("NakCena"), 200.0},
+          {QStringLiteral("Rabat"), 100.0},
+          {QStringLiteral("PrCenaBDPH"), 0.0},
           {QStringLiteral("PrCenaSDPH"), 0.0}}},
     };
     for (const Case& c : cases) {
@@ -354,15 +402,18 @@ TEST_F(RepricingFixture, SettingsOfTheFirstPhaseAndWhatTheSecondMakesOfThem) {
         scope.ids = {id};
         ASSERT_EQ(reprice(scope, c.settings).outcome, PassResult::Outcome::Finished);
         for (const auto& [column, expected] : c.expected)
-            EXPECT_EQ(value(id, column.toUtf8().constData()).toString(), expected.toString()) << column.toStdString();
+            EXPECT_EQ(value(id, column.toUtf8().constData()).toString(), expected.toString())
+                << column.toStdString();
         EXPECT_EQ(value(id, "Chyba").toInt(), 0);
     }
 }
 
 TEST_F(RepricingFixture, WithoutSettingsEveryItemIsReSavedAndErrorsCleared) {
     const qint64 broken = item(groupA, QStringLiteral("Po importu"),
-                               {{QStringLiteral("NakCena"), 80.0}, {QStringLiteral("Prepocitat"), true},
-                                {QStringLiteral("Marze"), 25.0}, {QStringLiteral("SazbaDPH"), 21.0},
+                               {{QStringLiteral("NakCena"), 80.0},
+                                {QStringLiteral("Prepocitat"), true},
+                                {QStringLiteral("Marze"), 25.0},
+                                {QStringLiteral("SazbaDPH"), 21.0},
                                 {QStringLiteral("Chyba"), true}});
     const qint64 fine = item(groupA, QStringLiteral("V pořádku"),
                              {{QStringLiteral("PrCenaBDPH"), 10.0}, {QStringLiteral("SazbaDPH"), 21.0}});
@@ -395,9 +446,9 @@ TEST_F(RepricingFixture, RightsRefuseBeforeAnythingChanges) {
         bool bulkRight;
         bool levelAllows;
     } cases[] = {
-        {AccessLevel::FullAccess, true, true, true},    {AccessLevel::NoDelete, true, true, true},
-        {AccessLevel::ReadOnly, true, true, false},     {AccessLevel::NoAccess, true, true, false},
-        {AccessLevel::FullAccess, false, true, true},   {AccessLevel::FullAccess, true, false, true},
+        {AccessLevel::FullAccess, true, true, true},  {AccessLevel::NoDelete, true, true, true},
+        {AccessLevel::ReadOnly, true, true, false},   {AccessLevel::NoAccess, true, true, false},
+        {AccessLevel::FullAccess, false, true, true}, {AccessLevel::FullAccess, true, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(&c - cases));
@@ -413,7 +464,8 @@ TEST_F(RepricingFixture, RightsRefuseBeforeAnythingChanges) {
         SilentProgress progress;
         PerformBulkSet(session, chosen({}), fields, progress);
         EXPECT_EQ(num(id, "NakCena"), c.repricingRight && c.levelAllows ? 20 : 10);
-        EXPECT_EQ(value(id, "Popis").toString(), c.bulkRight && c.levelAllows ? QStringLiteral("Nový") : QStringLiteral("X"));
+        EXPECT_EQ(value(id, "Popis").toString(),
+                  c.bulkRight && c.levelAllows ? QStringLiteral("Nový") : QStringLiteral("X"));
         if (!c.levelAllows || !c.repricingRight || !c.bulkRight) {
             EXPECT_TRUE(port.texts(Kind::Information).contains(denyAccessText()));
         }
@@ -421,11 +473,15 @@ TEST_F(RepricingFixture, RightsRefuseBeforeAnythingChanges) {
 }
 
 TEST_F(RepricingFixture, BulkSettingWritesTextFieldsAndIdentifiers) {
-    const QString nearlyFull = QStringLiteral("_") + QString(250, QLatin1Char('A')) + QStringLiteral("_B_"); // 254
-    const qint64 plain = item(groupA, QStringLiteral("Bez identifikátorů"), {{QStringLiteral("Katalog"), QStringLiteral("K1")}});
-    const qint64 some = item(groupA, QStringLiteral("S identifikátory"), {{QStringLiteral("Identif"), QStringLiteral("_B_C_")}});
+    const QString nearlyFull =
+        QStringLiteral("_") + QString(250, QLatin1Char('A')) + QStringLiteral("_B_"); // 254
+    const qint64 plain = item(groupA, QStringLiteral("Bez identifikátorů"),
+                              {{QStringLiteral("Katalog"), QStringLiteral("K1")}});
+    const qint64 some = item(groupA, QStringLiteral("S identifikátory"),
+                             {{QStringLiteral("Identif"), QStringLiteral("_B_C_")}});
     const qint64 full = item(groupA, QStringLiteral("Plná"), {{QStringLiteral("Identif"), nearlyFull}});
-    const qint64 other = item(groupB, QStringLiteral("Jiná skupina"), {{QStringLiteral("Identif"), QStringLiteral("_B_")}});
+    const qint64 other =
+        item(groupB, QStringLiteral("Jiná skupina"), {{QStringLiteral("Identif"), QStringLiteral("_B_")}});
 
     ScopeFilter f;
     f.allItems = false;
@@ -444,15 +500,17 @@ TEST_F(RepricingFixture, BulkSettingWritesTextFieldsAndIdentifiers) {
     EXPECT_EQ(r.outcome, PassResult::Outcome::Finished);
     EXPECT_EQ(value(plain, "Identif").toString(), QStringLiteral("_X_"));
     EXPECT_EQ(value(some, "Identif").toString(), QStringLiteral("_B_C_X_"));
-    EXPECT_EQ(value(full, "Identif").toString(), nearlyFull); // 256 would be too long
+    EXPECT_EQ(value(full, "Identif").toString(), nearlyFull);          // 256 would be too long
     EXPECT_EQ(value(full, "TextMJ").toString(), QStringLiteral("m²")); // the other fields are still set
     EXPECT_EQ(value(plain, "Dostupnost").toString(), QStringLiteral("O"));
     EXPECT_EQ(value(plain, "Katalog").toString(), QStringLiteral("K1")); // unticked fields stay
     EXPECT_EQ(value(other, "Identif").toString(), QStringLiteral("_B_"));
-    EXPECT_EQ(port.shown(),
-              (QStringList{QStringLiteral("window: Při hromadné operaci došlo k těmto chybám:\n\n• Položka \"Plná\": nelze "
-                                          "přidat nové Identifikátory, řetězec může mít max. 255 znaků\n"),
-                           QStringLiteral("information: Nastavení údajů na položkách bylo dokončeno.")}));
+    EXPECT_EQ(
+        port.shown(),
+        (QStringList{
+            QStringLiteral("window: Při hromadné operaci došlo k těmto chybám:\n\n• Položka \"Plná\": nelze "
+                           "přidat nové Identifikátory, řetězec může mít max. 255 znaků\n"),
+            QStringLiteral("information: Nastavení údajů na položkách bylo dokončeno.")}));
 
     // Removing, then setting uniformly (an empty string clears them).
     port.clear();
@@ -463,7 +521,8 @@ TEST_F(RepricingFixture, BulkSettingWritesTextFieldsAndIdentifiers) {
     PerformBulkSet(session, chosen(f), fields, progress);
     EXPECT_EQ(value(plain, "Identif").toString(), QString());
     EXPECT_EQ(value(some, "Identif").toString(), QStringLiteral("_C_"));
-    EXPECT_EQ(value(full, "Identif").toString(), QStringLiteral("_") + QString(250, QLatin1Char('A')) + QStringLiteral("_"));
+    EXPECT_EQ(value(full, "Identif").toString(),
+              QStringLiteral("_") + QString(250, QLatin1Char('A')) + QStringLiteral("_"));
     fields.identifAction = IdentifierAction::Set;
     fields.identif.clear();
     fields.setPopis = true;
@@ -491,10 +550,11 @@ TEST_F(RepricingFixture, AnItemOpenOnAnotherWorkstationIsListedAndLeftAlone) {
     EXPECT_DOUBLE_EQ(num(open, "NakCena"), 10);
     EXPECT_EQ(value(open, "Chyba").toInt(), 0);
     EXPECT_TRUE(value(open, "Znacka").isNull());
-    const QString report = QStringLiteral(
-        "window: Při hromadné operaci došlo k těmto chybám:\n\n• Položka \"Otevřená jinde\": je otevřená na jiné "
-        "stanici, zůstala beze změny\n");
-    EXPECT_EQ(port.shown(), (QStringList{report, QStringLiteral("information: Přecenění položek bylo dokončeno.")}));
+    const QString report = QStringLiteral("window: Při hromadné operaci došlo k těmto chybám:\n\n• Položka "
+                                          "\"Otevřená jinde\": je otevřená na jiné "
+                                          "stanici, zůstala beze změny\n");
+    EXPECT_EQ(port.shown(),
+              (QStringList{report, QStringLiteral("information: Přecenění položek bylo dokončeno.")}));
 
     port.clear();
     BulkSetFields fields;
@@ -513,8 +573,10 @@ TEST_F(RepricingFixture, AnAbortLeavesEveryItemOldOrNew) {
     db::Transaction setup(session.agenda);
     for (int i = 0; i < 40; ++i)
         ids.push_back(item(i % 2 ? groupA : groupB, QStringLiteral("Položka %1").arg(i),
-                           {{QStringLiteral("NakCena"), 10.0 + i}, {QStringLiteral("Prepocitat"), true},
-                            {QStringLiteral("Marze"), 20.0}, {QStringLiteral("SazbaDPH"), 21.0},
+                           {{QStringLiteral("NakCena"), 10.0 + i},
+                            {QStringLiteral("Prepocitat"), true},
+                            {QStringLiteral("Marze"), 20.0},
+                            {QStringLiteral("SazbaDPH"), 21.0},
                             {QStringLiteral("PrCenaBDPH"), 12.0 + 1.2 * i}}));
     setup.commit();
     PassScope marks;
@@ -535,8 +597,9 @@ TEST_F(RepricingFixture, AnAbortLeavesEveryItemOldOrNew) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        session.agenda.execute(QStringLiteral("UPDATE Zasoby SET NakCena = 10 + ID, Marze = 20, PrCenaBDPH = 1, "
-                                              "PrCenaSDPH = 1, Znacka = NULL, Chyba = False"));
+        session.agenda.execute(
+            QStringLiteral("UPDATE Zasoby SET NakCena = 10 + ID, Marze = 20, PrCenaBDPH = 1, "
+                           "PrCenaSDPH = 1, Znacka = NULL, Chyba = False"));
         port.clear();
         AbortingProgress progress(3); // after 15 items
         const PassResult r = PerformRepricing(session, c.scope, purchaseTimes(2), c.withSettings, progress);
@@ -560,8 +623,9 @@ TEST_F(RepricingFixture, AnAbortLeavesEveryItemOldOrNew) {
         if (c.withSettings) {
             EXPECT_EQ(progress.abortable, (std::vector<bool>{true, false}));
         }
-        EXPECT_EQ(port.shown(), QStringList{QStringLiteral("information: Přecenění bylo přerušeno: přeceněno bylo "
-                                                           "15 z 40 položek, ostatní zůstaly beze změny.")});
+        EXPECT_EQ(port.shown(),
+                  QStringList{QStringLiteral("information: Přecenění bylo přerušeno: přeceněno bylo "
+                                             "15 z 40 položek, ostatní zůstaly beze změny.")});
     }
 }
 
@@ -578,7 +642,9 @@ TEST_F(RepricingFixture, AFailedWriteLeavesThePriceListAsItWas) {
         port.clear();
         const PassResult r = reprice(chosen({}), purchaseTimes(3), withSettings);
         EXPECT_EQ(r.outcome, PassResult::Outcome::Failed);
-        EXPECT_EQ(count(QStringLiteral("Zasoby"), QStringLiteral("NakCena <> 10 OR Chyba <> 0 OR Znacka IS NOT NULL")), 0);
+        EXPECT_EQ(count(QStringLiteral("Zasoby"),
+                        QStringLiteral("NakCena <> 10 OR Chyba <> 0 OR Znacka IS NOT NULL")),
+                  0);
         ASSERT_FALSE(port.texts(Kind::Error).isEmpty());
         EXPECT_TRUE(port.texts(Kind::Error).last().endsWith(QStringLiteral("ceník zůstal beze změny.")));
         EXPECT_TRUE(port.texts(Kind::Information).isEmpty());
@@ -619,7 +685,8 @@ TEST_F(RepricingFixture, WizardPagesFollowTheScopeAndTheSettingsBox) {
         std::vector<int> bulkSeen{bulk.page()};
         while (bulk.page() != 3 && bulk.next(progress) == BulkWizardBase::Step::Moved)
             bulkSeen.push_back(bulk.page());
-        EXPECT_EQ(bulkSeen, c.scope == BulkScope::Chosen ? (std::vector<int>{0, 1, 2, 3}) : (std::vector<int>{0, 1, 3}));
+        EXPECT_EQ(bulkSeen, c.scope == BulkScope::Chosen ? (std::vector<int>{0, 1, 2, 3})
+                                                         : (std::vector<int>{0, 1, 3}));
     }
     EXPECT_TRUE(port.shown().isEmpty());
 }
@@ -661,11 +728,13 @@ TEST_F(RepricingFixture, WizardChecksTheFilterAndTheIdentifiers) {
         port.clear();
         r.next(progress);
         EXPECT_EQ(r.page(), c.repricingMessage.isEmpty() ? 3 : 2);
-        EXPECT_EQ(port.texts(Kind::Warning), c.repricingMessage.isEmpty() ? QStringList{} : QStringList{c.repricingMessage});
+        EXPECT_EQ(port.texts(Kind::Warning),
+                  c.repricingMessage.isEmpty() ? QStringList{} : QStringList{c.repricingMessage});
         port.clear();
         b.next(progress);
         EXPECT_EQ(b.page(), c.bulkMessage.isEmpty() ? 3 : 2);
-        EXPECT_EQ(port.texts(Kind::Warning), c.bulkMessage.isEmpty() ? QStringList{} : QStringList{c.bulkMessage});
+        EXPECT_EQ(port.texts(Kind::Warning),
+                  c.bulkMessage.isEmpty() ? QStringList{} : QStringList{c.bulkMessage});
     }
 
     // Ticking the all-items box switches the filters off; a group needs a sheet first.
@@ -681,7 +750,8 @@ TEST_F(RepricingFixture, WizardChecksTheFilterAndTheIdentifiers) {
     r.settings.setBasicPrice = true;
     r.settings.setPriceType = r.settings.setPriceGroup = true;
     r.setBasicPriceHow(RepriceHow::Add);
-    EXPECT_FALSE(r.priceTypeEnabled() || r.priceGroupEnabled() || r.settings.setPriceType || r.settings.setPriceGroup);
+    EXPECT_FALSE(r.priceTypeEnabled() || r.priceGroupEnabled() || r.settings.setPriceType ||
+                 r.settings.setPriceGroup);
     r.setBasicPriceHow(RepriceHow::Set);
     EXPECT_TRUE(r.priceTypeEnabled() && r.priceGroupEnabled());
 

@@ -31,7 +31,8 @@ TEST(Repriced, PricesAtFourDecimalsPercentagesAtTwo) {
         {RepriceHow::Multiply, 1.1, 0.1, 0.11, 1.1},
     };
     for (const Case& c : cases) {
-        EXPECT_DOUBLE_EQ(RepricedPrice(c.how, c.amount, c.current), c.price) << int(c.how) << " " << c.current;
+        EXPECT_DOUBLE_EQ(RepricedPrice(c.how, c.amount, c.current), c.price)
+            << int(c.how) << " " << c.current;
         EXPECT_DOUBLE_EQ(RepricedPercent(c.how, c.amount, c.current), c.percent) << int(c.how);
     }
 }

@@ -163,8 +163,10 @@ TEST_F(BulkWizardWindowsFixture, BulkSettingOverMarkedItemsChecksTheIdentifiers)
         next(w);
     });
     EXPECT_EQ(StartBulkSet(session, services, scope), 0);
-    EXPECT_EQ(text(QStringLiteral("SELECT TextMJ FROM Zasoby WHERE ID = %1").arg(b)), QStringLiteral("baleni-123"));
-    EXPECT_EQ(text(QStringLiteral("SELECT COALESCE(TextMJ, '') FROM Zasoby WHERE ID = %1").arg(a)), QString());
+    EXPECT_EQ(text(QStringLiteral("SELECT TextMJ FROM Zasoby WHERE ID = %1").arg(b)),
+              QStringLiteral("baleni-123"));
+    EXPECT_EQ(text(QStringLiteral("SELECT COALESCE(TextMJ, '') FROM Zasoby WHERE ID = %1").arg(a)),
+              QString());
     EXPECT_EQ(port.texts(Kind::Information), QStringList{bulkSetFinishedText()});
 }
 

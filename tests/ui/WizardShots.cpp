@@ -38,7 +38,9 @@ public:
     void warning(const QString& t) override { std::printf("warning: %s\n", qPrintable(t)); }
     void error(const QString& t) override { std::printf("error: %s\n", qPrintable(t)); }
     bool question(const QString&) override { return true; }
-    void informationWindow(const QString& h, const QStringList&) override { std::printf("window: %s\n", qPrintable(h)); }
+    void informationWindow(const QString& h, const QStringList&) override {
+        std::printf("window: %s\n", qPrintable(h));
+    }
     void showBusy(const QString&, bool) override {}
     void hideBusy() override {}
 };
@@ -106,11 +108,12 @@ int main(int argc, char** argv) {
     {
         db::Transaction tx(session.agenda);
         for (int i = 0; i < 20000; ++i)
-            session.agenda.execute(QStringLiteral("INSERT INTO Zasoby (Sklad, Skupina, Popis, NakCena, SazbaDPH, "
-                                                  "Prepocitat, Marze) SELECT Sklad, ID, :P, :N, 21, True, 25 FROM "
-                                                  "Skupiny"),
-                                   {{QStringLiteral("P"), QStringLiteral("Šroub M%1").arg(i)},
-                                    {QStringLiteral("N"), 10.0 + i % 50}});
+            session.agenda.execute(
+                QStringLiteral("INSERT INTO Zasoby (Sklad, Skupina, Popis, NakCena, SazbaDPH, "
+                               "Prepocitat, Marze) SELECT Sklad, ID, :P, :N, 21, True, 25 FROM "
+                               "Skupiny"),
+                {{QStringLiteral("P"), QStringLiteral("Šroub M%1").arg(i)},
+                 {QStringLiteral("N"), 10.0 + i % 50}});
         tx.commit();
     }
 

@@ -899,6 +899,11 @@ BulkWizardBase::Step BulkSetWizard::back() {
 
 namespace {
 
+// A pass that changed nothing (refused, inconsistent groups, rolled back) leaves the window's marks.
+bool passRan(const PassResult& r) {
+    return r.outcome == PassResult::Outcome::Finished || r.outcome == PassResult::Outcome::Aborted;
+}
+
 bool mayStart(Session& session, Right right) {
     if (!accessAllowed(session, right))
         return false;
@@ -915,7 +920,7 @@ int StartRepricing(Session& session, const BulkWizardServices& services, PassSco
     const bool ok = services.repricing->exec(wizard);
     if (session.tableStamps)
         session.tableStamps->setStampsSuspended(false);
-    return ok && wizard.page() == 4 ? 0 : -1;
+    return ok && passRan(wizard.result) ? 0 : -1;
 }
 
 int StartBulkSet(Session& session, const BulkWizardServices& services, PassScope scope) {
@@ -926,7 +931,7 @@ int StartBulkSet(Session& session, const BulkWizardServices& services, PassScope
     const bool ok = services.bulkSet->exec(wizard);
     if (session.tableStamps)
         session.tableStamps->setStampsSuspended(false);
-    return ok && wizard.page() == 4 ? 0 : -1;
+    return ok && passRan(wizard.result) ? 0 : -1;
 }
 
 } // namespace orv::pricelist

@@ -278,7 +278,8 @@ private:
 };
 
 // Rights, the test for other workstations, the wizard. 0 when a pass ran (finished or aborted), -1 when
-// refused or cancelled. Scopes MarkedGroups and MarkedItems carry the window's marks in `scope`.
+// refused, cancelled or nothing changed (a failed pass is rolled back). Scopes MarkedGroups and MarkedItems
+// carry the window's marks in `scope`.
 int StartRepricing(Session& session, const BulkWizardServices& services, PassScope scope);
 int StartBulkSet(Session& session, const BulkWizardServices& services, PassScope scope);
 

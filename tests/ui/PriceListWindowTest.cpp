@@ -586,7 +586,8 @@ TEST_F(PriceListWindowFixture, RepricingOverMarkedItemsReSavesThemAndClearsTheMa
         EXPECT_EQ(currentText(groups(), "Nazev"), QStringLiteral("Jističe"));
     });
     EXPECT_EQ(scalar(QStringLiteral("SELECT Chyba FROM Zasoby WHERE ID = ") + QString::number(c10)), 0);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT round(PrCenaSDPH * 100) FROM Zasoby WHERE ID = ") + QString::number(b16)),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT round(PrCenaSDPH * 100) FROM Zasoby WHERE ID = ") +
+                     QString::number(b16)),
               10769); // 89 + 21 %
 
     // Nothing marked: the message with the hint where the whole price list is repriced.

@@ -167,10 +167,21 @@ int main(int argc, char** argv) {
         b->setEnabled(false);
         b->setToolTip(b->toolTip() + QStringLiteral(" (připravuje se)"));
     }
-    // Price levels and groups; the submenu's other operations arrive with their own work.
+    // Repricing and bulk setting (over the price list, a sheet, a group or a VAT rate); levels and groups.
     ui::PriceLevelDialogs levelDialogs(&mainWindow, port);
     QMenu* priceListOperations = mainWindow.otherMenu()->addMenu(QStringLiteral("Operace s ceníkem"));
     priceListOperations->setObjectName(QStringLiteral("pmOperaceCenik"));
+    QAction* reprice = priceListOperations->addAction(QStringLiteral("Přecenění nákupních a prodejních cen"));
+    reprice->setObjectName(QStringLiteral("acPreceneni"));
+    QObject::connect(reprice, &QAction::triggered, &mainWindow, ui::guarded(port, [&program, &priceList] {
+                         pricelist::StartRepricing(program.session, priceList.bulkWizardServices(), {});
+                     }));
+    QAction* bulkSet = priceListOperations->addAction(QStringLiteral("Hromadné nastavení údajů na položkách"));
+    bulkSet->setObjectName(QStringLiteral("acHromadneNastaveni"));
+    QObject::connect(bulkSet, &QAction::triggered, &mainWindow, ui::guarded(port, [&program, &priceList] {
+                         pricelist::StartBulkSet(program.session, priceList.bulkWizardServices(), {});
+                     }));
+    priceListOperations->addSeparator();
     QAction* priceGroups = priceListOperations->addAction(QStringLiteral("Seznam cenových skupin"));
     priceGroups->setObjectName(QStringLiteral("acSeznamCenovychSkupin"));
     QObject::connect(priceGroups, &QAction::triggered, &mainWindow,

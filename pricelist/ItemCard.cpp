@@ -14,6 +14,7 @@
 #include <QDebug>
 
 #include <cmath>
+#include <memory>
 
 namespace orv::pricelist {
 
@@ -69,32 +70,160 @@ pp::PriceGroupLevel levelFromRow(const db::ResultSet& rs, int row) {
     return l;
 }
 
+// Parameter names made once: a repricing binds them for every item.
+struct SlotNames {
+    QString gross[3], net[3], sdph[3], code[3];
+    SlotNames() {
+        for (int n = 0; n < 3; ++n) {
+            const QString k = QString::number(n + 1);
+            gross[n] = QStringLiteral("PrCenaSDPH") + k;
+            net[n] = QStringLiteral("PrCenaBDPH") + k;
+            sdph[n] = QStringLiteral("SDPH") + k;
+            code[n] = QStringLiteral("CenHlad") + k;
+        }
+    }
+};
+
+const SlotNames& slotNames() {
+    static const SlotNames names;
+    return names;
+}
+
 db::Params priceParams(const ItemCardData& card) {
     const pp::PriceListItem& p = card.price;
     db::Params params;
-    params.set(QStringLiteral("NakCena"), p.NakCena)
-        .set(QStringLiteral("PrCenaSDPH"), p.PrCenaSDPH)
-        .set(QStringLiteral("PrCenaBDPH"), p.PrCenaBDPH)
-        .set(QStringLiteral("SDPH"), p.SDPH)
-        .set(QStringLiteral("SazbaDPH"), p.SazbaDPH)
-        .set(QStringLiteral("Nakladova"), false)
-        .set(QStringLiteral("Zaok"), p.Zaok)
-        .set(QStringLiteral("Marze"), p.Marze)
-        .set(QStringLiteral("Rabat"), p.Rabat)
-        .set(QStringLiteral("CenSkupina"), card.cenSkupina)
-        .set(QStringLiteral("Prepocitat"), p.Prepocitat)
-        .set(QStringLiteral("Chyba"), false)
-        .set(QStringLiteral("TypHodnoty"), p.TypHodnoty);
+    // Each name once, so append needs no search.
+    params.append(QStringLiteral("NakCena"), p.NakCena)
+        .append(QStringLiteral("PrCenaSDPH"), p.PrCenaSDPH)
+        .append(QStringLiteral("PrCenaBDPH"), p.PrCenaBDPH)
+        .append(QStringLiteral("SDPH"), p.SDPH)
+        .append(QStringLiteral("SazbaDPH"), p.SazbaDPH)
+        .append(QStringLiteral("Nakladova"), false)
+        .append(QStringLiteral("Zaok"), p.Zaok)
+        .append(QStringLiteral("Marze"), p.Marze)
+        .append(QStringLiteral("Rabat"), p.Rabat)
+        .append(QStringLiteral("CenSkupina"), card.cenSkupina)
+        .append(QStringLiteral("Prepocitat"), p.Prepocitat)
+        .append(QStringLiteral("Chyba"), false)
+        .append(QStringLiteral("TypHodnoty"), p.TypHodnoty);
     const pp::FixedSlots slots = pp::FixedSlotsFromLevels(card.levels);
-    for (int n = 1; n <= 3; ++n) {
-        const pp::FixedLevelSlot& s = slots[static_cast<std::size_t>(n - 1)];
-        const QString k = QString::number(n);
-        params.set(QStringLiteral("PrCenaSDPH") + k, s.PrCenaSDPH)
-            .set(QStringLiteral("PrCenaBDPH") + k, s.PrCenaBDPH)
-            .set(QStringLiteral("SDPH") + k, s.SDPH)
-            .set(QStringLiteral("CenHlad") + k, QString::fromStdString(s.CenHlad));
+    const SlotNames& names = slotNames();
+    for (int n = 0; n < 3; ++n) {
+        const pp::FixedLevelSlot& s = slots[static_cast<std::size_t>(n)];
+        params.append(names.gross[n], s.PrCenaSDPH)
+            .append(names.net[n], s.PrCenaBDPH)
+            .append(names.sdph[n], s.SDPH)
+            .append(names.code[n], QString::fromStdString(s.CenHlad));
     }
     return params;
+}
+
+// The columns of a Zasoby query the card loads, looked up once per query rather than per row.
+struct ItemColumns {
+    int id, popis, katalog, barCode, plu, zkratka, textMJ, poznamka, identif, obrazek, dostupnost, cenSkupina,
+        chyba, zaok, prepocitat, sdph, nakCena, marze, rabat, typHodnoty, prCenaBDPH, prCenaSDPH, sazbaDPH;
+    int slot[3][4];  // CenHlad, PrCenaBDPH, PrCenaSDPH, SDPH of slots 1..3
+    QStringList key; // the column list these indices belong to
+
+    explicit ItemColumns(const db::Query& items) : key(items.columnNames()) {
+        // The texts are absent from a query of the silent save's columns only.
+        auto optional = [&](const char* name) { return items.columnIndex(QLatin1String(name)); };
+        auto c = [&](const char* name) {
+            const int i = items.columnIndex(QLatin1String(name));
+            if (i < 0)
+                throw db::DbError(
+                    QStringLiteral("Položka ") + QLatin1String(name) +
+                    QStringLiteral(" nebyla v kolekci nalezena (odpovídá požadovanému názvu nebo "
+                                   "pořadí)."));
+            return i;
+        };
+        id = c("ID");
+        popis = optional("Popis");
+        katalog = optional("Katalog");
+        barCode = optional("BarCode");
+        plu = optional("PLU");
+        zkratka = optional("Zkratka");
+        textMJ = optional("TextMJ");
+        poznamka = optional("Poznamka");
+        identif = optional("Identif");
+        obrazek = optional("Obrazek");
+        dostupnost = optional("Dostupnost");
+        cenSkupina = c("CenSkupina");
+        chyba = c("Chyba");
+        zaok = c("Zaok");
+        prepocitat = c("Prepocitat");
+        sdph = c("SDPH");
+        nakCena = c("NakCena");
+        marze = c("Marze");
+        rabat = c("Rabat");
+        typHodnoty = c("TypHodnoty");
+        prCenaBDPH = c("PrCenaBDPH");
+        prCenaSDPH = c("PrCenaSDPH");
+        sazbaDPH = c("SazbaDPH");
+        const SlotNames& names = slotNames();
+        for (int n = 0; n < 3; ++n) {
+            slot[n][0] = c(names.code[n].toLatin1().constData());
+            slot[n][1] = c(names.net[n].toLatin1().constData());
+            slot[n][2] = c(names.gross[n].toLatin1().constData());
+            slot[n][3] = c(names.sdph[n].toLatin1().constData());
+        }
+    }
+};
+
+void loadItemRow(ItemCardData& card, const db::Query& items, const ItemColumns& cols,
+                 const ItemCardSettings& settings) {
+    if (items.eof())
+        throw db::DbError(QStringLiteral("Aktuální záznam neexistuje (seznam je prázdný nebo je na konci)."));
+    const int row = items.position();
+    auto f = [&](int column) { return items.field(row, column); };
+    auto text = [&](int column) { return column >= 0 ? items.field(row, column).toString() : QString(); };
+    card.id = f(cols.id).toInt();
+    card.popis = text(cols.popis);
+    card.katalog = text(cols.katalog);
+    card.barCode = text(cols.barCode);
+    card.plu = text(cols.plu);
+    card.zkratka = text(cols.zkratka);
+    card.textMJ = text(cols.textMJ);
+    card.poznamka = text(cols.poznamka);
+    card.identif = text(cols.identif);
+    card.obrazek = text(cols.obrazek);
+    card.dostupnost = availabilityIndex(text(cols.dostupnost));
+    card.cenSkupina = f(cols.cenSkupina).toString();
+    card.chyba = f(cols.chyba).toBool();
+
+    pp::PriceListItem& p = card.price;
+    p.Zaok = static_cast<int>(f(cols.zaok).toInt());
+    p.Prepocitat = f(cols.prepocitat).toBool();
+    p.SDPH = f(cols.sdph).toBool();
+    p.NakCena = f(cols.nakCena).toDouble();
+    p.Marze = f(cols.marze).toDouble();
+    p.Rabat = f(cols.rabat).toDouble();
+    p.TypHodnoty = static_cast<int>(f(cols.typHodnoty).toInt());
+    p.PrCenaBDPH = f(cols.prCenaBDPH).toDouble();
+    p.PrCenaSDPH = f(cols.prCenaSDPH).toDouble();
+    for (int n = 0; n < 3; ++n) {
+        pp::FixedLevelSlot& s = p.Slots[static_cast<std::size_t>(n)];
+        s.CenHlad = std::string(f(cols.slot[n][0]).bytes());
+        s.PrCenaBDPH = f(cols.slot[n][1]).toDouble();
+        s.PrCenaSDPH = f(cols.slot[n][2]).toDouble();
+        s.SDPH = f(cols.slot[n][3]).toBool();
+    }
+
+    const double rate = f(cols.sazbaDPH).toDouble();
+    card.vatRates = {0.0, settings.basicVatRate, settings.reducedVatRate};
+    card.vatWarning = true;
+    for (std::size_t i = 0; i < card.vatRates.size(); ++i) {
+        if (sameRate(card.vatRates[i], rate)) {
+            card.vatIndex = static_cast<int>(i);
+            card.vatWarning = false;
+            break;
+        }
+    }
+    if (card.vatWarning) {
+        card.vatRates.push_back(rate);
+        card.vatIndex = 3;
+    }
+    p.SazbaDPH = rate;
 }
 
 } // namespace
@@ -188,7 +317,8 @@ PriceGroupSet ReadPriceGroupSet(db::Connection& agenda) {
     const db::ResultSet groups = agenda.select(QStringLiteral("SELECT * FROM CenSkup"));
     for (int r = 0; r < groups.rowCount; ++r)
         set.groups.push_back(groupFromRow(groups, r));
-    const db::ResultSet levels = agenda.select(QStringLiteral("SELECT * FROM CenSkupPol ORDER BY IDCenSkup, ID"));
+    const db::ResultSet levels =
+        agenda.select(QStringLiteral("SELECT * FROM CenSkupPol ORDER BY IDCenSkup, ID"));
     const int idCol = levels.indexOf(QStringLiteral("IDCenSkup"));
     for (int r = 0; r < levels.rowCount; ++r)
         set.levels.push_back({levels.at(r, idCol).toInt(), levelFromRow(levels, r)});
@@ -360,55 +490,7 @@ ItemProfit ProfitOf(const ItemCardData& card) {
 }
 
 void LoadItemRow(ItemCardData& card, const db::Query& items, const ItemCardSettings& settings) {
-    auto f = [&](const char* name) { return items.field(QLatin1String(name)); };
-    card.id = f("ID").toInt();
-    card.popis = f("Popis").toString();
-    card.katalog = f("Katalog").toString();
-    card.barCode = f("BarCode").toString();
-    card.plu = f("PLU").toString();
-    card.zkratka = f("Zkratka").toString();
-    card.textMJ = f("TextMJ").toString();
-    card.poznamka = f("Poznamka").toString();
-    card.identif = f("Identif").toString();
-    card.obrazek = f("Obrazek").toString();
-    card.dostupnost = availabilityIndex(f("Dostupnost").toString());
-    card.cenSkupina = f("CenSkupina").toString();
-    card.chyba = f("Chyba").toBool();
-
-    pp::PriceListItem& p = card.price;
-    p.Zaok = static_cast<int>(f("Zaok").toInt());
-    p.Prepocitat = f("Prepocitat").toBool();
-    p.SDPH = f("SDPH").toBool();
-    p.NakCena = f("NakCena").toDouble();
-    p.Marze = f("Marze").toDouble();
-    p.Rabat = f("Rabat").toDouble();
-    p.TypHodnoty = static_cast<int>(f("TypHodnoty").toInt());
-    p.PrCenaBDPH = f("PrCenaBDPH").toDouble();
-    p.PrCenaSDPH = f("PrCenaSDPH").toDouble();
-    for (int n = 1; n <= 3; ++n) {
-        const QString k = QString::number(n);
-        pp::FixedLevelSlot& s = p.Slots[static_cast<std::size_t>(n - 1)];
-        s.CenHlad = utf8(items.field(QStringLiteral("CenHlad") + k).toString());
-        s.PrCenaBDPH = items.field(QStringLiteral("PrCenaBDPH") + k).toDouble();
-        s.PrCenaSDPH = items.field(QStringLiteral("PrCenaSDPH") + k).toDouble();
-        s.SDPH = items.field(QStringLiteral("SDPH") + k).toBool();
-    }
-
-    const double rate = f("SazbaDPH").toDouble();
-    card.vatRates = {0.0, settings.basicVatRate, settings.reducedVatRate};
-    card.vatWarning = true;
-    for (std::size_t i = 0; i < card.vatRates.size(); ++i) {
-        if (sameRate(card.vatRates[i], rate)) {
-            card.vatIndex = static_cast<int>(i);
-            card.vatWarning = false;
-            break;
-        }
-    }
-    if (card.vatWarning) {
-        card.vatRates.push_back(rate);
-        card.vatIndex = 3;
-    }
-    p.SazbaDPH = rate;
+    loadItemRow(card, items, ItemColumns(items), settings);
 }
 
 void AttachPriceGroup(ItemCardData& card, const std::optional<ItemPriceGroup>& group,
@@ -486,20 +568,28 @@ QString itemUpdateSql(qint64 id) {
            QString::number(id);
 }
 
-QString itemSilentUpdateSql(qint64 id) {
+QString itemSilentColumns() {
+    return QStringLiteral("ID, Popis, CenSkupina, Chyba, Zaok, Prepocitat, SDPH, NakCena, Marze, Rabat, "
+                          "TypHodnoty, PrCenaBDPH, "
+                          "PrCenaSDPH, SazbaDPH, CenHlad1, PrCenaBDPH1, PrCenaSDPH1, SDPH1, CenHlad2, "
+                          "PrCenaBDPH2, PrCenaSDPH2, SDPH2, "
+                          "CenHlad3, PrCenaBDPH3, PrCenaSDPH3, SDPH3");
+}
+
+QString itemSilentUpdateSql() {
     return QStringLiteral(
-               "UPDATE Zasoby SET NakCena = :NakCena, PrCenaSDPH = :PrCenaSDPH, PrCenaBDPH = :PrCenaBDPH, "
-               "SDPH = :SDPH, SazbaDPH = :SazbaDPH, Nakladova = :Nakladova, Zaok = :Zaok, Marze = :Marze, "
-               "Rabat = :Rabat, CenSkupina = :CenSkupina, "
-               "Prepocitat = :Prepocitat, Chyba = :Chyba, PrCenaSDPH1 = :PrCenaSDPH1, "
-               "PrCenaBDPH1 = :PrCenaBDPH1, SDPH1 = :SDPH1, CenHlad1 = :CenHlad1"
-               ", PrCenaSDPH2 = :PrCenaSDPH2, PrCenaBDPH2 = :PrCenaBDPH2, SDPH2 = :SDPH2, CenHlad2 = "
-               ":CenHlad2, "
-               "PrCenaSDPH3 = :PrCenaSDPH3, PrCenaBDPH3 = :PrCenaBDPH3, SDPH3 = :SDPH3, CenHlad3 = "
-               ":CenHlad3, "
-               "TypHodnoty = :TypHodnoty"
-               " WHERE ID = ") +
-           QString::number(id);
+        "UPDATE Zasoby SET NakCena = :NakCena, PrCenaSDPH = :PrCenaSDPH, PrCenaBDPH = :PrCenaBDPH, "
+        "SDPH = :SDPH, SazbaDPH = :SazbaDPH, Nakladova = :Nakladova, Zaok = :Zaok, Marze = :Marze, "
+        "Rabat = :Rabat, CenSkupina = :CenSkupina, "
+        "Prepocitat = :Prepocitat, Chyba = :Chyba, PrCenaSDPH1 = :PrCenaSDPH1, "
+        "PrCenaBDPH1 = :PrCenaBDPH1, SDPH1 = :SDPH1, CenHlad1 = :CenHlad1"
+        ", PrCenaSDPH2 = :PrCenaSDPH2, PrCenaBDPH2 = :PrCenaBDPH2, SDPH2 = :SDPH2, CenHlad2 = "
+        ":CenHlad2, "
+        "PrCenaSDPH3 = :PrCenaSDPH3, PrCenaBDPH3 = :PrCenaBDPH3, SDPH3 = :SDPH3, CenHlad3 = "
+        ":CenHlad3, "
+        "TypHodnoty = :TypHodnoty"
+        // The key is bound, so one prepared statement serves a whole repricing.
+        " WHERE ID = :ID");
 }
 
 db::Params ItemParams(const ItemCardData& card) {
@@ -732,29 +822,58 @@ int OpenItemCard(Session& session, ItemCardView& view, const ItemCardSettings& s
     return result;
 }
 
-int OpenItemCardSilent(Session& session, db::Query& items, const PriceGroupSet& groups) {
-    MessagePort& port = *session.port;
-    if (session.currentUser.level(Module::PriceList) == AccessLevel::NoAccess) {
+struct SilentItemSave::Cache {
+    std::optional<ItemColumns> columns;
+    std::vector<std::string> groupCodes; // groups.groups' codes as the rows store them
+    std::vector<std::vector<pp::PriceGroupLevel>> groupLevels;
+};
+
+SilentItemSave::SilentItemSave(Session& session, const PriceGroupSet& groups)
+    : m_session(session), m_groups(groups), m_cache(std::make_unique<Cache>()) {
+    for (const ItemPriceGroup& g : groups.groups) {
+        m_cache->groupCodes.push_back(utf8(g.zkratka));
+        m_cache->groupLevels.push_back(groups.levelsOf(g.id));
+    }
+}
+
+SilentItemSave::~SilentItemSave() = default;
+
+int SilentItemSave::save(db::Query& items) {
+    MessagePort& port = *m_session.port;
+    if (m_session.currentUser.level(Module::PriceList) == AccessLevel::NoAccess) {
         DenyAccess(port);
         return -1;
     }
     if (items.eof())
         return -1;
+    Cache& cache = *m_cache;
+    if (!cache.columns || cache.columns->key != items.columnNames())
+        cache.columns.emplace(items);
     ItemCardData card;
     const ItemCardSettings settings;
     ResetItemCard(card, settings);
-    LoadItemRow(card, items, settings);
+    loadItemRow(card, items, *cache.columns, settings);
     if (!card.cenSkupina.isEmpty()) {
-        const ItemPriceGroup* group = groups.findByCode(card.cenSkupina);
-        AttachPriceGroup(card, group ? std::optional<ItemPriceGroup>(*group) : std::nullopt,
-                         group ? groups.levelsOf(group->id) : std::vector<pricing::PriceGroupLevel>{}, true);
+        const std::string code(items.field(items.position(), cache.columns->cenSkupina).bytes());
+        std::size_t g = 0;
+        while (g < cache.groupCodes.size() && !pp::SameCode(cache.groupCodes[g], code))
+            ++g;
+        if (g < cache.groupCodes.size())
+            AttachPriceGroup(card, m_groups.groups[g], cache.groupLevels[g], true);
+        else
+            AttachPriceGroup(card, std::nullopt, {}, true);
     }
     RecalculateAll(card);
     db::Params params = priceParams(card);
-    return db::ExecuteStatement(items.connection(), itemSilentUpdateSql(card.id), params, port,
+    params.append(QStringLiteral("ID"), card.id);
+    return db::ExecuteStatement(items.connection(), itemSilentUpdateSql(), params, port,
                                 itemSaveFailedText()) > 0
                ? 0
                : -1;
+}
+
+int OpenItemCardSilent(Session& session, db::Query& items, const PriceGroupSet& groups) {
+    return SilentItemSave(session, groups).save(items);
 }
 
 int ItemCardService::openItemCard(ItemCardMode mode, db::Query& items, const ItemCardTarget& target) {

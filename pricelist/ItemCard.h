@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -177,7 +178,10 @@ bool CheckItemCardFields(const ItemCardData& card, MessagePort& port);
 // The statements of the save.
 QString itemInsertSql();
 QString itemUpdateSql(qint64 id);
-QString itemSilentUpdateSql(qint64 id);
+QString itemSilentUpdateSql(); // binds :ID
+// What the silent save reads of a row (the price columns, ID and Popis): a work query of many rows
+// selects these instead of every column.
+QString itemSilentColumns();
 // Every parameter of the full statements but Sklad and Skupina; the silent UPDATE binds by name, so
 // the same set serves it. Fixed slots come from the level list; Chyba and Nakladova are false.
 db::Params ItemParams(const ItemCardData& card);
@@ -231,6 +235,24 @@ int OpenItemCard(Session& session, ItemCardView& view, const ItemCardSettings& s
 // `groups`, recomputes everything and writes the price columns back. No window, no lock, no refresh.
 // 0 when written, -1 when refused or failed.
 int OpenItemCardSilent(Session& session, db::Query& items, const PriceGroupSet& groups);
+
+// The same silent save for many rows (repricing, import): the work query's columns are looked up once per
+// query and each group's level rows taken apart once, instead of at every row.
+class SilentItemSave {
+public:
+    SilentItemSave(Session& session, const PriceGroupSet& groups);
+    ~SilentItemSave();
+    SilentItemSave(const SilentItemSave&) = delete;
+    SilentItemSave& operator=(const SilentItemSave&) = delete;
+    // The current row of `items`; 0 when written, -1 when refused or failed.
+    int save(db::Query& items);
+
+private:
+    struct Cache;
+    Session& m_session;
+    const PriceGroupSet& m_groups;
+    std::unique_ptr<Cache> m_cache;
+};
 
 // The price list window's way to the card (add, edit, copy). Settings are read at every call, so a
 // change in "Nastavení" applies to the next card.

@@ -832,6 +832,38 @@ void PriceListBrowser::moveMarked(bool toSheet) {
     afterGroupMove();
 }
 
+void PriceListBrowser::bulkOnMarks(const std::function<int(PassScope)>& start) {
+    const int selection = MarkedSelection(true);
+    if (selection < 0)
+        return;
+    PassScope scope;
+    scope.kind = selection == 1 ? BulkScope::MarkedGroups : BulkScope::MarkedItems;
+    scope.ids = selection == 1 ? markedGroups() : markedItems();
+    scope.itemFilterText = itemFilterText();
+    if (start(std::move(scope)) != 0)
+        return;
+    clearItemMarks();
+    clearGroupMarks();
+    // Both lists show the new values, still on the group and item the user stood on.
+    if (m_state.groupsShown && m_groups.isOpen()) {
+        FlagScope loading(m_loading);
+        m_groups.requery();
+    }
+    if (m_views.window)
+        m_views.window->groupsChanged();
+    if (m_items.isOpen()) {
+        FlagScope loading(m_loading);
+        m_items.requery();
+    }
+    if (m_session.tableStamps)
+        m_session.tableStamps->rememberTableStamp(QStringLiteral("Zasoby"));
+    if (m_views.window) {
+        m_views.window->itemsChanged();
+        m_views.window->marksChanged();
+    }
+    notifyButtons();
+}
+
 void PriceListBrowser::afterGroupMove() {
     if (m_state.groupsShown && m_groups.isOpen()) {
         const qint64 before = currentGroupId();

@@ -7,11 +7,14 @@
 #include "pricelist/Groups.h"
 #include "pricelist/ItemFilter.h"
 #include "pricelist/Items.h"
+#include "pricelist/Repricing.h"
 #include "pricelist/Sheets.h"
 #include "pricelist/Views.h"
 
 #include <QSet>
 #include <QString>
+
+#include <functional>
 
 #include <vector>
 
@@ -143,6 +146,11 @@ public:
     void toggleGroups();
     void moveToGroup(); // "Přesunout do skupiny..."
     void moveToSheet(); // "Přesunout do listu..."
+    // "Přecenit nákupní a prodejní ceny" and "Hromadně nastavit údaje na položkách": the marks of one grid
+    // (MarkedSelection with the bulk hint) go to `start` as the pass's scope, with the window's item
+    // filter; after a pass (start returns 0) both grids' marks are cleared and both lists read again,
+    // on the group and item that were current.
+    void bulkOnMarks(const std::function<int(PassScope)>& start);
     // "Filtr": the item filter dialog; on OK the items are narrowed or shown all again.
     void applyItemFilter();
 

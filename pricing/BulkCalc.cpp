@@ -18,6 +18,23 @@ double BulkNewValue(BulkHow how, double value, double current) {
     return 0.0;
 }
 
+double RepricedPrice(RepriceHow how, double amount, double current) {
+    const long double a = amount, c = current;
+    switch (how) {
+    case RepriceHow::Add:
+        return Quantise(c + a, 4);
+    case RepriceHow::Multiply:
+        return Quantise(c * a, 4);
+    case RepriceHow::Set:
+        break;
+    }
+    return Quantise(a, 4);
+}
+
+double RepricedPercent(RepriceHow how, double amount, double current) {
+    return BulkNewValue(how == RepriceHow::Add ? BulkHow::Add : BulkHow::Set, amount, current);
+}
+
 void FixedPointSum::Add(double amount) {
     units_ += static_cast<std::int64_t>(std::llround(Quantise(amount, 4) * 10000.0L));
 }

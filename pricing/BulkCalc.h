@@ -17,6 +17,18 @@ enum class BulkHow {
 // The new field value of one item (quantised to the 2 decimals of Sleva, Marze, Rabat, SazbaDPH).
 double BulkNewValue(BulkHow how, double value, double current);
 
+// How repricing changes a value of every item in its scope.
+enum class RepriceHow {
+    Set = 0,      // "Nastavit jednotně": the amount
+    Add = 1,      // "Navýšit o": the item's value plus the amount
+    Multiply = 2, // "Vynásobit koef.": the item's value times the amount
+};
+// A price field (purchase or basic sale price) after repricing, stored at the 4 decimals of prices.
+double RepricedPrice(RepriceHow how, double amount, double current);
+// A percentage (fixed margin or rabat) after repricing, at 2 decimals; Multiply is not offered for
+// these and treated as Set.
+double RepricedPercent(RepriceHow how, double amount, double current);
+
 // Amounts summed in four-decimal fixed point (ten-thousandths), so a long list of item totals adds
 // up without binary drift.
 class FixedPointSum {

@@ -191,8 +191,8 @@ QAction* keyAction(QWidget* owner, const char* name, const QKeySequence& key) {
 TfrmZasoby::TfrmZasoby(Session& session, UserSettings* settings, QWidget* parent)
     : QDialog(parent), m_session(session), m_settings(settings), m_dialogs(this, *session.port),
       m_levelDialogs(this, *session.port), m_identifierDialogs(this, *session.port),
-      m_filterDialogs(this, *session.port), m_cardWindow(std::make_unique<CardWindow>(this)),
-      m_browser(session, {}, m_identifierDialogs.views()) {
+      m_filterDialogs(this, *session.port), m_bulkWizards(this, *session.port),
+      m_cardWindow(std::make_unique<CardWindow>(this)), m_browser(session, {}, m_identifierDialogs.views()) {
     setObjectName(QStringLiteral("TfrmZasoby"));
     setWindowTitle(QStringLiteral("Ceník"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
@@ -271,6 +271,11 @@ void TfrmZasoby::build() {
     m_moveToGroup->setObjectName(QStringLiteral("acPresunoutDoSkupiny"));
     QAction* moveToSheet = otherMenu->addAction(QStringLiteral("Přesunout do listu..."));
     moveToSheet->setObjectName(QStringLiteral("acPresunoutDoListu"));
+    otherMenu->addSeparator();
+    QAction* reprice = otherMenu->addAction(QStringLiteral("Přecenit nákupní a prodejní ceny"));
+    reprice->setObjectName(QStringLiteral("acPrecenit"));
+    QAction* bulkSet = otherMenu->addAction(QStringLiteral("Hromadně nastavit údaje na položkách"));
+    bulkSet->setObjectName(QStringLiteral("acHromadneNastaveni"));
     other->setMenu(otherMenu);
     QPushButton* sheets = toolButton(this, "btnListy", QStringLiteral("Listy"));
     QPushButton* close = toolButton(this, "btnZavrit", QStringLiteral("Zavřít"));
@@ -379,6 +384,16 @@ void TfrmZasoby::build() {
     connect(close, &QPushButton::clicked, this, [this] { done(2); });
     connect(m_moveToGroup, &QAction::triggered, this, cmd([this] { m_browser.moveToGroup(); }));
     connect(moveToSheet, &QAction::triggered, this, cmd([this] { m_browser.moveToSheet(); }));
+    connect(reprice, &QAction::triggered, this, cmd([this] {
+                m_browser.bulkOnMarks([this](pricelist::PassScope scope) {
+                    return pricelist::StartRepricing(m_session, bulkWizardServices(), std::move(scope));
+                });
+            }));
+    connect(bulkSet, &QAction::triggered, this, cmd([this] {
+                m_browser.bulkOnMarks([this](pricelist::PassScope scope) {
+                    return pricelist::StartBulkSet(m_session, bulkWizardServices(), std::move(scope));
+                });
+            }));
     connect(m_hideGroups, &QPushButton::clicked, this, cmd([this] { m_browser.toggleGroups(); }));
     connect(m_showGroups, &QPushButton::clicked, this, cmd([this] { m_browser.toggleGroups(); }));
 
@@ -782,6 +797,16 @@ bool TfrmZasoby::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+pricelist::BulkWizardServices TfrmZasoby::bulkWizardServices() {
+    pricelist::BulkWizardServices services;
+    services.priceList = m_browser.views();
+    services.levels = m_levelDialogs.views();
+    services.identifiers = m_identifierDialogs.views();
+    services.repricing = &m_bulkWizards;
+    services.bulkSet = &m_bulkWizards;
+    return services;
 }
 
 } // namespace orv::ui

@@ -4,6 +4,7 @@
 #include "core/UserSettings.h"
 #include "pricelist/ItemCard.h"
 #include "pricelist/PriceListBrowser.h"
+#include "ui/BulkWizardWindows.h"
 #include "ui/IdentifierWindows.h"
 #include "ui/ItemFilterWindows.h"
 #include "ui/PriceLevelWindows.h"
@@ -49,6 +50,10 @@ public:
     // The company's settings the item card needs (VAT rates, picture
     // folder, currency), read at every opening of the card.
     std::function<pricelist::ItemCardSettings()> itemCardSettings;
+
+    // The windows repricing and bulk setting open: this window's choosers and both wizards. The main
+    // window's "Operace s ceníkem" starts them with these too.
+    pricelist::BulkWizardServices bulkWizardServices();
 
     // Redraws the purchase prices after session.purchasePricesVisible changed.
     void purchasePricesChanged();
@@ -98,6 +103,7 @@ private:
     PriceLevelDialogs m_levelDialogs;
     IdentifierDialogs m_identifierDialogs;
     ItemFilterDialogs m_filterDialogs;
+    BulkWizardDialogs m_bulkWizards;
     std::unique_ptr<CardWindow> m_cardWindow;
     std::unique_ptr<pricelist::ItemCardService> m_itemCards;
     PriceListBrowser m_browser;

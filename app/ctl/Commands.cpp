@@ -6,16 +6,19 @@
 #include "core/Companies.h"
 #include "core/Login.h"
 #include "core/MountCheck.h"
+#include "core/NumberText.h"
 #include "core/Passwords.h"
 #include "core/Paths.h"
 #include "core/ProgramSettings.h"
 #include "core/Session.h"
+#include "core/TableStamps.h"
 #include "core/UserCard.h"
 #include "core/db/Statements.h"
 #include "core/schema/CompanyDatabase.h"
 #include "core/schema/Schema.h"
 #include "core/schema/Upgrade.h"
 #include "offers/Offer.h"
+#include "pricelist/Repricing.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -483,6 +486,121 @@ int runMaintain(const QString& dataFolder, std::FILE* out, MessagePort& port) {
     for (const QString& line : report.lines)
         std::fprintf(out, "%s\n", line.toUtf8().constData());
     return report.status == MaintenanceReport::Status::Sound ? 0 : 1;
+}
+
+namespace {
+
+// A row of `rs` (ID, Nazev[, Kod]) named by `key`: its name in any letter case, else its code, else its ID.
+int findNamed(const db::ResultSet& rs, const QString& key) {
+    for (int column = 1; column < rs.columnCount(); ++column)
+        for (int r = 0; r < rs.rowCount; ++r)
+            if (rs.at(r, column).toString().compare(key.trimmed(), Qt::CaseInsensitive) == 0)
+                return r;
+    bool ok = false;
+    const qint64 id = key.trimmed().toLongLong(&ok);
+    for (int r = 0; ok && r < rs.rowCount; ++r)
+        if (rs.at(r, 0).toInt() == id)
+            return r;
+    return -1;
+}
+
+} // namespace
+
+int runReprice(const QString& dataFolder, const QString& company, const QString& sheet, const QString& group,
+               const QString& purchasePercent, std::FILE* out, MessagePort& port) {
+    if (company.isEmpty() || sheet.isEmpty() || purchasePercent.isEmpty()) {
+        port.error(QStringLiteral("Zadejte volby --company NÁZEV, --sheet LIST a --purchase-percent P."));
+        return 2;
+    }
+    NumberRules rules;
+    rules.decimals = 4;
+    rules.minimum = -100;
+    rules.maximum = 100000;
+    const ParsedNumber percent = ParseNumber(purchasePercent, rules);
+    if (!percent.ok()) {
+        port.error(QStringLiteral("--purchase-percent: ") + NumberRefusal(percent, purchasePercent, rules));
+        return 2;
+    }
+    Session session(port);
+    session.dataFolder = NormaliseFolder(dataFolder);
+    for (const CompanyFile& f : companyFiles(session.dataFolder))
+        if (f.name.compare(company, Qt::CaseInsensitive) == 0) {
+            session.companyName = f.name;
+            try {
+                session.agenda.open(f.file);
+            } catch (const db::DbError& e) {
+                port.error(company + QStringLiteral(": ") + e.text());
+                return 1;
+            }
+        }
+    if (!session.agenda.isOpen()) {
+        port.error(QStringLiteral("Firma ") + company + QStringLiteral(" nebyla v datové složce nalezena."));
+        return 1;
+    }
+    try {
+        const int version = readVersion(session.agenda);
+        if (version != schema::kCompanyVersion) {
+            port.error(QStringLiteral("Firma %1 má verzi %2, program pracuje s verzí %3; nejprve spusťte "
+                                      "orvelanctl upgrade.")
+                           .arg(company)
+                           .arg(version)
+                           .arg(schema::kCompanyVersion));
+            return 1;
+        }
+        // Other workstations refresh their price list after the pass, as after the program's own.
+        session.tableStamps = InstallTableStamps(session);
+
+        const db::ResultSet sheets = session.agenda.select(QStringLiteral("SELECT ID, Nazev FROM Sklady"));
+        const int s = findNamed(sheets, sheet);
+        if (s < 0) {
+            port.error(QStringLiteral("List ") + sheet + QStringLiteral(" ve firmě ") + company +
+                       QStringLiteral(" není."));
+            return 1;
+        }
+        pricelist::PassScope scope;
+        scope.filter.allItems = false;
+        scope.filter.bySheet = true;
+        scope.filter.sheetId = sheets.at(s, 0).toInt();
+        QString what = QStringLiteral("listu ") + sheets.at(s, 1).toString();
+        if (!group.isEmpty()) {
+            const db::ResultSet groups =
+                session.agenda.select(QStringLiteral("SELECT ID, Nazev, Kod FROM Skupiny WHERE Sklad = ") +
+                                      QString::number(scope.filter.sheetId));
+            const int g = findNamed(groups, group);
+            if (g < 0) {
+                port.error(QStringLiteral("Skupina ") + group + QStringLiteral(" v listu ") +
+                           sheets.at(s, 1).toString() + QStringLiteral(" není."));
+                return 1;
+            }
+            scope.filter.byGroup = true;
+            scope.filter.groupId = groups.at(g, 0).toInt();
+            what = QStringLiteral("skupiny ") + groups.at(g, 1).toString() + QStringLiteral(" v ") + what;
+        }
+        pricelist::RepricingSettings settings;
+        settings.setPurchase = true;
+        settings.purchaseHow = pricing::RepriceHow::Multiply;
+        settings.purchaseAmount = 1.0 + percent.value / 100.0;
+        const QString change = FormatNumber(percent.value, 2, false) + QStringLiteral(" %");
+        if (!port.question(
+                QStringLiteral("Nákupní ceny položek ") + what + QStringLiteral(" se změní o ") + change +
+                QStringLiteral(" a prodejní ceny se přepočítají. Změny budou nevratné. Pokračovat?")))
+            return 1;
+        pricelist::SilentProgress progress;
+        const pricelist::PassResult r = PerformRepricing(session, scope, settings, true, progress);
+        switch (r.outcome) {
+        case pricelist::PassResult::Outcome::Finished:
+        case pricelist::PassResult::Outcome::Aborted:
+            print(out, QStringLiteral("Přeceněno %1 z %2 položek.").arg(r.done).arg(r.inScope));
+            return r.skipped.isEmpty() ? 0 : 3;
+        case pricelist::PassResult::Outcome::NotStarted:
+        case pricelist::PassResult::Outcome::Failed:
+            break;
+        }
+        return 1;
+    } catch (const db::DbError& e) {
+        port.error(company + QStringLiteral(": ") + e.text());
+        return 1;
+    }
 }
 
 } // namespace orv::ctl

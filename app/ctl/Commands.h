@@ -91,4 +91,13 @@ int runBackups(const QString& dataFolder, const QString& fromFolder, const QStri
 int runRestore(const QString& archive, const QString& dataFolder, const QString& company, bool shared,
                bool forms, MessagePort& port);
 
+// `orvelanctl reprice --data DIR --company NAME --sheet S [--group G] --purchase-percent P`: a supplier's
+// price change: the purchase prices of a sheet (or one of its groups) grow by P per cent and every
+// item is recomputed as its card would, in one transaction, after the program's question (answered
+// only with --yes). S and G are names (any letter case) or IDs, G also a group's code; P takes a
+// decimal comma or point. Prints how many items were repriced; 0 all done, 3 done except items open
+// on another workstation (listed, left alone), 1 refused or failed (nothing changed), 2 bad arguments.
+int runReprice(const QString& dataFolder, const QString& company, const QString& sheet, const QString& group,
+               const QString& purchasePercent, std::FILE* out, MessagePort& port);
+
 } // namespace orv::ctl

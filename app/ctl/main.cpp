@@ -76,7 +76,10 @@ void usage() {
         "  orvelanctl restore SOUBOR --data SLOŽKA --company NÁZEV [--shared] [--forms] --yes\n"
         "      obnova firmy (a globální databáze, upravených formulářů) ze zálohy; vše, nebo nic\n"
         "  orvelanctl print --data SLOŽKA --company NÁZEV --offer ČÍSLO [--report SOUBOR] --pdf SOUBOR\n"
-        "      nabídka jako PDF; sestava je výchozí sestava nabídek, jinak první programová\n",
+        "      nabídka jako PDF; sestava je výchozí sestava nabídek, jinak první programová\n"
+        "  orvelanctl reprice --data SLOŽKA --company NÁZEV --sheet LIST [--group SKUPINA]\n"
+        "             --purchase-percent P [--yes]\n"
+        "      změna nákupních cen listu (skupiny) o P % a přepočet prodejních cen a hladin\n",
         stderr);
 }
 
@@ -117,11 +120,18 @@ int main(int argc, char** argv) {
                                     QStringLiteral("SOUBOR"));
     const QCommandLineOption pdf(QStringLiteral("pdf"), QStringLiteral("výstupní soubor PDF"),
                                  QStringLiteral("SOUBOR"));
+    const QCommandLineOption sheet(QStringLiteral("sheet"), QStringLiteral("ceníkový list"),
+                                   QStringLiteral("LIST"));
+    const QCommandLineOption group(QStringLiteral("group"), QStringLiteral("skupina listu"),
+                                   QStringLiteral("SKUPINA"));
+    const QCommandLineOption purchasePercent(QStringLiteral("purchase-percent"),
+                                             QStringLiteral("změna nákupních cen v %"), QStringLiteral("P"));
     const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("na otázky odpovídat Ano"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("nápověda"));
-    parser.addOptions({data, company, user, grantAdmin, revokeAdmin, deleteUser, service, format, shared,
-                       forms, to, from, offer, report, pdf, yes, help});
+    parser.addOptions({data,   company,         user, grantAdmin, revokeAdmin, deleteUser, service, format,
+                       shared, forms,           to,   from,       offer,       report,     pdf,     sheet,
+                       group,  purchasePercent, yes,  help});
     if (!parser.parse(QCoreApplication::arguments())) {
         std::fprintf(stderr, "%s\n", parser.errorText().toUtf8().constData());
         usage();
@@ -214,6 +224,9 @@ int main(int argc, char** argv) {
                              QStringLiteral("{0CE02553-C4DF-4F04-BA27-FCA481AFC97F}/");
         return orv::ctl::runPrint(request, port);
     }
+    if (command == QLatin1String("reprice"))
+        return orv::ctl::runReprice(parser.value(data), parser.value(company), parser.value(sheet),
+                                    parser.value(group), parser.value(purchasePercent), stdout, port);
     if (command == QLatin1String("passwd")) {
         bool ok = false;
         const qint64 id = parser.value(user).toLongLong(&ok);

@@ -9,14 +9,18 @@
 #include "tests/support/TempData.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 using namespace orv;
 
@@ -486,3 +490,191 @@ TEST(Ctl, AresCheckListsTheAddressesThatDifferFromTheRegister) {
 }
 
 } // namespace
+
+namespace {
+
+// A company with sheet "Hlavní" (groups "Šrouby" code SR and "Matice") and sheet "Jiný"; n items per group
+// with automatic recompute by a 25 % margin.
+struct RepriceData {
+    test::TempData data;
+    QString demo;
+    RepriceData(int perGroup) {
+        data.createShared();
+        demo = data.createCompany(QStringLiteral("DEMO.MDB"));
+        db::Connection c;
+        c.open(demo);
+        db::Transaction tx(c);
+        c.execute(
+            QStringLiteral("INSERT INTO Sklady (ID, Nazev, Poradi) VALUES (1, 'Hlavní', 1), (2, 'Jiný', 2)"));
+        c.execute(QStringLiteral("INSERT INTO Skupiny (ID, Sklad, Nazev, Kod, Zakladni) VALUES "
+                                 "(1, 1, '# Nezařazeno #', '', True), (2, 1, 'Šrouby', 'SR', False), "
+                                 "(3, 1, 'Matice', 'MA', False), (4, 2, '# Nezařazeno #', '', True)"));
+        // Item k gets ID k + 1 and the purchase price 10 + k % 100.
+        int k = 0;
+        for (int group : {2, 3, 4})
+            for (int i = 0; i < perGroup; ++i, ++k)
+                c.execute(QStringLiteral(
+                              "INSERT INTO Zasoby (Sklad, Skupina, Popis, NakCena, Prepocitat, Marze, "
+                              "SazbaDPH, PrCenaBDPH, PrCenaSDPH, Chyba) VALUES (:S, :G, :P, :N, True, 25, "
+                              "21, 1, 1, False)"),
+                          {{QStringLiteral("S"), group == 4 ? 2 : 1},
+                           {QStringLiteral("G"), group},
+                           {QStringLiteral("P"), QStringLiteral("Položka %1").arg(i)},
+                           {QStringLiteral("N"), 10.0 + k % 100}});
+        tx.commit();
+    }
+    // Items of a group as (repriced, old, neither) counts: repriced means NakCena x 1.04 with the sale price
+    // from the margin and Chyba cleared; old means untouched.
+    struct States {
+        int repriced = 0, old = 0, neither = 0;
+    };
+    States states(int group) const {
+        db::Connection c;
+        c.open(demo);
+        const db::ResultSet rs =
+            c.select(QStringLiteral("SELECT ID, NakCena, PrCenaBDPH, Chyba FROM Zasoby WHERE Skupina = ") +
+                     QString::number(group));
+        States s;
+        for (int r = 0; r < rs.rowCount; ++r) {
+            const double old = 10.0 + (rs.at(r, 0).toInt() - 1) % 100;
+            const double nak = rs.at(r, 1).toDouble(), sale = rs.at(r, 2).toDouble();
+            if (rs.at(r, 3).toBool())
+                ++s.neither;
+            else if (sale == 1 && nak == old)
+                ++s.old;
+            else if (std::abs(nak - old * 1.04) < 1e-9 && std::abs(sale - nak * 1.25) < 1e-4)
+                ++s.repriced;
+            else
+                ++s.neither;
+        }
+        return s;
+    }
+};
+
+QProcess* startReprice(const QString& folder, const QStringList& args, QObject* parent = nullptr) {
+    auto* tool = new QProcess(parent);
+    tool->start(QStringLiteral(ORVELANCTL_PATH),
+                QStringList{QStringLiteral("reprice"), QStringLiteral("--data"), folder} + args);
+    return tool;
+}
+
+} // namespace
+
+TEST(Ctl, RepriceChangesTheSheetOrGroupAskedForAndOnlyWithYes) {
+    RepriceData d(3);
+    struct Case {
+        QStringList args;
+        int status;
+        QString text;               // in standard output for 0, in standard error otherwise
+        int group2, group3, group4; // repriced items per group after the run
+    };
+    const QList<Case> cases = {
+        {{"--company", "demo", "--sheet", "hlavní", "--group", "SR", "--purchase-percent", "4"},
+         1,
+         QStringLiteral("bez volby --yes nemůže odpovědět"),
+         0,
+         0,
+         0},
+        {{"--company", "demo", "--sheet", "hlavní", "--group", "sr", "--purchase-percent", "4", "--yes"},
+         0,
+         QStringLiteral("Přeceněno 3 z 3 položek.\n"),
+         3,
+         0,
+         0},
+        {{"--company", "DEMO", "--sheet", "2", "--purchase-percent", "4,0", "--yes"},
+         0,
+         QStringLiteral("Přeceněno 3 z 3 položek.\n"),
+         3,
+         0,
+         3},
+        {{"--company", "DEMO", "--sheet", "Hlavní", "--group", "Nic", "--purchase-percent", "4", "--yes"},
+         1,
+         QStringLiteral("Skupina Nic v listu Hlavní není."),
+         3,
+         0,
+         3},
+        {{"--company", "DEMO", "--sheet", "Hlavní", "--purchase-percent", "4,00001", "--yes"},
+         2,
+         QStringLiteral("--purchase-percent"),
+         3,
+         0,
+         3},
+        {{"--company", "DEMO", "--sheet", "Žádný", "--purchase-percent", "4", "--yes"},
+         1,
+         QStringLiteral("List Žádný ve firmě DEMO není."),
+         3,
+         0,
+         3},
+        {{"--company", "DEMO", "--sheet", "Hlavní"}, 2, QStringLiteral("--purchase-percent P"), 3, 0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        std::unique_ptr<QProcess> tool(startReprice(d.data.path(), c.args));
+        ASSERT_TRUE(tool->waitForFinished(30000));
+        const QString out = QString::fromUtf8(tool->readAllStandardOutput());
+        const QString err = QString::fromUtf8(tool->readAllStandardError());
+        EXPECT_EQ(tool->exitCode(), c.status) << err.toStdString();
+        if (c.status == 0)
+            EXPECT_EQ(out, c.text);
+        else
+            EXPECT_TRUE(err.contains(c.text)) << err.toStdString();
+        EXPECT_EQ(d.states(2).repriced, c.group2);
+        EXPECT_EQ(d.states(3).repriced, c.group3);
+        EXPECT_EQ(d.states(4).repriced, c.group4);
+        EXPECT_EQ(d.states(3).old, 3);
+    }
+
+    // An item open on another workstation is listed, left alone, and the exit status says so.
+    QDir().mkpath(d.data.path() + QStringLiteral("LOCK"));
+    test::LockHolder held(d.data.path() + QStringLiteral("LOCK/~DEMO~Zasoby~5.lck"));
+    ASSERT_TRUE(held.ready());
+    std::unique_ptr<QProcess> tool(
+        startReprice(d.data.path(), {"--company", "DEMO", "--sheet", "Hlavní", "--group", "Matice",
+                                     "--purchase-percent", "4", "--yes"}));
+    ASSERT_TRUE(tool->waitForFinished(30000));
+    EXPECT_EQ(tool->exitCode(), 3);
+    EXPECT_TRUE(QString::fromUtf8(tool->readAllStandardError())
+                    .contains(QStringLiteral("je otevřená na jiné stanici")));
+    EXPECT_EQ(d.states(3).repriced, 2);
+    EXPECT_EQ(d.states(3).old, 1);
+}
+
+// A repricing killed at any moment leaves the price list as it was: the pass commits whole or not at all,
+// and no item is left flagged or half repriced.
+TEST(Ctl, RepriceKilledMidwayLeavesEveryItemAsItWas) {
+    RepriceData d(20000);
+    const QString journal = d.demo + QStringLiteral("-journal");
+    int killedWhileWriting = 0;
+    for (int delayMs : {0, 150, 400}) {
+        std::unique_ptr<QProcess> tool(startReprice(
+            d.data.path(), {"--company", "DEMO", "--sheet", "Hlavní", "--purchase-percent", "4", "--yes"}));
+        ASSERT_TRUE(tool->waitForStarted(10000));
+        // The write transaction has begun once the journal is there.
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFileInfo::exists(journal) && tool->state() == QProcess::Running && waited.elapsed() < 30000)
+            QThread::msleep(2);
+        QThread::msleep(static_cast<unsigned long>(delayMs));
+        const bool running = tool->state() == QProcess::Running;
+        tool->kill();
+        tool->waitForFinished(10000);
+        if (!running)
+            continue;
+        ++killedWhileWriting;
+        for (int group : {2, 3}) {
+            const RepriceData::States s = d.states(group);
+            EXPECT_EQ(s.neither, 0) << delayMs;
+            EXPECT_EQ(s.repriced, 0) << delayMs;
+            EXPECT_EQ(s.old, 20000) << delayMs;
+        }
+    }
+    EXPECT_GT(killedWhileWriting, 0) << "every run ended before it could be killed";
+    // The same run left alone finishes the job exactly once.
+    std::unique_ptr<QProcess> tool(startReprice(
+        d.data.path(), {"--company", "DEMO", "--sheet", "Hlavní", "--purchase-percent", "4", "--yes"}));
+    ASSERT_TRUE(tool->waitForFinished(120000));
+    EXPECT_EQ(tool->exitCode(), 0);
+    EXPECT_EQ(d.states(2).repriced, 20000);
+    EXPECT_EQ(d.states(3).repriced, 20000);
+    EXPECT_EQ(d.states(4).old, 20000);
+}

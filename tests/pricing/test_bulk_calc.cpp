@@ -18,6 +18,25 @@ TEST(BulkNewValue, SetAddClear) {
             << int(c.how) << " " << c.value << " " << c.current;
 }
 
+TEST(Repriced, PricesAtFourDecimalsPercentagesAtTwo) {
+    struct Case {
+        RepriceHow how;
+        double amount, current, price, percent;
+    } cases[] = {
+        {RepriceHow::Set, 99.99995, 3, 100, 100},
+        {RepriceHow::Add, 10, 121, 131, 131},
+        {RepriceHow::Multiply, 1.1, 80.1234, 88.1357, 1.1}, // 88.13574; margins offer no multiply
+        {RepriceHow::Multiply, 1.04, 0.00005, 0.0001, 1.04},
+        {RepriceHow::Add, -5, 3, -2, -2},
+        {RepriceHow::Multiply, 1.1, 0.1, 0.11, 1.1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(RepricedPrice(c.how, c.amount, c.current), c.price)
+            << int(c.how) << " " << c.current;
+        EXPECT_DOUBLE_EQ(RepricedPercent(c.how, c.amount, c.current), c.percent) << int(c.how);
+    }
+}
+
 TEST(FixedPointSum, AddsTenThousandthsWithoutDrift) {
     FixedPointSum sum;
     for (int i = 0; i < 1000; ++i)

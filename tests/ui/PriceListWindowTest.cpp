@@ -21,9 +21,11 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
@@ -560,6 +562,46 @@ TEST_F(PriceListWindowFixture, MovesMarkedItemsToAGroupChosenInThePicker) {
 // The picker lists the groups as the window does (Czech order: "Ch" after
 // "H", "Č" after "C"), shows a whole ten-character code, and "D" says what
 // its letters mean.
+// "Přecenit nákupní a prodejní ceny" over the marked items: the wizard goes straight to its last page,
+// the items are re-saved (the one with an error comes back clean), and the marks are gone afterwards.
+TEST_F(PriceListWindowFixture, RepricingOverMarkedItemsReSavesThemAndClearsTheMarks) {
+    makeWindow();
+    browse([this] {
+        goToRow(groups(), "Nazev", QStringLiteral("Jističe"));
+        window->browser().setItemMarked(b16, true);
+        window->browser().setItemMarked(c10, true);
+        onModal("TfrmPreceneni", [](QWidget* w) {
+            auto* label = w->findChild<QLabel*>(QStringLiteral("lblTip"));
+            ASSERT_NE(label, nullptr);
+            EXPECT_TRUE(label->isVisible());
+            child<QPushButton>(w, "btnDalsi")->click(); // no settings, marked items: no filter page
+            EXPECT_EQ(child<QStackedWidget>(w, "pcStranky")->currentIndex(), 3);
+            child<QPushButton>(w, "btnDalsi")->click();
+        });
+        port.clear();
+        child<QAction>(window.get(), "acPrecenit")->trigger();
+        EXPECT_EQ(port.texts(test::ScriptedPort::Kind::Information),
+                  QStringList{QStringLiteral("Přecenění položek bylo dokončeno.")});
+        EXPECT_TRUE(window->browser().markedItems().empty());
+        EXPECT_EQ(currentText(groups(), "Nazev"), QStringLiteral("Jističe"));
+    });
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Chyba FROM Zasoby WHERE ID = ") + QString::number(c10)), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT round(PrCenaSDPH * 100) FROM Zasoby WHERE ID = ") +
+                     QString::number(b16)),
+              10769); // 89 + 21 %
+
+    // Nothing marked: the message with the hint where the whole price list is repriced.
+    makeWindow();
+    browse([this] {
+        port.clear();
+        child<QAction>(window.get(), "acHromadneNastaveni")->trigger();
+        ASSERT_EQ(port.texts(test::ScriptedPort::Kind::Warning).size(), 1);
+        EXPECT_TRUE(port.texts(test::ScriptedPort::Kind::Warning)
+                        .first()
+                        .contains(QStringLiteral("Operace s ceníkem")));
+    });
+}
+
 TEST_F(PriceListWindowFixture, GroupPickerFollowsTheWindowsOrderAndShowsWholeCodes) {
     for (const char* name : {"Hadice", "Chrániče", "Čidla", "Cívky"})
         addGroup(sheet1, QString::fromUtf8(name), QStringLiteral("WWWWWWWWWW"));

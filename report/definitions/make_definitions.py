@@ -331,8 +331,8 @@ def address_cards():
 
 
 def main():
-    for spec in OFFERS:
-        (HERE / f"{spec[0]}.FRX").write_text(offer_report(*spec), encoding="utf-8")
+    for variant in OFFERS:
+        (HERE / f"{variant[0]}.FRX").write_text(offer_report(*variant), encoding="utf-8")
     (HERE / "_NABSZ.FRX").write_text(offer_list(), encoding="utf-8")
     (HERE / "_ADRSZ.FRX").write_text(address_list(), encoding="utf-8")
     (HERE / "_ADRSZKT.FRX").write_text(address_cards(), encoding="utf-8")

@@ -254,6 +254,26 @@ struct PassFailure {
     QString text;
 };
 
+// The end of a pass's transaction: cards opened elsewhere while it ran are
+// reported (they read the old values and may write them back), then the commit.
+void commitPass(db::Transaction& tx, OpenElsewhere& elsewhere,
+                const std::vector<std::pair<qint64, QString>>& touched, bool aborted, PassResult& r) {
+    elsewhere.refresh();
+    for (const auto& [id, popis] : touched)
+        if (elsewhere.isOpen(id))
+            r.skipped << openedDuringPassLine(popis);
+    tx.commit();
+    r.done = static_cast<int>(touched.size());
+    r.outcome = aborted ? PassResult::Outcome::Aborted : PassResult::Outcome::Finished;
+}
+
+// A pass that rolled back: nothing was changed.
+void failPass(PassResult& r, QString& failure, const QString& text) {
+    failure = text;
+    r.outcome = PassResult::Outcome::Failed;
+    r.done = 0;
+}
+
 void executeOne(db::Connection& agenda, const QString& sql, const db::Params& params) {
     if (agenda.execute(sql, params) != 1)
         throw PassFailure{db::writeFailedText(QStringLiteral("Zasoby"))};
@@ -542,23 +562,12 @@ PassResult PerformRepricing(Session& session, const PassScope& scope, const Repr
                 if (n != static_cast<int>(ids.size()))
                     throw PassFailure{db::writeFailedText(QStringLiteral("Zasoby"))};
             }
-            // A card opened elsewhere while the pass ran read the old prices and may write them back.
-            elsewhere.refresh();
-            for (const auto& [id, popis] : touched)
-                if (elsewhere.isOpen(id))
-                    r.skipped << openedDuringPassLine(popis);
-            tx.commit();
-            r.done = static_cast<int>(touched.size());
-            r.outcome = aborted ? PassResult::Outcome::Aborted : PassResult::Outcome::Finished;
+            commitPass(tx, elsewhere, touched, aborted, r);
         } catch (const PassFailure& f) {
-            failure = f.text;
-            r.outcome = PassResult::Outcome::Failed;
-            r.done = 0;
+            failPass(r, failure, f.text);
         } catch (const db::DbError& e) {
             qWarning().noquote() << "PerformRepricing:" << e.text();
-            failure = e.withCause(db::writeFailedText(QStringLiteral("Zasoby")));
-            r.outcome = PassResult::Outcome::Failed;
-            r.done = 0;
+            failPass(r, failure, e.withCause(db::writeFailedText(QStringLiteral("Zasoby"))));
         }
         progress.setValue(r.inScope);
         abort_request::clear();
@@ -662,22 +671,12 @@ PassResult PerformBulkSet(Session& session, const PassScope& scope, const BulkSe
                 }
             }
             progress.groupLabel({});
-            elsewhere.refresh();
-            for (const auto& [id, popis] : touched)
-                if (elsewhere.isOpen(id))
-                    r.skipped << openedDuringPassLine(popis);
-            tx.commit();
-            r.done = static_cast<int>(touched.size());
-            r.outcome = aborted ? PassResult::Outcome::Aborted : PassResult::Outcome::Finished;
+            commitPass(tx, elsewhere, touched, aborted, r);
         } catch (const PassFailure& f) {
-            failure = f.text;
-            r.outcome = PassResult::Outcome::Failed;
-            r.done = 0;
+            failPass(r, failure, f.text);
         } catch (const db::DbError& e) {
             qWarning().noquote() << "PerformBulkSet:" << e.text();
-            failure = e.withCause(db::writeFailedText(QStringLiteral("Zasoby")));
-            r.outcome = PassResult::Outcome::Failed;
-            r.done = 0;
+            failPass(r, failure, e.withCause(db::writeFailedText(QStringLiteral("Zasoby"))));
         }
         progress.setValue(r.inScope);
         abort_request::clear();

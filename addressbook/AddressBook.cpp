@@ -124,6 +124,15 @@ int AddressBook::ShowAddressList(AddressListMode mode, bool closeAfter, qint64 a
     return result;
 }
 
+std::optional<qint64> AddressBook::PickAddress() {
+    std::optional<qint64> chosen;
+    if (ShowAddressList(AddressListMode::Pick, false) == 1 && currentId() != 0)
+        chosen = currentId();
+    m_addresses.close();
+    m_marks.clear();
+    return chosen;
+}
+
 int AddressBook::OpenAddressCard(bool isNew, bool isCopy, bool viewOnly, const QString& registerIco) {
     MessagePort& port = *m_session.port;
     const bool create = isNew || isCopy;

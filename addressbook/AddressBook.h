@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
+
 #include <vector>
 
 namespace orv {
@@ -76,6 +78,10 @@ public:
     // address view-only instead.  1 OK, 2 closed, -1 refused; with an ID the
     // card's result, or -1 when the address is gone.
     int ShowAddressList(AddressListMode mode, bool closeAfter, qint64 addressId = 0);
+    // The list in pick mode for a caller that takes one address: the choice
+    // is read while the list's query is still open, then the query is
+    // closed.  Nothing when the list was closed or refused.
+    std::optional<qint64> PickAddress();
     // 0 saved or cancelled, -1 refused or failed.  A register IČ fills the
     // new card from the business register before it shows.
     int OpenAddressCard(bool isNew, bool isCopy, bool viewOnly, const QString& registerIco = {});

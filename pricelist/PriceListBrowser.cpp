@@ -520,6 +520,16 @@ std::vector<qint64> PriceListBrowser::takePickedItems() {
     return out;
 }
 
+std::vector<qint64> PriceListBrowser::PickItems() {
+    if (ShowPriceList(PriceListMode::Pick, false, PriceListPhase::KeepOpen) != 1)
+        return {};
+    return takePickedItems();
+}
+
+void PriceListBrowser::EndPicks() {
+    ShowPriceList(PriceListMode::Pick, true, PriceListPhase::Finish);
+}
+
 // --- commands ----------------------------------------------------------------
 
 bool PriceListBrowser::activateItem() {

@@ -171,6 +171,12 @@ public:
     // the OK check (an item refused with the warning is left out); the
     // marks are used up.
     std::vector<qint64> takePickedItems();
+    // The offer card's pick: the window in pick mode, kept open between
+    // picks; the chosen and marked items are taken while the items query is
+    // still open.  Empty when the window was closed or refused.
+    std::vector<qint64> PickItems();
+    // Ends a card's series of picks: the position is saved, the queries close.
+    void EndPicks();
 
 private:
     QString itemsSql(const QString& where) const;

@@ -329,6 +329,9 @@ bool TfrmNabidkaKart::run(OfferWorkingCopy& copy) {
     if (beforeShow)
         beforeShow();
     exec();
+    // The price list stayed open between this card's picks; it closes with the card.
+    if (m_services.endPicks)
+        m_services.endPicks();
     if (m_session.userSettings)
         StoreGridLayout(m_grid, OfferItemsGrid(), *m_session.userSettings);
     return m_confirmed;
@@ -1370,18 +1373,12 @@ void TfrmNabidkaKart::reprice(OfferWorkingCopy& copy, bool useItemLevel, bool ig
 OfferCardServices StandardOfferCardServices(Session& session, TfrmZasoby* priceList, TfrmAdresar* addressList,
                                             QWidget* parent) {
     OfferCardServices s;
-    if (priceList)
-        s.pickPriceListItems = [priceList]() -> std::vector<qint64> {
-            if (priceList->ShowPriceList(1, true, 0) != 1)
-                return {};
-            return priceList->browser().takePickedItems();
-        };
+    if (priceList) {
+        s.pickPriceListItems = [priceList] { return priceList->browser().PickItems(); };
+        s.endPicks = [priceList] { priceList->browser().EndPicks(); };
+    }
     if (addressList) {
-        s.pickAddress = [addressList]() -> std::optional<qint64> {
-            if (addressList->ShowAddressList(1, true) != 1)
-                return std::nullopt;
-            return addressList->book().currentId();
-        };
+        s.pickAddress = [addressList] { return addressList->book().PickAddress(); };
         s.showAddress = [addressList](qint64 id) { addressList->ShowAddressList(0, true, id); };
     }
     s.pickTemplate = [&session, parent]() -> std::optional<offers::TemplateTexts> {

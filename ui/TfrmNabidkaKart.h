@@ -40,6 +40,8 @@ struct OfferCardServices {
     // The price list in pick mode: the chosen item and the marked ones
     // (Zasoby.ID), empty when the user cancelled.
     std::function<std::vector<qint64>()> pickPriceListItems;
+    // Called when the card closes: ends the series of price-list picks.
+    std::function<void()> endPicks;
     // The address list in pick mode: the chosen address's ID.
     std::function<std::optional<qint64>()> pickAddress;
     // The linked address read-only.

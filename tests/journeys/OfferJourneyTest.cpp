@@ -187,3 +187,53 @@ TEST(OfferJourney, ComposeAnOfferFromTheAddressBookAndThePriceList) {
     EXPECT_TRUE(journey.port().texts(ScriptedPort::Kind::Error).isEmpty())
         << journey.port().shown().join(QLatin1Char('\n')).toStdString();
 }
+
+TEST(OfferJourney, CopyGoesToAnotherCustomerAndTheOriginalStays) {
+    Journey journey;
+    ASSERT_TRUE(journey.start());
+    Session& session = journey.program().session();
+    const db::ResultSet original = session.agenda.select(QStringLiteral(
+        "SELECT ID, Doklad, AdrNazev FROM Nabidky WHERE AdrCislo > 0 AND Zamek = False ORDER BY ID"));
+    ASSERT_GT(original.rowCount, 0);
+    const qint64 originalId = original.at(0, 0).toInt();
+    const QString originalNumber = original.at(0, 1).toString();
+    const QString originalCustomer = original.at(0, 2).toString();
+    const QString other = QStringLiteral("Bytové družstvo Sázava");
+    ASSERT_NE(originalCustomer, other);
+    const qint64 before = lastOfferId(session);
+
+    journey.in(kMainWindow, [](QWidget* main) { press(main, "btnMenuNabidky"); });
+    journey.in("TfrmNabidky", [&](QWidget* list) {
+        ASSERT_TRUE(selectRow(list, "grNabidky", column(list, "grNabidky", "Doklad"), originalNumber));
+        press(list, "btnKopirovat");
+    });
+    journey.in("TfrmNabidkaKart", [&](QWidget* card) {
+        EXPECT_EQ(textOf(card, "edtAdrNazev"), originalCustomer);
+        EXPECT_EQ(textOf(card, "edtDoklad"), QStringLiteral("<automaticky>"));
+        journey.port().answer(true); // replace the linked address
+        journey.port().answer(true); // take the new customer's level into the items
+        press(card, "btnAdresa");
+    });
+    journey.in("TfrmAdresar", [&](QWidget* book) {
+        ASSERT_TRUE(selectRow(book, "grAdresar", column(book, "grAdresar", "Název"), other));
+        key(book, "grAdresar", Qt::Key_Return);
+    });
+    journey.in("TfrmNabidkaKart", [&](QWidget* card) {
+        EXPECT_EQ(textOf(card, "edtAdrNazev"), other);
+        press(card, "btnOK");
+    });
+    journey.in("TfrmTisk", [](QWidget* print) { press(print, "btnZavrit"); });
+    journey.in("TfrmNabidky", [](QWidget* list) { press(list, "btnZavrit"); });
+    journey.run();
+
+    const qint64 copyId = lastOfferId(session);
+    ASSERT_GT(copyId, before);
+    offers::OfferWorkingCopy copy, kept;
+    ASSERT_TRUE(offers::LoadOffer(session, copyId, false, copy));
+    ASSERT_TRUE(offers::LoadOffer(session, originalId, false, kept));
+    EXPECT_EQ(copy.header.AdrNazev, other);
+    EXPECT_NE(copy.header.Doklad, originalNumber);
+    EXPECT_EQ(copy.items.size(), kept.items.size());
+    EXPECT_EQ(kept.header.AdrNazev, originalCustomer);
+    EXPECT_EQ(kept.header.Doklad, originalNumber);
+}

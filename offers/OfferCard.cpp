@@ -355,6 +355,7 @@ void OfferCard::chooseAddress() {
     h.AdrKontakt = a->Kontakt;
     m_copy.addressLevel = a->CenHladina;
     m_copy.modified = true;
+    m_panels.showChanges();
     if (!a->Zprava.trimmed().isEmpty())
         m_port.information(a->Nazev + QStringLiteral("\r\r") + a->Zprava.trimmed());
     if (h.CenHladAdr && !m_copy.items.empty() &&

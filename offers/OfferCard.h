@@ -88,6 +88,9 @@ public:
     // Repricing from the price list at the offer's level (useItemLevel
     // false) or each item's own level; all items with ignoreMarks.
     virtual void reprice(OfferWorkingCopy& copy, bool useItemLevel, bool ignoreMarks) = 0;
+    // Draws what the logic changed in the working copy, before a message
+    // that speaks of it comes up over the window.
+    virtual void showChanges() {}
 };
 
 // The message lines of repricing questions.

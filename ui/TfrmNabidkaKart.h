@@ -116,6 +116,7 @@ private:
     std::optional<offers::TemplateTexts> pickTemplate() override;
     std::optional<QString> pickLevel(const QString& current) override;
     void reprice(offers::OfferWorkingCopy& copy, bool useItemLevel, bool ignoreMarks) override;
+    void showChanges() override { refreshHeaderState(); }
 
     void build();
     QWidget* buildHeader();

@@ -8,6 +8,7 @@
 #include "pricing/DocumentTotals.h"
 #include "tests/support/Journey.h"
 
+#include <QApplication>
 #include <QTableView>
 #include <QTest>
 
@@ -198,7 +199,7 @@ TEST(OfferJourney, CopyGoesToAnotherCustomerAndTheOriginalStays) {
     const qint64 originalId = original.at(0, 0).toInt();
     const QString originalNumber = original.at(0, 1).toString();
     const QString originalCustomer = original.at(0, 2).toString();
-    const QString other = QStringLiteral("Bytové družstvo Sázava");
+    const QString other = QStringLiteral("Stavby Brod spol. s r.o."); // has a note shown when chosen
     ASSERT_NE(originalCustomer, other);
     const qint64 before = lastOfferId(session);
 
@@ -214,12 +215,21 @@ TEST(OfferJourney, CopyGoesToAnotherCustomerAndTheOriginalStays) {
         journey.port().answer(true); // take the new customer's level into the items
         press(card, "btnAdresa");
     });
+    QString shownUnderTheNote;
     journey.in("TfrmAdresar", [&](QWidget* book) {
         ASSERT_TRUE(selectRow(book, "grAdresar", column(book, "grAdresar", "Název"), other));
+        journey.port().onShown = [&](const ScriptedPort::Message& m) {
+            if (m.kind == ScriptedPort::Kind::Information)
+                if (QWidget* card = QApplication::activeModalWidget())
+                    shownUnderTheNote = textOf(card, "edtAdrNazev");
+        };
         key(book, "grAdresar", Qt::Key_Return);
     });
     journey.in("TfrmNabidkaKart", [&](QWidget* card) {
+        journey.port().onShown = nullptr;
         EXPECT_EQ(textOf(card, "edtAdrNazev"), other);
+        // The customer's note comes up over the card that already shows the customer.
+        EXPECT_EQ(shownUnderTheNote, other);
         press(card, "btnOK");
     });
     journey.in("TfrmTisk", [](QWidget* print) { press(print, "btnZavrit"); });

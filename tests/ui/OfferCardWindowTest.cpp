@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -264,6 +265,8 @@ TEST_F(OfferCardWindowTest, TemplateAddedInTheListAndChosen) {
     std::optional<ui::ChosenTemplate> chosen;
     onModal("TfrmSablony", [&](QWidget* list) {
         EXPECT_FALSE(child<QPushButton>(list, "btnOK")->isEnabled());
+        // A list like the others: no row numbers.
+        EXPECT_FALSE(child<QTableView>(list, "grSablony")->verticalHeader()->isVisible());
         onModal("TfrmSablonyDetail", [](QWidget* d) {
             EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("edtZkratka"));
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" std "));

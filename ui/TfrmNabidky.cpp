@@ -22,7 +22,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStyledItemDelegate>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace orv::offers;
@@ -349,11 +348,8 @@ void TfrmNabidky::build() {
     m_print =
         commandButton(this, "btnTisk", QStringLiteral("Tisk"), QStringLiteral("Tiskové sestavy (Alt+T)"));
     m_print->hide();
-    m_other = new QToolButton(this);
-    m_other->setObjectName(QStringLiteral("btnOstatni"));
-    m_other->setText(QStringLiteral("Ostatní"));
-    m_other->setPopupMode(QToolButton::InstantPopup);
-    m_other->setFocusPolicy(Qt::NoFocus);
+    // A command button with its menu, as in the price list and the address book.
+    m_other = commandButton(this, "btnOstatni", QStringLiteral("Ostatní"), QString());
     auto* menu = new QMenu(m_other);
     menu->setObjectName(QStringLiteral("pmOstatni"));
     QAction* sums = menu->addAction(QStringLiteral("Součet"));

@@ -27,7 +27,6 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
-#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -142,7 +141,13 @@ TEST_F(OfferListWindow, RowsAreColouredByStateWithTheLegendAndCtrlQHidesTheProfi
         EXPECT_FALSE(child<QPushButton>(w, "btnOpravit")->isVisible());
         EXPECT_FALSE(child<QPushButton>(w, "btnTisk")->isVisible());
         EXPECT_TRUE(child<QPushButton>(w, "btnVyjmout")->isEnabled());
-        EXPECT_TRUE(child<QToolButton>(w, "btnOstatni")->isEnabled());
+        // "Ostatní" is a command button like the rest of the row, its menu under it.
+        auto* other = child<QPushButton>(w, "btnOstatni");
+        ASSERT_NE(other, nullptr);
+        EXPECT_TRUE(other->isEnabled());
+        EXPECT_NE(other->menu(), nullptr);
+        EXPECT_EQ(other->height(), child<QPushButton>(w, "btnVyjmout")->height());
+        EXPECT_GE(other->width(), child<QPushButton>(w, "btnVyjmout")->width());
         EXPECT_EQ(child<QPushButton>(w, "btnZavrit")->toolTip(),
                   QStringLiteral("Zavřít seznam nabídek (Esc)"));
 

@@ -73,6 +73,9 @@ QColor rgb(unsigned v) {
     return QColor((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
 }
 
+// "Číslo dokladu": at most this many characters typed.
+constexpr int kNumberLength = 10;
+
 QString dateText(const QDate& d) {
     return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
 }
@@ -512,7 +515,7 @@ QWidget* TfrmNabidkaKart::buildHeader() {
         if (extra)
             grid->addWidget(extra, r, col * 3 + 2);
     };
-    m_doklad = field(page, "edtDoklad", 10);
+    m_doklad = field(page, "edtDoklad", kNumberLength);
     m_releaseNumber =
         toolButton(page, "btnZrusitCislo", QStringLiteral("x"), QStringLiteral("Zrušení čísla dokladu"));
     row(QStringLiteral("Číslo dokladu"), m_doklad, 0, m_releaseNumber);
@@ -600,7 +603,7 @@ QWidget* TfrmNabidkaKart::buildHeader() {
         command([this] {
             if (m_card->releaseNumber()) {
                 m_doklad->setReadOnly(false);
-                m_doklad->setText(m_copy->header.Doklad);
+                showNumber();
                 m_doklad->setFocus();
             }
         });
@@ -902,7 +905,7 @@ QWidget* TfrmNabidkaKart::buildDocuments() {
 void TfrmNabidkaKart::load() {
     m_loading = true;
     const offers::OfferHeader& h = m_copy->header;
-    m_doklad->setText(m_copy->automaticNumber ? offers::AutomaticNumberText() : h.Doklad);
+    showNumber();
     m_doklad->setReadOnly(m_copy->automaticNumber || m_copy->existingNumber);
     m_popis->setText(h.Popis);
     m_zpPlatby->setCurrentText(h.ZpPlatby);
@@ -938,6 +941,14 @@ void TfrmNabidkaKart::load() {
     refreshDocuments();
     refreshItems();
     refreshHeaderState();
+}
+
+void TfrmNabidkaKart::showNumber() {
+    // The limit is for typed numbers; the automatic number's caption is longer and shown whole.
+    const QString shown = m_copy->automaticNumber ? offers::AutomaticNumberText() : m_copy->header.Doklad;
+    m_doklad->setMaxLength(m_copy->automaticNumber ? std::max<int>(shown.size(), kNumberLength)
+                                                   : kNumberLength);
+    m_doklad->setText(shown);
 }
 
 void TfrmNabidkaKart::refreshHeaderState() {

@@ -129,6 +129,8 @@ private:
     void showIdentifierBreakdown();
     void refreshTotals();
     void refreshHeaderState();
+    // "Číslo dokladu": the automatic number's caption or the number.
+    void showNumber();
     void refreshDocuments();
     void command(const std::function<void()>& f);
     void addFromPriceList();

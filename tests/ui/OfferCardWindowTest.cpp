@@ -3,6 +3,7 @@
 // Shift+F12 and opened again.
 #include "tests/offers/Fixture.h"
 #include "tests/ui/ModalWindows.h"
+#include "tests/ui/ShownWhole.h"
 #include "ui/GridFooter.h"
 #include "ui/NumberEdit.h"
 #include "ui/TemplateWindows.h"
@@ -22,6 +23,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 namespace orv::test {
 namespace {
@@ -258,6 +260,40 @@ TEST_F(OfferCardWindowTest, ChangedCardAsksBeforeLeavingAndEmptyDescriptionIsRef
                                          QStringLiteral("question: Opustit doklad bez uložení ?"),
                                          QStringLiteral("question: Opustit doklad bez uložení ?")}));
     EXPECT_EQ(count(QStringLiteral("Nabidky")), 0);
+}
+
+// A new or copied offer shows its automatic number whole; released, the field takes a
+// typed number of at most ten characters.
+TEST_F(OfferCardWindowTest, AutomaticNumberIsShownWholeAndATypedOneKeepsItsLimit) {
+    const qint64 stored = storeOffer(QStringLiteral("Vzor"), {});
+    ui::QtOfferCard qtCard(session, {}, nullptr);
+    views.card = &qtCard;
+    for (const OfferEditMode mode : {OfferEditMode::New, OfferEditMode::Copy}) {
+        makeCurrent(stored);
+        bool checked = false;
+        onModal("TfrmNabidkaKart", [&](QWidget* w) {
+            checked = true;
+            auto* number = child<QLineEdit>(w, "edtDoklad");
+            EXPECT_EQ(number->text(), QStringLiteral("<automaticky>"));
+            EXPECT_TRUE(number->isReadOnly());
+            EXPECT_TRUE(test::textShownWhole(number));
+            port.answer(true);
+            child<QToolButton>(w, "btnZrusitCislo")->click();
+            ASSERT_FALSE(number->isReadOnly());
+            EXPECT_EQ(number->text(), QString());
+            QTest::keyClicks(number, QStringLiteral("NB-2026-0001"));
+            EXPECT_EQ(number->text(), QStringLiteral("NB-2026-00"));
+            port.answer(true); // leave without saving
+            key(w, Qt::Key_Escape);
+        });
+        EXPECT_FALSE(EditOffer(session, mode, views));
+        EXPECT_TRUE(checked);
+    }
+    EXPECT_EQ(port.texts(ScriptedPort::Kind::Question),
+              (QStringList{QStringLiteral("Opravdu chcete zrušit automatické číslo dokladu ?"),
+                           QStringLiteral("Opustit doklad bez uložení ?"),
+                           QStringLiteral("Opravdu chcete zrušit automatické číslo dokladu ?"),
+                           QStringLiteral("Opustit doklad bez uložení ?")}));
 }
 
 TEST_F(OfferCardWindowTest, TemplateAddedInTheListAndChosen) {

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -495,9 +496,41 @@ void TfrmNabidky::showEvent(QShowEvent* event) {
     m_grid->setFocus();
 }
 
+namespace {
+
+// Columns whose values are read as a whole: numbers, dates, amounts, the lock mark.
+bool readWhole(const QString& field) {
+    return field == QLatin1String("Doklad") || field.startsWith(QLatin1String("Dat")) ||
+           field.startsWith(QLatin1String("Celkem")) || field == QLatin1String("Zisk") ||
+           field == QLatin1String("Zamek");
+}
+
+} // namespace
+
+void TfrmNabidky::fitColumns() {
+    // Expired offers are drawn bold: every value is measured in the bold font, so no row cuts it.
+    QFont bold = m_grid->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int margin =
+        2 * (m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 1) + 2;
+    const int rows = m_model->rowCount();
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (!readWhole(m_model->columns()[static_cast<std::size_t>(c)].fieldName))
+            continue;
+        int widest = 0;
+        for (int r = 0; r < rows; ++r)
+            widest = std::max(widest, metrics.horizontalAdvance(m_model->index(r, c).data().toString()));
+        // Wider columns stay as the user made them.
+        if (rows > 0 && m_grid->columnWidth(c) < widest + margin)
+            m_grid->setColumnWidth(c, widest + margin);
+    }
+}
+
 void TfrmNabidky::rowsChanged() {
     m_syncing = true;
     m_model->reset();
+    fitColumns();
     const db::Query& q = m_browser.offers();
     m_grid->showRow(q.isOpen() && !q.eof() ? q.position() : -1);
     m_syncing = false;

@@ -97,6 +97,8 @@ private:
     QFrame* buildLegend();
     void bindSettings();
     void toggleMark(int row);
+    // Widens the columns of numbers, dates and amounts to their widest value.
+    void fitColumns();
 
     Session& m_session;
     UserSettings* m_settings;

@@ -7,6 +7,7 @@
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
 #include "tests/ui/ModalWindows.h"
+#include "tests/ui/ShownWhole.h"
 #include "ui/OfferListDialogs.h"
 #include "ui/PriceListModel.h"
 #include "ui/TfrmDetailUzivatele.h"
@@ -253,6 +254,26 @@ TEST_F(OfferListWindow, FilterDialogRefusesAnEmptyTextAndFiltersUntilSwitchedOff
         window->reject();
     });
     window->OpenOfferList();
+}
+
+// Expired offers are bold; their numbers, dates and amounts still fit their columns.
+TEST_F(OfferListWindow, BoldRowsShowTheirNumbersDatesAndAmountsWhole) {
+    add("2026/00123", "Stavby s.r.o.", 0, 1234567.89, 1493827.15, 123456.78, QDate(2025, 12, 28), false);
+    session.agenda.execute(QStringLiteral("UPDATE Nabidky SET DatVystaveni = :D WHERE Doklad = '2026/00123'"),
+                           {{QStringLiteral("D"), QDate(2025, 12, 13)}});
+    bool ran = false;
+    onModal("TfrmNabidky", [&](QWidget*) {
+        ran = true;
+        const int row = rowOf("2026/00123");
+        ASSERT_GE(row, 0);
+        ASSERT_TRUE(cell(row, "Doklad", Qt::FontRole).value<QFont>().bold());
+        EXPECT_EQ(cell(row, "DatVystaveni").toString(), QStringLiteral("13.12.2025"));
+        for (const char* field : {"Doklad", "DatVystaveni", "DatPlatnosti", "CelkemBDPH", "Celkem", "Zisk"})
+            EXPECT_TRUE(test::cellShownWhole(grid(), window->model()->index(row, column(field)))) << field;
+        window->reject();
+    });
+    window->OpenOfferList();
+    EXPECT_TRUE(ran);
 }
 
 TEST_F(OfferListWindow, SumsOfTheMarkedRowsPerStateAndInTotal) {

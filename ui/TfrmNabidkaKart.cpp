@@ -11,6 +11,7 @@
 #include "offers/EditOffer.h"
 #include "ui/AddressGrids.h"
 #include "ui/Command.h"
+#include "ui/DateEdit.h"
 #include "ui/DesktopServices.h"
 #include "ui/GridFooter.h"
 #include "ui/GridLayout.h"
@@ -75,26 +76,6 @@ QColor rgb(unsigned v) {
 
 // "Číslo dokladu": at most this many characters typed.
 constexpr int kNumberLength = 10;
-
-QString dateText(const QDate& d) {
-    return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
-}
-
-// Empty text is no date; nullopt for text that is not a date.
-std::optional<QDate> dateOf(const QString& text) {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return QDate();
-    for (const QString& f : {QStringLiteral("d.M.yyyy"), QStringLiteral("d.M.yy")}) {
-        QDate d = QDate::fromString(t, f);
-        if (d.isValid()) {
-            if (d.year() < 1950)
-                d = d.addYears(100);
-            return d;
-        }
-    }
-    return std::nullopt;
-}
 
 QLineEdit* field(QWidget* parent, const char* name, int maxLength) {
     auto* e = new QLineEdit(parent);
@@ -551,14 +532,17 @@ QWidget* TfrmNabidkaKart::buildHeader() {
 
     auto* dates = new QGroupBox(QStringLiteral("Datum"), page);
     auto* df = new QFormLayout(dates);
-    m_datVystaveni = field(dates, "edtDatVystaveni", 10);
-    m_datPlatnosti = field(dates, "edtDatPlatnosti", 10);
-    m_datVyrizeni = field(dates, "edtDatVyrizeni", 10);
-    for (QLineEdit* e : {m_datVystaveni, m_datPlatnosti, m_datVyrizeni})
-        e->setPlaceholderText(QStringLiteral("dd.mm.rrrr"));
-    df->addRow(QStringLiteral("Vystavení"), m_datVystaveni);
-    df->addRow(QStringLiteral("Platnost do"), m_datPlatnosti);
-    df->addRow(QStringLiteral("Vyřízení (zamítnutí)"), m_datVyrizeni);
+    auto date = [&](const char* name, const QString& caption) {
+        auto* e = new DateEdit(dates);
+        e->setObjectName(QLatin1String(name));
+        e->setCaption(caption);
+        e->setMessagePort(&m_port);
+        df->addRow(caption, e);
+        return e;
+    };
+    m_datVystaveni = date("edtDatVystaveni", QStringLiteral("Vystavení"));
+    m_datPlatnosti = date("edtDatPlatnosti", QStringLiteral("Platnost do"));
+    m_datVyrizeni = date("edtDatVyrizeni", QStringLiteral("Vyřízení (zamítnutí)"));
     grid->addWidget(dates, r, 0, 1, 3);
 
     auto* customer = new QGroupBox(QStringLiteral("Odběratel"), page);
@@ -912,9 +896,9 @@ void TfrmNabidkaKart::load() {
     m_doprava->setCurrentText(h.Doprava);
     m_stav->setCurrentIndex(std::clamp(h.IDStav, 0, offers::kOfferStateCount - 1));
     m_nadpis->setText(h.Nadpis);
-    m_datVystaveni->setText(dateText(h.DatVystaveni));
-    m_datPlatnosti->setText(dateText(h.DatPlatnosti));
-    m_datVyrizeni->setText(dateText(h.DatVyrizeni));
+    m_datVystaveni->setDate(h.DatVystaveni);
+    m_datPlatnosti->setDate(h.DatPlatnosti);
+    m_datVyrizeni->setDate(h.DatVyrizeni);
     m_adrNazev->setText(h.AdrNazev);
     m_adrUlice->setText(h.AdrUlice);
     m_adrPsc->setText(h.AdrPsc);
@@ -1094,19 +1078,11 @@ void TfrmNabidkaKart::accept() {
         return;
     runCommand(m_port, [this] {
         // Dates are read here: a wrong one keeps the card open with the focus in it.
-        const std::pair<QLineEdit*, QDate*> dates[] = {{m_datVystaveni, &m_copy->header.DatVystaveni},
-                                                       {m_datPlatnosti, &m_copy->header.DatPlatnosti},
-                                                       {m_datVyrizeni, &m_copy->header.DatVyrizeni}};
-        for (const auto& [edit, target] : dates) {
-            const std::optional<QDate> d = dateOf(edit->text());
-            if (!d) {
-                m_port.information(QStringLiteral("Zadané datum \"") + edit->text() +
-                                   QStringLiteral("\" není platné, zadejte ho ve tvaru den.měsíc.rok."));
-                edit->setFocus();
-                return;
-            }
-            *target = *d;
-        }
+        if (DateEdit::firstRefused(this))
+            return;
+        m_copy->header.DatVystaveni = m_datVystaveni->date();
+        m_copy->header.DatPlatnosti = m_datPlatnosti->date();
+        m_copy->header.DatVyrizeni = m_datVyrizeni->date();
         storeHeader();
         if (m_copy->check && !m_copy->check(*m_copy)) {
             // The checks may have taken a number or changed the settlement date.

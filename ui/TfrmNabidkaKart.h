@@ -31,6 +31,7 @@ class QToolButton;
 
 namespace orv::ui {
 
+class DateEdit;
 class FindBox;
 class GridFooter;
 
@@ -164,9 +165,9 @@ private:
     QComboBox* m_stav;
     QLabel* m_stavMarker;
     QLineEdit* m_nadpis;
-    QLineEdit* m_datVystaveni;
-    QLineEdit* m_datPlatnosti;
-    QLineEdit* m_datVyrizeni;
+    DateEdit* m_datVystaveni;
+    DateEdit* m_datPlatnosti;
+    DateEdit* m_datVyrizeni;
     QLineEdit* m_adrNazev;
     QLineEdit* m_adrUlice;
     QLineEdit* m_adrPsc;

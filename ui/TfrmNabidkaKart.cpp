@@ -471,13 +471,8 @@ void TfrmNabidkaKart::build() {
         });
     key(QKeySequence(Qt::Key_F11), [this] { m_grid->setFocus(); });
     key(QKeySequence(Qt::Key_F3), [this] { command([this] { showIdentifierBreakdown(); }); });
-    key(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] {
-        runCommand(m_port, [this] {
-            SetPurchasePriceVisibility(m_session, true);
-            m_model->setPurchaseVisible(m_session.purchasePricesVisible);
-            refreshItems();
-        });
-    });
+    key(QKeySequence(Qt::CTRL | Qt::Key_Q),
+        [this] { runCommand(m_port, [this] { togglePurchasePrices(); }); });
     if (m_services.pickAddress)
         key(QKeySequence(Qt::ALT | Qt::Key_A), [this] { m_chooseAddress->click(); });
     resize(1100, 760);
@@ -759,8 +754,10 @@ QWidget* TfrmNabidkaKart::buildTotals() {
     auto* grid = new QGridLayout(area);
     const QString currency = settingsOf(m_session).currencySymbol;
     auto pair = [&](const QString& caption, QLabel* l, int r, int c) {
-        grid->addWidget(new QLabel(caption, area), r, c);
+        auto* label = new QLabel(caption, area);
+        grid->addWidget(label, r, c);
         grid->addWidget(l, r, c + 1);
+        return label;
     };
     m_celkemBez = total(area, "lblCelkemBezDPH");
     m_celkemS = total(area, "lblCelkemSDPH");
@@ -769,8 +766,8 @@ QWidget* TfrmNabidkaKart::buildTotals() {
     m_celkemNC = total(area, "lblCelkemNC");
     pair(QStringLiteral("Celkem bez DPH"), m_celkemBez, 0, 0);
     pair(QStringLiteral("s DPH"), m_celkemS, 1, 0);
-    pair(QStringLiteral("Celkový zisk"), m_zisk, 0, 2);
-    pair(QStringLiteral("Celkem nákupní cena"), m_celkemNC, 1, 2);
+    m_purchaseTotals = {pair(QStringLiteral("Celkový zisk"), m_zisk, 0, 2), m_zisk,
+                        pair(QStringLiteral("Celkem nákupní cena"), m_celkemNC, 1, 2), m_celkemNC};
     pair(QStringLiteral("Celkem s DPH zaokr."), m_celkemZaokr, 0, 4);
     (void)currency;
 
@@ -977,14 +974,19 @@ void TfrmNabidkaKart::showIdentifierBreakdown() {
     TfrmRozpisIdentif window(m_port, m_session.purchasePricesVisible, this);
     // Ctrl+Q there switches the program's purchase prices, the card's columns with them.
     window.togglePurchasePrices = [this] {
-        SetPurchasePriceVisibility(m_session, true);
-        m_model->setPurchaseVisible(m_session.purchasePricesVisible);
+        togglePurchasePrices();
         return m_session.purchasePricesVisible;
     };
     const std::vector<bool> marks =
         pricelist::ShowIdentifierBreakdown(m_session, window, m_card->breakdownItems());
     if (!marks.empty())
         m_card->setMarks(marks);
+}
+
+void TfrmNabidkaKart::togglePurchasePrices() {
+    SetPurchasePriceVisibility(m_session, true);
+    m_model->setPurchaseVisible(m_session.purchasePricesVisible);
+    refreshItems();
 }
 
 void TfrmNabidkaKart::refreshItems() {
@@ -1021,7 +1023,10 @@ void TfrmNabidkaKart::refreshTotals() {
     m_celkemBez->setText(offers::FormatTotal(t.curZakladCelkem, currency));
     m_celkemS->setText(offers::FormatTotal(t.curCelkemSDPH, currency));
     m_celkemZaokr->setText(offers::FormatTotal(t.curCelkemZaDokladSDPH, currency));
+    // Profit and purchase price are not there at all for whom they are hidden.
     const bool purchase = m_session.purchasePricesVisible;
+    for (QWidget* w : m_purchaseTotals)
+        w->setVisible(purchase);
     m_zisk->setText(purchase ? offers::FormatTotal(t.curZiskCelkem, currency) : QString());
     m_celkemNC->setText(purchase ? offers::FormatTotal(t.curNCBDPHCelkem, currency) : QString());
     // A discount anywhere in the offer shows on its button.
@@ -1323,7 +1328,13 @@ void TfrmNabidkaKart::startCalculator() {
 // OfferCardPanels
 
 bool TfrmNabidkaKart::editItem(offers::ItemDialogData& data) {
-    TfrmPolozkaNab dialog(m_port, settingsOf(m_session).currencySymbol, m_copy->rates, this);
+    TfrmPolozkaNab dialog(m_port, settingsOf(m_session).currencySymbol, m_copy->rates,
+                          m_session.purchasePricesVisible, this);
+    // Ctrl+Q there switches the program's purchase prices, the card's with them.
+    dialog.togglePurchasePrices = [this] {
+        togglePurchasePrices();
+        return m_session.purchasePricesVisible;
+    };
     IdentifierDialogs identifierDialogs(&dialog, m_port);
     dialog.editIdentifiers = [this, &identifierDialogs](QString& identif) {
         return pricelist::EditIdentifiers(m_session, identifierDialogs.views(), identif) == 1;

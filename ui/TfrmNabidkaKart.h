@@ -129,6 +129,8 @@ private:
     // F3: the offer's amounts by identifier; may mark the items.
     void showIdentifierBreakdown();
     void refreshTotals();
+    // Ctrl+Q, here or in a window over the card: the program's purchase prices on or off.
+    void togglePurchasePrices();
     void refreshHeaderState();
     // "Číslo dokladu": the automatic number's caption or the number.
     void showNumber();
@@ -194,6 +196,7 @@ private:
     QLabel* m_zisk;
     QLabel* m_celkemZaokr;
     QLabel* m_celkemNC;
+    QList<QWidget*> m_purchaseTotals; // "Celkový zisk", "Celkem nákupní cena" and their values
     QLineEdit* m_level;
     QCheckBox* m_levelFromAddress;
     QToolButton* m_chooseLevel;

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTimer>
 
 namespace orv::ui {
@@ -16,6 +17,9 @@ namespace orv::ui {
 DateEdit::DateEdit(QWidget* parent) : QLineEdit(parent) {
     setMaxLength(10);
     setPlaceholderText(QStringLiteral("dd.mm.rrrr"));
+    // Room for a date and no more, so the windows give the space to their texts.
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 2 * frame + 8);
 }
 
 std::optional<QDate> DateEdit::Parse(const QString& text) {

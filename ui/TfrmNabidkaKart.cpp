@@ -46,11 +46,13 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
@@ -76,6 +78,10 @@ QColor rgb(unsigned v) {
 
 // "Číslo dokladu": at most this many characters typed.
 constexpr int kNumberLength = 10;
+
+// What the window system adds around a window: its borders and the title bar.
+constexpr int kFrameWidth = 16;
+constexpr int kFrameHeight = 48;
 
 QLineEdit* field(QWidget* parent, const char* name, int maxLength) {
     auto* e = new QLineEdit(parent);
@@ -332,6 +338,8 @@ void TfrmNabidkaKart::command(const std::function<void()>& f) {
 
 void TfrmNabidkaKart::build() {
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(4);
 
     // The command bar.
     auto* bar = new QHBoxLayout;
@@ -380,6 +388,9 @@ void TfrmNabidkaKart::build() {
     });
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName(QStringLiteral("splHlavickaPolozky"));
+    splitter->setChildrenCollapsible(false);
+    m_splitter = splitter;
     layout->addWidget(splitter, 1);
     m_pages = new QTabWidget(splitter);
     m_pages->setObjectName(QStringLiteral("pcNabidka"));
@@ -438,8 +449,11 @@ void TfrmNabidkaKart::build() {
         });
     m_fontButton->setEnabled(false);
     textBar->addWidget(m_fontButton);
-    textBar->addStretch(1);
-    layout->insertLayout(1, textBar);
+    // Beside the page tabs, not in a row of their own: the height goes to the items.
+    auto* formats = new QWidget(m_pages);
+    formats->setLayout(textBar);
+    textBar->setContentsMargins(0, 0, 0, 2);
+    m_pages->setCornerWidget(formats, Qt::TopRightCorner);
     m_pages->addTab(pred, QStringLiteral("Text před položkami"));
     m_pages->addTab(za, QStringLiteral("Text za položkami"));
 
@@ -454,6 +468,7 @@ void TfrmNabidkaKart::build() {
     lowerLayout->setContentsMargins(0, 0, 0, 0);
     lowerLayout->addWidget(buildItems(), 1);
     lowerLayout->addWidget(buildTotals());
+    splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
 
     // Keys of the whole card.
@@ -475,29 +490,49 @@ void TfrmNabidkaKart::build() {
         [this] { runCommand(m_port, [this] { togglePurchasePrices(); }); });
     if (m_services.pickAddress)
         key(QKeySequence(Qt::ALT | Qt::Key_A), [this] { m_chooseAddress->click(); });
-    resize(1100, 760);
+    // Minimising and maximising like the lists; the size fits the screen's free area (a 1024×768
+    // screen included) and is no larger than the card needs on a big one.
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    setSizeGripEnabled(true);
+    const QRect free = screen()->availableGeometry();
+    resize(std::min(1100, free.width() - kFrameWidth), std::min(760, free.height() - kFrameHeight));
+}
+
+void TfrmNabidkaKart::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (m_splitterPlaced)
+        return;
+    m_splitterPlaced = true;
+    // The header page as high as it needs, the item grid everything else.
+    const int pages = m_pages->tabBar()->sizeHint().height() + m_pages->widget(0)->sizeHint().height() +
+                      2 * m_pages->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, m_pages) + 2;
+    m_splitter->setSizes({pages, std::max(0, m_splitter->height() - pages - m_splitter->handleWidth())});
 }
 
 QWidget* TfrmNabidkaKart::buildHeader() {
     auto* page = new QWidget(m_pages);
     page->setObjectName(QStringLiteral("tsHlavicka"));
+    // The document's fields in one column beside "Datum" and "Odběratel": the page is no
+    // higher than the customer's five rows, and the items below get the rest of the card.
     auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(6, 6, 6, 6);
+    grid->setVerticalSpacing(4);
     int r = 0;
-    auto row = [&](const QString& caption, QWidget* w, int col, QWidget* extra = nullptr) {
+    auto row = [&](const QString& caption, QWidget* w, QWidget* extra = nullptr) {
         auto* l = new QLabel(caption, page);
         l->setBuddy(w);
-        grid->addWidget(l, r, col * 3);
-        grid->addWidget(w, r, col * 3 + 1);
+        grid->addWidget(l, r, 0);
+        grid->addWidget(w, r, 1);
         if (extra)
-            grid->addWidget(extra, r, col * 3 + 2);
+            grid->addWidget(extra, r, 2);
+        ++r;
     };
     m_doklad = field(page, "edtDoklad", kNumberLength);
     m_releaseNumber =
         toolButton(page, "btnZrusitCislo", QStringLiteral("x"), QStringLiteral("Zrušení čísla dokladu"));
-    row(QStringLiteral("Číslo dokladu"), m_doklad, 0, m_releaseNumber);
+    row(QStringLiteral("Číslo dokladu"), m_doklad, m_releaseNumber);
     m_popis = field(page, "edtPopis", 50);
-    row(QStringLiteral("Interní popis"), m_popis, 1);
-    ++r;
+    row(QStringLiteral("Interní popis"), m_popis);
     m_zpPlatby = new QComboBox(page);
     m_zpPlatby->setObjectName(QStringLiteral("cbZpPlatby"));
     m_zpPlatby->setEditable(true);
@@ -508,11 +543,13 @@ QWidget* TfrmNabidkaKart::buildHeader() {
     m_doprava->setEditable(true);
     m_doprava->addItems(offers::DeliveryMethods());
     m_doprava->lineEdit()->setMaxLength(20);
-    row(QStringLiteral("Způsob platby"), m_zpPlatby, 0);
-    row(QStringLiteral("Doprava"), m_doprava, 1);
-    ++r;
+    row(QStringLiteral("Způsob platby"), m_zpPlatby);
+    row(QStringLiteral("Doprava"), m_doprava);
     m_stav = new QComboBox(page);
     m_stav->setObjectName(QStringLiteral("cbStav"));
+    // Narrower than its longest state if need be: the open list shows them whole.
+    m_stav->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_stav->setMinimumContentsLength(16);
     for (int s = 0; s < offers::kOfferStateCount; ++s) {
         m_stav->addItem(offers::OfferStateText(s));
         m_stav->setItemData(s, rgb(offers::OfferStateColour(s)), Qt::ForegroundRole);
@@ -520,13 +557,13 @@ QWidget* TfrmNabidkaKart::buildHeader() {
     m_stavMarker = new QLabel(page);
     m_stavMarker->setObjectName(QStringLiteral("shpStav"));
     m_stavMarker->setFixedSize(14, 14);
-    row(QStringLiteral("Stav nabídky"), m_stav, 0, m_stavMarker);
+    row(QStringLiteral("Stav nabídky"), m_stav, m_stavMarker);
     m_nadpis = field(page, "edtNadpis", 50);
-    row(QStringLiteral("Nadpis dokladu"), m_nadpis, 1);
-    ++r;
+    row(QStringLiteral("Nadpis dokladu"), m_nadpis);
 
     auto* dates = new QGroupBox(QStringLiteral("Datum"), page);
     auto* df = new QFormLayout(dates);
+    df->setVerticalSpacing(4);
     auto date = [&](const char* name, const QString& caption) {
         auto* e = new DateEdit(dates);
         e->setObjectName(QLatin1String(name));
@@ -538,10 +575,11 @@ QWidget* TfrmNabidkaKart::buildHeader() {
     m_datVystaveni = date("edtDatVystaveni", QStringLiteral("Vystavení"));
     m_datPlatnosti = date("edtDatPlatnosti", QStringLiteral("Platnost do"));
     m_datVyrizeni = date("edtDatVyrizeni", QStringLiteral("Vyřízení (zamítnutí)"));
-    grid->addWidget(dates, r, 0, 1, 3);
+    grid->addWidget(dates, 0, 3, r, 1);
 
     auto* customer = new QGroupBox(QStringLiteral("Odběratel"), page);
     auto* cf = new QGridLayout(customer);
+    cf->setVerticalSpacing(4);
     m_adrNazev = field(customer, "edtAdrNazev", 50);
     m_adrUlice = field(customer, "edtAdrUlice", 30);
     m_adrPsc = field(customer, "edtAdrPsc", 10);
@@ -558,6 +596,12 @@ QWidget* TfrmNabidkaKart::buildHeader() {
     cf->addWidget(m_adrNazev, 0, 1, 1, 3);
     cf->addWidget(m_chooseAddress, 0, 4);
     cf->addWidget(m_addressDetail, 0, 5);
+    // Codes are read whole, also on a narrow screen.
+    for (const auto& [e, widest] : {std::pair{m_adrPsc, "000 00"}, std::pair{m_adrICO, "00000000"},
+                                    std::pair{m_adrDIC, "CZ0000000000"}})
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QLatin1String(widest)) + 12);
+    cf->setColumnStretch(1, 1);
+    cf->setColumnStretch(3, 1);
     cf->addWidget(new QLabel(QStringLiteral("Ulice"), customer), 1, 0);
     cf->addWidget(m_adrUlice, 1, 1, 1, 3);
     cf->addWidget(new QLabel(QStringLiteral("PSČ, místo"), customer), 2, 0);
@@ -569,8 +613,10 @@ QWidget* TfrmNabidkaKart::buildHeader() {
     cf->addWidget(m_adrICO, 4, 1);
     cf->addWidget(new QLabel(QStringLiteral("DIČ"), customer), 4, 2);
     cf->addWidget(m_adrDIC, 4, 3);
-    grid->addWidget(customer, r, 3, 1, 3);
-    grid->setRowStretch(r + 1, 1);
+    grid->addWidget(customer, 0, 4, r, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(4, 1);
+    grid->setRowStretch(r, 1);
 
     for (QLineEdit* e : page->findChildren<QLineEdit*>())
         connect(e, &QLineEdit::textEdited, this, &TfrmNabidkaKart::fieldEdited);
@@ -663,6 +709,9 @@ QWidget* TfrmNabidkaKart::buildItems() {
         }
         if (QLatin1String(c.name) == QLatin1String("btnPridatCenik"))
             b->setVisible(static_cast<bool>(m_services.pickPriceListItems));
+        // An arrow needs no command button's width; the row fits a small screen.
+        if (c.text.size() == 1)
+            b->setFixedWidth(b->fontMetrics().height() + 16);
     }
     bar->addStretch(1);
     m_marked = new QLabel(box);
@@ -752,6 +801,8 @@ QWidget* TfrmNabidkaKart::buildItems() {
 QWidget* TfrmNabidkaKart::buildTotals() {
     auto* area = new QWidget(this);
     auto* grid = new QGridLayout(area);
+    grid->setContentsMargins(0, 2, 0, 0);
+    grid->setVerticalSpacing(2);
     const QString currency = settingsOf(m_session).currencySymbol;
     auto pair = [&](const QString& caption, QLabel* l, int r, int c) {
         auto* label = new QLabel(caption, area);
@@ -903,6 +954,9 @@ void TfrmNabidkaKart::load() {
     m_adrKontakt->setText(h.AdrKontakt);
     m_adrICO->setText(h.AdrICO);
     m_adrDIC->setText(h.AdrDIC);
+    // A text longer than its field shows its beginning.
+    for (QLineEdit* e : m_pages->widget(0)->findChildren<QLineEdit*>())
+        e->setCursorPosition(0);
     {
         const QSignalBlocker b1(m_textPred), b2(m_textZa), b3(m_poznamka);
         m_textPred->clear();

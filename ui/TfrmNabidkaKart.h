@@ -24,6 +24,7 @@ class QListWidget;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QSplitter;
 class QTabWidget;
 class QTableView;
 class QTextEdit;
@@ -107,6 +108,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -159,6 +161,8 @@ private:
     bool m_confirmed = false;
 
     QTabWidget* m_pages;
+    QSplitter* m_splitter;
+    bool m_splitterPlaced = false;
     QLineEdit* m_doklad;
     QToolButton* m_releaseNumber;
     QLineEdit* m_popis;

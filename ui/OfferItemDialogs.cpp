@@ -71,10 +71,20 @@ const NumberRules kOrder{.decimals = 0, .minimum = 1, .maximum = 999999999, .gro
 } // namespace
 
 TfrmPolozkaNab::TfrmPolozkaNab(MessagePort& port, const QString& currency, const pricing::OfferRates& rates,
-                               QWidget* parent)
+                               bool purchasePricesVisible, QWidget* parent)
     : QDialog(parent), m_port(port), m_currency(currency), m_rates(rates) {
     setObjectName(QStringLiteral("TfrmPolozkaNab"));
     build();
+    showPurchasePrices(purchasePricesVisible);
+}
+
+void TfrmPolozkaNab::showPurchasePrices(bool shown) {
+    m_purchaseShown = shown;
+    for (QWidget* w : m_purchaseWidgets)
+        w->setVisible(shown);
+    // The focus must not stay in a field the user cannot see.
+    if (!shown && m_purchaseWidgets.contains(focusWidget()))
+        m_prodCena->setFocus();
 }
 
 void TfrmPolozkaNab::build() {
@@ -123,18 +133,27 @@ void TfrmPolozkaNab::build() {
     auto* pg = new QGridLayout(prices);
     layout->addWidget(prices);
     int pr = 0;
+    // purchase: a purchase-price, margin, rabat or profit row, hidden with its caption.
     auto priceRow = [&](const QString& caption, QWidget* w, QWidget* extra = nullptr,
-                        QLabel** label = nullptr, bool money = true) {
+                        QLabel** label = nullptr, bool money = true, bool purchase = false) {
         auto* l = new QLabel(caption, prices);
         l->setBuddy(w);
         pg->addWidget(l, pr, 0);
         pg->addWidget(w, pr, 1);
-        if (extra)
+        QList<QWidget*> row{l, w};
+        if (extra) {
             pg->addWidget(extra, pr, 2);
-        if (money)
-            pg->addWidget(new QLabel(m_currency, prices), pr, 3);
+            row << extra;
+        }
+        if (money) {
+            auto* unit = new QLabel(m_currency, prices);
+            pg->addWidget(unit, pr, 3);
+            row << unit;
+        }
         if (label)
             *label = l;
+        if (purchase)
+            m_purchaseWidgets << row;
         ++pr;
     };
     auto calcButton = [&](const char* name, const QString& hint, bool purchase) {
@@ -147,7 +166,8 @@ void TfrmPolozkaNab::build() {
     };
     m_nakCena = numberField(prices, "edtNakCena", kPrice, m_port, QStringLiteral("Nákupní cena bez DPH"));
     priceRow(QStringLiteral("Nákupní cena bez DPH (F9)"), m_nakCena,
-             calcButton("btnKalkNakCena", QStringLiteral("Úprava nákupní ceny pomocí % kalkulačky"), true));
+             calcButton("btnKalkNakCena", QStringLiteral("Úprava nákupní ceny pomocí % kalkulačky"), true),
+             nullptr, true, true);
     m_prodCena = numberField(prices, "edtProdCena", kPrice, m_port, QStringLiteral("Prodejní cena"));
     priceRow(
         QStringLiteral("Prodejní cena (F11)"), m_prodCena,
@@ -170,10 +190,8 @@ void TfrmPolozkaNab::build() {
     priceRow(QStringLiteral("Výsledná prod. cena"), m_prodCenaPo);
     m_marze = numberField(prices, "edtMarze", kPercent, m_port, QStringLiteral("Marže %"));
     m_rabat = numberField(prices, "edtRabat", kPercent, m_port, QStringLiteral("Rabat %"));
-    pg->addWidget(new QLabel(QStringLiteral("Marže % (F5)"), prices), pr, 0);
-    pg->addWidget(m_marze, pr++, 1);
-    pg->addWidget(new QLabel(QStringLiteral("Rabat % (F6)"), prices), pr, 0);
-    pg->addWidget(m_rabat, pr++, 1);
+    priceRow(QStringLiteral("Marže % (F5)"), m_marze, nullptr, nullptr, false, true);
+    priceRow(QStringLiteral("Rabat % (F6)"), m_rabat, nullptr, nullptr, false, true);
     m_zaok = new QComboBox(prices);
     m_zaok->setObjectName(QStringLiteral("cbZaok"));
     m_zaok->addItems(
@@ -190,8 +208,8 @@ void TfrmPolozkaNab::build() {
     pg->addWidget(m_neexistuje, pr++, 2);
     m_ziskMJ = figure(prices, "lblZiskMJ");
     m_ziskPol = figure(prices, "lblZiskPol");
-    priceRow(QStringLiteral("Zisk za m.j."), m_ziskMJ);
-    priceRow(QStringLiteral("Zisk za položku"), m_ziskPol);
+    priceRow(QStringLiteral("Zisk za m.j."), m_ziskMJ, nullptr, nullptr, true, true);
+    priceRow(QStringLiteral("Zisk za položku"), m_ziskPol, nullptr, nullptr, true, true);
 
     auto* summary = new QGroupBox(QStringLiteral("Ceny - souhrn"), this);
     summary->setObjectName(QStringLiteral("gbSouhrn"));
@@ -288,9 +306,16 @@ void TfrmPolozkaNab::build() {
     };
     connect(new QShortcut(QKeySequence(Qt::Key_F3), this), &QShortcut::activated, this,
             &TfrmPolozkaNab::chooseIdentifiers);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this), &QShortcut::activated, this, [this] {
+        if (togglePurchasePrices)
+            showPurchasePrices(togglePurchasePrices());
+    });
     for (const auto& [key, target] : keys) {
         auto* s = new QShortcut(key, this);
         connect(s, &QShortcut::activated, target, [target] {
+            // F9, F5 and F6 lead nowhere while their fields are hidden.
+            if (!target->isVisible())
+                return;
             target->setFocus();
             if (auto* e = qobject_cast<QLineEdit*>(target))
                 e->selectAll();

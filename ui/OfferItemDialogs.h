@@ -26,9 +26,10 @@ class NumberEdit;
 class TfrmPolozkaNab : public QDialog {
     Q_OBJECT
 public:
-    // rates: the offer's VAT rates offered in "DPH %".
+    // rates: the offer's VAT rates offered in "DPH %"; purchasePricesVisible: whether the
+    // purchase price, margin, rabat and profit are shown (the session's switch).
     TfrmPolozkaNab(MessagePort& port, const QString& currency, const pricing::OfferRates& rates,
-                   QWidget* parent = nullptr);
+                   bool purchasePricesVisible, QWidget* parent = nullptr);
     // Shows the dialog over data; on OK data.row holds every field.
     bool run(offers::ItemDialogData& data);
     void accept() override;
@@ -36,6 +37,12 @@ public:
     // "..." and F3 at "Identifikátory": the identifier editor on the string; true on OK.
     // Unset: the field stays read-only without its button.
     std::function<bool(QString& identif)> editIdentifiers;
+    // Ctrl+Q: switches the program's purchase prices and answers whether they are shown now.
+    // Unset: Ctrl+Q does nothing here.
+    std::function<bool()> togglePurchasePrices;
+
+    // Shows or hides the purchase price, margin, rabat and profit with their captions.
+    void showPurchasePrices(bool shown);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -55,6 +62,9 @@ private:
     pricing::OfferRates m_rates;
     offers::ItemDialogData* m_data = nullptr;
     bool m_loading = false;
+    bool m_purchaseShown = true;
+    // What showPurchasePrices hides: the fields with their captions, buttons and currency.
+    QList<QWidget*> m_purchaseWidgets;
 
     QLineEdit* m_popis;
     QLineEdit* m_katalog;

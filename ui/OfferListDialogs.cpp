@@ -2,11 +2,11 @@
 
 #include "offers/Offer.h"
 #include "ui/Command.h"
+#include "ui/DateEdit.h"
 #include "ui/NumberEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -29,11 +29,14 @@ QCheckBox* conditionBox(QWidget* parent, const char* name, const QString& captio
     return b;
 }
 
-QDateEdit* dateField(QWidget* parent, const char* name) {
-    auto* d = new QDateEdit(QDate::currentDate(), parent);
+// A range's end: a ticked condition needs both, so an empty one is refused too.
+DateEdit* dateField(QWidget* parent, const char* name, MessagePort& port, const QString& caption) {
+    auto* d = new DateEdit(parent);
     d->setObjectName(QLatin1String(name));
-    d->setDisplayFormat(QStringLiteral("d.M.yyyy"));
-    d->setCalendarPopup(true);
+    d->setRequired(true);
+    d->setMessagePort(&port);
+    d->setCaption(caption);
+    d->setDate(QDate::currentDate());
     return d;
 }
 
@@ -58,7 +61,7 @@ void TfrmNabFiltr::build() {
     group->setObjectName(QStringLiteral("gbPodminky"));
     auto* grid = new QGridLayout(group);
     int row = 0;
-    auto range = [&](QCheckBox* box, QDateEdit* from, QDateEdit* to) {
+    auto range = [&](QCheckBox* box, DateEdit* from, DateEdit* to) {
         grid->addWidget(box, row, 0);
         auto* line = new QHBoxLayout;
         line->addWidget(new QLabel(QStringLiteral("od"), group));
@@ -99,18 +102,19 @@ void TfrmNabFiltr::build() {
     grid->addWidget(m_name, row++, 1);
 
     m_byIssued = conditionBox(group, "chbVystaveni", QStringLiteral("s datem vystavení"));
-    m_issuedFrom = dateField(group, "dtVystaveniOd");
-    m_issuedTo = dateField(group, "dtVystaveniDo");
+    m_issuedFrom = dateField(group, "dtVystaveniOd", m_port, QStringLiteral("s datem vystavení od"));
+    m_issuedTo = dateField(group, "dtVystaveniDo", m_port, QStringLiteral("s datem vystavení do"));
     range(m_byIssued, m_issuedFrom, m_issuedTo);
 
     m_byValidity = conditionBox(group, "chbPlatnost", QStringLiteral("s datem platnosti"));
-    m_validFrom = dateField(group, "dtPlatnostOd");
-    m_validTo = dateField(group, "dtPlatnostDo");
+    m_validFrom = dateField(group, "dtPlatnostOd", m_port, QStringLiteral("s datem platnosti od"));
+    m_validTo = dateField(group, "dtPlatnostDo", m_port, QStringLiteral("s datem platnosti do"));
     range(m_byValidity, m_validFrom, m_validTo);
 
     m_bySettled = conditionBox(group, "chbVyrizeni", QStringLiteral("s datem vyřízení (zamítnutí)"));
-    m_settledFrom = dateField(group, "dtVyrizeniOd");
-    m_settledTo = dateField(group, "dtVyrizeniDo");
+    m_settledFrom =
+        dateField(group, "dtVyrizeniOd", m_port, QStringLiteral("s datem vyřízení (zamítnutí) od"));
+    m_settledTo = dateField(group, "dtVyrizeniDo", m_port, QStringLiteral("s datem vyřízení (zamítnutí) do"));
     range(m_bySettled, m_settledFrom, m_settledTo);
 
     m_byDescription = conditionBox(group, "chbPopis", QStringLiteral("s popisem obsahující text"));
@@ -180,11 +184,11 @@ void TfrmNabFiltr::updateEnabled() {
     m_pickAddress->setEnabled(m_byAddress->isChecked());
     m_address->setEnabled(m_byAddress->isChecked());
     m_name->setEnabled(m_byName->isChecked());
-    for (QDateEdit* d : {m_issuedFrom, m_issuedTo})
+    for (DateEdit* d : {m_issuedFrom, m_issuedTo})
         d->setEnabled(m_byIssued->isChecked());
-    for (QDateEdit* d : {m_validFrom, m_validTo})
+    for (DateEdit* d : {m_validFrom, m_validTo})
         d->setEnabled(m_byValidity->isChecked());
-    for (QDateEdit* d : {m_settledFrom, m_settledTo})
+    for (DateEdit* d : {m_settledFrom, m_settledTo})
         d->setEnabled(m_bySettled->isChecked());
     m_description->setEnabled(m_byDescription->isChecked());
     for (QWidget* w : std::initializer_list<QWidget*>{m_withVat, m_withoutVat, m_amountFrom, m_amountTo})
@@ -194,7 +198,7 @@ void TfrmNabFiltr::updateEnabled() {
 
 void TfrmNabFiltr::load(const OfferFilter& f) {
     const QDate today = QDate::currentDate();
-    auto date = [&](QDateEdit* e, const QDate& d) { e->setDate(d.isValid() ? d : today); };
+    auto date = [&](DateEdit* e, const QDate& d) { e->setDate(d.isValid() ? d : today); };
     m_byState->setChecked(f.byState);
     m_state->setCurrentIndex(std::clamp(f.state, 0, 6));
     m_unsettled->setChecked(f.unsettled);
@@ -279,6 +283,9 @@ bool TfrmNabFiltr::exec(OfferFilter& filter, const std::function<bool(const Offe
 }
 
 void TfrmNabFiltr::accept() {
+    // Only the fields of ticked conditions are read; a refused one keeps the dialog open.
+    if (DateEdit::firstRefused(this))
+        return;
     if (NumberEdit* refused = NumberEdit::firstRefused(this)) {
         refused->setFocus();
         return;

@@ -10,7 +10,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -21,6 +20,7 @@ namespace orv::ui {
 using offers::OfferFilter;
 using offers::OfferSums;
 
+class DateEdit;
 class NumberEdit;
 
 // The filter dialog "Filtr" of the offer list: every condition with its own
@@ -64,14 +64,14 @@ private:
     QCheckBox* m_byName;
     QLineEdit* m_name;
     QCheckBox* m_byIssued;
-    QDateEdit* m_issuedFrom;
-    QDateEdit* m_issuedTo;
+    DateEdit* m_issuedFrom;
+    DateEdit* m_issuedTo;
     QCheckBox* m_byValidity;
-    QDateEdit* m_validFrom;
-    QDateEdit* m_validTo;
+    DateEdit* m_validFrom;
+    DateEdit* m_validTo;
     QCheckBox* m_bySettled;
-    QDateEdit* m_settledFrom;
-    QDateEdit* m_settledTo;
+    DateEdit* m_settledFrom;
+    DateEdit* m_settledTo;
     QCheckBox* m_byDescription;
     QLineEdit* m_description;
     QCheckBox* m_byAmount;

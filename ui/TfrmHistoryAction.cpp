@@ -7,6 +7,7 @@
 #include "ui/Command.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -40,6 +41,9 @@ QString dateText(const QVariant& v) {
         return {};
     return db::fromOleDate(v.toDouble()).toString(QStringLiteral("dd.MM.yyyy"));
 }
+
+// A line edit's frame and text margins around its text.
+constexpr int kLineEditPadding = 16;
 
 QLineEdit* field(QWidget* parent, const char* name) {
     auto* e = new QLineEdit(parent);
@@ -84,11 +88,9 @@ TfrmHistoryAction::TfrmHistoryAction(Session& session, QWidget* parent)
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->verticalHeader()->hide();
-    m_list->horizontalHeader()->setStretchLastSection(true);
-    m_list->setColumnWidth(0, 90);
-    m_list->setColumnWidth(1, 60);
-    m_list->setColumnWidth(2, 80);
-    m_list->setColumnWidth(3, 140);
+    // Sized to their content (fitListColumns); the description takes the width left over.
+    m_list->horizontalHeader()->setStretchLastSection(false);
+    m_list->viewport()->installEventFilter(this);
 
     auto* help = new QLabel(
         QStringLiteral("Pomocí historie akcí (seznam se plní automaticky po každém uložení dokladu) můžete "
@@ -133,8 +135,10 @@ TfrmHistoryAction::TfrmHistoryAction(Session& session, QWidget* parent)
     auto* sumsLayout = new QFormLayout(sums);
     QLineEdit* purchase = field(sums, "edtCelkemNC");
     QLineEdit* profit = field(sums, "edtZisk");
-    for (QLineEdit* e : {purchase, profit})
+    for (QLineEdit* e : {purchase, profit}) {
         e->setAlignment(Qt::AlignRight);
+        m_sums << e;
+    }
     sumsLayout->addRow(QStringLiteral("Celkem nákupní cena"), purchase);
     sumsLayout->addRow(QStringLiteral("Celkový zisk"), profit);
     m_purchaseRow = purchase;
@@ -144,6 +148,7 @@ TfrmHistoryAction::TfrmHistoryAction(Session& session, QWidget* parent)
         QLineEdit* e = field(sums, name);
         e->setAlignment(Qt::AlignRight);
         sumsLayout->addRow(QString::fromUtf8(caption), e);
+        m_sums << e;
     }
 
     auto* top = new QHBoxLayout;
@@ -159,6 +164,8 @@ TfrmHistoryAction::TfrmHistoryAction(Session& session, QWidget* parent)
     m_items->setHorizontalHeaderLabels(captions);
     m_items->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_items->verticalHeader()->hide();
+    // Every figure whole, in the bold font of the headings too; the description takes the rest.
+    m_items->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_items->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
 
     auto* offerLayout = new QVBoxLayout(offer);
@@ -210,6 +217,7 @@ bool TfrmHistoryAction::showHistory(THistoryAction& history) {
         m_list->setItem(r, 3, new QTableWidgetItem(a.userName));
         m_list->setItem(r, 4, new QTableWidgetItem(a.description));
     }
+    fitListColumns();
     m_detail->setCurrentIndex(0);
     // The newest action first.
     if (!actions.empty())
@@ -269,6 +277,12 @@ void TfrmHistoryAction::fill(const HistoryListRow& action, const HistorySnapshot
     set("edtZisk", money("Zisk"));
     set("edtCelkemBDPH", money("CelkemBDPH"));
     set("edtCelkem", money("Celkem"));
+    // The sums are read whole: the fields grow to the widest of them.
+    int widest = 0;
+    for (QLineEdit* e : m_sums)
+        widest = std::max(widest, e->fontMetrics().horizontalAdvance(e->text()));
+    for (QLineEdit* e : m_sums)
+        e->setMinimumWidth(widest + kLineEditPadding);
 
     const std::size_t count = snapshot.items ? snapshot.items->rows.size() : 0;
     m_items->setRowCount(static_cast<int>(count));
@@ -300,6 +314,24 @@ void TfrmHistoryAction::fill(const HistoryListRow& action, const HistorySnapshot
         }
     }
     m_detail->setCurrentIndex(1);
+}
+
+void TfrmHistoryAction::fitListColumns() {
+    // Uses each cell's own font, so bold text is measured bold.
+    m_list->resizeColumnsToContents();
+    const int last = m_list->columnCount() - 1;
+    int used = 0;
+    for (int c = 0; c < last; ++c)
+        used += m_list->columnWidth(c);
+    const int rest = m_list->viewport()->width() - used;
+    if (m_list->columnWidth(last) < rest)
+        m_list->setColumnWidth(last, rest);
+}
+
+bool TfrmHistoryAction::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize)
+        fitListColumns();
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmHistoryAction::applyPurchasePriceVisibility() {

@@ -31,7 +31,12 @@ public:
     // Shows or hides the purchase price and the profit sums.
     void applyPurchasePriceVisibility();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The list's columns as wide as their content; the description also fills the rest.
+    void fitListColumns();
     void fill(const HistoryListRow& action, const HistorySnapshot& snapshot);
 
     Session& m_session;
@@ -42,6 +47,7 @@ private:
     QTableWidget* m_items;
     QWidget* m_purchaseRow;
     QWidget* m_profitRow;
+    QList<QLineEdit*> m_sums;
 };
 
 } // namespace orv::ui

@@ -11,6 +11,7 @@
 #include "offers/EditOffer.h"
 #include "ui/AddressGrids.h"
 #include "ui/Command.h"
+#include "ui/DateEdit.h"
 #include "ui/DesktopServices.h"
 #include "ui/GridFooter.h"
 #include "ui/GridLayout.h"
@@ -45,11 +46,13 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
@@ -73,25 +76,12 @@ QColor rgb(unsigned v) {
     return QColor((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
 }
 
-QString dateText(const QDate& d) {
-    return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
-}
+// "Číslo dokladu": at most this many characters typed.
+constexpr int kNumberLength = 10;
 
-// Empty text is no date; nullopt for text that is not a date.
-std::optional<QDate> dateOf(const QString& text) {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return QDate();
-    for (const QString& f : {QStringLiteral("d.M.yyyy"), QStringLiteral("d.M.yy")}) {
-        QDate d = QDate::fromString(t, f);
-        if (d.isValid()) {
-            if (d.year() < 1950)
-                d = d.addYears(100);
-            return d;
-        }
-    }
-    return std::nullopt;
-}
+// What the window system adds around a window: its borders and the title bar.
+constexpr int kFrameWidth = 16;
+constexpr int kFrameHeight = 48;
 
 QLineEdit* field(QWidget* parent, const char* name, int maxLength) {
     auto* e = new QLineEdit(parent);
@@ -348,6 +338,8 @@ void TfrmNabidkaKart::command(const std::function<void()>& f) {
 
 void TfrmNabidkaKart::build() {
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(4);
 
     // The command bar.
     auto* bar = new QHBoxLayout;
@@ -396,6 +388,9 @@ void TfrmNabidkaKart::build() {
     });
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName(QStringLiteral("splHlavickaPolozky"));
+    splitter->setChildrenCollapsible(false);
+    m_splitter = splitter;
     layout->addWidget(splitter, 1);
     m_pages = new QTabWidget(splitter);
     m_pages->setObjectName(QStringLiteral("pcNabidka"));
@@ -454,8 +449,11 @@ void TfrmNabidkaKart::build() {
         });
     m_fontButton->setEnabled(false);
     textBar->addWidget(m_fontButton);
-    textBar->addStretch(1);
-    layout->insertLayout(1, textBar);
+    // Beside the page tabs, not in a row of their own: the height goes to the items.
+    auto* formats = new QWidget(m_pages);
+    formats->setLayout(textBar);
+    textBar->setContentsMargins(0, 0, 0, 2);
+    m_pages->setCornerWidget(formats, Qt::TopRightCorner);
     m_pages->addTab(pred, QStringLiteral("Text před položkami"));
     m_pages->addTab(za, QStringLiteral("Text za položkami"));
 
@@ -470,6 +468,7 @@ void TfrmNabidkaKart::build() {
     lowerLayout->setContentsMargins(0, 0, 0, 0);
     lowerLayout->addWidget(buildItems(), 1);
     lowerLayout->addWidget(buildTotals());
+    splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
 
     // Keys of the whole card.
@@ -487,38 +486,53 @@ void TfrmNabidkaKart::build() {
         });
     key(QKeySequence(Qt::Key_F11), [this] { m_grid->setFocus(); });
     key(QKeySequence(Qt::Key_F3), [this] { command([this] { showIdentifierBreakdown(); }); });
-    key(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] {
-        runCommand(m_port, [this] {
-            SetPurchasePriceVisibility(m_session, true);
-            m_model->setPurchaseVisible(m_session.purchasePricesVisible);
-            refreshItems();
-        });
-    });
+    key(QKeySequence(Qt::CTRL | Qt::Key_Q),
+        [this] { runCommand(m_port, [this] { togglePurchasePrices(); }); });
     if (m_services.pickAddress)
         key(QKeySequence(Qt::ALT | Qt::Key_A), [this] { m_chooseAddress->click(); });
-    resize(1100, 760);
+    // Minimising and maximising like the lists; the size fits the screen's free area (a 1024×768
+    // screen included) and is no larger than the card needs on a big one.
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    setSizeGripEnabled(true);
+    const QRect free = screen()->availableGeometry();
+    resize(std::min(1100, free.width() - kFrameWidth), std::min(760, free.height() - kFrameHeight));
+}
+
+void TfrmNabidkaKart::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (m_splitterPlaced)
+        return;
+    m_splitterPlaced = true;
+    // The header page as high as it needs, the item grid everything else.
+    const int pages = m_pages->tabBar()->sizeHint().height() + m_pages->widget(0)->sizeHint().height() +
+                      2 * m_pages->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, m_pages) + 2;
+    m_splitter->setSizes({pages, std::max(0, m_splitter->height() - pages - m_splitter->handleWidth())});
 }
 
 QWidget* TfrmNabidkaKart::buildHeader() {
     auto* page = new QWidget(m_pages);
     page->setObjectName(QStringLiteral("tsHlavicka"));
+    // The document's fields in one column beside "Datum" and "Odběratel": the page is no
+    // higher than the customer's five rows, and the items below get the rest of the card.
     auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(6, 6, 6, 6);
+    grid->setVerticalSpacing(4);
     int r = 0;
-    auto row = [&](const QString& caption, QWidget* w, int col, QWidget* extra = nullptr) {
+    auto row = [&](const QString& caption, QWidget* w, QWidget* extra = nullptr) {
         auto* l = new QLabel(caption, page);
         l->setBuddy(w);
-        grid->addWidget(l, r, col * 3);
-        grid->addWidget(w, r, col * 3 + 1);
+        grid->addWidget(l, r, 0);
+        grid->addWidget(w, r, 1);
         if (extra)
-            grid->addWidget(extra, r, col * 3 + 2);
+            grid->addWidget(extra, r, 2);
+        ++r;
     };
-    m_doklad = field(page, "edtDoklad", 10);
+    m_doklad = field(page, "edtDoklad", kNumberLength);
     m_releaseNumber =
         toolButton(page, "btnZrusitCislo", QStringLiteral("x"), QStringLiteral("Zrušení čísla dokladu"));
-    row(QStringLiteral("Číslo dokladu"), m_doklad, 0, m_releaseNumber);
+    row(QStringLiteral("Číslo dokladu"), m_doklad, m_releaseNumber);
     m_popis = field(page, "edtPopis", 50);
-    row(QStringLiteral("Interní popis"), m_popis, 1);
-    ++r;
+    row(QStringLiteral("Interní popis"), m_popis);
     m_zpPlatby = new QComboBox(page);
     m_zpPlatby->setObjectName(QStringLiteral("cbZpPlatby"));
     m_zpPlatby->setEditable(true);
@@ -529,11 +543,13 @@ QWidget* TfrmNabidkaKart::buildHeader() {
     m_doprava->setEditable(true);
     m_doprava->addItems(offers::DeliveryMethods());
     m_doprava->lineEdit()->setMaxLength(20);
-    row(QStringLiteral("Způsob platby"), m_zpPlatby, 0);
-    row(QStringLiteral("Doprava"), m_doprava, 1);
-    ++r;
+    row(QStringLiteral("Způsob platby"), m_zpPlatby);
+    row(QStringLiteral("Doprava"), m_doprava);
     m_stav = new QComboBox(page);
     m_stav->setObjectName(QStringLiteral("cbStav"));
+    // Narrower than its longest state if need be: the open list shows them whole.
+    m_stav->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_stav->setMinimumContentsLength(16);
     for (int s = 0; s < offers::kOfferStateCount; ++s) {
         m_stav->addItem(offers::OfferStateText(s));
         m_stav->setItemData(s, rgb(offers::OfferStateColour(s)), Qt::ForegroundRole);
@@ -541,25 +557,29 @@ QWidget* TfrmNabidkaKart::buildHeader() {
     m_stavMarker = new QLabel(page);
     m_stavMarker->setObjectName(QStringLiteral("shpStav"));
     m_stavMarker->setFixedSize(14, 14);
-    row(QStringLiteral("Stav nabídky"), m_stav, 0, m_stavMarker);
+    row(QStringLiteral("Stav nabídky"), m_stav, m_stavMarker);
     m_nadpis = field(page, "edtNadpis", 50);
-    row(QStringLiteral("Nadpis dokladu"), m_nadpis, 1);
-    ++r;
+    row(QStringLiteral("Nadpis dokladu"), m_nadpis);
 
     auto* dates = new QGroupBox(QStringLiteral("Datum"), page);
     auto* df = new QFormLayout(dates);
-    m_datVystaveni = field(dates, "edtDatVystaveni", 10);
-    m_datPlatnosti = field(dates, "edtDatPlatnosti", 10);
-    m_datVyrizeni = field(dates, "edtDatVyrizeni", 10);
-    for (QLineEdit* e : {m_datVystaveni, m_datPlatnosti, m_datVyrizeni})
-        e->setPlaceholderText(QStringLiteral("dd.mm.rrrr"));
-    df->addRow(QStringLiteral("Vystavení"), m_datVystaveni);
-    df->addRow(QStringLiteral("Platnost do"), m_datPlatnosti);
-    df->addRow(QStringLiteral("Vyřízení (zamítnutí)"), m_datVyrizeni);
-    grid->addWidget(dates, r, 0, 1, 3);
+    df->setVerticalSpacing(4);
+    auto date = [&](const char* name, const QString& caption) {
+        auto* e = new DateEdit(dates);
+        e->setObjectName(QLatin1String(name));
+        e->setCaption(caption);
+        e->setMessagePort(&m_port);
+        df->addRow(caption, e);
+        return e;
+    };
+    m_datVystaveni = date("edtDatVystaveni", QStringLiteral("Vystavení"));
+    m_datPlatnosti = date("edtDatPlatnosti", QStringLiteral("Platnost do"));
+    m_datVyrizeni = date("edtDatVyrizeni", QStringLiteral("Vyřízení (zamítnutí)"));
+    grid->addWidget(dates, 0, 3, r, 1);
 
     auto* customer = new QGroupBox(QStringLiteral("Odběratel"), page);
     auto* cf = new QGridLayout(customer);
+    cf->setVerticalSpacing(4);
     m_adrNazev = field(customer, "edtAdrNazev", 50);
     m_adrUlice = field(customer, "edtAdrUlice", 30);
     m_adrPsc = field(customer, "edtAdrPsc", 10);
@@ -576,6 +596,12 @@ QWidget* TfrmNabidkaKart::buildHeader() {
     cf->addWidget(m_adrNazev, 0, 1, 1, 3);
     cf->addWidget(m_chooseAddress, 0, 4);
     cf->addWidget(m_addressDetail, 0, 5);
+    // Codes are read whole, also on a narrow screen.
+    for (const auto& [e, widest] : {std::pair{m_adrPsc, "000 00"}, std::pair{m_adrICO, "00000000"},
+                                    std::pair{m_adrDIC, "CZ0000000000"}})
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QLatin1String(widest)) + 12);
+    cf->setColumnStretch(1, 1);
+    cf->setColumnStretch(3, 1);
     cf->addWidget(new QLabel(QStringLiteral("Ulice"), customer), 1, 0);
     cf->addWidget(m_adrUlice, 1, 1, 1, 3);
     cf->addWidget(new QLabel(QStringLiteral("PSČ, místo"), customer), 2, 0);
@@ -587,8 +613,10 @@ QWidget* TfrmNabidkaKart::buildHeader() {
     cf->addWidget(m_adrICO, 4, 1);
     cf->addWidget(new QLabel(QStringLiteral("DIČ"), customer), 4, 2);
     cf->addWidget(m_adrDIC, 4, 3);
-    grid->addWidget(customer, r, 3, 1, 3);
-    grid->setRowStretch(r + 1, 1);
+    grid->addWidget(customer, 0, 4, r, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(4, 1);
+    grid->setRowStretch(r, 1);
 
     for (QLineEdit* e : page->findChildren<QLineEdit*>())
         connect(e, &QLineEdit::textEdited, this, &TfrmNabidkaKart::fieldEdited);
@@ -600,7 +628,7 @@ QWidget* TfrmNabidkaKart::buildHeader() {
         command([this] {
             if (m_card->releaseNumber()) {
                 m_doklad->setReadOnly(false);
-                m_doklad->setText(m_copy->header.Doklad);
+                showNumber();
                 m_doklad->setFocus();
             }
         });
@@ -681,6 +709,9 @@ QWidget* TfrmNabidkaKart::buildItems() {
         }
         if (QLatin1String(c.name) == QLatin1String("btnPridatCenik"))
             b->setVisible(static_cast<bool>(m_services.pickPriceListItems));
+        // An arrow needs no command button's width; the row fits a small screen.
+        if (c.text.size() == 1)
+            b->setFixedWidth(b->fontMetrics().height() + 16);
     }
     bar->addStretch(1);
     m_marked = new QLabel(box);
@@ -770,10 +801,14 @@ QWidget* TfrmNabidkaKart::buildItems() {
 QWidget* TfrmNabidkaKart::buildTotals() {
     auto* area = new QWidget(this);
     auto* grid = new QGridLayout(area);
+    grid->setContentsMargins(0, 2, 0, 0);
+    grid->setVerticalSpacing(2);
     const QString currency = settingsOf(m_session).currencySymbol;
     auto pair = [&](const QString& caption, QLabel* l, int r, int c) {
-        grid->addWidget(new QLabel(caption, area), r, c);
+        auto* label = new QLabel(caption, area);
+        grid->addWidget(label, r, c);
         grid->addWidget(l, r, c + 1);
+        return label;
     };
     m_celkemBez = total(area, "lblCelkemBezDPH");
     m_celkemS = total(area, "lblCelkemSDPH");
@@ -782,8 +817,8 @@ QWidget* TfrmNabidkaKart::buildTotals() {
     m_celkemNC = total(area, "lblCelkemNC");
     pair(QStringLiteral("Celkem bez DPH"), m_celkemBez, 0, 0);
     pair(QStringLiteral("s DPH"), m_celkemS, 1, 0);
-    pair(QStringLiteral("Celkový zisk"), m_zisk, 0, 2);
-    pair(QStringLiteral("Celkem nákupní cena"), m_celkemNC, 1, 2);
+    m_purchaseTotals = {pair(QStringLiteral("Celkový zisk"), m_zisk, 0, 2), m_zisk,
+                        pair(QStringLiteral("Celkem nákupní cena"), m_celkemNC, 1, 2), m_celkemNC};
     pair(QStringLiteral("Celkem s DPH zaokr."), m_celkemZaokr, 0, 4);
     (void)currency;
 
@@ -902,16 +937,16 @@ QWidget* TfrmNabidkaKart::buildDocuments() {
 void TfrmNabidkaKart::load() {
     m_loading = true;
     const offers::OfferHeader& h = m_copy->header;
-    m_doklad->setText(m_copy->automaticNumber ? offers::AutomaticNumberText() : h.Doklad);
+    showNumber();
     m_doklad->setReadOnly(m_copy->automaticNumber || m_copy->existingNumber);
     m_popis->setText(h.Popis);
     m_zpPlatby->setCurrentText(h.ZpPlatby);
     m_doprava->setCurrentText(h.Doprava);
     m_stav->setCurrentIndex(std::clamp(h.IDStav, 0, offers::kOfferStateCount - 1));
     m_nadpis->setText(h.Nadpis);
-    m_datVystaveni->setText(dateText(h.DatVystaveni));
-    m_datPlatnosti->setText(dateText(h.DatPlatnosti));
-    m_datVyrizeni->setText(dateText(h.DatVyrizeni));
+    m_datVystaveni->setDate(h.DatVystaveni);
+    m_datPlatnosti->setDate(h.DatPlatnosti);
+    m_datVyrizeni->setDate(h.DatVyrizeni);
     m_adrNazev->setText(h.AdrNazev);
     m_adrUlice->setText(h.AdrUlice);
     m_adrPsc->setText(h.AdrPsc);
@@ -919,6 +954,9 @@ void TfrmNabidkaKart::load() {
     m_adrKontakt->setText(h.AdrKontakt);
     m_adrICO->setText(h.AdrICO);
     m_adrDIC->setText(h.AdrDIC);
+    // A text longer than its field shows its beginning.
+    for (QLineEdit* e : m_pages->widget(0)->findChildren<QLineEdit*>())
+        e->setCursorPosition(0);
     {
         const QSignalBlocker b1(m_textPred), b2(m_textZa), b3(m_poznamka);
         m_textPred->clear();
@@ -938,6 +976,14 @@ void TfrmNabidkaKart::load() {
     refreshDocuments();
     refreshItems();
     refreshHeaderState();
+}
+
+void TfrmNabidkaKart::showNumber() {
+    // The limit is for typed numbers; the automatic number's caption is longer and shown whole.
+    const QString shown = m_copy->automaticNumber ? offers::AutomaticNumberText() : m_copy->header.Doklad;
+    m_doklad->setMaxLength(m_copy->automaticNumber ? std::max<int>(shown.size(), kNumberLength)
+                                                   : kNumberLength);
+    m_doklad->setText(shown);
 }
 
 void TfrmNabidkaKart::refreshHeaderState() {
@@ -982,14 +1028,19 @@ void TfrmNabidkaKart::showIdentifierBreakdown() {
     TfrmRozpisIdentif window(m_port, m_session.purchasePricesVisible, this);
     // Ctrl+Q there switches the program's purchase prices, the card's columns with them.
     window.togglePurchasePrices = [this] {
-        SetPurchasePriceVisibility(m_session, true);
-        m_model->setPurchaseVisible(m_session.purchasePricesVisible);
+        togglePurchasePrices();
         return m_session.purchasePricesVisible;
     };
     const std::vector<bool> marks =
         pricelist::ShowIdentifierBreakdown(m_session, window, m_card->breakdownItems());
     if (!marks.empty())
         m_card->setMarks(marks);
+}
+
+void TfrmNabidkaKart::togglePurchasePrices() {
+    SetPurchasePriceVisibility(m_session, true);
+    m_model->setPurchaseVisible(m_session.purchasePricesVisible);
+    refreshItems();
 }
 
 void TfrmNabidkaKart::refreshItems() {
@@ -1026,7 +1077,10 @@ void TfrmNabidkaKart::refreshTotals() {
     m_celkemBez->setText(offers::FormatTotal(t.curZakladCelkem, currency));
     m_celkemS->setText(offers::FormatTotal(t.curCelkemSDPH, currency));
     m_celkemZaokr->setText(offers::FormatTotal(t.curCelkemZaDokladSDPH, currency));
+    // Profit and purchase price are not there at all for whom they are hidden.
     const bool purchase = m_session.purchasePricesVisible;
+    for (QWidget* w : m_purchaseTotals)
+        w->setVisible(purchase);
     m_zisk->setText(purchase ? offers::FormatTotal(t.curZiskCelkem, currency) : QString());
     m_celkemNC->setText(purchase ? offers::FormatTotal(t.curNCBDPHCelkem, currency) : QString());
     // A discount anywhere in the offer shows on its button.
@@ -1083,19 +1137,11 @@ void TfrmNabidkaKart::accept() {
         return;
     runCommand(m_port, [this] {
         // Dates are read here: a wrong one keeps the card open with the focus in it.
-        const std::pair<QLineEdit*, QDate*> dates[] = {{m_datVystaveni, &m_copy->header.DatVystaveni},
-                                                       {m_datPlatnosti, &m_copy->header.DatPlatnosti},
-                                                       {m_datVyrizeni, &m_copy->header.DatVyrizeni}};
-        for (const auto& [edit, target] : dates) {
-            const std::optional<QDate> d = dateOf(edit->text());
-            if (!d) {
-                m_port.information(QStringLiteral("Zadané datum \"") + edit->text() +
-                                   QStringLiteral("\" není platné, zadejte ho ve tvaru den.měsíc.rok."));
-                edit->setFocus();
-                return;
-            }
-            *target = *d;
-        }
+        if (DateEdit::firstRefused(this))
+            return;
+        m_copy->header.DatVystaveni = m_datVystaveni->date();
+        m_copy->header.DatPlatnosti = m_datPlatnosti->date();
+        m_copy->header.DatVyrizeni = m_datVyrizeni->date();
         storeHeader();
         if (m_copy->check && !m_copy->check(*m_copy)) {
             // The checks may have taken a number or changed the settlement date.
@@ -1336,7 +1382,13 @@ void TfrmNabidkaKart::startCalculator() {
 // OfferCardPanels
 
 bool TfrmNabidkaKart::editItem(offers::ItemDialogData& data) {
-    TfrmPolozkaNab dialog(m_port, settingsOf(m_session).currencySymbol, m_copy->rates, this);
+    TfrmPolozkaNab dialog(m_port, settingsOf(m_session).currencySymbol, m_copy->rates,
+                          m_session.purchasePricesVisible, this);
+    // Ctrl+Q there switches the program's purchase prices, the card's with them.
+    dialog.togglePurchasePrices = [this] {
+        togglePurchasePrices();
+        return m_session.purchasePricesVisible;
+    };
     IdentifierDialogs identifierDialogs(&dialog, m_port);
     dialog.editIdentifiers = [this, &identifierDialogs](QString& identif) {
         return pricelist::EditIdentifiers(m_session, identifierDialogs.views(), identif) == 1;

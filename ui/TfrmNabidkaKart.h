@@ -24,6 +24,7 @@ class QListWidget;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QSplitter;
 class QTabWidget;
 class QTableView;
 class QTextEdit;
@@ -31,6 +32,7 @@ class QToolButton;
 
 namespace orv::ui {
 
+class DateEdit;
 class FindBox;
 class GridFooter;
 
@@ -106,6 +108,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -129,7 +132,11 @@ private:
     // F3: the offer's amounts by identifier; may mark the items.
     void showIdentifierBreakdown();
     void refreshTotals();
+    // Ctrl+Q, here or in a window over the card: the program's purchase prices on or off.
+    void togglePurchasePrices();
     void refreshHeaderState();
+    // "Číslo dokladu": the automatic number's caption or the number.
+    void showNumber();
     void refreshDocuments();
     void command(const std::function<void()>& f);
     void addFromPriceList();
@@ -155,6 +162,8 @@ private:
     bool m_confirmed = false;
 
     QTabWidget* m_pages;
+    QSplitter* m_splitter;
+    bool m_splitterPlaced = false;
     QLineEdit* m_doklad;
     QToolButton* m_releaseNumber;
     QLineEdit* m_popis;
@@ -163,9 +172,9 @@ private:
     QComboBox* m_stav;
     QLabel* m_stavMarker;
     QLineEdit* m_nadpis;
-    QLineEdit* m_datVystaveni;
-    QLineEdit* m_datPlatnosti;
-    QLineEdit* m_datVyrizeni;
+    DateEdit* m_datVystaveni;
+    DateEdit* m_datPlatnosti;
+    DateEdit* m_datVyrizeni;
     QLineEdit* m_adrNazev;
     QLineEdit* m_adrUlice;
     QLineEdit* m_adrPsc;
@@ -192,6 +201,7 @@ private:
     QLabel* m_zisk;
     QLabel* m_celkemZaokr;
     QLabel* m_celkemNC;
+    QList<QWidget*> m_purchaseTotals; // "Celkový zisk", "Celkem nákupní cena" and their values
     QLineEdit* m_level;
     QCheckBox* m_levelFromAddress;
     QToolButton* m_chooseLevel;

@@ -21,8 +21,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QStyledItemDelegate>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace orv::offers;
@@ -349,11 +349,8 @@ void TfrmNabidky::build() {
     m_print =
         commandButton(this, "btnTisk", QStringLiteral("Tisk"), QStringLiteral("Tiskové sestavy (Alt+T)"));
     m_print->hide();
-    m_other = new QToolButton(this);
-    m_other->setObjectName(QStringLiteral("btnOstatni"));
-    m_other->setText(QStringLiteral("Ostatní"));
-    m_other->setPopupMode(QToolButton::InstantPopup);
-    m_other->setFocusPolicy(Qt::NoFocus);
+    // A command button with its menu, as in the price list and the address book.
+    m_other = commandButton(this, "btnOstatni", QStringLiteral("Ostatní"), QString());
     auto* menu = new QMenu(m_other);
     menu->setObjectName(QStringLiteral("pmOstatni"));
     QAction* sums = menu->addAction(QStringLiteral("Součet"));
@@ -499,9 +496,41 @@ void TfrmNabidky::showEvent(QShowEvent* event) {
     m_grid->setFocus();
 }
 
+namespace {
+
+// Columns whose values are read as a whole: numbers, dates, amounts, the lock mark.
+bool readWhole(const QString& field) {
+    return field == QLatin1String("Doklad") || field.startsWith(QLatin1String("Dat")) ||
+           field.startsWith(QLatin1String("Celkem")) || field == QLatin1String("Zisk") ||
+           field == QLatin1String("Zamek");
+}
+
+} // namespace
+
+void TfrmNabidky::fitColumns() {
+    // Expired offers are drawn bold: every value is measured in the bold font, so no row cuts it.
+    QFont bold = m_grid->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int margin =
+        2 * (m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 1) + 2;
+    const int rows = m_model->rowCount();
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (!readWhole(m_model->columns()[static_cast<std::size_t>(c)].fieldName))
+            continue;
+        int widest = 0;
+        for (int r = 0; r < rows; ++r)
+            widest = std::max(widest, metrics.horizontalAdvance(m_model->index(r, c).data().toString()));
+        // Wider columns stay as the user made them.
+        if (rows > 0 && m_grid->columnWidth(c) < widest + margin)
+            m_grid->setColumnWidth(c, widest + margin);
+    }
+}
+
 void TfrmNabidky::rowsChanged() {
     m_syncing = true;
     m_model->reset();
+    fitColumns();
     const db::Query& q = m_browser.offers();
     m_grid->showRow(q.isOpen() && !q.eof() ? q.position() : -1);
     m_syncing = false;

@@ -14,7 +14,6 @@ class QAction;
 class QCheckBox;
 class QFrame;
 class QPushButton;
-class QToolButton;
 
 namespace orv::ui {
 
@@ -98,6 +97,8 @@ private:
     QFrame* buildLegend();
     void bindSettings();
     void toggleMark(int row);
+    // Widens the columns of numbers, dates and amounts to their widest value.
+    void fitColumns();
 
     Session& m_session;
     UserSettings* m_settings;
@@ -114,7 +115,7 @@ private:
     QPushButton* m_filter = nullptr;
     QPushButton* m_print = nullptr;
     PrintService* m_printService = nullptr;
-    QToolButton* m_other = nullptr;
+    QPushButton* m_other = nullptr;
     QCheckBox* m_legendBox = nullptr;
     QFrame* m_legend = nullptr;
     bool m_syncing = false;

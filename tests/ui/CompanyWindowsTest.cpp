@@ -4,6 +4,7 @@
 #include "offers/Offer.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
+#include "tests/ui/ShownWhole.h"
 #include "ui/TfrmHistoryAction.h"
 #include "ui/TfrmSeznamFirem.h"
 
@@ -129,7 +130,8 @@ TEST_F(CompanyWindowFixture, HistoryListsTheActionsAndPreviewsTheSavedState) {
     HistoryEntry basic;
     basic.objectId = 5;
     basic.userName = QStringLiteral("Novák");
-    basic.description = QStringLiteral("Stav: odeslaná, Celkem s DPH: 1 210,00 Kč");
+    // As the offer's save writes it, the longest state text included.
+    basic.description = QStringLiteral("Stav: %1, Celkem s DPH: 1 210,00 Kč").arg(offers::OfferStateText(1));
     basic.when = QDateTime(QDate(2026, 3, 2), QTime(9, 5));
     ASSERT_TRUE(AddAction(agenda, basic, port));
 
@@ -138,7 +140,7 @@ TEST_F(CompanyWindowFixture, HistoryListsTheActionsAndPreviewsTheSavedState) {
                           QStringLiteral("AdrNazev"), QStringLiteral("Celkem"), QStringLiteral("CelkemNC")},
                          {},
                          {{QStringLiteral("NB00005"), QStringLiteral("Okna Brno"), 1,
-                           QStringLiteral("Stavby a.s."), 1234.5, 800.0}}};
+                           QStringLiteral("Stavby a.s."), 1234.5, 1234567.8}}};
     const QStringList columns = {QStringLiteral("Poradi"),    QStringLiteral("Popis"),
                                  QStringLiteral("PocetMJ"),   QStringLiteral("PCBDPHMJ"),
                                  QStringLiteral("Nadpisova"), QStringLiteral("Textova")};
@@ -191,6 +193,15 @@ TEST_F(CompanyWindowFixture, HistoryListsTheActionsAndPreviewsTheSavedState) {
             EXPECT_TRUE(grid->item(row, 1)->text().isEmpty()) << row;
             EXPECT_TRUE(grid->item(row, 3)->text().isEmpty()) << row;
         }
+        // Every cell of the list and of the items, and every sum, whole.
+        for (QTableWidget* table : {list, grid})
+            for (int r = 0; r < table->rowCount(); ++r)
+                for (int c = 0; c < table->columnCount(); ++c)
+                    EXPECT_TRUE(test::cellShownWhole(table, table->model()->index(r, c)))
+                        << table->objectName().toStdString() << " " << r << "," << c << " "
+                        << table->item(r, c)->text().toStdString();
+        for (const char* name : {"edtCelkemNC", "edtZisk", "edtCelkemBDPH", "edtCelkem"})
+            EXPECT_TRUE(test::textShownWhole(window.findChild<QLineEdit*>(QLatin1String(name)))) << name;
         // Purchase prices follow Ctrl+Q.
         auto* purchase = window.findChild<QLineEdit*>(QStringLiteral("edtCelkemNC"));
         EXPECT_TRUE(purchase->isVisible());

@@ -3,6 +3,7 @@
 // Shift+F12 and opened again.
 #include "tests/offers/Fixture.h"
 #include "tests/ui/ModalWindows.h"
+#include "tests/ui/ShownWhole.h"
 #include "ui/GridFooter.h"
 #include "ui/NumberEdit.h"
 #include "ui/TemplateWindows.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +23,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 namespace orv::test {
 namespace {
@@ -259,11 +262,47 @@ TEST_F(OfferCardWindowTest, ChangedCardAsksBeforeLeavingAndEmptyDescriptionIsRef
     EXPECT_EQ(count(QStringLiteral("Nabidky")), 0);
 }
 
+// A new or copied offer shows its automatic number whole; released, the field takes a
+// typed number of at most ten characters.
+TEST_F(OfferCardWindowTest, AutomaticNumberIsShownWholeAndATypedOneKeepsItsLimit) {
+    const qint64 stored = storeOffer(QStringLiteral("Vzor"), {});
+    ui::QtOfferCard qtCard(session, {}, nullptr);
+    views.card = &qtCard;
+    for (const OfferEditMode mode : {OfferEditMode::New, OfferEditMode::Copy}) {
+        makeCurrent(stored);
+        bool checked = false;
+        onModal("TfrmNabidkaKart", [&](QWidget* w) {
+            checked = true;
+            auto* number = child<QLineEdit>(w, "edtDoklad");
+            EXPECT_EQ(number->text(), QStringLiteral("<automaticky>"));
+            EXPECT_TRUE(number->isReadOnly());
+            EXPECT_TRUE(test::textShownWhole(number));
+            port.answer(true);
+            child<QToolButton>(w, "btnZrusitCislo")->click();
+            ASSERT_FALSE(number->isReadOnly());
+            EXPECT_EQ(number->text(), QString());
+            QTest::keyClicks(number, QStringLiteral("NB-2026-0001"));
+            EXPECT_EQ(number->text(), QStringLiteral("NB-2026-00"));
+            port.answer(true); // leave without saving
+            key(w, Qt::Key_Escape);
+        });
+        EXPECT_FALSE(EditOffer(session, mode, views));
+        EXPECT_TRUE(checked);
+    }
+    EXPECT_EQ(port.texts(ScriptedPort::Kind::Question),
+              (QStringList{QStringLiteral("Opravdu chcete zrušit automatické číslo dokladu ?"),
+                           QStringLiteral("Opustit doklad bez uložení ?"),
+                           QStringLiteral("Opravdu chcete zrušit automatické číslo dokladu ?"),
+                           QStringLiteral("Opustit doklad bez uložení ?")}));
+}
+
 TEST_F(OfferCardWindowTest, TemplateAddedInTheListAndChosen) {
     session.agenda.execute(QStringLiteral("DELETE FROM NabSablony"));
     std::optional<ui::ChosenTemplate> chosen;
     onModal("TfrmSablony", [&](QWidget* list) {
         EXPECT_FALSE(child<QPushButton>(list, "btnOK")->isEnabled());
+        // A list like the others: no row numbers.
+        EXPECT_FALSE(child<QTableView>(list, "grSablony")->verticalHeader()->isVisible());
         onModal("TfrmSablonyDetail", [](QWidget* d) {
             EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("edtZkratka"));
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" std "));

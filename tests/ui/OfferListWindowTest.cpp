@@ -7,6 +7,8 @@
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
 #include "tests/ui/ModalWindows.h"
+#include "tests/ui/ShownWhole.h"
+#include "ui/DateEdit.h"
 #include "ui/OfferListDialogs.h"
 #include "ui/PriceListModel.h"
 #include "ui/TfrmDetailUzivatele.h"
@@ -27,7 +29,6 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
-#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -142,7 +143,13 @@ TEST_F(OfferListWindow, RowsAreColouredByStateWithTheLegendAndCtrlQHidesTheProfi
         EXPECT_FALSE(child<QPushButton>(w, "btnOpravit")->isVisible());
         EXPECT_FALSE(child<QPushButton>(w, "btnTisk")->isVisible());
         EXPECT_TRUE(child<QPushButton>(w, "btnVyjmout")->isEnabled());
-        EXPECT_TRUE(child<QToolButton>(w, "btnOstatni")->isEnabled());
+        // "Ostatní" is a command button like the rest of the row, its menu under it.
+        auto* other = child<QPushButton>(w, "btnOstatni");
+        ASSERT_NE(other, nullptr);
+        EXPECT_TRUE(other->isEnabled());
+        EXPECT_NE(other->menu(), nullptr);
+        EXPECT_EQ(other->height(), child<QPushButton>(w, "btnVyjmout")->height());
+        EXPECT_GE(other->width(), child<QPushButton>(w, "btnVyjmout")->width());
         EXPECT_EQ(child<QPushButton>(w, "btnZavrit")->toolTip(),
                   QStringLiteral("Zavřít seznam nabídek (Esc)"));
 
@@ -248,6 +255,83 @@ TEST_F(OfferListWindow, FilterDialogRefusesAnEmptyTextAndFiltersUntilSwitchedOff
         window->reject();
     });
     window->OpenOfferList();
+}
+
+// Dates typed into the filter are read as the offer card reads them; anything else is
+// refused and neither the list nor the sums use it.
+TEST_F(OfferListWindow, FilterDatesAreTypedAsOnTheOfferCard) {
+    for (const auto& [doklad, issued] :
+         {std::pair{"N1", QDate(2026, 3, 1)}, std::pair{"N2", QDate(2026, 2, 28)},
+          std::pair{"N3", QDate(2026, 3, 31)}, std::pair{"N4", QDate(2026, 4, 1)}})
+        session.agenda.execute(
+            QStringLiteral("UPDATE Nabidky SET DatVystaveni = :D WHERE Doklad = :N"),
+            {{QStringLiteral("D"), issued}, {QStringLiteral("N"), QString::fromUtf8(doklad)}});
+    const auto type = [](QLineEdit* field, const QString& text) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+    };
+    onModal("TfrmNabidky", [&](QWidget* w) {
+        auto* filter = child<QPushButton>(w, "btnFiltr");
+        onModal("TfrmNabFiltr", [&](QWidget* f) {
+            child<QCheckBox>(f, "chbVystaveni")->click();
+            auto* from = child<DateEdit>(f, "dtVystaveniOd");
+            type(from, QStringLiteral("01.03.2026"));
+            QTest::keyClick(from, Qt::Key_Tab);
+            EXPECT_EQ(from->date(), QDate(2026, 3, 1));
+            type(child<DateEdit>(f, "dtVystaveniDo"), QStringLiteral("31.3.2026"));
+            child<QPushButton>(f, "btnOK")->click();
+        });
+        filter->click();
+        EXPECT_EQ(numbers(), (QStringList{"N1", "N3"}));
+        onModal("TfrmSoucetCen", [&](QWidget* s) {
+            EXPECT_EQ(child<QLabel>(s, "lblPocet")->text(), QStringLiteral("2"));
+            EXPECT_EQ(child<QLabel>(s, "lblCelkemBezDPH")->text(), offers::FormatMoney(150));
+            child<QPushButton>(s, "btnZavrit")->click();
+        });
+        child<QAction>(w, "acSoucet")->trigger();
+        EXPECT_TRUE(port.shown().isEmpty()) << port.shown().join(QLatin1Char('\n')).toStdString();
+
+        onModal("TfrmNabFiltr", [&](QWidget* f) {
+            auto* from = child<DateEdit>(f, "dtVystaveniOd");
+            EXPECT_EQ(from->text(), QStringLiteral("01.03.2026"));
+            type(from, QStringLiteral("1.3.x"));
+            child<QPushButton>(f, "btnOK")->click();
+            EXPECT_TRUE(f->isVisible()) << "a date that is no date keeps the dialog open";
+            EXPECT_EQ(QApplication::focusWidget(), from);
+            EXPECT_EQ(port.texts(ScriptedPort::Kind::Warning),
+                      QStringList{QStringLiteral("s datem vystavení od: Zadané datum \"1.3.x\" není platné, "
+                                                 "zadejte ho ve tvaru den.měsíc.rok.")});
+            // Once unticked, the condition's fields are not read at all.
+            child<QCheckBox>(f, "chbVystaveni")->click();
+            child<QPushButton>(f, "btnOK")->click();
+        });
+        filter->click();
+        EXPECT_EQ(numbers().size(), 4);
+        EXPECT_EQ(port.texts(ScriptedPort::Kind::Warning).size(), 1);
+        window->reject();
+    });
+    window->OpenOfferList();
+}
+
+// Expired offers are bold; their numbers, dates and amounts still fit their columns.
+TEST_F(OfferListWindow, BoldRowsShowTheirNumbersDatesAndAmountsWhole) {
+    add("2026/00123", "Stavby s.r.o.", 0, 1234567.89, 1493827.15, 123456.78, QDate(2025, 12, 28), false);
+    session.agenda.execute(QStringLiteral("UPDATE Nabidky SET DatVystaveni = :D WHERE Doklad = '2026/00123'"),
+                           {{QStringLiteral("D"), QDate(2025, 12, 13)}});
+    bool ran = false;
+    onModal("TfrmNabidky", [&](QWidget*) {
+        ran = true;
+        const int row = rowOf("2026/00123");
+        ASSERT_GE(row, 0);
+        ASSERT_TRUE(cell(row, "Doklad", Qt::FontRole).value<QFont>().bold());
+        EXPECT_EQ(cell(row, "DatVystaveni").toString(), QStringLiteral("13.12.2025"));
+        for (const char* field : {"Doklad", "DatVystaveni", "DatPlatnosti", "CelkemBDPH", "Celkem", "Zisk"})
+            EXPECT_TRUE(test::cellShownWhole(grid(), window->model()->index(row, column(field)))) << field;
+        window->reject();
+    });
+    window->OpenOfferList();
+    EXPECT_TRUE(ran);
 }
 
 TEST_F(OfferListWindow, SumsOfTheMarkedRowsPerStateAndInTotal) {

@@ -3,6 +3,7 @@
 #include "core/Session.h"
 #include "core/UserCard.h"
 #include "core/schema/CompanyDatabase.h"
+#include "offers/EditOffer.h"
 #include "pricelist/Sheets.h"
 #include "pricing/PriceListItem.h"
 #include "tests/support/ScriptedPort.h"
@@ -16,6 +17,7 @@
 #include "ui/TfrmInformace.h"
 #include "ui/TfrmKartaZasoby.h"
 #include "ui/TfrmMain.h"
+#include "ui/TfrmNabidkaKart.h"
 #include "ui/TfrmNastaveni.h"
 #include "ui/TfrmSplash.h"
 #include "ui/TfrmUzivatele.h"
@@ -23,7 +25,11 @@
 #include "ui/TfrmWorking.h"
 #include "ui/TfrmZasoby.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -46,17 +52,26 @@ QSize openingSize(QWidget& w) {
     return wanted.expandedTo(w.minimumSizeHint()).expandedTo(w.minimumSize());
 }
 
-TEST(WindowSizes, EveryWindowFitsALaptopScreen) {
+// A company DEMO opened with the price list, over which the windows are made.
+class WindowSizes : public ::testing::Test {
+protected:
+    WindowSizes() : session(port) {
+        session.dataFolder = data.path();
+        session.companyName = QStringLiteral("DEMO");
+        QDir().mkpath(session.lockFolder());
+        session.global.open(data.createShared());
+        data.createCompany();
+        InstallPriceList(session);
+        if (OpenCompanyDatabase(session) != 0)
+            ADD_FAILURE() << "company not opened";
+    }
+
     test::ScriptedPort port;
     test::TempData data;
-    Session session(port);
-    session.dataFolder = data.path();
-    session.companyName = QStringLiteral("DEMO");
-    QDir().mkpath(session.lockFolder());
-    session.global.open(data.createShared());
-    data.createCompany();
-    InstallPriceList(session);
-    ASSERT_EQ(OpenCompanyDatabase(session), 0);
+    Session session;
+};
+
+TEST_F(WindowSizes, EveryWindowFitsALaptopScreen) {
 
     struct Case {
         const char* name;
@@ -110,6 +125,47 @@ TEST(WindowSizes, EveryWindowFitsALaptopScreen) {
         EXPECT_TRUE(least.width() <= kLargest.width() && least.height() <= kLargest.height())
             << c.name << " needs at least " << least.width() << "×" << least.height();
     }
+}
+
+// The offer card also fits a 1024×768 screen less a panel and the title bar, and
+// whatever its size, the height the header leaves goes to the item grid.
+TEST_F(WindowSizes, OfferCardFitsASmallScreenAndGivesTheItemsTheRoom) {
+    const QSize smallScreen(1000, 680);
+    offers::OfferWorkingCopy copy = offers::EmptyOffer(session);
+    for (int i = 1; i <= 40; ++i) {
+        offers::OfferItemRow item;
+        item.Popis = QStringLiteral("Položka %1").arg(i);
+        item.Poradi = i;
+        copy.items.push_back(item);
+    }
+    // Every service there, so every command shows as in the program.
+    OfferCardServices services;
+    services.pickPriceListItems = [] { return std::vector<qint64>{}; };
+    services.endPicks = [] {};
+    services.pickAddress = [] { return std::optional<qint64>{}; };
+    services.showAddress = [](qint64) {};
+    services.pickTemplate = [] { return std::optional<offers::TemplateTexts>{}; };
+    services.pickLevel = [](const QString&) { return std::optional<QString>{}; };
+    TfrmNabidkaKart card(session, services);
+    bool measured = false;
+    card.beforeShow = [&] {
+        QTimer::singleShot(0, &card, [&] {
+            measured = true;
+            const QSize least = card.minimumSizeHint().expandedTo(card.minimumSize());
+            EXPECT_TRUE(least.width() <= smallScreen.width() && least.height() <= smallScreen.height())
+                << "needs at least " << least.width() << "×" << least.height();
+            auto* grid = card.findChild<QTableView*>(QStringLiteral("grPolozky"));
+            for (const QSize& size : {kLargest, smallScreen}) {
+                card.resize(size);
+                QApplication::processEvents();
+                const int rows = grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize();
+                EXPECT_GE(rows, 12) << "at " << size.width() << "×" << size.height();
+            }
+            card.reject();
+        });
+    };
+    card.run(copy);
+    EXPECT_TRUE(measured);
 }
 
 } // namespace

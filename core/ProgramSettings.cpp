@@ -342,7 +342,7 @@ RegisterService RegisterServiceOf(const Session& session) {
 }
 
 QString DefaultPictureFolder(const Session& session) {
-    return NormaliseFolder(resolveCaseInsensitive(session.dataFolder + QStringLiteral("DOKUMENTY/") +
+    return NormaliseFolder(resolveCaseInsensitive(session.dataFolder + QStringLiteral("Dokumenty/") +
                                                   session.companyName + QStringLiteral("/OBRAZKY/")));
 }
 
@@ -427,7 +427,10 @@ void loadSettings(ProgramSettingsHost& host, Visibility visibility) {
             if (const auto it = rows.constFind(static_cast<int>(keyInfo.key)); it != rows.cend())
                 s.takeStoredText(keyInfo.key, rs.at(it->row, it->valueColumn).toString());
     }
-    s.pictureFolder = PictureFolderFromStored(s.pictureFolder, session.dataFolder);
+    // A folder stored in another letter case (older companies wrote "DOKUMENTY/") is the one
+    // the documents share, not a second tree beside it.
+    s.pictureFolder =
+        NormaliseFolder(resolveCaseInsensitive(PictureFolderFromStored(s.pictureFolder, session.dataFolder)));
 
     UserSetting& store = host.profileStore();
     if (!store.isLoaded())

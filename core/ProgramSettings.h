@@ -136,8 +136,9 @@ RegisterService ReadRegisterService(db::Connection& agenda);
 RegisterService RegisterServiceOf(const Session& session);
 
 // The default picture folder of the open company: data folder +
-// "DOKUMENTY/" + company + "/OBRAZKY/", matched to an existing folder of any
-// letter case.
+// "Dokumenty/" + company + "/OBRAZKY/", beside the company's linked
+// documents; existing folders are matched in any letter case, so the
+// company keeps one tree.
 QString DefaultPictureFolder(const Session& session);
 // A folder inside the data folder is stored relative to it behind the
 // marker "%DATAPATH%", so the company keeps its pictures when the data folder

@@ -9,7 +9,10 @@
 #include <QDebug>
 #include <QLocale>
 
+#include <algorithm>
+#include <iterator>
 #include <type_traits>
+#include <utility>
 
 namespace orv {
 
@@ -339,6 +342,25 @@ RegisterService ReadRegisterService(db::Connection& agenda) {
 
 RegisterService RegisterServiceOf(const Session& session) {
     return session.programSettings ? session.programSettings->values().registerService : RegisterService{};
+}
+
+void StoreNewCompanyVatRates(db::Connection& agenda) {
+    db::ResultSet rs;
+    const QHash<int, KeyRow> rows = readKeyRows(agenda, QStringLiteral("Nastaveni"), rs);
+    const std::pair<SettingKey, double> rates[] = {{K::BasicVatRate, kNewCompanyBasicVatRate},
+                                                   {K::ReducedVatRate, kNewCompanyReducedVatRate}};
+    for (const auto& [key, rate] : rates) {
+        if (rows.contains(static_cast<int>(key)))
+            continue;
+        const auto info = std::find_if(std::begin(kSettingKeys), std::end(kSettingKeys),
+                                       [key](const SettingKeyInfo& i) { return i.key == key; });
+        agenda.execute(
+            QStringLiteral(
+                "INSERT INTO Nastaveni (IDHodnoty, Popis, Hodnota) VALUES (:IDHodnoty, :Popis, :Hodnota)"),
+            {{QStringLiteral("IDHodnoty"), static_cast<int>(key)},
+             {QStringLiteral("Popis"), QString::fromUtf8(info->label)},
+             {QStringLiteral("Hodnota"), rateToText(rate)}});
+    }
 }
 
 QString DefaultPictureFolder(const Session& session) {

@@ -135,6 +135,16 @@ RegisterService ReadRegisterService(db::Connection& agenda);
 // defaults before any company was opened.
 RegisterService RegisterServiceOf(const Session& session);
 
+// The VAT rates a new company starts with: the Czech basic and reduced
+// rates in force.  They are stored in the company when it is made, so the
+// defaults of ProgramSettings, which a company without stored rates reads,
+// stay what existing companies have always had.
+inline constexpr double kNewCompanyBasicVatRate = 21;
+inline constexpr double kNewCompanyReducedVatRate = 12;
+// Stores those two rates in a new company, each only where the company has
+// no row for it yet.  Raises db::DbError; the caller holds the transaction.
+void StoreNewCompanyVatRates(db::Connection& agenda);
+
 // The default picture folder of the open company: data folder +
 // "Dokumenty/" + company + "/OBRAZKY/", beside the company's linked
 // documents; existing folders are matched in any letter case, so the

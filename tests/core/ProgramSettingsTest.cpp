@@ -54,7 +54,7 @@ class ProgramSettingsFixture : public ::testing::Test {
 protected:
     ProgramSettingsFixture() : session(port) {
         openIn(data, QStringLiteral("FIRMA1"));
-        // What a new company gets when it is created.
+        // A company as earlier versions created it: its name and offer series only.
         addNastaveni(1, QStringLiteral("<bez názvu>"));
         session.agenda.execute(
             QStringLiteral(
@@ -148,14 +148,14 @@ protected:
 const QString kNastaveniFailed =
     QStringLiteral("Při ukládání záznamu do \"Nastaveni\" došlo k chybě: metoda \"Execute\" selhala.");
 
-TEST_F(ProgramSettingsFixture, OpeningANewCompanyGivesTheDefaults) {
+TEST_F(ProgramSettingsFixture, ACompanyWithoutStoredValuesGetsTheDefaults) {
     ASSERT_EQ(OpenCompanyDatabase(session), 0) << port.shown().join(QLatin1Char('\n')).toStdString();
     const ProgramSettings& s = host->values();
     EXPECT_EQ(s.companyName, QStringLiteral("<bez názvu>"));
     EXPECT_EQ(session.companyDisplayName, QStringLiteral("<bez názvu>"));
     EXPECT_TRUE(s.companyStreet.isEmpty());
     EXPECT_EQ(s.basicVatRate, 21.0);
-    EXPECT_EQ(s.reducedVatRate, 15.0);
+    EXPECT_EQ(s.reducedVatRate, 15.0); // what such companies always had; new ones store the rates in force
     EXPECT_TRUE(s.roundOfferTotal);
     EXPECT_EQ(s.currencySymbol, QStringLiteral("Kč"));
     EXPECT_EQ(s.historyLevel, HistoryLevel::Detailed);

@@ -13,6 +13,7 @@
 #include "ui/TfrmAdresar.h"
 #include "ui/TfrmKontakt.h"
 #include "ui/TfrmOdkaz.h"
+#include "ui/WindowRules.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -424,6 +425,7 @@ TEST_F(AddressWindows, TheListAddsAnAddressFromTheRegister) {
             EXPECT_EQ(box->windowTitle(), QStringLiteral("Přidat adresu z registru ARES"));
             auto* input = static_cast<QInputDialog*>(box);
             EXPECT_EQ(input->labelText(), QStringLiteral("Zadejte IČ, které chcete vyhledat"));
+            EXPECT_GE(box->width(), titleBarWidth(box)) << "the title bar would cut the caption";
             onModal("TfrmAdrKart", [](QWidget* card) {
                 EXPECT_EQ(child<QLineEdit>(card, "edtNazev")->text(), QStringLiteral("Elektro Čech s.r.o."));
                 EXPECT_EQ(child<QLineEdit>(card, "edtICO")->text(), QStringLiteral("27074358"));

@@ -211,7 +211,7 @@ void AddressCard::refreshIcon(DocumentRow& row) const {
 }
 
 bool AddressCard::EditContact(bool adding) {
-    if (!contactView)
+    if (!contactView || !editable())
         return false;
     if (!adding && (currentContact < 0 || currentContact >= static_cast<int>(contacts.size())))
         return false;
@@ -275,7 +275,7 @@ void AddressCard::applyPrimaryRule(int confirmed) {
 }
 
 void AddressCard::removeContact() {
-    if (currentContact < 0 || currentContact >= static_cast<int>(contacts.size()))
+    if (!editable() || currentContact < 0 || currentContact >= static_cast<int>(contacts.size()))
         return;
     if (!m_session.port->question(QStringLiteral("Opravdu chcete vyjmout označený kontakt ?")))
         return;
@@ -284,7 +284,7 @@ void AddressCard::removeContact() {
 }
 
 bool AddressCard::EditDocumentLink(bool adding) {
-    if (!linkView)
+    if (!linkView || !editable())
         return false;
     if (!adding && (currentDocument < 0 || currentDocument >= static_cast<int>(documents.size())))
         return false;
@@ -327,7 +327,7 @@ bool AddressCard::EditDocumentLink(bool adding) {
 }
 
 void AddressCard::removeDocument() {
-    if (currentDocument < 0 || currentDocument >= static_cast<int>(documents.size()))
+    if (!editable() || currentDocument < 0 || currentDocument >= static_cast<int>(documents.size()))
         return;
     if (!m_session.port->question(QStringLiteral("Opravdu chcete vyjmout označený odkaz ?")))
         return;
@@ -343,10 +343,14 @@ void AddressCard::openDocument() {
 }
 
 void AddressCard::postalCodeLeft() {
+    if (!editable())
+        return;
     setField("Misto", TownAfterPostalCode(m_session, field("Psc"), field("Misto")));
 }
 
 void AddressCard::pickAddressPostalCode() {
+    if (!editable())
+        return;
     QString psc;
     QString town;
     if (pickPostalCode && pickPostalCode(psc, town)) {
@@ -366,13 +370,15 @@ void AddressCard::openWeb() {
 }
 
 void AddressCard::pickLevel() {
-    if (!choosePriceLevel)
+    if (!choosePriceLevel || !editable())
         return;
     if (const std::optional<QString> code = choosePriceLevel(field("CenHladina")))
         setField("CenHladina", *code);
 }
 
 void AddressCard::clearLevel() {
+    if (!editable())
+        return;
     setField("CenHladina", QString());
 }
 
@@ -542,6 +548,8 @@ int SaveAddress(AddressCard& card) {
 }
 
 void AddressCard::registerLookup() {
+    if (!editable())
+        return;
     const QString ico = field("ICO").trimmed();
     if (ico.isEmpty()) {
         m_session.port->information(QStringLiteral(

@@ -125,7 +125,10 @@ public:
 
     bool isNew = false; // new or copy
     bool viewOnly = false;
-    bool okEnabled = true;
+    bool okEnabled = true; // false while another station holds the address
+    // The card's changes can be saved.  Otherwise every command that would
+    // change the card does nothing, and the window offers none of them.
+    bool editable() const { return !viewOnly && okEnabled; }
     qint64 id = 0;           // Adresar.ID of an existing address; the new one after a save
     QString caption() const; // "Karta adresy" (" - prohlížení" in view mode)
 
@@ -137,7 +140,7 @@ public:
     // Unset: the level can only be cleared.
     std::function<std::optional<QString>(const QString& currentCode)> choosePriceLevel;
 
-    // Commands of the card.
+    // Commands of the card; all but opening a document, mail and web change it.
     bool EditContact(bool adding); // on currentContact when editing
     void removeContact();          // asks first
     bool EditDocumentLink(bool adding);

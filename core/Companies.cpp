@@ -184,6 +184,7 @@ void InitialiseNewCompany(db::Connection& agenda) {
             {{QStringLiteral("IDHodnoty"), 1},
              {QStringLiteral("Hodnota"), kNewCompanyName},
              {QStringLiteral("Popis"), QStringLiteral("Firma - název")}});
+    StoreNewCompanyVatRates(agenda);
     tx.commit();
 }
 

@@ -54,8 +54,9 @@ std::optional<QString> CreateCompanyFile(const QString& dataFolder, const QStrin
                                          bool* copyFailed = nullptr);
 
 // Gives a company opened for the first time what the program relies on:
-// the offer number series "NB" (next number 1, 5 places) and the company
-// name "<bez názvu>", each only when it is missing.  One transaction.
+// the offer number series "NB" (next number 1, 5 places), the company
+// name "<bez názvu>" and the VAT rates in force (StoreNewCompanyVatRates),
+// each only when it is missing.  One transaction.
 void InitialiseNewCompany(db::Connection& agenda);
 
 // The databases of a data folder checked, re-indexed and compacted with

@@ -9,7 +9,10 @@
 #include <QDebug>
 #include <QLocale>
 
+#include <algorithm>
+#include <iterator>
 #include <type_traits>
+#include <utility>
 
 namespace orv {
 
@@ -341,8 +344,27 @@ RegisterService RegisterServiceOf(const Session& session) {
     return session.programSettings ? session.programSettings->values().registerService : RegisterService{};
 }
 
+void StoreNewCompanyVatRates(db::Connection& agenda) {
+    db::ResultSet rs;
+    const QHash<int, KeyRow> rows = readKeyRows(agenda, QStringLiteral("Nastaveni"), rs);
+    const std::pair<SettingKey, double> rates[] = {{K::BasicVatRate, kNewCompanyBasicVatRate},
+                                                   {K::ReducedVatRate, kNewCompanyReducedVatRate}};
+    for (const auto& [key, rate] : rates) {
+        if (rows.contains(static_cast<int>(key)))
+            continue;
+        const auto info = std::find_if(std::begin(kSettingKeys), std::end(kSettingKeys),
+                                       [key](const SettingKeyInfo& i) { return i.key == key; });
+        agenda.execute(
+            QStringLiteral(
+                "INSERT INTO Nastaveni (IDHodnoty, Popis, Hodnota) VALUES (:IDHodnoty, :Popis, :Hodnota)"),
+            {{QStringLiteral("IDHodnoty"), static_cast<int>(key)},
+             {QStringLiteral("Popis"), QString::fromUtf8(info->label)},
+             {QStringLiteral("Hodnota"), rateToText(rate)}});
+    }
+}
+
 QString DefaultPictureFolder(const Session& session) {
-    return NormaliseFolder(resolveCaseInsensitive(session.dataFolder + QStringLiteral("DOKUMENTY/") +
+    return NormaliseFolder(resolveCaseInsensitive(session.dataFolder + QStringLiteral("Dokumenty/") +
                                                   session.companyName + QStringLiteral("/OBRAZKY/")));
 }
 
@@ -427,7 +449,10 @@ void loadSettings(ProgramSettingsHost& host, Visibility visibility) {
             if (const auto it = rows.constFind(static_cast<int>(keyInfo.key)); it != rows.cend())
                 s.takeStoredText(keyInfo.key, rs.at(it->row, it->valueColumn).toString());
     }
-    s.pictureFolder = PictureFolderFromStored(s.pictureFolder, session.dataFolder);
+    // A folder stored in another letter case (older companies wrote "DOKUMENTY/") is the one
+    // the documents share, not a second tree beside it.
+    s.pictureFolder =
+        NormaliseFolder(resolveCaseInsensitive(PictureFolderFromStored(s.pictureFolder, session.dataFolder)));
 
     UserSetting& store = host.profileStore();
     if (!store.isLoaded())

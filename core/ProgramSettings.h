@@ -135,9 +135,20 @@ RegisterService ReadRegisterService(db::Connection& agenda);
 // defaults before any company was opened.
 RegisterService RegisterServiceOf(const Session& session);
 
+// The VAT rates a new company starts with: the Czech basic and reduced
+// rates in force.  They are stored in the company when it is made, so the
+// defaults of ProgramSettings, which a company without stored rates reads,
+// stay what existing companies have always had.
+inline constexpr double kNewCompanyBasicVatRate = 21;
+inline constexpr double kNewCompanyReducedVatRate = 12;
+// Stores those two rates in a new company, each only where the company has
+// no row for it yet.  Raises db::DbError; the caller holds the transaction.
+void StoreNewCompanyVatRates(db::Connection& agenda);
+
 // The default picture folder of the open company: data folder +
-// "DOKUMENTY/" + company + "/OBRAZKY/", matched to an existing folder of any
-// letter case.
+// "Dokumenty/" + company + "/OBRAZKY/", beside the company's linked
+// documents; existing folders are matched in any letter case, so the
+// company keeps one tree.
 QString DefaultPictureFolder(const Session& session);
 // A folder inside the data folder is stored relative to it behind the
 // marker "%DATAPATH%", so the company keeps its pictures when the data folder

@@ -13,8 +13,10 @@ QString PicturePath(const QString& folder, const QString& name) {
     if (folder.isEmpty() || name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
         name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
         return {};
-    const QString path = fileInFolder(folder, name);
-    if (!isInsideFolder(folder, path))
+    // The store as it exists on disk, whatever letter case the setting spells it in.
+    const QString store = resolveCaseInsensitive(NormaliseFolder(folder));
+    const QString path = fileInFolder(store, name);
+    if (!isInsideFolder(store, path))
         return {};
     return path;
 }
@@ -30,7 +32,8 @@ QString StoredPictureName(const QString& fileName) {
 }
 
 std::optional<QString> StorePicture(const QString& folder, const QString& source, MessagePort& port) {
-    if (!QDir().mkpath(folder)) {
+    // An existing folder of another letter case is used, never a second one created beside it.
+    if (!QDir().mkpath(resolveCaseInsensitive(folder))) {
         port.error(QStringLiteral("Nelze vytvořit adresář pro úložiště obrázků ") + folder);
         return std::nullopt;
     }

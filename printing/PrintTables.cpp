@@ -5,6 +5,7 @@
 #include "core/Users.h"
 #include "core/db/Query.h"
 #include "pricelist/Identifiers.h"
+#include "pricelist/ItemPicture.h"
 #include "pricing/Rounding.h"
 
 #include <cmath>
@@ -257,7 +258,8 @@ OfferTables BuildOfferTables(Session& session, const ProgramSettings& settings, 
                 QStringLiteral("SELECT * FROM Zasoby WHERE ID = ") + QString::number(card));
             const QString file =
                 item.rowCount ? item.at(0, item.indexOf(QStringLiteral("Obrazek"))).toString() : QString();
-            pictures.insert(card, file.isEmpty() ? QString() : settings.pictureFolder + file);
+            // Found in any letter case; a stored name that would leave the store gives no picture.
+            pictures.insert(card, pricelist::PicturePath(settings.pictureFolder, file));
         }
     }
 

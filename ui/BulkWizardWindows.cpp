@@ -269,11 +269,14 @@ void BulkWizardWindow::redrawCommon() {
     m_all->setChecked(f.allItems);
     m_bySheet->setChecked(f.bySheet);
     m_bySheet->setEnabled(!f.allItems);
+    // The chosen sheet and group are shown in fields that look disabled while their filter is off.
     m_sheet->setText(f.sheetName);
+    m_sheet->setEnabled(!f.allItems && f.bySheet);
     m_sheetChoose->setEnabled(!f.allItems && f.bySheet);
     m_byGroup->setChecked(f.byGroup);
     m_byGroup->setEnabled(!f.allItems);
     m_group->setText(f.groupName);
+    m_group->setEnabled(!f.allItems && f.byGroup);
     m_groupChoose->setEnabled(!f.allItems && f.byGroup);
     if (m_byVat) {
         m_byVat->setChecked(f.byVat);

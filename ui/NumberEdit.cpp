@@ -20,10 +20,13 @@ NumberEdit::NumberEdit(const NumberRules& rules, QWidget* parent) : QLineEdit(pa
 
 void NumberEdit::setReadOnly(bool readOnly) {
     QLineEdit::setReadOnly(readOnly);
-    // A computed value must not look like a field waiting for input.
+    // A computed value must not look like a field waiting for input.  The
+    // disabled colours stay the style's, so a disabled field looks disabled.
     QPalette colours = palette();
     const QPalette standard = QApplication::palette(this);
-    colours.setColor(QPalette::Base, standard.color(readOnly ? QPalette::Window : QPalette::Base));
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        colours.setColor(group, QPalette::Base,
+                         standard.color(group, readOnly ? QPalette::Window : QPalette::Base));
     setPalette(colours);
 }
 

@@ -349,10 +349,9 @@ TfrmSoucetCen::TfrmSoucetCen(QWidget* parent) : QDialog(parent) {
     layout->addLayout(grid);
 
     auto* help = new QLabel(
-        QStringLiteral(
-            "Do součtové sestavy vstupují pouze označené doklady (označení     je viditel- né na levé "
-            "straně seznamu). Pokud nebyl označen žádný doklad, sestava su- muje všechny zobrazené "
-            "nabídky (množinu zobrazených dat můžete omezit klepnutím na tlačítko \"Filtr\")."),
+        QStringLiteral("Do součtové sestavy vstupují pouze označené doklady (označení je viditelné na levé "
+                       "straně seznamu). Pokud nebyl označen žádný doklad, sestava sumuje všechny zobrazené "
+                       "nabídky (množinu zobrazených dat můžete omezit klepnutím na tlačítko \"Filtr\")."),
         this);
     help->setObjectName(QStringLiteral("lblNapoveda"));
     help->setWordWrap(true);

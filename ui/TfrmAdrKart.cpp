@@ -174,7 +174,8 @@ void TfrmAdrKart::build() {
     m_contactGrid = new ListGrid(contactPage);
     m_contactGrid->setObjectName(QStringLiteral("grKontakty"));
     m_findContact = new FindBox(contactPage, "edtHledatKontakt", m_contactGrid);
-    QPushButton* addContact = pageButton(contactPage, "btnPridatKontakt", QStringLiteral("Přidat kontakt"));
+    m_addContact = pageButton(contactPage, "btnPridatKontakt", QStringLiteral("Přidat kontakt"));
+    QPushButton* addContact = m_addContact;
     m_editContact = pageButton(contactPage, "btnOpravitKontakt", QStringLiteral("Opravit kontakt"));
     m_removeContact = pageButton(contactPage, "btnVyjmoutKontakt", QStringLiteral("Vyjmout kontakt"));
     auto* contactButtons = new QHBoxLayout;
@@ -193,7 +194,8 @@ void TfrmAdrKart::build() {
     m_documentGrid->setObjectName(QStringLiteral("grDokumenty"));
     m_findDocument = new FindBox(documentPage, "edtHledatDokument", m_documentGrid);
     m_openDocument = pageButton(documentPage, "btnOtevritDokument", QStringLiteral("Otevřít &dokument"));
-    QPushButton* addLink = pageButton(documentPage, "btnPridatOdkaz", QStringLiteral("&Přidat odkaz"));
+    m_addLink = pageButton(documentPage, "btnPridatOdkaz", QStringLiteral("&Přidat odkaz"));
+    QPushButton* addLink = m_addLink;
     m_editDocument = pageButton(documentPage, "btnOpravitOdkaz", QStringLiteral("&Opravit odkaz"));
     m_removeDocument = pageButton(documentPage, "btnVyjmoutOdkaz", QStringLiteral("&Vyjmout odkaz"));
     auto* documentButtons = new QHBoxLayout;
@@ -222,6 +224,9 @@ void TfrmAdrKart::build() {
     layout->addLayout(fields);
     layout->addWidget(m_pages, 1);
     layout->addLayout(bottom);
+
+    // Opening a document, writing a mail and visiting the web change nothing.
+    m_changing = {pscPick, register_, m_levelPick, levelClear};
 
     connect(m_ok, &QPushButton::clicked, this, &TfrmAdrKart::accept);
     connect(cancel, &QPushButton::clicked, this, &TfrmAdrKart::reject);
@@ -322,6 +327,13 @@ bool TfrmAdrKart::showCard(AddressCard& card) {
     m_ok->setVisible(!card.viewOnly);
     m_ok->setEnabled(card.okEnabled);
     m_levelPick->setVisible(bool(card.choosePriceLevel));
+    // A card that cannot be saved is for reading: its fields and commands change nothing.
+    const bool editable = card.editable();
+    for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it)
+        it.value()->setReadOnly(!editable || it.key() == QLatin1String("CenHladina"));
+    m_note->setReadOnly(!editable);
+    for (QPushButton* b : std::as_const(m_changing))
+        b->setEnabled(editable);
     loadFields();
     redrawContacts();
     redrawDocuments();
@@ -388,13 +400,16 @@ void TfrmAdrKart::redrawDocuments() {
 }
 
 void TfrmAdrKart::updateButtons() {
+    const bool editable = m_card->editable();
     const bool contacts = !m_card->contacts.empty();
-    m_editContact->setEnabled(contacts);
-    m_removeContact->setEnabled(contacts);
+    m_addContact->setEnabled(editable);
+    m_editContact->setEnabled(editable && contacts);
+    m_removeContact->setEnabled(editable && contacts);
     const bool documents = !m_card->documents.empty();
     m_openDocument->setEnabled(documents);
-    m_editDocument->setEnabled(documents);
-    m_removeDocument->setEnabled(documents);
+    m_addLink->setEnabled(editable);
+    m_editDocument->setEnabled(editable && documents);
+    m_removeDocument->setEnabled(editable && documents);
 }
 
 } // namespace orv::ui

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QList>
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -57,9 +58,13 @@ private:
     DocumentsModel* m_documents = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_levelPick = nullptr;
+    // The buttons that change the card: off while it cannot be saved.
+    QList<QPushButton*> m_changing;
+    QPushButton* m_addContact = nullptr;
     QPushButton* m_editContact = nullptr;
     QPushButton* m_removeContact = nullptr;
     QPushButton* m_openDocument = nullptr;
+    QPushButton* m_addLink = nullptr;
     QPushButton* m_editDocument = nullptr;
     QPushButton* m_removeDocument = nullptr;
     bool m_syncing = false;

@@ -105,6 +105,7 @@ public:
         dialog.setWindowTitle(caption);
         dialog.setLabelText(prompt);
         dialog.setInputMode(QInputDialog::TextInput);
+        fitTextInput(dialog);
         dialog.setOkButtonText(QStringLiteral("OK"));
         dialog.setCancelButtonText(QStringLiteral("Storno"));
         if (dialog.exec() != QDialog::Accepted)

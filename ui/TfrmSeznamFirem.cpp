@@ -146,6 +146,7 @@ std::optional<QString> CompanyListWindows::askText(const QString& title, const Q
     dialog.setWindowTitle(title);
     dialog.setLabelText(prompt);
     dialog.setInputMode(QInputDialog::TextInput);
+    fitTextInput(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();

@@ -5,9 +5,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QInputDialog>
 #include <QKeySequence>
+#include <QLayout>
+#include <QLineEdit>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 
 namespace orv::ui {
@@ -83,6 +88,29 @@ void underlineAltLetter(QAbstractButton* button, QChar letter) {
     text.insert(at, QLatin1Char('&'));
     button->setText(text);
     button->setShortcut(QKeySequence());
+}
+
+int titleBarWidth(const QWidget* window) {
+    // Title bars draw their text in bold; icon, buttons and frame take the
+    // rest (measured with the usual window managers' themes).
+    constexpr int kDecorations = 140;
+    QFont bold = window->font();
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(window->windowTitle()) + kDecorations;
+}
+
+void fitTextInput(QInputDialog& dialog) {
+    auto* edit = dialog.findChild<QLineEdit*>();
+    if (!edit)
+        return;
+    int margins = 0;
+    if (const QLayout* layout = dialog.layout()) {
+        const QMargins m = layout->contentsMargins();
+        margins = m.left() + m.right();
+    }
+    // The entry sets the width (the prompt is laid out beside it anyway):
+    // the dialog's layout keeps the window to its contents.
+    edit->setMinimumWidth(std::max(edit->minimumWidth(), titleBarWidth(&dialog) - margins));
 }
 
 } // namespace orv::ui

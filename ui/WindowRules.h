@@ -8,6 +8,8 @@ class QAbstractButton;
 class QAbstractItemView;
 class QApplication;
 class QChar;
+class QInputDialog;
+class QWidget;
 
 namespace orv::ui {
 
@@ -30,5 +32,13 @@ void deleteKeyPresses(QAbstractItemView* list, QAbstractButton* button);
 // Underlines the letter of the button's Alt shortcut; the window's own
 // action keeps the shortcut, so the button does not claim it a second time.
 void underlineAltLetter(QAbstractButton* button, QChar letter);
+
+// The width a window needs for its title to show whole in the title bar
+// beside the window's icon and buttons; window managers cut a longer one.
+int titleBarWidth(const QWidget* window);
+
+// Widens a text entry dialog (after its input mode is set) so that its
+// title shows whole: the dialog keeps itself as narrow as its prompt.
+void fitTextInput(QInputDialog& dialog);
 
 } // namespace orv::ui

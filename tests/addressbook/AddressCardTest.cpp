@@ -542,6 +542,103 @@ TEST_F(CardTest, AddressHeldByAnotherWorkstationOpensWithOkDisabled) {
     EXPECT_TRUE(QFileInfo::exists(lockPath(id))) << "the other workstation's lock stays";
 }
 
+// A card that cannot be saved (view only, or held by another station) runs
+// none of the commands that would change it: no dialog, no question, no
+// change.  The editable card shows that the same script changes everything.
+TEST_F(CardTest, ACardThatCannotBeSavedChangesNothing) {
+    addPostalCode(QStringLiteral("60200"), QStringLiteral("Brno"));
+    const QString file = data.path() + QStringLiteral("mimo/nabídka.pdf");
+    writeFile(file);
+    struct Case {
+        const char* what;
+        bool viewOnly;
+        bool okEnabled;
+        bool editable;
+    };
+    const Case cases[] = {
+        {"view only", true, true, false},
+        {"held by another station", false, false, false},
+        {"editable", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        port.clear();
+        AddressCard card(session, &fake);
+        card.viewOnly = c.viewOnly;
+        card.okEnabled = c.okEnabled;
+        EXPECT_EQ(card.editable(), c.editable);
+        card.contactView = &fake;
+        card.linkView = &fake;
+        int dialogs = 0;
+        card.pickPostalCode = [&dialogs](QString& psc, QString& town) {
+            ++dialogs;
+            psc = QStringLiteral("11000");
+            town = QStringLiteral("Praha");
+            return true;
+        };
+        card.choosePriceLevel = [&dialogs](const QString&) -> std::optional<QString> {
+            ++dialogs;
+            return QStringLiteral("VO");
+        };
+        card.setField("Nazev", QStringLiteral("Firma"));
+        card.setField("Psc", QStringLiteral("60200"));
+        card.setField("CenHladina", QStringLiteral("MO"));
+        ContactRow contact;
+        contact.text.insert(QStringLiteral("Prijmeni"), QStringLiteral("Dvořák"));
+        card.contacts = {contact};
+        card.currentContact = 0;
+        DocumentRow document;
+        document.popis = QStringLiteral("Smlouva");
+        document.file = file;
+        card.documents = {document};
+        card.currentDocument = 0;
+        const QHash<QString, QString> fieldsBefore = card.fields;
+        const auto surname = [](const char* name) {
+            return [name](ContactDialog& d) {
+                d.row.text[QStringLiteral("Prijmeni")] = QString::fromUtf8(name);
+                return true;
+            };
+        };
+        fake.onContact = {surname("Nový"), surname("Opravený")};
+        fake.onLink = {link(file, false, QStringLiteral("Nabídka"))};
+        if (c.editable)
+            for (int i = 0; i < 2; ++i)
+                port.answer(true); // both removals
+
+        EXPECT_EQ(card.EditContact(true), c.editable);
+        EXPECT_EQ(card.EditContact(false), c.editable);
+        card.removeContact();
+        EXPECT_EQ(card.EditDocumentLink(true), c.editable);
+        card.removeDocument();
+        card.postalCodeLeft();
+        card.pickAddressPostalCode();
+        card.pickLevel();
+        card.clearLevel();
+        card.setField("ICO", QString());
+        card.registerLookup();
+
+        if (c.editable) {
+            EXPECT_TRUE(fake.onContact.empty() && fake.onLink.empty());
+            EXPECT_EQ(dialogs, 2);
+            EXPECT_FALSE(card.fields == fieldsBefore);
+            EXPECT_EQ(port.texts(ScriptedPort::Kind::Question).size(), 2);
+            EXPECT_EQ(port.texts(ScriptedPort::Kind::Information).size(), 1) << "the register needs an IČ";
+        } else {
+            EXPECT_EQ(fake.onContact.size(), 2u);
+            EXPECT_EQ(fake.onLink.size(), 1u);
+            EXPECT_EQ(dialogs, 0);
+            EXPECT_TRUE(card.fields == fieldsBefore);
+            ASSERT_EQ(card.contacts.size(), 1u);
+            EXPECT_EQ(card.contacts[0].value(QStringLiteral("Prijmeni")), QStringLiteral("Dvořák"));
+            ASSERT_EQ(card.documents.size(), 1u);
+            EXPECT_EQ(card.documents[0].popis, QStringLiteral("Smlouva"));
+            EXPECT_TRUE(port.shown().isEmpty()) << port.shown().join(QLatin1Char('\n')).toStdString();
+        }
+        fake.onContact.clear();
+        fake.onLink.clear();
+    }
+}
+
 TEST_F(CardTest, PostalCodeFieldFillsTheTownOnlyWhileItIsEmpty) {
     addPostalCode(QStringLiteral("60200"), QStringLiteral("Brno"));
     addPostalCode(QStringLiteral("60200"), QStringLiteral("Brno-střed"));

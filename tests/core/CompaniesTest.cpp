@@ -177,11 +177,67 @@ TEST_F(CompanyFixture, ANewCompanyTakesTheFirstFreeNumberAndOpensWithItsOfferSer
               QStringList{QStringLiteral("Tato funkce přidá novou firmu. Chcete pokračovat ?")});
     EXPECT_FALSE(port.busyVisible());
 
+    // The VAT rates in force are stored with the company, so its settings show them.
+    const db::ResultSet rates = session.agenda.select(QStringLiteral(
+        "SELECT IDHodnoty, Popis, Hodnota FROM Nastaveni WHERE IDHodnoty IN (13, 14) ORDER BY IDHodnoty"));
+    ASSERT_EQ(rates.rowCount, 2);
+    EXPECT_EQ(rates.at(0, 1).toString(), QStringLiteral("Základní sazba DPH"));
+    EXPECT_EQ(rates.at(0, 2).toString(), QStringLiteral("21"));
+    EXPECT_EQ(rates.at(1, 1).toString(), QStringLiteral("Snížená sazba DPH"));
+    EXPECT_EQ(rates.at(1, 2).toString(), QStringLiteral("12"));
+    ASSERT_EQ(LoadProgramSettings(*host), 0);
+    EXPECT_EQ(host->values().basicVatRate, 21.0);
+    EXPECT_EQ(host->values().reducedVatRate, 12.0);
+
     // Initialising again (a template that already has them) adds nothing.
     InitialiseNewCompany(session.agenda);
     EXPECT_EQ(session.agenda.select(QStringLiteral("SELECT ID FROM CisRady")).rowCount, 1);
-    EXPECT_EQ(session.agenda.select(QStringLiteral("SELECT ID FROM Nastaveni WHERE IDHodnoty = 1")).rowCount,
-              1);
+    for (int key : {1, 13, 14})
+        EXPECT_EQ(
+            session.agenda
+                .select(QStringLiteral("SELECT ID FROM Nastaveni WHERE IDHodnoty = ") + QString::number(key))
+                .rowCount,
+            1)
+            << key;
+}
+
+TEST_F(CompanyFixture, ExistingCompaniesKeepTheirVatRates) {
+    struct Case {
+        const char* file;
+        const char* reduced; // stored key 14; nullptr: none stored
+        double expected;
+    };
+    // A company that never stored its rates goes on with the defaults it always had.
+    const Case cases[] = {{"Stara.MDB", "15", 15.0}, {"Bez.MDB", nullptr, 15.0}, {"Jina.MDB", "10", 10.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = addCompany(QLatin1String(c.file), QStringLiteral("Firma"));
+        if (c.reduced) {
+            db::Connection write;
+            write.open(path);
+            write.execute(
+                QStringLiteral("INSERT INTO Nastaveni (IDHodnoty, Hodnota, Popis) VALUES (14, :H, 'x')"),
+                {{QStringLiteral("H"), QLatin1String(c.reduced)}});
+        }
+        const QString name = QString::fromLatin1(c.file).chopped(4).toUpper();
+        EXPECT_EQ(runList([&name](CompanyList& list) {
+                      for (int r = 0; r < static_cast<int>(list.rows().size()); ++r)
+                          if (list.rows()[static_cast<std::size_t>(r)].soubor ==
+                              name + QStringLiteral(".MDB"))
+                              list.setCurrentRow(r);
+                      return list.ok();
+                  }),
+                  1);
+        ASSERT_EQ(session.companyName, name);
+        EXPECT_EQ(host->values().reducedVatRate, c.expected);
+        EXPECT_EQ(host->values().basicVatRate, 21.0);
+        EXPECT_EQ(
+            session.agenda.select(QStringLiteral("SELECT ID FROM Nastaveni WHERE IDHodnoty IN (13, 14)"))
+                .rowCount,
+            c.reduced ? 1 : 0)
+            << "nothing is written into an existing company";
+        EXPECT_EQ(views.settingsShown, 0);
+    }
 }
 
 TEST_F(CompanyFixture, AddingIsRefusedWithoutRightsAnswerOrTemplate) {

@@ -1,4 +1,5 @@
 #include "core/ProgramSettings.h"
+#include "core/DocumentLinks.h"
 #include "core/Session.h"
 #include "core/UserSettings.h"
 #include "core/schema/CompanyDatabase.h"
@@ -53,7 +54,7 @@ class ProgramSettingsFixture : public ::testing::Test {
 protected:
     ProgramSettingsFixture() : session(port) {
         openIn(data, QStringLiteral("FIRMA1"));
-        // What a new company gets when it is created.
+        // A company as earlier versions created it: its name and offer series only.
         addNastaveni(1, QStringLiteral("<bez názvu>"));
         session.agenda.execute(
             QStringLiteral(
@@ -147,19 +148,19 @@ protected:
 const QString kNastaveniFailed =
     QStringLiteral("Při ukládání záznamu do \"Nastaveni\" došlo k chybě: metoda \"Execute\" selhala.");
 
-TEST_F(ProgramSettingsFixture, OpeningANewCompanyGivesTheDefaults) {
+TEST_F(ProgramSettingsFixture, ACompanyWithoutStoredValuesGetsTheDefaults) {
     ASSERT_EQ(OpenCompanyDatabase(session), 0) << port.shown().join(QLatin1Char('\n')).toStdString();
     const ProgramSettings& s = host->values();
     EXPECT_EQ(s.companyName, QStringLiteral("<bez názvu>"));
     EXPECT_EQ(session.companyDisplayName, QStringLiteral("<bez názvu>"));
     EXPECT_TRUE(s.companyStreet.isEmpty());
     EXPECT_EQ(s.basicVatRate, 21.0);
-    EXPECT_EQ(s.reducedVatRate, 15.0);
+    EXPECT_EQ(s.reducedVatRate, 15.0); // what such companies always had; new ones store the rates in force
     EXPECT_TRUE(s.roundOfferTotal);
     EXPECT_EQ(s.currencySymbol, QStringLiteral("Kč"));
     EXPECT_EQ(s.historyLevel, HistoryLevel::Detailed);
     EXPECT_TRUE(s.picturesWhenPrinting);
-    EXPECT_EQ(s.pictureFolder, data.path() + QStringLiteral("DOKUMENTY/FIRMA1/OBRAZKY/"));
+    EXPECT_EQ(s.pictureFolder, data.path() + QStringLiteral("Dokumenty/FIRMA1/OBRAZKY/"));
     EXPECT_TRUE(s.logo.isEmpty());
     EXPECT_TRUE(s.profile.printAfterNewOffer);
     EXPECT_FALSE(s.profile.usesTemplate());
@@ -173,6 +174,52 @@ TEST_F(ProgramSettingsFixture, OpeningANewCompanyGivesTheDefaults) {
 TEST_F(ProgramSettingsFixture, DefaultPictureFolderTakesAnExistingFolderOfAnotherCase) {
     QDir().mkpath(data.path() + QStringLiteral("Dokumenty/FIRMA1/Obrazky"));
     EXPECT_EQ(DefaultPictureFolder(session), data.path() + QStringLiteral("Dokumenty/FIRMA1/Obrazky/"));
+}
+
+// Pictures and linked documents of a company live in one "Dokumenty" tree:
+// a tree already there in another letter case is used by both, a fresh data
+// folder gets "Dokumenty/", and no second spelling ever appears beside it.
+TEST_F(ProgramSettingsFixture, PicturesAndDocumentsShareOneDocumentTree) {
+    struct Case {
+        const char* name;
+        const char* existing; // made before the company opens; relative to the data folder
+        const char* stored;   // key 16; empty: not stored
+        const char* tree;     // the one folder expected in the data folder
+    };
+    const Case cases[] = {
+        {"fresh data folder", "", "", "Dokumenty"},
+        {"pictures of an older version", "DOKUMENTY/FIRMA1/OBRAZKY", "", "DOKUMENTY"},
+        {"older stored spelling, documents first", "Dokumenty/FIRMA1/5",
+         "%DATAPATH%DOKUMENTY/FIRMA1/OBRAZKY/", "Dokumenty"},
+        {"older stored spelling, nothing yet", "", "%DATAPATH%DOKUMENTY/FIRMA1/OBRAZKY/", "DOKUMENTY"},
+        {"stored spelling, older documents", "DOKUMENTY/FIRMA1/5", "%DATAPATH%Dokumenty/FIRMA1/OBRAZKY/",
+         "DOKUMENTY"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempData folder;
+        openIn(folder, QStringLiteral("FIRMA1"));
+        if (*c.existing)
+            ASSERT_TRUE(QDir(folder.path()).mkpath(QLatin1String(c.existing)));
+        if (*c.stored)
+            addNastaveni(16, QLatin1String(c.stored));
+        ASSERT_EQ(OpenCompanyDatabase(session), 0) << port.shown().join(QLatin1Char('\n')).toStdString();
+
+        const QString tree = folder.path() + QLatin1String(c.tree) + QStringLiteral("/FIRMA1/");
+        const QString pictures = host->values().pictureFolder;
+        EXPECT_EQ(pictures, tree + QStringLiteral("OBRAZKY/"));
+        ASSERT_TRUE(QDir().mkpath(pictures));
+        const QString source = folder.path() + QStringLiteral("smlouva.pdf");
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        const QString documents = DocumentFolder(session, DocumentOwner::Address, 5);
+        EXPECT_EQ(documents, tree + QStringLiteral("5/"));
+        EXPECT_TRUE(CopyDocumentToSharedFolder(port, source, documents).has_value());
+        EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("dokumenty")}, QDir::Dirs),
+                  QStringList{QLatin1String(c.tree)});
+        EXPECT_TRUE(port.shown().isEmpty()) << port.shown().join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 TEST_F(ProgramSettingsFixture, StoredValuesThatDoNotConvertKeepTheirDefaults) {
@@ -248,7 +295,7 @@ TEST_F(ProgramSettingsFixture, EverythingSavedReadsBackAndEveryKeyIsLabelled) {
     EXPECT_EQ(rows.at(20).value, QStringLiteral("http://registr.example.cz/ares"));
     EXPECT_EQ(rows.at(21).value, QStringLiteral("XML"));
     EXPECT_EQ(rows.at(22).value, QStringLiteral("40"));
-    EXPECT_EQ(rows.at(16).value, QStringLiteral("%DATAPATH%DOKUMENTY/FIRMA1/OBRAZKY/"));
+    EXPECT_EQ(rows.at(16).value, QStringLiteral("%DATAPATH%Dokumenty/FIRMA1/OBRAZKY/"));
     EXPECT_EQ(profileValue(1), QStringLiteral("0"));
     EXPECT_EQ(profileValue(2), QStringLiteral("SERVIS"));
     EXPECT_EQ(profileValue(21), QStringLiteral("0"));

@@ -674,6 +674,20 @@ TEST_F(PictureStoreFixture, ExistingFileIsReplacedOnlyAfterYes) {
     EXPECT_TRUE(port.shown().isEmpty());
 }
 
+TEST_F(PictureStoreFixture, AStoreSpelledInAnotherCaseUsesTheFolderThere) {
+    // The company's documents made the folder first, spelled otherwise.
+    ASSERT_TRUE(QDir(data.path()).mkpath(QStringLiteral("Dokumenty/DEMO/7")));
+    const QString source = write(data.path() + QStringLiteral("foto/lampa.png"), "L");
+    ASSERT_EQ(StorePicture(store, source, port), std::optional<QString>(QStringLiteral("lampa.png")));
+    const QString there = data.path() + QStringLiteral("Dokumenty/DEMO/OBRAZKY/lampa.png");
+    EXPECT_EQ(read(there), QByteArray("L"));
+    EXPECT_EQ(PicturePath(store, QStringLiteral("LAMPA.png")), there);
+    EXPECT_EQ(PictureStateOf(store, QStringLiteral("lampa.png")), PictureState::Present);
+    EXPECT_EQ(QDir(data.path()).entryList({QStringLiteral("dokumenty")}, QDir::Dirs),
+              QStringList{QStringLiteral("Dokumenty")});
+    EXPECT_TRUE(port.shown().isEmpty());
+}
+
 TEST_F(PictureStoreFixture, FailuresChangeNothing) {
     // The store's place is taken by a file.
     write(data.path() + QStringLiteral("blocked"), "x");

@@ -1,6 +1,7 @@
 // The address book's windows driven through their object names over a
 // company database and the shared database.
 #include "addressbook/AddressBook.h"
+#include "core/Locks.h"
 #include "core/ProgramSettings.h"
 #include "core/Session.h"
 #include "core/TableStamps.h"
@@ -13,6 +14,7 @@
 #include "ui/TfrmAdresar.h"
 #include "ui/TfrmKontakt.h"
 #include "ui/TfrmOdkaz.h"
+#include "ui/WindowRules.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -264,6 +266,80 @@ TEST_F(AddressWindows, ReadOnlyCardHidesOkAndSaysSoInItsTitle) {
                                                        "provedené změny nebude možné uložit.")});
 }
 
+// Only a card whose changes can be saved offers the commands that change it;
+// looking (documents, mail, web) stays open to every card.
+TEST_F(AddressWindows, ACardThatCannotBeSavedOffersNoChange) {
+    session.agenda.execute(QStringLiteral("INSERT INTO Kontakty (CisloAdr, Prijmeni) VALUES (:A, 'Dvořák')"),
+                           {{QStringLiteral("A"), cihla}});
+    session.agenda.execute(
+        QStringLiteral(
+            "INSERT INTO Dokumenty (CisloAdr, Popis, Soubor) VALUES (:A, 'Smlouva', '/smlouva.pdf')"),
+        {{QStringLiteral("A"), cihla}});
+    struct Case {
+        const char* what;
+        AccessLevel level;
+        bool heldElsewhere;
+        bool editable;
+    };
+    const Case cases[] = {
+        {"editable", AccessLevel::FullAccess, false, true},
+        {"read-only right", AccessLevel::ReadOnly, false, false},
+        {"held by another station", AccessLevel::FullAccess, true, false},
+    };
+    const char* changing[] = {"btnPridatKontakt",
+                              "btnOpravitKontakt",
+                              "btnVyjmoutKontakt",
+                              "btnPridatOdkaz",
+                              "btnOpravitOdkaz",
+                              "btnVyjmoutOdkaz",
+                              "btnPsc",
+                              "btnICO",
+                              "btnHladina",
+                              "btnHladinaSmazat"};
+    const char* looking[] = {"btnOtevritDokument", "btnEmail", "btnWWW", "btnStorno"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        session.currentUser.levels[static_cast<int>(Module::AddressBook)] = c.level;
+        LockHandle other;
+        if (c.heldElsewhere)
+            other = HoldLock(RecordLockPath(session, QStringLiteral("Adresar"), cihla, false));
+        bool seen = false;
+        onModal("TfrmAdresar", [&](QWidget* w) {
+            onModal("TfrmAdrKart", [&](QWidget* card) {
+                seen = true;
+                for (const char* name : changing)
+                    EXPECT_EQ(child<QPushButton>(card, name)->isEnabled(), c.editable) << name;
+                for (const char* name : looking)
+                    EXPECT_TRUE(child<QPushButton>(card, name)->isEnabled()) << name;
+                EXPECT_EQ(child<QLineEdit>(card, "edtNazev")->isReadOnly(), !c.editable);
+                EXPECT_EQ(child<QLineEdit>(card, "edtICO")->isReadOnly(), !c.editable);
+                EXPECT_EQ(child<QPlainTextEdit>(card, "memPoznamka")->isReadOnly(), !c.editable);
+                // Enter on a contact edits it only where editing is offered.
+                auto* contacts = child<QTableView>(card, "grKontakty");
+                contacts->setFocus();
+                if (c.editable) {
+                    onModal("TfrmKontakt", [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
+                } else {
+                    QTimer::singleShot(500, [] {
+                        QWidget* m = QApplication::activeModalWidget();
+                        if (m && m->objectName() == QLatin1String("TfrmKontakt")) {
+                            ADD_FAILURE() << "the contact dialog opened on a card for reading";
+                            static_cast<QDialog*>(m)->reject();
+                        }
+                    });
+                }
+                QTest::keyClick(contacts, Qt::Key_Return);
+                QTest::keyClick(card, Qt::Key_Escape);
+            });
+            QTest::keyClick(w, Qt::Key_O, Qt::AltModifier);
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        window->ShowAddressList(0, true);
+        EXPECT_TRUE(seen);
+        port.clear();
+    }
+}
+
 TEST_F(AddressWindows, DeleteKeyAsksAndRemovesTheAddress) {
     onModal("TfrmAdresar", [this](QWidget* w) {
         port.answer(true);
@@ -424,6 +500,7 @@ TEST_F(AddressWindows, TheListAddsAnAddressFromTheRegister) {
             EXPECT_EQ(box->windowTitle(), QStringLiteral("Přidat adresu z registru ARES"));
             auto* input = static_cast<QInputDialog*>(box);
             EXPECT_EQ(input->labelText(), QStringLiteral("Zadejte IČ, které chcete vyhledat"));
+            EXPECT_GE(box->width(), titleBarWidth(box)) << "the title bar would cut the caption";
             onModal("TfrmAdrKart", [](QWidget* card) {
                 EXPECT_EQ(child<QLineEdit>(card, "edtNazev")->text(), QStringLiteral("Elektro Čech s.r.o."));
                 EXPECT_EQ(child<QLineEdit>(card, "edtICO")->text(), QStringLiteral("27074358"));

@@ -10,9 +10,11 @@
 #include "tests/ui/ModalWindows.h"
 #include "ui/NumberEdit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -135,6 +137,63 @@ TEST_F(BulkWizardWindowsFixture, RepricingWalksItsPagesChecksTheFilterAndReprice
     EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT PrCenaBDPH FROM Zasoby WHERE ID = %1").arg(a)), 165);
     EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT NakCena FROM Zasoby WHERE ID = %1").arg(b)), 100);
     EXPECT_EQ(port.texts(Kind::Information), QStringList{repricingFinishedText()});
+}
+
+// The colour a field is painted in, where no text is written.
+QColor fieldColour(QWidget* field) {
+    const QImage image = field->grab().toImage();
+    return image.pixelColor(6, image.height() / 2);
+}
+
+// A field whose box is not ticked is disabled and looks it: painted in the
+// style's disabled colour, not white like a field waiting for input.
+TEST_F(BulkWizardWindowsFixture, FieldsThatCannotBeUsedLookDisabled) {
+    const QPalette standard = QApplication::palette();
+    const QColor disabled = standard.color(QPalette::Disabled, QPalette::Base);
+    const QColor enabled = standard.color(QPalette::Active, QPalette::Base);
+    ASSERT_NE(disabled, enabled) << "the style has no disabled look to show";
+    onModal("TfrmPreceneni", [&](QWidget* w) {
+        const auto expectLook = [&](const char* name, bool usable) {
+            auto* field = child<QLineEdit>(w, name);
+            EXPECT_EQ(field->isEnabled(), usable) << name;
+            EXPECT_EQ(fieldColour(field), usable ? enabled : disabled) << name;
+        };
+        child<QCheckBox>(w, "chckNastavit")->click();
+        next(w);
+        ASSERT_EQ(page(w), 1);
+        for (const char* name : {"curSazbaDPH", "curNakCena", "curMarze", "curRabat", "curProdCena"})
+            expectLook(name, false);
+        child<QCheckBox>(w, "chckNakCena")->click();
+        expectLook("curNakCena", true);
+
+        next(w);
+        ASSERT_EQ(page(w), 2);
+        for (const char* name : {"edtList", "edtSkupina", "curSazba"})
+            expectLook(name, false); // the whole price list is chosen
+        child<QCheckBox>(w, "chckVse")->click();
+        for (const char* name : {"edtList", "edtSkupina", "curSazba"})
+            expectLook(name, false); // no filter ticked yet
+        child<QCheckBox>(w, "chckList")->click();
+        child<QCheckBox>(w, "chckSazba")->click();
+        expectLook("edtList", true);
+        expectLook("curSazba", true);
+        expectLook("edtSkupina", false);
+        child<QPushButton>(w, "btnStorno")->click();
+    });
+    StartRepricing(session, services, {});
+}
+
+// A number field that was read-only for a while keeps the disabled look.
+TEST(NumberFieldLook, DisabledLooksDisabledAfterReadOnly) {
+    const QPalette standard = QApplication::palette();
+    NumberEdit field{NumberRules{}};
+    field.resize(120, 24);
+    field.setReadOnly(true);
+    EXPECT_EQ(fieldColour(&field), standard.color(QPalette::Active, QPalette::Window));
+    field.setReadOnly(false);
+    EXPECT_EQ(fieldColour(&field), standard.color(QPalette::Active, QPalette::Base));
+    field.setEnabled(false);
+    EXPECT_EQ(fieldColour(&field), standard.color(QPalette::Disabled, QPalette::Base));
 }
 
 TEST_F(BulkWizardWindowsFixture, BulkSettingOverMarkedItemsChecksTheIdentifiers) {

@@ -345,6 +345,12 @@ TEST_F(OfferListWindow, SumsOfTheMarkedRowsPerStateAndInTotal) {
         EXPECT_TRUE(cell(rowOf("N2"), "Doklad", PriceListModel::MarkedRole).toBool());
         onModal("TfrmSoucetCen", [&](QWidget* s) {
             EXPECT_EQ(s->windowTitle(), QStringLiteral("Součet cen"));
+            EXPECT_EQ(
+                child<QLabel>(s, "lblNapoveda")->text(),
+                QStringLiteral("Do součtové sestavy vstupují pouze označené doklady (označení je viditelné "
+                               "na levé straně seznamu). Pokud nebyl označen žádný doklad, sestava sumuje "
+                               "všechny zobrazené nabídky (množinu zobrazených dat můžete omezit "
+                               "klepnutím na tlačítko \"Filtr\")."));
             auto* entry = child<QComboBox>(s, "cbZobrazit");
             EXPECT_EQ(entry->itemText(0), QStringLiteral("všechny nabídky"));
             EXPECT_EQ(child<QLabel>(s, "lblPocet")->text(), QStringLiteral("2"));

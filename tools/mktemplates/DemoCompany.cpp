@@ -33,7 +33,7 @@ void fillSettings(db::Connection& c) {
         {13, "Základní sazba DPH", QString::number(company::ZakladniSazba)},
         {14, "Snížená sazba DPH", QString::number(company::SnizenaSazba)},
         {15, "Nabídky - zaokrouhlit cenu celkem", QString::number(company::NabZaok)},
-        {16, "Úložiště obrázků", QStringLiteral("%DATAPATH%DOKUMENTY/DEMO/OBRAZKY/")},
+        {16, "Úložiště obrázků", QStringLiteral("%DATAPATH%Dokumenty/DEMO/OBRAZKY/")},
         {17, "Načítat obr. i při tisku nabídky", QStringLiteral("-1")},
         {18, "Symbol domácí měny", QStringLiteral("Kč")},
         {19, "Hisotire akcí - úroveň logování", QStringLiteral("2")},

@@ -1,10 +1,11 @@
 // Writes the template databases of the program folder:
-//   Res/0001.res  empty company database
+//   Res/0001.res  empty company database with the VAT rates in force
 //   Res/0002.res  empty shared database with its one KonfigTab row and the
 //                 postal codes of tools/data/psc.csv in Mista
 //   Res/0003.res  the sample company DEMO
 // Each file is written beside its target and renamed into place, so an
 // interrupted build never leaves half a template behind.
+#include "core/ProgramSettings.h"
 #include "core/db/Connection.h"
 #include "core/db/PresenceLock.h"
 #include "core/schema/Schema.h"
@@ -63,7 +64,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot create %s\n", argv[1]);
         return 1;
     }
-    bool ok = writeTemplate(folder + QStringLiteral("/0001.res"), schema::DatabaseKind::Company);
+    // The empty company carries the VAT rates a new company starts with.
+    bool ok = writeTemplate(folder + QStringLiteral("/0001.res"), schema::DatabaseKind::Company,
+                            StoreNewCompanyVatRates);
     const QString postalCodes = QString::fromLocal8Bit(argv[2]);
     ok = writeTemplate(folder + QStringLiteral("/0002.res"), schema::DatabaseKind::Shared,
                        [&postalCodes](db::Connection& c) { demo::FillPostalCodes(c, postalCodes); }) &&

@@ -59,12 +59,13 @@ TfrmKontakt::TfrmKontakt(MessagePort& port, QWidget* parent) : QDialog(parent), 
         return e;
     };
 
+    // Tab follows the order of creation: each field is made where it stands.
     m_titleBefore = titleList(this, "cbxTitulPred", TitlesBeforeName(), maxLengthOf("TitulPred"));
-    m_titleAfter = titleList(this, "cbxTitulZa", TitlesAfterName(), maxLengthOf("TitulZa"));
     auto* person = new QFormLayout;
     person->addRow(QStringLiteral("Titul před"), m_titleBefore);
     person->addRow(QStringLiteral("Příjmení"), edit("Prijmeni"));
     person->addRow(QStringLiteral("Jméno"), edit("Jmeno"));
+    m_titleAfter = titleList(this, "cbxTitulZa", TitlesAfterName(), maxLengthOf("TitulZa"));
     person->addRow(QStringLiteral("Titul za"), m_titleAfter);
     m_note = new QPlainTextEdit(this);
     m_note->setObjectName(QStringLiteral("memPoznamka"));

@@ -27,9 +27,14 @@ TEST(AddressJourney, NewCustomerWithTwoContactsIsPickedIntoAnOffer) {
         EXPECT_EQ(textOf(card, "edtMisto"), QStringLiteral("Brno"));
         press(card, "btnPridatKontakt");
     });
+    // The first contact typed without the mouse, field after field.
     journey.in("TfrmKontakt", [](QWidget* contact) {
-        type(contact, "edtJmeno", QStringLiteral("Jiří"));
-        type(contact, "edtPrijmeni", QStringLiteral("Šťastný"));
+        typeAlong(contact, {QStringLiteral("Ing."), QStringLiteral("Šťastný"), QStringLiteral("Jiří"),
+                            QStringLiteral("Ph.D.")});
+        EXPECT_EQ(textOf(contact, "cbxTitulPred"), QStringLiteral("Ing."));
+        EXPECT_EQ(textOf(contact, "edtPrijmeni"), QStringLiteral("Šťastný"));
+        EXPECT_EQ(textOf(contact, "edtJmeno"), QStringLiteral("Jiří"));
+        EXPECT_EQ(textOf(contact, "cbxTitulZa"), QStringLiteral("Ph.D."));
         press(contact, "btnOK");
     });
     journey.in("TfrmAdrKart", [](QWidget* card) { press(card, "btnPridatKontakt"); });

@@ -247,6 +247,18 @@ void key(QWidget* window, const char* name, int k, Qt::KeyboardModifiers modifie
     });
 }
 
+void typeAlong(QWidget* window, const QStringList& texts) {
+    for (const QString& text : texts) {
+        QWidget* field = window->focusWidget();
+        if (!field) {
+            ADD_FAILURE() << "no field has the focus in " << window->objectName().toStdString();
+            return;
+        }
+        typeKeys(field, text);
+        QTest::keyClick(field, Qt::Key_Tab);
+    }
+}
+
 void type(QWidget* window, const char* name, const QString& text) {
     QWidget* field = childNamed<QWidget>(window, name);
     if (!field)

@@ -13,6 +13,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -101,6 +102,9 @@ void type(QWidget* window, const char* name, const QString& text);
 
 // Types `text` into the widget key by key, Czech letters included.
 void typeKeys(QWidget* widget, const QString& text);
+// Fills a form as a person does without the mouse: types each text into the
+// field that has the focus and moves on with Tab.
+void typeAlong(QWidget* window, const QStringList& texts);
 // The text of a line edit, label, combo box or spin box named `name`.
 QString textOf(QWidget* window, const char* name);
 // The grid named `name`: moves its current row to the first row whose

@@ -82,8 +82,8 @@ void QtMessagePort::error(const QString& text) {
 bool QtMessagePort::question(const QString& text) {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Dotaz"), text, QMessageBox::NoButton,
                     dialogParent());
-    QPushButton* yes = box.addButton(QStringLiteral("Ano"), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(QStringLiteral("Ne"), QMessageBox::NoRole);
+    QPushButton* yes = box.addButton(QStringLiteral("&Ano"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("&Ne"), QMessageBox::NoRole);
     box.setDefaultButton(no);
     box.setEscapeButton(no);
     placeOnProgramScreen(box);

@@ -257,3 +257,34 @@ TEST_F(UsersWindowFixture, DatabaseErrorsInTheCardAreShownAndTheCardStays) {
 }
 
 } // namespace
+
+// A question is answered from the keyboard as well: Alt+A or A for "Ano",
+// Alt+N or N for "Ne", Enter for the default "Ne".
+TEST(MessagePortQuestion, IsAnsweredFromTheKeyboard) {
+    QtMessagePort port;
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool answer;
+    } cases[] = {
+        {Qt::Key_A, Qt::AltModifier, true},
+        {Qt::Key_N, Qt::AltModifier, false},
+        {Qt::Key_A, Qt::NoModifier, true},
+        {Qt::Key_N, Qt::NoModifier, false},
+        {Qt::Key_Return, Qt::NoModifier, false},
+    };
+    for (const auto& c : cases) {
+        onNextModal([&](QWidget* box) {
+            // Mnemonics work in the active window only, as on a desktop.
+            EXPECT_TRUE(QTest::qWaitForWindowActive(box));
+            QTest::keyClick(box, c.key, c.modifiers);
+            // The button answers after its short press animation.
+            if (!QTest::qWaitFor([box] { return !box->isVisible(); }, 2000)) {
+                // Not answered: fail instead of waiting for ever.
+                ADD_FAILURE() << "key " << c.key << " left the question open";
+                box->close();
+            }
+        });
+        EXPECT_EQ(port.question(QStringLiteral("Pokračovat ?")), c.answer) << "key " << c.key;
+    }
+}

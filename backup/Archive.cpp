@@ -5,7 +5,10 @@
 
 #include <zip.h>
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstring>
 #include <memory>
@@ -65,37 +68,44 @@ ArchiveWrite WriteArchive(const QString& path, const std::vector<ArchiveSource>&
             *error = text;
         return ArchiveWrite::Failed;
     };
+    // An archive holds password hashes and purchase prices: only its owner
+    // may read it.  The library keeps the mode of the file it replaces, so
+    // the file is made first, exclusively and private, and then filled.
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return failWith(QString::fromLocal8Bit(std::strerror(errno)));
+    ::close(fd);
     int code = 0;
-    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_EXCL, &code);
-    if (!za)
+    zip_t* za = zip_open(name.constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!za) {
+        QFile::remove(path);
         return failWith(codeText(code));
+    }
+    const auto failWithout = [&](const QString& text) {
+        zip_discard(za);
+        QFile::remove(path);
+        return failWith(text);
+    };
     for (const ArchiveSource& e : entries) {
-        if (!IsSafeEntryName(e.name)) {
-            zip_discard(za);
-            return failWith(QStringLiteral("nepřípustný název položky ") + e.name);
-        }
+        if (!IsSafeEntryName(e.name))
+            return failWithout(QStringLiteral("nepřípustný název položky ") + e.name);
         zip_source_t* src =
             e.file.isEmpty()
                 ? zip_source_buffer(za, e.bytes.constData(), static_cast<zip_uint64_t>(e.bytes.size()), 0)
                 : zip_source_file(za, QFile::encodeName(e.file).constData(), 0, -1);
         if (!src) {
             const QString text = QString::fromUtf8(zip_strerror(za));
-            zip_discard(za);
-            return failWith(e.file.isEmpty() ? text : e.file + QStringLiteral(": ") + text);
+            return failWithout(e.file.isEmpty() ? text : e.file + QStringLiteral(": ") + text);
         }
         const zip_int64_t index =
             zip_file_add(za, e.name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (index < 0) {
             zip_source_free(src);
-            const QString text = QString::fromUtf8(zip_strerror(za));
-            zip_discard(za);
-            return failWith(text);
+            return failWithout(QString::fromUtf8(zip_strerror(za)));
         }
-        if (zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9) != 0) {
-            const QString text = QString::fromUtf8(zip_strerror(za));
-            zip_discard(za);
-            return failWith(text);
-        }
+        if (zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9) != 0)
+            return failWithout(QString::fromUtf8(zip_strerror(za)));
     }
     // The state outlives zip_close (the library calls back until then).
     auto state = std::make_unique<WriteState>();
@@ -106,7 +116,7 @@ ArchiveWrite WriteArchive(const QString& path, const std::vector<ArchiveSource>&
         const bool stopped = zip_error_code_zip(zip_get_error(za)) == ZIP_ER_CANCELLED;
         const QString text = QString::fromUtf8(zip_strerror(za));
         zip_discard(za);
-        QFile::remove(path); // the library writes a temporary file and removes it itself; this is for safety
+        QFile::remove(path); // the empty file made above; the library removes its own temporary file
         if (stopped)
             return ArchiveWrite::Stopped;
         return failWith(text);

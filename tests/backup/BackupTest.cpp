@@ -4,6 +4,7 @@
 #include "tests/support/OtherStation.h"
 
 #include <QDate>
+#include <QFileInfo>
 
 namespace orv::test {
 namespace {
@@ -58,6 +59,11 @@ TEST_F(BackupFixture, TheArchiveHoldsTheDescriptionAndTheChosenFiles) {
                      QStringLiteral("Nabidka.frx"), QStringLiteral("info.ini")}))
         << "built-in reports (\"_*\") never enter an archive";
     EXPECT_TRUE(withShared.endsWith(QStringLiteral("_DEMO_2.zbf")));
+    // Password hashes and purchase prices are inside: the owner alone reads it.
+    for (const QString& archive : {companyOnly, withShared})
+        EXPECT_EQ(QFileInfo(archive).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                  QFile::ReadOwner | QFile::WriteOwner)
+            << archive.toStdString();
 
     const QStringList info =
         QString::fromUtf8(unzip({QStringLiteral("-p"), withShared, QStringLiteral("info.ini")}).second)

@@ -75,6 +75,9 @@ int main(int argc, char** argv) {
     ReportJob& job = *load.job;
     for (const QString& warning : job.layout.warnings)
         std::fprintf(stderr, "%s\n", (QStringLiteral("Varování: ") + warning).toUtf8().constData());
+    // Where a field of the definition is too small for its data: the report is made regardless.
+    for (const QString& line : job.layout.cutTextLines())
+        std::fprintf(stderr, "%s\n", (QStringLiteral("Nevejde se: ") + line).toUtf8().constData());
 
     if (info.operationType == QStringLiteral("PDFEXPORT")) {
         if (info.exportFileName.trimmed().isEmpty())

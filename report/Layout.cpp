@@ -45,12 +45,20 @@ bool EnsureReportFonts() {
     return loaded;
 }
 
-QRectF TextBounds(const ItemStyle& style, const QRectF& box, const QString& text) {
-    // Through a painter, as drawing goes: the same layout code breaks the lines.
-    static QImage device(1, 1, QImage::Format_ARGB32);
-    QPainter painter(&device);
+namespace {
+
+// Through a painter, as drawing goes: the same layout code breaks the lines.
+QRectF boundsWith(QPainter& painter, const ItemStyle& style, const QRectF& box, const QString& text) {
     painter.setFont(style.font);
     return painter.boundingRect(box, text, style.option);
+}
+
+} // namespace
+
+QRectF TextBounds(const ItemStyle& style, const QRectF& box, const QString& text) {
+    QImage device(1, 1, QImage::Format_ARGB32);
+    QPainter painter(&device);
+    return boundsWith(painter, style, box, text);
 }
 
 QStringList LayoutResult::cutTextLines() const {
@@ -147,6 +155,7 @@ struct Measured {
 class Engine {
 public:
     Engine(const ReportDefinition& def, const DataSet& data) : m_def(def), m_ctx(data) {
+        m_measure.begin(&m_measureDevice);
         m_result.page = def.page;
         m_result.title = def.title;
         m_width = mm(def.contentWidth());
@@ -329,8 +338,8 @@ private:
     }
 
     // Whether the text fits the box; a text that stretches needs only the width.
-    static bool fits(const ItemStyle& style, const QRectF& box, const QString& text, bool anyHeight) {
-        const QRectF bounds = TextBounds(style, box, text);
+    bool fits(const ItemStyle& style, const QRectF& box, const QString& text, bool anyHeight) {
+        const QRectF bounds = boundsWith(m_measure, style, box, text);
         return bounds.width() <= box.width() + 0.5 && (anyHeight || bounds.height() <= box.height() + 0.5);
     }
 
@@ -429,7 +438,8 @@ private:
                 }
                 if (o.source->stretch) {
                     const double needed =
-                        TextBounds(*item.style, QRectF(0, 0, inner.width(), 1e9), item.text).height() + 2 * pad;
+                        boundsWith(m_measure, *item.style, QRectF(0, 0, inner.width(), 1e9), item.text).height() +
+                        2 * pad;
                     if (needed > o.rect.height()) {
                         growth.push_back({o.rect, needed - o.rect.height()});
                         item.rect.setHeight(needed);
@@ -844,6 +854,9 @@ private:
     std::vector<Measured> m_pending;
     QHash<QString, std::shared_ptr<const QImage>> m_fileImages;
     QSet<const ReportObject*> m_cutObjects;
+    // Texts are measured through one painter for the whole run.
+    QImage m_measureDevice{1, 1, QImage::Format_ARGB32};
+    QPainter m_measure;
     double m_width = 0, m_left = 0, m_top = 0, m_pageBottom = 0, m_footerHeight = 0;
     double m_y = 0, m_pageStartY = 0;
 };

@@ -198,7 +198,7 @@ def offer_summary(discount):
     # Rows that may be absent are bands of their own, so no gap is left where they are hidden.
     bands.append(band("summary", 7, [
         obj("line", 60, 1, 120, 0, lineWidth=0.2),
-        text(60, 2, 80, 5, "Celkem bez DPH", size=9, padding=0.8),
+        text(60, 2, 80, 5, "Celkem bez DPH", size=9, padding=0.5),
         text(140, 2, 40, 5, f"[{H}CelkemBDPH:n2] [{H}Mena]", size=9, align="right", wrap="false", shrink=True,
              padding=0.8),
     ], name="CelkemBezDPH", keepWithNext=True))

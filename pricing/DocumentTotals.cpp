@@ -11,6 +11,24 @@ double Field2(L v) {
 }
 } // namespace
 
+VatBucket ItemVatBucket(double SazbaDPH, bool Nadpisova, bool Textova, const OfferRates& rates) {
+    if (Nadpisova || Textova) {
+        return VatBucket::None;
+    }
+    // One bucket per item: with equal offer rates (or an offer rate of 0) an item must not be
+    // counted twice, or the document total would double.
+    if (SazbaDPH == 0.0) {
+        return VatBucket::Zero;
+    }
+    if (SazbaDPH == rates.SazDPHZakl) {
+        return VatBucket::Basic;
+    }
+    if (SazbaDPH == rates.SazDPHSniz) {
+        return VatBucket::Reduced;
+    }
+    return VatBucket::None;
+}
+
 void TotalsAccumulator::Add(const OfferItem& item) {
     if (item.Nadpisova || item.Textova) {
         return;
@@ -19,16 +37,20 @@ void TotalsAccumulator::Add(const OfferItem& item) {
     if (item.Sleva != 0.0) {
         anySleva_ = true;
     }
-    // One bucket per item: with equal offer rates (or an offer rate of 0) an item must not be
-    // counted twice, or the document total would double.
-    if (item.SazbaDPH == 0.0) {
+    switch (ItemVatBucket(item.SazbaDPH, item.Nadpisova, item.Textova, rates_)) {
+    case VatBucket::Zero:
         zakladNul_ += item.PCBDPHPOL;
-    } else if (item.SazbaDPH == rates_.SazDPHZakl) {
+        break;
+    case VatBucket::Basic:
         zakladZakl_ += item.PCBDPHPOL;
         dphZakl_ += item.VyseDPHPol;
-    } else if (item.SazbaDPH == rates_.SazDPHSniz) {
+        break;
+    case VatBucket::Reduced:
         zakladSniz_ += item.PCBDPHPOL;
         dphSniz_ += item.VyseDPHPol;
+        break;
+    case VatBucket::None:
+        break;
     }
 }
 

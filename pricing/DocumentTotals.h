@@ -40,11 +40,17 @@ struct DocumentTotals {
     bool AnySleva = false;
 };
 
+// The VAT bucket of the recapitulation an item counts in. Each priced item counts in exactly one:
+// rate 0 first, then the basic rate, then the reduced rate, so that equal offer rates (or an offer
+// rate of 0) never count an item twice. Heading and text items (Nadpisova, Textova) count nowhere,
+// and neither does an item whose rate matches none of them (None).
+enum class VatBucket { None, Zero, Basic, Reduced };
+VatBucket ItemVatBucket(double SazbaDPH, bool Nadpisova, bool Textova, const OfferRates& rates);
+
 // Sums items one at a time, for callers that keep the price fields inside their own item rows.
 //
-// Each priced item counts in exactly one VAT bucket: rate 0 first, then the basic rate, then the
-// reduced rate. An item whose rate matches none of them stays out of bases, VAT and totals but
-// counts in the purchase total. Heading and text items (Nadpisova, Textova) count nowhere.
+// Each priced item counts in its ItemVatBucket. An item whose rate matches none of the buckets stays
+// out of bases, VAT and totals but counts in the purchase total. Heading and text items count nowhere.
 class TotalsAccumulator {
 public:
     explicit TotalsAccumulator(const OfferRates& rates) : rates_(rates) {}

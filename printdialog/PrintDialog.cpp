@@ -223,7 +223,26 @@ bool PrintDialog::StartReportProgram() {
     return started;
 }
 
-void PrintDialog::printOrPreview(const QString& operation) {
+QString PrintDialog::noPrinterText() {
+    return QStringLiteral("Není nainstalována žádná tiskárna – tiskněte do PDF.");
+}
+
+void PrintDialog::printToPdf(const QString& chosen) {
+    QString file = chosen.trimmed();
+    if (file.isEmpty() || IsExportModule(m_module))
+        return;
+    if (!file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        file += QStringLiteral(".pdf");
+    // The file dialog asked before replacing it; an old file left in place
+    // would pass for the new one when the report program fails.
+    if (QFileInfo::exists(file) && !QFile::remove(file)) {
+        m_session.port->warning(QStringLiteral("Soubor %1 nelze přepsat.").arg(file));
+        return;
+    }
+    printOrPreview(QStringLiteral("PDFEXPORT"), file);
+}
+
+void PrintDialog::printOrPreview(const QString& operation, const QString& exportFile) {
     if (IsExportModule(m_module)) {
         if (operation == QStringLiteral("PREVIEW"))
             m_session.port->information(
@@ -234,9 +253,14 @@ void PrintDialog::printOrPreview(const QString& operation) {
     if (!row)
         return;
     const int type = row->typSest;
-    if (PrepareReportFiles(operation, {}) != 0)
+    if (PrepareReportFiles(operation, exportFile) != 0)
         return;
     const bool started = StartReportProgram();
+    if (started && operation == QStringLiteral("PDFEXPORT") && !QFileInfo(exportFile).isFile()) {
+        // The report program said why on its own; the dialog stays for another try.
+        m_session.port->error(QStringLiteral("Soubor PDF %1 se nepodařilo vytvořit.").arg(exportFile));
+        return;
+    }
     if (started && m_module == ModuleOffers && type == 1)
         offers::MarkOfferSent(m_session);
     if (!editCatalogue && m_views.dialog)

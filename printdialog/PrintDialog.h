@@ -134,6 +134,13 @@ public:
     // Commands.
     void print() { printOrPreview(QStringLiteral("PRINT")); }
     void preview() { printOrPreview(QStringLiteral("PREVIEW")); }
+    // "Uložit do PDF…": the report program writes the report into `file`
+    // (".pdf" added when the name has no such suffix); an empty name (the
+    // file dialog cancelled) does nothing.  The way out on a workstation
+    // without a printer.
+    void printToPdf(const QString& file);
+    // The text the dialog shows when the system has no printer.
+    static QString noPrinterText();
     void editReport();
     void removeReport();
     void copyReport() { EditReportProperties(true, false); }
@@ -160,7 +167,7 @@ public:
     void close();
 
 private:
-    void printOrPreview(const QString& operation);
+    void printOrPreview(const QString& operation, const QString& exportFile = {});
     bool definitionExists(const ReportRow& row);
     bool checkProperties(const ReportProperties& p);
     void writeCatalogue();

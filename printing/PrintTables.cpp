@@ -6,6 +6,7 @@
 #include "core/db/Query.h"
 #include "pricelist/Identifiers.h"
 #include "pricelist/ItemPicture.h"
+#include "pricing/DocumentTotals.h"
 #include "pricing/Rounding.h"
 
 #include <cmath>
@@ -182,6 +183,9 @@ OfferTables BuildOfferTables(Session& session, const ProgramSettings& settings, 
 
     const double basicRate = of("SazDPHZakl").toDouble();
     const double reducedRate = of("SazDPHSniz").toDouble();
+    pricing::OfferRates rates;
+    rates.SazDPHZakl = basicRate;
+    rates.SazDPHSniz = reducedRate;
     const QString currency = settings.currencySymbol;
 
     const int r = h.appendRow();
@@ -271,18 +275,25 @@ OfferTables BuildOfferTables(Session& session, const ProgramSettings& settings, 
         const double pcb = rows.at(i, cPCBPol).toDouble();
         const double pcs = rows.at(i, cPCSPol).toDouble();
         const double dph = rows.at(i, cDphPol).toDouble();
-        if (rate == basicRate) {
+        // The recapitulation buckets the offer's own totals use, so the print never counts an
+        // item twice where the offer counted it once (equal rates, a rate of 0).
+        switch (pricing::ItemVatBucket(rate, rows.at(i, cNadp).toBool(), rows.at(i, cText).toBool(), rates)) {
+        case pricing::VatBucket::Basic:
             zakladZakl.add(pcb);
             dphZakl.add(dph);
             sdphZakl.add(pcs);
-        }
-        if (rate == reducedRate) {
+            break;
+        case pricing::VatBucket::Reduced:
             zakladSniz.add(pcb);
             dphSniz.add(dph);
             sdphSniz.add(pcs);
-        }
-        if (rate == 0)
+            break;
+        case pricing::VatBucket::Zero:
             zakladNula.add(pcb);
+            break;
+        case pricing::VatBucket::None:
+            break;
+        }
         breakdown.push_back({rows.at(i, cIdentif).toString(), pcb, pcs, rows.at(i, cNak).toDouble(),
                              rows.at(i, cPocet).toDouble(), rows.at(i, cZiskPol).toDouble()});
         if (rows.at(i, cNaklad).toBool())

@@ -171,6 +171,7 @@ private:
                                              : VAlign::Top;
             o.wordWrap = flag(u"wrap", true);
             o.stretch = flag(u"stretch");
+            o.shrink = flag(u"shrink");
             const QString borders = attr(u"border");
             o.borders.left = borders.contains(u"left") || borders == u"all";
             o.borders.top = borders.contains(u"top") || borders == u"all";
@@ -311,6 +312,8 @@ QByteArray SaveDefinition(const ReportDefinition& def) {
                 w.writeAttribute(QStringLiteral("wrap"), QStringLiteral("false"));
             if (o.stretch)
                 w.writeAttribute(QStringLiteral("stretch"), QStringLiteral("true"));
+            if (o.shrink)
+                w.writeAttribute(QStringLiteral("shrink"), QStringLiteral("true"));
             if (o.borders.any()) {
                 QStringList sides;
                 if (o.borders.left)

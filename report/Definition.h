@@ -42,6 +42,9 @@ struct ReportObject {
     VAlign valign = VAlign::Top;
     bool wordWrap = true;
     bool stretch = false; // grows with its content; its band grows with it
+    // Text: a text too long for its box is printed smaller (down to half its
+    // size) rather than cut.
+    bool shrink = false;
     Borders borders;
     double lineWidth = 0.2; // mm, for borders, lines and rectangles
     QColor color = Qt::black;

@@ -10,6 +10,8 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QPainter>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -44,6 +46,35 @@ bool EnsureReportFonts() {
 }
 
 namespace {
+
+// Through a painter, as drawing goes: the same layout code breaks the lines.
+QRectF boundsWith(QPainter& painter, const ItemStyle& style, const QRectF& box, const QString& text) {
+    painter.setFont(style.font);
+    return painter.boundingRect(box, text, style.option);
+}
+
+} // namespace
+
+QRectF TextBounds(const ItemStyle& style, const QRectF& box, const QString& text) {
+    QImage device(1, 1, QImage::Format_ARGB32);
+    QPainter painter(&device);
+    return boundsWith(painter, style, box, text);
+}
+
+QStringList LayoutResult::cutTextLines() const {
+    QStringList lines;
+    for (const CutText& c : cutTexts) {
+        const QString shown = c.text.size() > 60 ? c.text.left(59) + QChar(0x2026) : c.text;
+        lines << QStringLiteral("pás %1, %2: text „%3“ se do svého pole nevejde celý")
+                     .arg(c.band, c.object, QString(shown).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    }
+    return lines;
+}
+
+namespace {
+
+// A text that may shrink gets smaller in steps of 1/20 of its size, down to half.
+constexpr int kShrinkSteps = 10;
 
 // Rich text is laid out at the page resolution, so its height measured here
 // is the height it is drawn with.
@@ -97,6 +128,8 @@ struct CompiledObject {
     CompiledText text;
     CompiledCondition visible;
     std::shared_ptr<const ItemStyle> style;
+    // The smaller looks of a text that may shrink, made when first needed.
+    mutable std::vector<std::shared_ptr<const ItemStyle>> shrunk;
     QFontMetricsF metrics{QFont()};
     QRectF rect; // units, relative to the band
 };
@@ -122,6 +155,7 @@ struct Measured {
 class Engine {
 public:
     Engine(const ReportDefinition& def, const DataSet& data) : m_def(def), m_ctx(data) {
+        m_measure.begin(&m_measureDevice);
         m_result.page = def.page;
         m_result.title = def.title;
         m_width = mm(def.contentWidth());
@@ -272,6 +306,9 @@ private:
             if (o.wordWrap)
                 flags |= Qt::TextWordWrap;
             style->flags = flags;
+            style->option = QTextOption(Qt::Alignment(flags & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask)));
+            style->option.setWrapMode(o.wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                                 : QTextOption::NoWrap);
             style->color = o.color;
             style->fill = o.fill;
             style->borders = o.borders;
@@ -289,6 +326,44 @@ private:
     void warn(const QString& text) {
         if (!m_result.warnings.contains(text))
             m_result.warnings << text;
+    }
+
+    // Each object once: a column too narrow is one fault, not one per row.
+    void cut(const CompiledBand& band, const CompiledObject& o, const QString& text) {
+        if (m_cutObjects.contains(o.source))
+            return;
+        m_cutObjects.insert(o.source);
+        m_result.cutTexts.push_back(
+            {bandLabel(*band.source), o.source->name.isEmpty() ? o.source->text : o.source->name, text});
+    }
+
+    // Whether the text fits the box; a text that stretches needs only the width.
+    bool fits(const ItemStyle& style, const QRectF& box, const QString& text, bool anyHeight) {
+        const QRectF bounds = boundsWith(m_measure, style, box, text);
+        return bounds.width() <= box.width() + 0.5 && (anyHeight || bounds.height() <= box.height() + 0.5);
+    }
+
+    std::shared_ptr<const ItemStyle> shrunkStyle(const CompiledObject& o, int step) {
+        if (o.shrunk.empty())
+            o.shrunk.resize(kShrinkSteps);
+        std::shared_ptr<const ItemStyle>& s = o.shrunk[static_cast<std::size_t>(step - 1)];
+        if (!s) {
+            auto smaller = std::make_shared<ItemStyle>(*o.style);
+            smaller->font.setPixelSize(
+                std::max(1, qRound(o.style->font.pixelSize() * (1.0 - step / (2.0 * kShrinkSteps)))));
+            s = std::move(smaller);
+        }
+        return s;
+    }
+
+    // The largest look of the text that fits its box, else the smallest.
+    std::shared_ptr<const ItemStyle> fittingStyle(const CompiledObject& o, const QRectF& box, const QString& text) {
+        for (int step = 1; step <= kShrinkSteps; ++step) {
+            std::shared_ptr<const ItemStyle> s = shrunkStyle(o, step);
+            if (fits(*s, box, text, o.source->stretch) || step == kShrinkSteps)
+                return s;
+        }
+        return o.style;
     }
 
     // ----- measuring -----
@@ -321,8 +396,13 @@ private:
         m.keepWithNext = band.source->keepWithNext;
         m.pageBreakBefore = band.source->pageBreakBefore;
         double height = mm(band.source->height);
-        // Objects below a stretched object move down by its growth.
-        std::vector<std::pair<double, double>> growth; // (original bottom, growth)
+        // Objects below a stretched object move down by its growth, a frame
+        // around it grows with it.
+        struct Growth {
+            QRectF original;
+            double grow;
+        };
+        std::vector<Growth> growth;
         std::vector<PageItem> items;
         items.reserve(band.objects.size());
         for (const CompiledObject& o : band.objects) {
@@ -336,23 +416,40 @@ private:
             switch (o.source->kind) {
             case ObjectKind::Text: {
                 item.text = o.text.evaluate(m_ctx);
-                // A left-aligned single line too long for its cell ends in "…" instead of running
-                // into the next column; numbers (aligned right) are never shortened.
-                if (!o.source->wordWrap && o.source->align == HAlign::Left && !item.text.isEmpty() &&
-                    !HasPageMarkers(item.text)) {
-                    const double width = o.rect.width() - 2 * pad;
-                    if (o.metrics.horizontalAdvance(item.text) > width)
-                        item.text = o.metrics.elidedText(item.text, Qt::ElideRight, width);
+                if (item.text.isEmpty())
+                    break;
+                // Page numbers are filled in when the page is drawn.
+                const bool markers = HasPageMarkers(item.text);
+                const QRectF inner(0, 0, std::max(1.0, o.rect.width() - 2 * pad),
+                                   std::max(1.0, o.rect.height() - 2 * pad));
+                if (o.source->shrink && !markers && !fits(*o.style, inner, item.text, o.source->stretch))
+                    item.style = fittingStyle(o, inner, item.text);
+                bool shortened = false;
+                // A left-aligned single line still too long for its cell ends in "…" instead of
+                // running into the next column; numbers (aligned right) are never shortened.
+                if (!o.source->wordWrap && o.source->align == HAlign::Left && !markers) {
+                    const QFontMetricsF metrics =
+                        item.style == o.style ? o.metrics : QFontMetricsF(item.style->font);
+                    if (metrics.horizontalAdvance(item.text) > inner.width()) {
+                        cut(band, o, item.text);
+                        shortened = true;
+                        item.text = metrics.elidedText(item.text, Qt::ElideRight, inner.width());
+                    }
                 }
-                if (o.source->stretch && !item.text.isEmpty()) {
-                    const QRectF box(0, 0, std::max(1.0, o.rect.width() - 2 * pad), 1e9);
+                if (o.source->stretch) {
                     const double needed =
-                        o.metrics.boundingRect(box, o.style->flags, item.text).height() + 2 * pad;
+                        boundsWith(m_measure, *item.style, QRectF(0, 0, inner.width(), 1e9), item.text).height() +
+                        2 * pad;
                     if (needed > o.rect.height()) {
-                        growth.emplace_back(o.rect.bottom(), needed - o.rect.height());
+                        growth.push_back({o.rect, needed - o.rect.height()});
                         item.rect.setHeight(needed);
                     }
                 }
+                if (!shortened && !markers &&
+                    !fits(*item.style,
+                          QRectF(0, 0, inner.width(), std::max(1.0, item.rect.height() - 2 * pad)), item.text,
+                          false))
+                    cut(band, o, item.text);
                 break;
             }
             case ObjectKind::RichText: {
@@ -370,8 +467,10 @@ private:
                 doc->setTextWidth(o.rect.width());
                 const double needed = doc->size().height();
                 if (o.source->stretch && needed > o.rect.height()) {
-                    growth.emplace_back(o.rect.bottom(), needed - o.rect.height());
+                    growth.push_back({o.rect, needed - o.rect.height()});
                     item.rect.setHeight(needed);
+                } else if (needed > o.rect.height() + 0.5) {
+                    cut(band, o, doc->toPlainText());
                 }
                 item.document = std::move(doc);
                 break;
@@ -388,16 +487,22 @@ private:
             items.push_back(std::move(item));
         }
         for (PageItem& item : items) {
-            double shift = 0;
-            for (const auto& [bottom, grow] : growth)
-                if (item.rect.top() >= bottom - 0.01)
-                    shift = std::max(shift, grow);
+            double shift = 0, enlarge = 0;
+            for (const Growth& g : growth) {
+                if (item.rect.top() >= g.original.bottom() - 0.01)
+                    shift = std::max(shift, g.grow);
+                else if (item.kind == ObjectKind::Rect && item.rect.top() <= g.original.top() + 0.01 &&
+                         item.rect.bottom() >= g.original.bottom() - 0.01 &&
+                         item.rect.left() < g.original.right() && item.rect.right() > g.original.left())
+                    enlarge = std::max(enlarge, g.grow);
+            }
             item.rect.translate(0, shift);
+            item.rect.setHeight(item.rect.height() + enlarge);
             if (item.kind != ObjectKind::Line)
                 height = std::max(height, item.rect.bottom());
         }
-        for (const auto& [bottom, grow] : growth)
-            height = std::max(height, bottom + grow);
+        for (const Growth& g : growth)
+            height = std::max(height, g.original.bottom() + g.grow);
         m.height = height;
         m.items = std::move(items);
         return m;
@@ -748,6 +853,10 @@ private:
     std::vector<const CompiledBand*> m_pageHeaders, m_pageFooters, m_activeColumnHeaders;
     std::vector<Measured> m_pending;
     QHash<QString, std::shared_ptr<const QImage>> m_fileImages;
+    QSet<const ReportObject*> m_cutObjects;
+    // Texts are measured through one painter for the whole run.
+    QImage m_measureDevice{1, 1, QImage::Format_ARGB32};
+    QPainter m_measure;
     double m_width = 0, m_left = 0, m_top = 0, m_pageBottom = 0, m_footerHeight = 0;
     double m_y = 0, m_pageStartY = 0;
 };

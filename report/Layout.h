@@ -18,6 +18,7 @@
 #include <QLineF>
 #include <QRectF>
 #include <QStringList>
+#include <QTextOption>
 
 #include <memory>
 #include <vector>
@@ -33,6 +34,9 @@ inline constexpr double kUnitsPerMm = kUnitsPerInch / 25.4;
 struct ItemStyle {
     QFont font;
     int flags = 0; // Qt::AlignmentFlag | Qt::TextWordWrap
+    // How a text is laid out in its box: the alignment, and lines broken at
+    // spaces or, for a word longer than the line, inside it.
+    QTextOption option;
     QColor color;
     QColor fill;
     Borders borders;
@@ -56,6 +60,14 @@ struct Page {
     std::vector<PageItem> items;
 };
 
+// A text that does not fit its box: drawn, its end or its lower lines would
+// be cut off (or a single line shortened with "…").
+struct CutText {
+    QString band;   // the band's name or type
+    QString object; // the object's name, else its content as written
+    QString text;   // what it had to print
+};
+
 struct LayoutResult {
     std::vector<Page> pages;
     PageSetup page;
@@ -63,6 +75,11 @@ struct LayoutResult {
     // Faults of the definition found while it ran (an unknown field, a bad
     // condition); the pages are made regardless.
     QStringList warnings;
+    // Texts that did not fit their boxes, each object once; the pages are
+    // made regardless, so the report program can say which field to enlarge.
+    std::vector<CutText> cutTexts;
+    // The same as Czech lines for a log or a status bar.
+    QStringList cutTextLines() const;
 
     QSizeF pageSizeUnits() const { return {page.width * kUnitsPerMm, page.height * kUnitsPerMm}; }
 };
@@ -71,6 +88,11 @@ struct LayoutResult {
 // registered once, so Czech letters render and output is the same on every
 // machine.  Needs a QGuiApplication.  False when none could be registered.
 bool EnsureReportFonts();
+
+// The rectangle a text occupies when it is drawn into `box` with the
+// style: wider than the box when a line does not fit, taller when the lines
+// do not.  Measured the way drawing lays the text out.
+QRectF TextBounds(const ItemStyle& style, const QRectF& box, const QString& text);
 
 LayoutResult LayoutReport(const ReportDefinition& definition, const printing::DataSet& data);
 

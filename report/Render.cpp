@@ -53,7 +53,7 @@ void RenderPage(QPainter& p, const LayoutResult& layout, int pageNumber) {
                 p.setPen(s.color);
                 const QString text =
                     HasPageMarkers(item.text) ? ResolvePageMarkers(item.text, pageNumber, count) : item.text;
-                p.drawText(item.rect.adjusted(s.padding, s.padding, -s.padding, -s.padding), s.flags, text);
+                p.drawText(item.rect.adjusted(s.padding, s.padding, -s.padding, -s.padding), text, s.option);
             }
             drawBorders(p, item.rect, s);
             break;

@@ -43,6 +43,8 @@ int PrintService::printAddresses() {
 int PrintService::show(int module, const QString& filter, printdialog::ReportDataBuilder data) {
     TfrmTisk window(*m_session.port, m_parent);
     window.onShown = onShown;
+    if (choosePdfFile)
+        window.choosePdfFile = choosePdfFile;
     printdialog::PrintDialogViews views{&window, &window.propertiesWindow()};
     return printdialog::ShowPrintDialog(m_session, module, filter, std::move(data), views, environment());
 }

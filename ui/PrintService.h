@@ -39,6 +39,8 @@ public:
     std::function<SystemPrinterList()> printers = SystemPrinters;
     // While the dialog is shown (tests drive it there).
     std::function<void(TfrmTisk&)> onShown;
+    // Asks for the file of "Uložit do PDF…"; none: the dialog's save dialog.
+    std::function<QString(const QString& suggested)> choosePdfFile;
 
     printdialog::PrintEnvironment environment() const;
 

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QEventLoop>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -28,11 +30,12 @@ namespace orv::ui {
 namespace {
 
 QToolButton* catalogueButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon,
-                             const QString& hint) {
+                             const QString& caption) {
     auto* b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
     b->setIcon(parent->style()->standardIcon(icon));
-    b->setToolTip(hint);
+    b->setText(caption);
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     b->setFocusPolicy(Qt::NoFocus);
     b->setAutoRaise(true);
     return b;
@@ -53,6 +56,10 @@ TfrmTisk::TfrmTisk(MessagePort& port, QWidget* parent) : QDialog(parent), m_port
     setObjectName(QStringLiteral("TfrmTisk"));
     setWindowTitle(QStringLiteral("Tisk"));
     m_properties = new TfrmSestVlast(port, this);
+    choosePdfFile = [this](const QString& suggested) {
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Uložit do PDF"), suggested,
+                                            QStringLiteral("PDF (*.pdf *.PDF)"));
+    };
     build();
 }
 
@@ -94,8 +101,10 @@ void TfrmTisk::build() {
     m_edit = new QCheckBox(QStringLiteral("upravit tisk. sestavu"), this);
     m_edit->setObjectName(QStringLiteral("chckUpravit"));
     m_catalogueBar = new QWidget(this);
-    auto* catalogue = new QHBoxLayout(m_catalogueBar);
+    // One under another: each button says what it does, and the captions are long.
+    auto* catalogue = new QVBoxLayout(m_catalogueBar);
     catalogue->setContentsMargins(0, 0, 0, 0);
+    catalogue->setSpacing(0);
     QToolButton* copy = catalogueButton(m_catalogueBar, "btnKopie", QStyle::SP_FileDialogNewFolder,
                                         QStringLiteral("Vytvořit kopii tiskové sestavy"));
     QToolButton* editor = catalogueButton(m_catalogueBar, "btnEditor", QStyle::SP_FileDialogDetailedView,
@@ -107,8 +116,7 @@ void TfrmTisk::build() {
     QToolButton* add = catalogueButton(m_catalogueBar, "btnPridat", QStyle::SP_DialogOpenButton,
                                        QStringLiteral("Přidat novou sestavu z disku"));
     for (QToolButton* b : {copy, editor, remove, properties, add})
-        catalogue->addWidget(b);
-    catalogue->addStretch(1);
+        catalogue->addWidget(b, 0, Qt::AlignLeft);
     m_catalogueBar->hide();
 
     // Printer.
@@ -129,9 +137,16 @@ void TfrmTisk::build() {
     QAction* menuPrinter = settingsMenu->addAction(QStringLiteral(">> tiskárnu jako výchozí pro tento tisk"));
     menuPrinter->setObjectName(QStringLiteral("acNastavitTiskarnu"));
     m_settings->setMenu(settingsMenu);
-    auto* printerRow = new QHBoxLayout(m_printerGroup);
+    m_noPrinter = new QLabel(PrintDialog::noPrinterText(), m_printerGroup);
+    m_noPrinter->setObjectName(QStringLiteral("lblBezTiskarny"));
+    m_noPrinter->setWordWrap(true);
+    m_noPrinter->hide();
+    auto* printerBox = new QVBoxLayout(m_printerGroup);
+    auto* printerRow = new QHBoxLayout;
     printerRow->addWidget(m_printer, 1);
     printerRow->addWidget(m_settings);
+    printerBox->addLayout(printerRow);
+    printerBox->addWidget(m_noPrinter);
 
     // Page range.
     m_rangeGroup = new QGroupBox(QStringLiteral("Rozsah celých stránek"), this);
@@ -163,6 +178,9 @@ void TfrmTisk::build() {
     m_print = new QPushButton(QStringLiteral("Tisk"), m_buttonBar);
     m_print->setObjectName(QStringLiteral("btnTisk"));
     m_print->setDefault(true);
+    m_pdf = new QPushButton(QStringLiteral("Uložit do PDF…"), m_buttonBar);
+    m_pdf->setObjectName(QStringLiteral("btnUlozitPdf"));
+    m_pdf->setAutoDefault(false);
     m_preview = new QPushButton(QStringLiteral("Náhled"), m_buttonBar);
     m_preview->setObjectName(QStringLiteral("btnNahled"));
     m_preview->setAutoDefault(false);
@@ -171,6 +189,7 @@ void TfrmTisk::build() {
     m_close->setAutoDefault(false);
     buttons->addStretch(1);
     buttons->addWidget(m_print);
+    buttons->addWidget(m_pdf);
     buttons->addWidget(m_preview);
     buttons->addWidget(m_close);
 
@@ -220,6 +239,7 @@ void TfrmTisk::build() {
     connect(properties, &QToolButton::clicked, this, cmd([this] { m_dialog->showProperties(); }));
     connect(add, &QToolButton::clicked, this, cmd([this] { m_dialog->addReportFromDisk(); }));
     connect(m_print, &QPushButton::clicked, this, cmd([this] { printOrPreview(false); }));
+    connect(m_pdf, &QPushButton::clicked, this, cmd([this] { printToPdf(); }));
     connect(m_preview, &QPushButton::clicked, this, cmd([this] { printOrPreview(true); }));
     connect(m_close, &QPushButton::clicked, this, [this] { reject(); });
     // Alt+N belongs to the window, so it works wherever the focus is.
@@ -248,6 +268,13 @@ void TfrmTisk::exec(PrintDialog& dialog) {
     m_edit->setChecked(dialog.editCatalogue);
     setEditing(dialog.editCatalogue);
     m_print->setVisible(!exportModule);
+    m_pdf->setVisible(!exportModule);
+    // Without a printer only a PDF gets the report out; the dialog says so.
+    const bool noPrinter = dialog.printers().isEmpty() && !exportModule;
+    m_noPrinter->setVisible(noPrinter);
+    m_printer->setEnabled(!noPrinter);
+    m_print->setDefault(!noPrinter);
+    m_pdf->setDefault(noPrinter);
     m_printerGroup->setEnabled(!exportModule);
     m_rangeGroup->setEnabled(!exportModule);
     m_extraGroup->setTitle(exportModule ? QStringLiteral("Exportovat do souboru")
@@ -286,7 +313,8 @@ void TfrmTisk::showCurrent() {
     m_description->setText(row ? row->popis : QString());
     m_extraGroup->setVisible(m_dialog && m_dialog->mailLinkShown());
     const bool any = row != nullptr;
-    m_print->setEnabled(any);
+    m_print->setEnabled(any && m_dialog && !m_dialog->printers().isEmpty());
+    m_pdf->setEnabled(any);
     m_preview->setEnabled(any);
 }
 
@@ -311,6 +339,14 @@ void TfrmTisk::printOrPreview(bool preview) {
     if (!m_dialog->current() || !readRange())
         return;
     preview ? m_dialog->preview() : m_dialog->print();
+}
+
+void TfrmTisk::printToPdf() {
+    const printdialog::ReportRow* row = m_dialog->current();
+    if (!row || !readRange() || !choosePdfFile)
+        return;
+    const QString file = choosePdfFile(QDir::home().filePath(row->nazev + QStringLiteral(".pdf")));
+    m_dialog->printToPdf(file);
 }
 
 void TfrmTisk::closeDialog() {

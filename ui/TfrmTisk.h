@@ -43,6 +43,9 @@ public:
 
     // While the dialog is shown (tests drive it there).
     std::function<void(TfrmTisk&)> onShown;
+    // "Uložit do PDF…" asks for the file here (a save dialog; tests answer
+    // in its place); empty when the user cancelled.
+    std::function<QString(const QString& suggested)> choosePdfFile;
 
     void reject() override;
 
@@ -54,6 +57,7 @@ private:
     // Reads the page range into the dialog; false after a refused number.
     bool readRange();
     void printOrPreview(bool preview);
+    void printToPdf();
 
     MessagePort& m_port;
     PrintDialog* m_dialog = nullptr;
@@ -73,7 +77,9 @@ private:
     NumberEdit* m_to = nullptr;
     NumberEdit* m_copies = nullptr;
     QLabel* m_mailLine = nullptr;
+    QLabel* m_noPrinter = nullptr;
     QPushButton* m_print = nullptr;
+    QPushButton* m_pdf = nullptr;
     QPushButton* m_preview = nullptr;
     QPushButton* m_close = nullptr;
     bool m_syncing = false;

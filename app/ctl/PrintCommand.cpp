@@ -1,6 +1,7 @@
 #include "app/ctl/PrintCommand.h"
 
 #include "app/ctl/Commands.h"
+#include "app/startup/StartUp.h"
 #include "core/Paths.h"
 #include "core/ProgramSettings.h"
 #include "core/Session.h"
@@ -71,6 +72,11 @@ int runPrint(const PrintRequest& request, MessagePort& port) {
             return 1;
         }
         const qint64 offerId = rs.at(0, 0).toInt();
+        if (!app::InstallMissingReports(request.programFolder, session.printFolder())) {
+            port.error(QStringLiteral("Nastala chyba při kopírování adresáře ") + request.programFolder +
+                       QStringLiteral("RES/FRMRES/ do ") + session.printFolder());
+            return 1;
+        }
 
         printdialog::PrintEnvironment env;
         env.printFolder = session.printFolder();

@@ -219,7 +219,8 @@ int main(int argc, char** argv) {
         request.report = parser.value(report);
         request.pdfFile = parser.value(pdf);
         // The report program lies beside orvelanctl, as beside the desktop program.
-        request.reportProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/tiskovac");
+        request.programFolder = orv::NormaliseFolder(QCoreApplication::applicationDirPath());
+        request.reportProgram = request.programFolder + QStringLiteral("tiskovac");
         request.tempFolder = orv::NormaliseFolder(QDir::tempPath()) +
                              QStringLiteral("{0CE02553-C4DF-4F04-BA27-FCA481AFC97F}/");
         return orv::ctl::runPrint(request, port);

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <cerrno>
 #include <unistd.h>
@@ -66,6 +67,27 @@ bool CopyFolderContent(const QString& sourcePattern, const QString& targetFolder
         if (QFileInfo::exists(target) && !QFile::remove(target))
             return false;
         if (!QFile::copy(source.filePath(name), target))
+            return false;
+    }
+    return true;
+}
+
+bool InstallMissingReports(const QString& programFolder, const QString& printFolder) {
+    const QDir source(resolveCaseInsensitive(NormaliseFolder(programFolder) + QStringLiteral("RES/FRMRES")));
+    if (!source.exists())
+        return true;
+    if (!ensureFolder(printFolder))
+        return false;
+    const QDir target(printFolder);
+    QSet<QString> present;
+    for (const QString& name : target.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        present.insert(name.toUpper());
+    for (const QString& name :
+         source.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase)) {
+        if (present.contains(name.toUpper()))
+            continue;
+        // Under a temporary name first, so another workstation never reads half a definition.
+        if (!copyTemplate(source.filePath(name), target.filePath(name)))
             return false;
     }
     return true;
@@ -146,6 +168,14 @@ int ReadConfiguration(Program& program, StartUpWindows& windows) {
             return -1;
         }
         c.runPrgSetup = false;
+    }
+    // This program folder was set up long ago, but a data folder copied in
+    // by an administrator has no definitions yet.
+    if (!InstallMissingReports(s.programFolder, s.printFolder())) {
+        const QString reports = s.programFolder + QStringLiteral("RES/FRMRES/");
+        port.error(QStringLiteral("Nastala chyba při kopírování adresáře ") + reports + QStringLiteral(" do ") +
+                   s.printFolder());
+        return -1;
     }
     for (const QString& folder : {s.lockFolder(), program.tempFolder, program.backupFolder}) {
         if (!ensureFolder(folder)) {

@@ -16,6 +16,15 @@ bool WriteConfiguration(const Program& program);
 // nothing and succeeds; a missing source folder fails.
 bool CopyFolderContent(const QString& sourcePattern, const QString& targetFolder);
 
+// Copies every built-in report definition of the program folder
+// ("RES/FRMRES/") that the print folder lacks, names compared without regard
+// to case; definitions already there (a builder's edits too) stay as they
+// are.  A program folder without definitions installs nothing and succeeds.
+// False when a copy fails.  The start-up runs it on every start and
+// orvelanctl before it prints, so a data folder copied in by an
+// administrator prints without the program having opened it first.
+bool InstallMissingReports(const QString& programFolder, const QString& printFolder);
+
 // The start-up sequence: configuration, program lock, shared database
 // (installed from the template on first use), version check, log-in,
 // sample company on first start, the company database.  0 when the program

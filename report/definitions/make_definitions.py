@@ -56,42 +56,46 @@ H = "mtHlavickaNab."
 
 
 def offer_title():
+    # Every field prints whole: the heading wraps and its band grows; the
+    # address lines keep their grid and print smaller when a value is long.
     objs = [
         obj("picture", 0, 0, 50, 20, field=H + "Logo", align="left"),
-        text(60, 0, 120, 10, f"[{H}Nadpis:u]", size=17, bold=True, align="right", wrap="false"),
-        text(60, 10, 120, 6, f"č. [{H}Doklad]", size=11, bold=True, align="right", wrap="false"),
+        text(60, 0, 120, 10, f"[{H}Nadpis:u]", size=17, bold=True, align="right", stretch=True),
+        text(60, 10, 120, 6, f"č. [{H}Doklad]", size=11, bold=True, align="right", wrap="false", shrink=True),
         # supplier
         text(0, 23, 85, 4, "Dodavatel", size=7, color=GREY),
-        text(0, 27, 85, 5, f"[{H}DodNazev]", size=10, bold=True),
-        text(0, 32, 85, 4.5, f"[{H}DodUlice]"),
-        text(0, 36.5, 85, 4.5, f"[{H}DodPSC] [{H}DodMisto]"),
-        text(0, 41, 85, 4.5, f"[{H}DodStat]"),
-        text(0, 46, 85, 4.5, f"IČO: [{H}DodICO]   DIČ: [{H}DodDIC]", size=8),
-        text(0, 50.5, 85, 4.5, f"Tel.: [{H}DodTel]", size=8, visible=f"[{H}DodTel] <> ''"),
-        text(0, 55, 85, 4.5, f"[{H}DodEmail]   [{H}DodWWW]", size=8),
+        text(0, 27, 85, 5, f"[{H}DodNazev]", size=10, bold=True, shrink=True),
+        text(0, 32, 85, 4.5, f"[{H}DodUlice]", shrink=True),
+        text(0, 36.5, 85, 4.5, f"[{H}DodPSC] [{H}DodMisto]", shrink=True),
+        text(0, 41, 85, 4.5, f"[{H}DodStat]", shrink=True),
+        text(0, 46, 85, 4.5, f"IČO: [{H}DodICO]   DIČ: [{H}DodDIC]", size=8, shrink=True),
+        text(0, 50.5, 85, 4.5, f"Tel.: [{H}DodTel]", size=8, visible=f"[{H}DodTel] <> ''", shrink=True),
+        text(0, 55, 85, 4.5, f"[{H}DodEmail]", size=8, shrink=True),
+        text(0, 59.5, 85, 4.5, f"[{H}DodWWW]", size=8, shrink=True),
         # customer
-        obj("rect", 95, 23, 85, 36, lineWidth=0.3, color="#8090a0"),
+        obj("rect", 95, 23, 85, 41, lineWidth=0.3, color="#8090a0"),
         text(98, 24, 80, 4, "Odběratel", size=7, color=GREY),
-        text(98, 28, 80, 5, f"[{H}AdrNazev]", size=10, bold=True),
-        text(98, 33, 80, 4.5, f"[{H}AdrUlice]"),
-        text(98, 37.5, 80, 4.5, f"[{H}AdrPsc] [{H}AdrMisto]"),
-        text(98, 42, 80, 4.5, f"[{H}AdrStat]"),
+        text(98, 28, 80, 5, f"[{H}AdrNazev]", size=10, bold=True, shrink=True),
+        text(98, 33, 80, 4.5, f"[{H}AdrUlice]", shrink=True),
+        text(98, 37.5, 80, 4.5, f"[{H}AdrPsc] [{H}AdrMisto]", shrink=True),
+        text(98, 42, 80, 4.5, f"[{H}AdrStat]", shrink=True),
         text(98, 47, 80, 4.5, f"IČO: [{H}AdrICO]   DIČ: [{H}AdrDIC]", size=8,
-             visible=f"[{H}AdrICO] <> '' or [{H}AdrDIC] <> ''"),
-        text(98, 51.5, 80, 4.5, f"Kontakt: [{H}AdrKontakt]", size=8, visible=f"[{H}AdrKontakt] <> ''"),
+             visible=f"[{H}AdrICO] <> '' or [{H}AdrDIC] <> ''", shrink=True),
+        text(98, 51.5, 80, 9, f"Kontakt: [{H}AdrKontakt]", size=8, visible=f"[{H}AdrKontakt] <> ''",
+             shrink=True),
         # dates and terms
-        text(0, 63, 30, 4.5, "Datum vystavení:", size=8, color=GREY),
-        text(30, 63, 30, 4.5, f"[{H}DatVystaveni]", size=8),
-        text(0, 67.5, 30, 4.5, "Platnost do:", size=8, color=GREY),
-        text(30, 67.5, 30, 4.5, f"[{H}DatPlatnosti]", size=8),
-        text(95, 63, 30, 4.5, "Způsob platby:", size=8, color=GREY),
-        text(125, 63, 55, 4.5, f"[{H}ZpPlatby]", size=8),
-        text(95, 67.5, 30, 4.5, "Doprava:", size=8, color=GREY),
-        text(125, 67.5, 55, 4.5, f"[{H}Doprava]", size=8),
-        text(0, 73.5, W, 6, f"[{H}Popis]", size=11, bold=True, stretch=True),
+        text(0, 67, 30, 4.5, "Datum vystavení:", size=8, color=GREY),
+        text(30, 67, 30, 4.5, f"[{H}DatVystaveni]", size=8, shrink=True),
+        text(0, 71.5, 30, 4.5, "Platnost do:", size=8, color=GREY),
+        text(30, 71.5, 30, 4.5, f"[{H}DatPlatnosti]", size=8, shrink=True),
+        text(95, 67, 30, 4.5, "Způsob platby:", size=8, color=GREY),
+        text(125, 67, 55, 4.5, f"[{H}ZpPlatby]", size=8, shrink=True),
+        text(95, 71.5, 30, 4.5, "Doprava:", size=8, color=GREY),
+        text(125, 71.5, 55, 4.5, f"[{H}Doprava]", size=8, shrink=True),
+        text(0, 77.5, W, 6, f"[{H}Popis]", size=11, bold=True, stretch=True),
     ]
     return [
-        band("reportTitle", 80, objs, name="Hlavicka"),
+        band("reportTitle", 84, objs, name="Hlavicka"),
         band("child", 4, [obj("richtext", 0, 0, W, 4, field=H + "TextPred", stretch=True)],
              name="TextPred", visible=f"[{H}TextPred] <> ''"),
         band("child", 3, [], name="Mezera"),
@@ -140,8 +144,10 @@ def offer_items(kind, notes, pictures):
     row = []
     for c in cols:
         extra = c[5] if len(c) > 5 else None
-        row.append(text(c[1], 0, c[2], 5, c[3], size=8, align=c[4], stretch=c[0] == "Popis",
-                        wrap="true" if c[0] == "Popis" else "false", visible=extra, padding=0.8))
+        # Texts wrap and the row grows; numbers stay on one line and print smaller when long.
+        number = c[4] == "right"
+        row.append(text(c[1], 0, c[2], 5, c[3], size=8, align=c[4], stretch=not number,
+                        wrap="false" if number else "true", shrink=number, visible=extra, padding=0.8))
     # The rule above each item keeps a note under the item it belongs to.
     row.insert(0, obj("line", 0, 0, W, 0, lineWidth=0.1, color=RULE))
     bands = [
@@ -173,10 +179,10 @@ def offer_summary(discount):
 
     def recap_row(name, rate, base, vat, gross, visible):
         return band("summary", 5, [
-            text(60, 0, 25, 5, rate, size=8, align="right", padding=0.8),
-            text(85, 0, 30, 5, base, size=8, align="right", padding=0.8),
-            text(115, 0, 30, 5, vat, size=8, align="right", padding=0.8),
-            text(145, 0, 35, 5, gross, size=8, align="right", padding=0.8),
+            text(60, 0, 25, 5, rate, size=8, align="right", wrap="false", shrink=True, padding=0.8),
+            text(85, 0, 30, 5, base, size=8, align="right", wrap="false", shrink=True, padding=0.8),
+            text(115, 0, 30, 5, vat, size=8, align="right", wrap="false", shrink=True, padding=0.8),
+            text(145, 0, 35, 5, gross, size=8, align="right", wrap="false", shrink=True, padding=0.8),
         ], name=name, visible=visible, keepWithNext=True)
 
     bands = [
@@ -192,31 +198,33 @@ def offer_summary(discount):
     # Rows that may be absent are bands of their own, so no gap is left where they are hidden.
     bands.append(band("summary", 7, [
         obj("line", 60, 1, 120, 0, lineWidth=0.2),
-        text(60, 2, 80, 5, "Celkem bez DPH", size=9, padding=0.8),
-        text(140, 2, 40, 5, f"[{H}CelkemBDPH:n2] [{H}Mena]", size=9, align="right", wrap="false", padding=0.8),
+        text(60, 2, 80, 5, "Celkem bez DPH", size=9, padding=0.5),
+        text(140, 2, 40, 5, f"[{H}CelkemBDPH:n2] [{H}Mena]", size=9, align="right", wrap="false", shrink=True,
+             padding=0.8),
     ], name="CelkemBezDPH", keepWithNext=True))
     if discount:
         bands.append(band("summary", 5, [
             text(60, 0, 80, 5, "Poskytnutá sleva bez DPH", size=8, color=GREY, padding=0.8),
             text(140, 0, 40, 5, f"[{H}CelkemVyseSlevyBDPH:n2] [{H}Mena]", size=8, color=GREY, align="right",
-                 wrap="false", padding=0.8),
+                 wrap="false", shrink=True, padding=0.8),
         ], name="Sleva", visible=f"[{H}CelkemVyseSlevyBDPH] <> 0", keepWithNext=True))
     bands.append(band("summary", 5, [
         text(60, 0, 80, 5, "Zaokrouhlení", size=8, color=GREY, padding=0.8),
         text(140, 0, 40, 5, f"[{H}Zaokrouhleno:n2] [{H}Mena]", size=8, color=GREY, align="right", wrap="false",
-             padding=0.8),
+             shrink=True, padding=0.8),
     ], name="Zaokrouhleni", visible=f"[{H}Zaokrouhleno] <> 0", keepWithNext=True))
     bands.append(band("summary", 12, [
         obj("rect", 60, 1.5, 120, 9, fill=HEAD_FILL, lineWidth=0),
-        text(60, 1.5, 70, 9, "Celkem k úhradě s DPH", size=11, bold=True, valign="middle", padding=1.5),
-        text(120, 1.5, 60, 9, f"[{H}Celkem:n2] [{H}Mena]", size=12, bold=True, align="right", valign="middle",
-             wrap="false", padding=1.5),
+        text(60, 1.5, 58, 9, "Celkem k úhradě s DPH", size=11, bold=True, valign="middle", wrap="false",
+             shrink=True, padding=1.5),
+        text(118, 1.5, 62, 9, f"[{H}Celkem:n2] [{H}Mena]", size=12, bold=True, align="right", valign="middle",
+             wrap="false", shrink=True, padding=1.5),
     ], name="CelkemSDPH"))
     bands.append(band("summary", 4, [obj("richtext", 0, 0, W, 4, field=H + "TextZa", stretch=True)],
                       name="TextZa", visible=f"[{H}TextZa] <> ''"))
     bands.append(band("summary", 12, [
         text(0, 5, 30, 5, "Vypracoval:", size=8, color=GREY),
-        text(30, 5, 150, 5, f"[{H}KontaktVytvoril]", size=8),
+        text(30, 5, 150, 5, f"[{H}KontaktVytvoril]", size=8, stretch=True),
     ], name="Vypracoval", visible=f"[{H}KontaktVytvoril] <> ''"))
     return bands
 
@@ -224,7 +232,7 @@ def offer_summary(discount):
 def page_footer(left):
     return band("pageFooter", 8, [
         obj("line", 0, 1, W, 0, lineWidth=0.2, color=RULE),
-        text(0, 2, 120, 5, left, size=7, color=GREY, wrap="false"),
+        text(0, 2, 120, 5, left, size=7, color=GREY, wrap="false", shrink=True),
         text(120, 2, 60, 5, "Strana [#page] / [#pages]", size=7, color=GREY, align="right", wrap="false"),
     ], name="Paticka")
 
@@ -263,23 +271,25 @@ def offer_list():
     head += [text(x, 0, w, 7, t, size=7, bold=True, align=a, valign="bottom", padding=0.8) for t, x, w, _, a in cols]
     # Names and descriptions wrap rather than lose their end; numbers stay on one line.
     row = [text(x, 0, w, 5, c, size=8, align=a, wrap="true" if a == "left" else "false", stretch=a == "left",
-                padding=0.8) for _, x, w, c, a in cols]
+                shrink=a == "right", padding=0.8) for _, x, w, c, a in cols]
     row.insert(0, obj("line", 0, 0, W, 0, lineWidth=0.1, color=RULE))
     bands = [
         band("reportTitle", 18, [
             text(0, 0, 120, 9, "Seznam nabídek", size=16, bold=True),
-            text(0, 9, 120, 5, "[mtHlavNab.FaNazev]", size=9),
-            text(120, 9, 60, 5, "Vytiskl: [mtHlavNab.Uzivatel]", size=8, color=GREY, align="right",
-                 visible="[mtHlavNab.Uzivatel] <> ''"),
+            text(0, 9, 110, 5, "[mtHlavNab.FaNazev]", size=9, shrink=True),
+            text(110, 9, 70, 9, "Vytiskl: [mtHlavNab.Uzivatel]", size=8, color=GREY, align="right",
+                 visible="[mtHlavNab.Uzivatel] <> ''", shrink=True),
         ], name="Nadpis"),
         band("columnHeader", 7, head, name="Zahlavi"),
         band("masterData", 5, row, name="Nabidka", table="mtSeznamNab"),
         band("summary", 14, [
             obj("line", 100, 1, 80, 0, lineWidth=0.3),
             text(60, 2, 76, 5, "Celkem ([count(mtSeznamNab)] nabídek)", size=8, bold=True, align="right", padding=0.8),
-            text(136, 2, 21, 5, "[mtHlavNab.CelkemBDPH:n2]", size=8, bold=True, align="right", wrap="false", padding=0.8),
-            text(157, 2, 23, 5, "[mtHlavNab.CelkemSDPH:n2]", size=8, bold=True, align="right", wrap="false", padding=0.8),
-            text(136, 7, 44, 5, "v měně [mtHlavNab.SymbolMeny]", size=7, color=GREY, align="right"),
+            text(136, 2, 21, 5, "[mtHlavNab.CelkemBDPH:n2]", size=8, bold=True, align="right", wrap="false",
+                 shrink=True, padding=0.8),
+            text(157, 2, 23, 5, "[mtHlavNab.CelkemSDPH:n2]", size=8, bold=True, align="right", wrap="false",
+                 shrink=True, padding=0.8),
+            text(136, 7, 44, 5, "v měně [mtHlavNab.SymbolMeny]", size=7, color=GREY, align="right", shrink=True),
         ], name="Soucty"),
         page_footer("[mtHlavNab.FaNazev] · Seznam nabídek"),
     ]
@@ -307,12 +317,12 @@ def address_list():
 def address_cards():
     def line(label, y, content, visible):
         return [text(4, y, 28, 4.5, label, size=7.5, color=GREY, visible=visible),
-                text(32, y, 146, 4.5, content, size=8.5, visible=visible)]
+                text(32, y, 146, 4.5, content, size=8.5, visible=visible, shrink=True)]
 
     objs = [
         obj("rect", 0, 1, W, 47, lineWidth=0.3, color="#8090a0"),
-        text(4, 2.5, 150, 6, "[Nazev]", size=11, bold=True),
-        text(150, 3, 28, 5, "[CenHladina]", size=7.5, color=GREY, align="right"),
+        text(4, 2.5, 146, 6, "[Nazev]", size=11, bold=True, shrink=True),
+        text(150, 3, 28, 5, "[CenHladina]", size=7.5, color=GREY, align="right", shrink=True),
     ]
     objs += line("Adresa", 9, "[Ulice], [Psc] [Misto], [Stat]", None)
     objs += line("IČO / DIČ", 13.5, "[ICO]  /  [DIC]", None)
@@ -321,7 +331,7 @@ def address_cards():
     objs += line("WWW", 27, "[WWW]", None)
     objs += line("EAN kód", 31.5, "[EANKod]", None)
     objs += [text(4, 36, 28, 4.5, "Poznámka", size=7.5, color=GREY),
-             text(32, 36, 146, 10, "[Poznamka]", size=8, italic=True)]
+             text(32, 36, 146, 10, "[Poznamka]", size=8, italic=True, stretch=True)]
     bands = [
         band("reportTitle", 14, [text(0, 0, W, 9, "Adresní karty", size=16, bold=True)], name="Nadpis"),
         band("masterData", 51, objs, name="Karta", table="mtSeznamAdres"),

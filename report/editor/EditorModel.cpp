@@ -376,6 +376,9 @@ bool EditorModel::setObjectProperty(ObjectProperty property, const QVariant& val
                 case ObjectProperty::Stretch:
                     o.stretch = value.toBool();
                     break;
+                case ObjectProperty::Shrink:
+                    o.shrink = value.toBool();
+                    break;
                 case ObjectProperty::Visible:
                     o.visible = value.toString().trimmed();
                     break;

@@ -48,6 +48,7 @@ enum class ObjectProperty {
     VAlign, // VAlign as int
     WordWrap,
     Stretch,
+    Shrink,
     Visible,
     BorderLeft,
     BorderTop,

@@ -246,10 +246,13 @@ PropertyPanel::PropertyPanel(EditorModel& model, MessagePort& port, QWidget* par
     m_stretch =
         objectCheck("chckRoztahovat", QStringLiteral("roztahovat podle obsahu"), ObjectProperty::Stretch);
     m_wrap = objectCheck("chckZalamovat", QStringLiteral("zalamovat řádky"), ObjectProperty::WordWrap);
+    m_shrink = objectCheck("chckZmensit", QStringLiteral("zmenšit, aby se vešel"), ObjectProperty::Shrink);
+    m_shrink->setToolTip(QStringLiteral("Text, který se do pole nevejde, se vytiskne menším písmem (až na polovinu)."));
     m_fromFile = objectCheck("chckZeSouboru", QStringLiteral("pole obsahuje cestu k souboru"),
                              ObjectProperty::PictureFromFile);
     flowRow->addWidget(m_stretch);
     flowRow->addWidget(m_wrap);
+    flowRow->addWidget(m_shrink);
     flowRow->addWidget(m_fromFile);
     flowRow->addStretch();
     form->addRow(QString(), flow);
@@ -483,6 +486,8 @@ void PropertyPanel::fillFields() {
     m_stretch->setChecked(o->stretch);
     m_stretch->setEnabled(text || o->kind == ObjectKind::RichText);
     m_wrap->setChecked(o->wordWrap);
+    m_shrink->setChecked(o->shrink);
+    m_shrink->setVisible(text);
     m_fromFile->setChecked(o->pictureFromFile);
     m_fromFile->setVisible(o->kind == ObjectKind::Picture);
     m_wrap->setVisible(o->kind != ObjectKind::Picture);

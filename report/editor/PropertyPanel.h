@@ -66,6 +66,7 @@ private:
     QLineEdit* m_visible = nullptr;
     QCheckBox* m_stretch = nullptr;
     QCheckBox* m_wrap = nullptr;
+    QCheckBox* m_shrink = nullptr;
     QCheckBox* m_fromFile = nullptr;
     // band
     QLabel* m_bandType = nullptr;

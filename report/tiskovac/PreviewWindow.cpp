@@ -107,6 +107,9 @@ PreviewWindow::PreviewWindow(LayoutResult layout, QString printerName, int copie
     if (!m_layout.warnings.isEmpty())
         statusBar()->showMessage(QStringLiteral("Definice sestavy obsahuje chyby: ") +
                                  m_layout.warnings.join(QStringLiteral("; ")));
+    else if (!m_layout.cutTexts.empty())
+        statusBar()->showMessage(QStringLiteral("Některé texty se do svých polí nevejdou: ") +
+                                 m_layout.cutTextLines().join(QStringLiteral("; ")));
     render();
 }
 

@@ -1,6 +1,7 @@
 // tiskovac: lays out a report definition over the data the program handed
 // over and prints it, previews it or exports it to PDF.
 
+#include "core/czech/CzechLocale.h"
 #include "report/Render.h"
 #include "report/ReportJob.h"
 #include "report/editor/EditorProgram.h"
@@ -48,8 +49,11 @@ int main(int argc, char** argv) {
     // A PDF needs no display, and neither does a message on standard error.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && (!hasDisplay() || pdfOnly))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's own dialogs (save as PDF, print) speak Czech, as in the desktop program.
+    orv::czech::PrepareCzechEnvironment();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tiskovac"));
+    orv::czech::UseCzech(app);
     const QString platform = QGuiApplication::platformName();
     g_headless = pdfOnly || platform == QStringLiteral("offscreen") || platform == QStringLiteral("minimal");
 
@@ -71,6 +75,9 @@ int main(int argc, char** argv) {
     ReportJob& job = *load.job;
     for (const QString& warning : job.layout.warnings)
         std::fprintf(stderr, "%s\n", (QStringLiteral("Varování: ") + warning).toUtf8().constData());
+    // Where a field of the definition is too small for its data: the report is made regardless.
+    for (const QString& line : job.layout.cutTextLines())
+        std::fprintf(stderr, "%s\n", (QStringLiteral("Nevejde se: ") + line).toUtf8().constData());
 
     if (info.operationType == QStringLiteral("PDFEXPORT")) {
         if (info.exportFileName.trimmed().isEmpty())

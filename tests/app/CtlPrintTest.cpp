@@ -104,4 +104,58 @@ TEST(CtlPrint, WritesTheOfferAsPdfWithTheRememberedOrNamedReport) {
     EXPECT_FALSE(QFileInfo::exists(request.pdfFile)) << "a failed run leaves no old PDF behind";
 }
 
+// A data folder the program never opened (databases copied in by an
+// administrator) has no PRINT folder: the print installs the built-in
+// definitions from the program folder and leaves those already there.
+TEST(CtlPrint, InstallsMissingBuiltInDefinitionsFirst) {
+    test::TempData data;
+    data.createShared();
+    {
+        db::Connection c;
+        c.open(data.createCompany(QStringLiteral("DEMO.MDB")));
+        db::Transaction tx(c);
+        demo::FillDemoCompany(c);
+        tx.commit();
+    }
+    const QString program = data.path() + QStringLiteral("program/");
+    QDir().mkpath(program + QStringLiteral("Res/FRMRES"));
+    for (const printdialog::ReportRow& r : printdialog::BuiltInReports(printdialog::ModuleOffers)) {
+        QFile f(program + QStringLiteral("Res/FRMRES/") + r.soubor + QStringLiteral(".FRX"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("built-in " + r.soubor.toUtf8());
+    }
+    qputenv("STANDIN_RECORD_DIR", (data.path() + QStringLiteral("recorded/")).toUtf8());
+
+    ctl::PrintRequest request;
+    request.dataFolder = data.path();
+    request.company = QStringLiteral("DEMO");
+    request.offerNumber = QStringLiteral("NB00013");
+    request.pdfFile = data.path() + QStringLiteral("nabidka.pdf");
+    request.reportProgram = QStringLiteral(STANDIN_REPORT_PROGRAM);
+    request.programFolder = program;
+    request.tempFolder = data.path() + QStringLiteral("tmp/");
+    ASSERT_FALSE(QFileInfo::exists(data.path() + QStringLiteral("PRINT")));
+
+    test::ScriptedPort port;
+    ASSERT_EQ(ctl::runPrint(request, port), 0) << port.shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(port.shown().isEmpty()) << port.shown().join(QLatin1Char('\n')).toStdString();
+    const QString print = data.path() + QStringLiteral("PRINT/");
+    for (const printdialog::ReportRow& r : printdialog::BuiltInReports(printdialog::ModuleOffers))
+        EXPECT_EQ(test::fileBytes(print + r.soubor + QStringLiteral(".FRX")), "built-in " + r.soubor.toUtf8())
+            << r.soubor.toStdString();
+
+    // A definition already in the folder (in another letter case) is not replaced.
+    QFile::remove(print + QStringLiteral("_NABKSP.FRX"));
+    QFile::remove(print + QStringLiteral("_NABK.FRX"));
+    {
+        QFile f(print + QStringLiteral("_nabksp.frx"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("upraveno");
+    }
+    ASSERT_EQ(ctl::runPrint(request, port), 0) << port.shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(test::fileBytes(print + QStringLiteral("_nabksp.frx")), QByteArray("upraveno"));
+    EXPECT_FALSE(QFileInfo::exists(print + QStringLiteral("_NABKSP.FRX")));
+    EXPECT_EQ(test::fileBytes(print + QStringLiteral("_NABK.FRX")), QByteArray("built-in _NABK"));
+}
+
 } // namespace

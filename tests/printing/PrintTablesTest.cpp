@@ -96,6 +96,47 @@ TEST_F(PrintTables, CostItemIsLeftOutOfTheItemsButCountsInTheVatSums) {
     EXPECT_EQ(t.identifiers.value(0, QStringLiteral("ZkrIdent")).toString(), QStringLiteral("JISTAR"));
 }
 
+// Every item counts in one VAT bucket, also when the offer's two rates are
+// equal or one of them is 0: the bases add up to the items' bases once.
+TEST_F(PrintTables, VatSumsCountEveryItemOnceWhateverTheRates) {
+    struct Case {
+        const char* what;
+        double basic, reduced;
+        bool firstItemAtZero;
+        const char* emptyBucket; // the base that must stay 0
+    };
+    const Case cases[] = {
+        {"equal rates", 21, 21, false, "ZakladDPHSniz"},
+        {"reduced rate 0", 21, 0, true, "ZakladDPHSniz"},
+        {"basic rate 0", 0, 21, true, "ZakladDPHZakl"},
+    };
+    const QString items = QStringLiteral(" FROM NabPolozky WHERE CisloNab = 13");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db::Transaction tx(session.agenda); // rolled back after each case
+        session.agenda.execute(QStringLiteral("UPDATE Nabidky SET SazDPHZakl = %1, SazDPHSniz = %2 WHERE ID = 13")
+                                   .arg(c.basic)
+                                   .arg(c.reduced));
+        const double first = sql(QStringLiteral("SELECT min(ID)") + items);
+        if (c.firstItemAtZero)
+            session.agenda.execute(QStringLiteral("UPDATE NabPolozky SET SazbaDPH = 0 WHERE ID = %1").arg(first));
+        const OfferTables t = BuildOfferTables(session, settings, 13);
+        const auto h = [&](const char* f) { return t.header.value(0, QString::fromLatin1(f)).toDouble(); };
+        EXPECT_NEAR(h("ZakladDPHZakl") + h("ZakladDPHSniz") + h("ZakladDPHNula"),
+                    sql(QStringLiteral("SELECT sum(PCBDPHPOL)") + items), 1e-9);
+        EXPECT_EQ(h(c.emptyBucket), 0);
+        if (c.firstItemAtZero) {
+            EXPECT_NEAR(h("ZakladDPHNula"),
+                        sql(QStringLiteral("SELECT PCBDPHPOL FROM NabPolozky WHERE ID = %1").arg(first)), 1e-9);
+        } else {
+            EXPECT_EQ(h("ZakladDPHNula"), 0);
+            EXPECT_NEAR(h("DPHZakl"), sql(QStringLiteral("SELECT sum(VyseDPHPol)") + items), 1e-9);
+            // The rounding is what the total holds on top of the sums, well under one unit.
+            EXPECT_LT(std::abs(h("Zaokrouhleno")), 1.0);
+        }
+    }
+}
+
 TEST_F(PrintTables, DiscountsPerItemAndInTotal) {
     const OfferTables t = BuildOfferTables(session, settings, 2);
     double sumB = 0, sumS = 0;

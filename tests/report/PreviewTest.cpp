@@ -7,7 +7,13 @@
 #include "report/tiskovac/Printing.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLibraryInfo>
+#include <QPushButton>
+#include <QTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPrinter>
@@ -73,6 +79,33 @@ TEST(PreviewWindow, NavigatesZoomsAndSaves) {
     ASSERT_TRUE(w.savePdf(dir.filePath(QStringLiteral("náhled.pdf")), &error)) << error.toStdString();
     EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("náhled.pdf"))).size(), 1000);
     EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("lblUpravy")), nullptr);
+}
+
+// The file dialog of "Uložit jako PDF" speaks Czech, as the desktop program's do.
+TEST(PreviewWindow, SaveAsPdfAsksInCzech) {
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_cs.qm")))
+        GTEST_SKIP() << "Qt's Czech translation (qt6-translations-l10n) is not installed";
+    PreviewWindow w(threePages(), QString(), 1, false);
+    w.show();
+    auto* save = w.findChild<QAction*>(QStringLiteral("acUlozitPdf"));
+    ASSERT_TRUE(save);
+    QStringList buttons, labels;
+    QString title;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        title = dialog->windowTitle();
+        for (QPushButton* b : dialog->findChildren<QDialogButtonBox*>().value(0)->findChildren<QPushButton*>())
+            buttons << b->text().remove(QLatin1Char('&'));
+        for (QLabel* l : dialog->findChildren<QLabel*>())
+            labels << l->text().remove(QLatin1Char('&'));
+        dialog->reject();
+    });
+    save->trigger();
+    EXPECT_EQ(title, QStringLiteral("Uložit jako PDF"));
+    EXPECT_EQ(buttons.join(QLatin1Char('|')), QStringLiteral("Uložit|Zrušit"));
+    EXPECT_TRUE(labels.contains(QStringLiteral("Název souboru:"))) << labels.join(QLatin1Char('|')).toStdString();
 }
 
 TEST(PreviewWindow, EditShowsThePreviewWithANotice) {

@@ -4,7 +4,9 @@
 #include "tests/report/Fixture.h"
 
 #include "core/db/Query.h"
+#include "report/Definition.h"
 #include "report/Expression.h"
+#include "report/Layout.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -263,6 +265,107 @@ TEST_F(ReportProgram, OfferListAndAddressDefinitions) {
         for (int r = 0; r < a.rowCount(); ++r)
             EXPECT_TRUE(t.all.contains(test::ReportFixture::normalised(str(a, r, "Nazev"))))
                 << def << " " << r;
+    }
+}
+
+// The longest text a field of `length` characters holds: upper-case Czech
+// words, wider than most real values.
+QString longestText(int length) {
+    static const QString words = QStringLiteral("ŽLUŤOUČKÝ KŮŇ ÚPĚL ĎÁBELSKÉ ÓDY ");
+    QString text;
+    while (text.size() < length)
+        text += words;
+    text.truncate(length);
+    if (text.endsWith(QLatin1Char(' ')))
+        text[length - 1] = QChar(u'Ž');
+    return text;
+}
+
+// Every field filled as full as the program lets it be: texts to their
+// length, notes of many lines, amounts of eight digits with a minus sign.
+void fillToTheBrim(MemTable& table, int rows) {
+    table.setFilter([rows](const MemTable&, int row) { return row < rows; }); // the data file takes these
+    const QString memo = QStringList(6, longestText(90)).join(QLatin1Char('\n'));
+    for (int r = 0; r < std::min(rows, table.rowCount()); ++r) {
+        for (const FieldDef& f : table.fields()) {
+            if (f.name == QLatin1String("Obrazek"))
+                continue; // a picture file, not a text
+            switch (f.type) {
+            case FieldType::Text:
+                table.set(r, f.name, longestText(f.size));
+                break;
+            case FieldType::Memo:
+                table.set(r, f.name, memo);
+                break;
+            case FieldType::Float: {
+                double v = -99999999.99;
+                if (f.name.contains(QLatin1String("Sazba")))
+                    v = 21;
+                else if (f.name == QLatin1String("Sleva") || f.name == QLatin1String("Marze") ||
+                         f.name == QLatin1String("Rabat"))
+                    v = 99.99;
+                else if (f.name == QLatin1String("PocetMJ"))
+                    v = 999999.9999;
+                table.set(r, f.name, v);
+                break;
+            }
+            case FieldType::Integer:
+                table.set(r, f.name, 999999);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+}
+
+TEST_F(ReportProgram, NoBuiltInDefinitionCutsTheLongestValues) {
+    OfferTables offer = fx().offer(2);
+    fillToTheBrim(offer.header, 1);
+    fillToTheBrim(offer.items, 4);
+    ASSERT_GE(offer.items.rowCount(), 4);
+    // A priced item, a heading, a text item, a priced item.
+    for (int r = 0; r < 4; ++r) {
+        offer.items.set(r, QStringLiteral("Nadpisova"), r == 1);
+        offer.items.set(r, QStringLiteral("Textova"), r == 2);
+    }
+    db::Query offers(fx().session().agenda, QStringLiteral("SELECT * FROM Nabidky ORDER BY ID"));
+    offers.open();
+    OfferListTables list = BuildOfferListTables(fx().session(), fx().settings(), offers, {});
+    fillToTheBrim(list.header, 1);
+    fillToTheBrim(list.list, 3);
+    db::Query addresses(fx().session().agenda, QStringLiteral("SELECT * FROM Adresar ORDER BY Nazev"));
+    addresses.open();
+    MemTable address = BuildAddressListTable(addresses, {});
+    fillToTheBrim(address, 3);
+
+    const auto dataOf = [](TMemTable2DotNetBuilder builder) {
+        const DataSetReadResult read = ReadDataSet(builder.content());
+        EXPECT_TRUE(read.dataSet) << read.error.toStdString();
+        return read.dataSet.value_or(DataSet{});
+    };
+    const DataSet offerData = dataOf(OfferDataSet(offer));
+    const DataSet listData = dataOf(OfferListDataSet(list));
+    const DataSet addressData = dataOf(AddressListDataSet(address));
+    const std::pair<const char*, const DataSet*> definitions[] = {
+        {"_NABKSP", &offerData}, {"_NABKS", &offerData},   {"_NABKSPO", &offerData},   {"_NABKP", &offerData},
+        {"_NABK", &offerData},   {"_NABKPC", &offerData},  {"_NABKC", &offerData},     {"_NABSZ", &listData},
+        {"_ADRSZ", &addressData}, {"_ADRSZKT", &addressData}};
+    for (const auto& [name, data] : definitions) {
+        SCOPED_TRACE(name);
+        const report::DefinitionLoad def =
+            report::LoadDefinitionFile(test::ReportFixture::definitionFile(QString::fromLatin1(name)));
+        ASSERT_TRUE(def.definition) << def.error.toStdString();
+        const report::LayoutResult layout = report::LayoutReport(*def.definition, *data);
+        EXPECT_TRUE(layout.warnings.isEmpty()) << layout.warnings.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(layout.cutTexts.empty()) << layout.cutTextLines().join(QLatin1Char('\n')).toStdString();
+        // The heading prints whole, however long.
+        if (QString::fromLatin1(name).startsWith(QLatin1String("_NABK"))) {
+            QString shown;
+            for (const report::PageItem& item : layout.pages.front().items)
+                shown += item.text + QLatin1Char('\n');
+            EXPECT_TRUE(shown.contains(longestText(50))) << shown.toStdString();
+        }
     }
 }
 

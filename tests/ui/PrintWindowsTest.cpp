@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -138,8 +139,22 @@ TEST_F(PrintWindows, DialogShowsTheCatalogueAndFollowsTheCurrentReport) {
         auto* copy = child<QToolButton>(&w, "btnKopie");
         EXPECT_FALSE(copy->isVisible());
         child<QCheckBox>(&w, "chckUpravit")->setChecked(true);
-        for (const char* name : {"btnKopie", "btnEditor", "btnVyjmout", "btnVlastnosti", "btnPridat"})
-            EXPECT_TRUE(child<QToolButton>(&w, name)->isVisible()) << name;
+        const std::pair<const char*, const char*> captions[] = {
+            {"btnKopie", "Vytvořit kopii tiskové sestavy"},
+            {"btnEditor", "Upravit tiskovou sestavu v editoru formulářů"},
+            {"btnVyjmout", "Vyjmout tiskovou sestavu"},
+            {"btnVlastnosti", "Vlastnosti tiskové sestavy"},
+            {"btnPridat", "Přidat novou sestavu z disku"}};
+        for (const auto& [name, caption] : captions) {
+            auto* b = child<QToolButton>(&w, name);
+            EXPECT_TRUE(b->isVisible()) << name;
+            EXPECT_EQ(b->text(), QString::fromUtf8(caption)) << name;
+            // The caption is shown whole, not cut by the dialog's width.
+            EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text())) << name;
+        }
+        // With a printer the dialog says nothing of its absence.
+        EXPECT_FALSE(child<QLabel>(&w, "lblBezTiskarny")->isVisible());
+        EXPECT_TRUE(child<QPushButton>(&w, "btnTisk")->isEnabled());
 
         // Esc closes the dialog.
         QTest::keyClick(&w, Qt::Key_Escape);
@@ -267,6 +282,44 @@ TEST_F(PrintWindows, NoPrinterStillPreviews) {
     const printing::SystemInfo info = recordedSystem(1);
     EXPECT_EQ(info.operationType, QStringLiteral("PREVIEW"));
     EXPECT_EQ(info.printerName, QString());
+}
+
+// Without a printer the dialog says so and "Uložit do PDF…" gets the report
+// out through the report program; cancelling the file dialog does nothing.
+TEST_F(PrintWindows, NoPrinterSaysSoAndSavesToPdf) {
+    env.printers.clear();
+    env.systemDefaultPrinter = -1;
+    const QString chosen = data.path() + QStringLiteral("out/nabídka");
+    QDir().mkpath(data.path() + QStringLiteral("out"));
+    QStringList suggested;
+    show([&](TfrmTisk& w) {
+        auto* note = child<QLabel>(&w, "lblBezTiskarny");
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_EQ(note->text(), QStringLiteral("Není nainstalována žádná tiskárna – tiskněte do PDF."));
+        EXPECT_FALSE(child<QPushButton>(&w, "btnTisk")->isEnabled());
+        auto* pdf = child<QPushButton>(&w, "btnUlozitPdf");
+        EXPECT_EQ(pdf->text(), QStringLiteral("Uložit do PDF…"));
+        EXPECT_TRUE(pdf->isDefault());
+        w.choosePdfFile = [&](const QString& proposal) {
+            suggested << proposal;
+            return QString();
+        };
+        pdf->click();
+        EXPECT_TRUE(w.isVisible());
+        w.choosePdfFile = [&](const QString& proposal) {
+            suggested << proposal;
+            return chosen;
+        };
+        port.answer(false); // not marked as sent
+        pdf->click();
+    });
+    ASSERT_EQ(suggested.size(), 2);
+    EXPECT_TRUE(suggested[0].endsWith(QStringLiteral("/Nabídka standardní.pdf"))) << suggested[0].toStdString();
+    const printing::SystemInfo info = recordedSystem(1);
+    EXPECT_EQ(info.operationType, QStringLiteral("PDFEXPORT"));
+    EXPECT_EQ(info.exportFileName, chosen + QStringLiteral(".pdf"));
+    EXPECT_TRUE(QFileInfo::exists(chosen + QStringLiteral(".pdf")));
+    EXPECT_FALSE(QFileInfo::exists(record + QStringLiteral("2.system"))) << "the cancelled dialog ran nothing";
 }
 
 TEST_F(PrintWindows, TiskInTheListsOpensTheDialogOfTheirModule) {

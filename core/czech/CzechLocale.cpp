@@ -1,4 +1,4 @@
-#include "ui/CzechLocale.h"
+#include "core/czech/CzechLocale.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -7,7 +7,7 @@
 
 #include <clocale>
 
-namespace orv::ui {
+namespace orv::czech {
 
 namespace {
 
@@ -63,4 +63,4 @@ bool UseCzech(QCoreApplication& app) {
     return true;
 }
 
-} // namespace orv::ui
+} // namespace orv::czech

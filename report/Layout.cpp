@@ -339,6 +339,12 @@ private:
 
     // Whether the text fits the box; a text that stretches needs only the width.
     bool fits(const ItemStyle& style, const QRectF& box, const QString& text, bool anyHeight) {
+        // One line (most cells of a data band): its advance and height, without laying it out.
+        if (style.option.wrapMode() == QTextOption::NoWrap && !text.contains(QLatin1Char('\n'))) {
+            const QFontMetricsF metrics(style.font);
+            return metrics.horizontalAdvance(text) <= box.width() + 0.5 &&
+                   (anyHeight || metrics.height() <= box.height() + 0.5);
+        }
         const QRectF bounds = boundsWith(m_measure, style, box, text);
         return bounds.width() <= box.width() + 0.5 && (anyHeight || bounds.height() <= box.height() + 0.5);
     }
@@ -436,19 +442,21 @@ private:
                         item.text = metrics.elidedText(item.text, Qt::ElideRight, inner.width());
                     }
                 }
+                bool whole = shortened || markers;
                 if (o.source->stretch) {
-                    const double needed =
-                        boundsWith(m_measure, *item.style, QRectF(0, 0, inner.width(), 1e9), item.text).height() +
-                        2 * pad;
+                    // Measured once: the height it grows to, and whether its lines keep to the width.
+                    const QRectF bounds =
+                        boundsWith(m_measure, *item.style, QRectF(0, 0, inner.width(), 1e9), item.text);
+                    const double needed = bounds.height() + 2 * pad;
                     if (needed > o.rect.height()) {
                         growth.push_back({o.rect, needed - o.rect.height()});
                         item.rect.setHeight(needed);
                     }
+                    whole = whole || bounds.width() <= inner.width() + 0.5;
+                } else {
+                    whole = whole || fits(*item.style, inner, item.text, false);
                 }
-                if (!shortened && !markers &&
-                    !fits(*item.style,
-                          QRectF(0, 0, inner.width(), std::max(1.0, item.rect.height() - 2 * pad)), item.text,
-                          false))
+                if (!whole)
                     cut(band, o, item.text);
                 break;
             }

@@ -246,7 +246,7 @@ PropertyPanel::PropertyPanel(EditorModel& model, MessagePort& port, QWidget* par
     m_stretch =
         objectCheck("chckRoztahovat", QStringLiteral("roztahovat podle obsahu"), ObjectProperty::Stretch);
     m_wrap = objectCheck("chckZalamovat", QStringLiteral("zalamovat řádky"), ObjectProperty::WordWrap);
-    m_shrink = objectCheck("chckZmensit", QStringLiteral("zmenšit, aby se vešel"), ObjectProperty::Shrink);
+    m_shrink = objectCheck("chckZmensit", QStringLiteral("zmenšit písmo"), ObjectProperty::Shrink);
     m_shrink->setToolTip(QStringLiteral("Text, který se do pole nevejde, se vytiskne menším písmem (až na polovinu)."));
     m_fromFile = objectCheck("chckZeSouboru", QStringLiteral("pole obsahuje cestu k souboru"),
                              ObjectProperty::PictureFromFile);

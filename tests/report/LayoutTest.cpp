@@ -328,6 +328,37 @@ TEST(ReportLayout, SingleLinesTooLongEndInAnEllipsisButNumbersStayWhole) {
     EXPECT_TRUE(all[0].text.startsWith(QStringLiteral("Velmi"))) << all[0].text.toStdString();
     EXPECT_TRUE(all[0].text.endsWith(QChar(0x2026))) << all[0].text.toStdString();
     EXPECT_EQ(all[1].text, QStringLiteral("123 456 789,50"));
+    // Both are listed as cut: the name shortened, the number wider than its cell.
+    ASSERT_EQ(r.cutTexts.size(), 2u) << r.cutTextLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(r.cutTexts[0].object, QStringLiteral("[H.Nazev]"));
+    EXPECT_EQ(r.cutTexts[0].text, QStringLiteral("Velmi dlouhý název odběratele, který se nevejde"));
+    EXPECT_EQ(r.cutTexts[1].text, QStringLiteral("123 456 789,50"));
+}
+
+// Long texts that are allowed to shrink or to grow print whole: a number
+// smaller, a name of one long word broken inside the word, a frame around a
+// growing text growing with it.
+TEST(ReportLayout, ShrinkingAndGrowingTextsAreNotCut) {
+    DataSet ds = sampleData();
+    ds.tables[0].set(0, QStringLiteral("Nazev"), QStringLiteral("Nejneobhospodařovávatelnějšími"));
+    ds.tables[0].set(0, QStringLiteral("Celkem"), 123456789.5);
+    const LayoutResult r = LayoutReport(
+        load(definitionXml(QStringLiteral("<band type=\"reportTitle\" height=\"10\">"
+                                          "<rect x=\"0\" y=\"0\" w=\"30\" h=\"8\"/>"
+                                          "<text x=\"1\" y=\"1\" w=\"18\" h=\"5\" stretch=\"true\">[H.Nazev]</text>"
+                                          "<text x=\"20\" y=\"0\" w=\"20\" h=\"5\" wrap=\"false\" "
+                                          "align=\"right\" shrink=\"true\">[H.Celkem:n2]</text></band>"))),
+        ds);
+    EXPECT_TRUE(r.cutTexts.empty()) << r.cutTextLines().join(QLatin1Char('\n')).toStdString();
+    const std::vector<PageItem>& items = r.pages.front().items;
+    ASSERT_EQ(items.size(), 3u);
+    const PageItem& frame = items[0];
+    const PageItem& name = items[1];
+    const PageItem& number = items[2];
+    EXPECT_GT(name.rect.height(), 5 * kUnitsPerMm) << "the word breaks over lines";
+    EXPECT_GE(frame.rect.bottom(), name.rect.bottom()) << "the frame holds the grown text";
+    EXPECT_LT(number.style->font.pixelSize(), qRound(9 * kUnitsPerInch / 72.0));
+    EXPECT_GE(number.style->font.pixelSize(), qRound(9 * kUnitsPerInch / 72.0) / 2);
 }
 
 TEST(ReportDefinitionFile, RoundTripAndDamage) {

@@ -7,6 +7,7 @@
 #include "report/Definition.h"
 #include "report/Expression.h"
 #include "report/Layout.h"
+#include "report/Render.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -359,6 +360,10 @@ TEST_F(ReportProgram, NoBuiltInDefinitionCutsTheLongestValues) {
         const report::LayoutResult layout = report::LayoutReport(*def.definition, *data);
         EXPECT_TRUE(layout.warnings.isEmpty()) << layout.warnings.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(layout.cutTexts.empty()) << layout.cutTextLines().join(QLatin1Char('\n')).toStdString();
+        // For a look at the pages: ORVELAN_KEEP_PDF=folder keeps them.
+        if (const QString keep = qEnvironmentVariable("ORVELAN_KEEP_PDF"); !keep.isEmpty())
+            report::ExportPdf(layout, keep + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral("-plne.pdf"),
+                              nullptr);
         // The heading prints whole, however long.
         if (QString::fromLatin1(name).startsWith(QLatin1String("_NABK"))) {
             QString shown;

@@ -1,5 +1,6 @@
 // Screenshots of the print dialog on the sample company: the offer reports
-// with a user report, the catalogue buttons, and the report properties.  A
+// with a user report, the catalogue buttons, the report properties, and the
+// dialog without a printer.  A
 // developer's program, not a test; run it under Xvfb:
 //   xvfb-run -a build/tests/print_shots build/bin/Res OUTPUT_FOLDER [PROGRAM_FOLDER]
 // With the folder of a built report program it then presses "Náhled" on the
@@ -108,6 +109,17 @@ int main(int argc, char** argv) {
                 };
                 w.findChild<QToolButton*>(QStringLiteral("btnVlastnosti"))->click();
             });
+        });
+    };
+    service.printOffers(offerId);
+
+    // The same dialog on a workstation without a printer.
+    service.printers = [] { return ui::SystemPrinterList{}; };
+    service.onShown = [&](ui::TfrmTisk& w) {
+        w.activateWindow();
+        QTimer::singleShot(200, &w, [&] {
+            grab(w, "print_dialog_no_printer.png");
+            w.reject();
         });
     };
     service.printOffers(offerId);

@@ -231,7 +231,7 @@ TEST_F(EditorModelTest, PropertiesChangeTheSelectedObjectsAndUndo) {
         {ObjectProperty::Visible, QStringLiteral("  [Sleva] <> 0 "),
          [](const ReportObject& o) { return o.visible == QStringLiteral("[Sleva] <> 0"); }},
         {ObjectProperty::Stretch, true, [](const ReportObject& o) { return o.stretch; }},
-        {ObjectProperty::Shrink, true, [](const ReportObject& o) { return o.shrink; }},
+        {ObjectProperty::Shrink, false, [](const ReportObject& o) { return !o.shrink; }}, // a price shrinks
         {ObjectProperty::Width, 0.2, [](const ReportObject& o) { return o.w == 1; }},
     };
     const ReportDefinition original = m.definition();

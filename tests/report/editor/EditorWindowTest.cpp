@@ -262,8 +262,13 @@ TEST_F(EditorWindowTest, PropertiesChangeTheObjectAndThePreviewFollows) {
     key(format, Qt::Key_Up);
     type(find<QLineEdit>("edtViditelnost"), QStringLiteral("[mtHlavickaNab.Doklad] <> ''"));
     EXPECT_EQ(m_model.selectedObject()->visible, QStringLiteral("[mtHlavickaNab.Doklad] <> ''"));
-    QTest::mouseClick(find<QCheckBox>("chckRoztahovat"), Qt::LeftButton);
-    EXPECT_TRUE(m_model.selectedObject()->stretch);
+    // The heading grows with a long text; a click makes it one fixed line.
+    auto* stretch = find<QCheckBox>("chckRoztahovat");
+    EXPECT_TRUE(stretch->isChecked());
+    QTest::mouseClick(stretch, Qt::LeftButton);
+    EXPECT_FALSE(m_model.selectedObject()->stretch);
+    QTest::mouseClick(find<QCheckBox>("chckZmensit"), Qt::LeftButton);
+    EXPECT_TRUE(m_model.selectedObject()->shrink);
 
     // Every change undone, the preview is the original report again.
     while (m_model.canUndo())

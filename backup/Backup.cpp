@@ -542,17 +542,39 @@ BackupOutcome WriteBackup(const BackupRequest& request, const Progress& progress
         entries.push_back({part.entry, snapshot, {}});
     }
     if (request.sharedData) {
-        const QDir print(request.printFolder);
-        for (const QFileInfo& f : print.entryInfoList(QDir::Files, QDir::Name)) {
-            if (!isFormName(f.fileName()))
-                continue;
+        // A link planted among the reports would carry a file of this
+        // workstation into the archive: the print folder must be a real
+        // folder of the data folder, and only plain files in it are packed.
+        const QString printPath = QDir::cleanPath(request.printFolder);
+        const SafeFolder print =
+            SafeFolder::open(QFileInfo(printPath).path()).folder(QFileInfo(printPath).fileName());
+        if (!print.isOpen() && print.error() != ENOENT)
+            return failed(QStringLiteral("složka ") + request.printFolder +
+                          QStringLiteral(" není skutečná složka – data nelze bezpečně použít"));
+        QStringList names;
+        for (const QString& name : print.entries()) {
+            const std::optional<struct stat> st = print.status(name);
+            if (isFormName(name) && st && S_ISREG(st->st_mode))
+                names << name;
+        }
+        names.sort();
+        for (const QString& name : names) {
             // Copied first, so the archive and its check see the same bytes
             // even if somebody saves a report meanwhile.
             const QString copy = workFolder + QStringLiteral("form-") + QString::number(entries.size());
-            if (!QFile::copy(f.absoluteFilePath(), copy))
-                return failed(QStringLiteral("soubor ") + f.absoluteFilePath() +
-                              QStringLiteral(" nelze přečíst"));
-            entries.push_back({f.fileName(), copy, {}});
+            const int in = print.openFile(name, O_RDONLY);
+            if (in < 0)
+                return failed(errno == kNotPlainFileError ? NotPlainFileText(print.pathOf(name))
+                                                          : QStringLiteral("soubor ") + print.pathOf(name) +
+                                                                QStringLiteral(" nelze přečíst"));
+            const int out = OpenPlainFile(QFile::encodeName(copy), O_WRONLY | O_CREAT | O_EXCL);
+            const bool copied = out >= 0 && copyInto(in, out);
+            ::close(in);
+            if (out >= 0)
+                ::close(out);
+            if (!copied)
+                return failed(QStringLiteral("soubor ") + print.pathOf(name) + QStringLiteral(" nelze přečíst"));
+            entries.push_back({name, copy, {}});
         }
     }
     if (!report(10))

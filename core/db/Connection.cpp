@@ -1,5 +1,6 @@
 #include "core/db/Connection.h"
 
+#include "core/SafeFiles.h"
 #include "core/db/CzechCollation.h"
 #include "core/db/JetSql.h"
 #include "core/db/Like.h"
@@ -164,6 +165,10 @@ void Connection::fail(const QString& what) const {
 void Connection::open(const QString& file, OpenMode mode) {
     close();
     const QFileInfo info(file);
+    // A database planted as a link would have the engine write, and roll a
+    // journal back, into a file elsewhere on this workstation.
+    if (info.isSymLink() || (info.exists() && !info.isFile()))
+        throw DbError(NotPlainFileText(file));
     if (mode != OpenMode::Create && !info.isFile())
         throw DbError(QStringLiteral("Databázový soubor ") + file + QStringLiteral(" nebyl nalezen."));
 
@@ -171,15 +176,24 @@ void Connection::open(const QString& file, OpenMode mode) {
     if (mode != OpenMode::SoleUseHeld && !m_presence.acquire(PresenceLock::userFileFor(file), &lockError))
         throw DbError(lockError);
 
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    // The engine refuses a link anywhere in the name it is given, so it gets
+    // the folder as the system resolves it (a link there was chosen by whoever
+    // set the folder up) and refuses only a link under the file's own name,
+    // should one be planted between the test above and the open.
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    const QString engineFile = folder.isEmpty() ? info.absoluteFilePath() : folder + QLatin1Char('/') + info.fileName();
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
     if (mode == OpenMode::Create)
         flags |= SQLITE_OPEN_CREATE;
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, nullptr);
+    const int rc = sqlite3_open_v2(QFile::encodeName(engineFile).constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString text = engineText(db);
+        const int code = db ? sqlite3_extended_errcode(db) : rc;
         sqlite3_close(db);
         m_presence.release();
+        if (code == SQLITE_CANTOPEN_SYMLINK)
+            throw DbError(NotPlainFileText(file));
         throw DbError(QStringLiteral("Databázi ") + file + QStringLiteral(" nelze otevřít (") + text +
                       QLatin1Char(')'));
     }

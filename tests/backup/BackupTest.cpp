@@ -480,6 +480,26 @@ TEST_F(BackupFixture, AJournalNamesOnlyWhatARestoreWritesInRealFolders) {
     }
 }
 
+TEST_F(BackupFixture, ABackupPacksNoFileOfTheWorkstationThroughALink) {
+    OutsideFolder outside;
+    const QString print = data.file(QStringLiteral("PRINT"));
+    ASSERT_TRUE(QFile::link(outside.dir.file(QStringLiteral("report.frx")), print + QStringLiteral("/Odkaz.frx")));
+    const QString archive = writeBackup(true);
+    EXPECT_FALSE(entryNames(archive).contains(QStringLiteral("Odkaz.frx")));
+    EXPECT_TRUE(entryNames(archive).contains(QStringLiteral("Nabidka.frx")));
+
+    // The print folder itself leads outside: no backup of the shared data.
+    QFile::remove(archive);
+    ASSERT_TRUE(QFile::rename(print, data.file(QStringLiteral("PRINT.real"))));
+    ASSERT_TRUE(QFile::link(outside.dir.path(), print));
+    const backup::BackupOutcome out = backup::WriteBackup(request(true));
+    EXPECT_EQ(out.status, backup::BackupOutcome::Status::Failed);
+    EXPECT_TRUE(out.error.contains(QStringLiteral("není skutečná složka"))) << out.error.toStdString();
+    EXPECT_TRUE(
+        QDir(zalohy.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    QFile::remove(print);
+}
+
 TEST_F(BackupFixture, SoleUseIsRefusedWhileAnotherStationHasTheDataFolderOpen) {
     const struct {
         const char* name;

@@ -558,6 +558,12 @@ BackupOutcome WriteBackup(const BackupRequest& request, const Progress& progress
                 names << name;
         }
         names.sort();
+        // The restore refuses an archive with more entries than this.
+        if (names.size() + entries.size() > static_cast<qsizetype>(kArchiveEntryLimit))
+            return failed(QStringLiteral("složka ") + request.printFolder + QStringLiteral(" obsahuje %1 sestav, ")
+                                                                                 .arg(names.size()) +
+                          QStringLiteral("záloha jich může obsahovat nejvýše %1")
+                              .arg(kArchiveEntryLimit - entries.size()));
         for (const QString& name : names) {
             // Copied first, so the archive and its check see the same bytes
             // even if somebody saves a report meanwhile.
@@ -728,6 +734,12 @@ bool RestoreArchive(const RestoreRequest& request, MessagePort& port, const Prog
     if (!reader.open(archive, &error))
         return refuse(QStringLiteral("Záložní soubor ") + archive + QStringLiteral(" nelze přečíst: ") +
                       error);
+    if (reader.entries().size() > kArchiveEntryLimit)
+        return refuse(QStringLiteral("Záložní soubor ") + archive + QStringLiteral(" obsahuje %1 souborů, ")
+                                                                         .arg(reader.entries().size()) +
+                      QStringLiteral("záloha jich může mít nejvýše %1 - z tohoto záložního souboru nebude nic "
+                                     "obnoveno.")
+                          .arg(kArchiveEntryLimit));
     if (const std::optional<QString> bad = reader.unsafeName())
         return refuse(QStringLiteral("Záložní soubor ") + archive +
                       QStringLiteral(" obsahuje soubor s nepřípustným názvem \"") + *bad +

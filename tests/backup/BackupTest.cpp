@@ -317,6 +317,36 @@ TEST_F(BackupFixture, AnEntryDeclaringMoreThanTheDiskHoldsIsRefusedBeforeExtract
     EXPECT_EQ(tree(data.path()), before);
 }
 
+TEST_F(BackupFixture, AnArchiveWithMoreEntriesThanAnyBackupIsRefused) {
+    const QString good = writeBackup(true);
+    TempData unpacked;
+    ASSERT_EQ(unzip({QStringLiteral("-q"), good, QStringLiteral("-d"), unpacked.path()}).first, 0);
+    std::vector<std::pair<QByteArray, QByteArray>> entries{
+        {"info.ini", fileBytes(unpacked.file(QStringLiteral("info.ini")))},
+        {"DEMO.MDB", fileBytes(unpacked.file(QStringLiteral("DEMO.MDB")))}};
+    for (int i = 0; i < 60000; ++i)
+        entries.push_back({QByteArray("Sestava") + QByteArray::number(i) + ".frx", "<report/>"});
+    const QString archive = zalohy.file(QStringLiteral("mnoho.zbf"));
+    rawArchive(archive, entries);
+    setMarker(company, QStringLiteral("změněno"));
+    const QMap<QString, QByteArray> before = tree(data.path());
+
+    EXPECT_FALSE(backup::RestoreArchive(restoreRequest(archive, true, false, true), port));
+    const QStringList errors = port.texts(ScriptedPort::Kind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0], QStringLiteral("Záložní soubor ") + archive +
+                             QStringLiteral(" obsahuje 60002 souborů, záloha jich může mít nejvýše 5000 - z "
+                                            "tohoto záložního souboru nebude nic obnoveno."));
+    EXPECT_EQ(tree(data.path()), before);
+
+    // Nor is such an archive made: a print folder with more reports than that fails the backup.
+    for (int i = 0; i < 5000; ++i)
+        writeFile(data.file(QStringLiteral("PRINT/Sestava%1.frx").arg(i)), "<report/>");
+    const backup::BackupOutcome out = backup::WriteBackup(request(true, 8));
+    EXPECT_EQ(out.status, backup::BackupOutcome::Status::Failed);
+    EXPECT_TRUE(out.error.contains(QStringLiteral("nejvýše"))) << out.error.toStdString();
+}
+
 TEST_F(BackupFixture, AnInterruptedReplacementIsUndoneAtTheNextStart) {
     // The state a restore leaves when it is killed after the company file
     // was replaced and before the shared one was: the journal names both.

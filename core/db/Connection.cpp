@@ -199,6 +199,11 @@ void Connection::open(const QString& file, OpenMode mode) {
     }
     m_db = db;
     m_file = info.absoluteFilePath();
+    // Every file comes from a folder others can write into, or from a
+    // backup archive: its schema may carry triggers and views written to
+    // harm whoever opens it, so none of them may call a function with side
+    // effects, and no statement may write the schema or corrupt the file.
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     sqlite3_create_function(m_db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction,
@@ -209,6 +214,7 @@ void Connection::open(const QString& file, OpenMode mode) {
     try {
         // Reading the schema proves the file is a database; the rollback
         // journal works on network shares, WAL does not.
+        execute(QStringLiteral("PRAGMA trusted_schema=OFF"));
         execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
         execute(QStringLiteral("PRAGMA foreign_keys=OFF"));
         select(QStringLiteral("SELECT count(*) FROM sqlite_master"));

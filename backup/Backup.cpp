@@ -408,6 +408,15 @@ QString othersConnectedText() {
                           "spuštěný. Ukončete na všech stanicích tento program a zkuste to znovu.");
 }
 
+QString RestoreQuestionText(bool sharedDatabase) {
+    QString text = QStringLiteral(
+        "Varování: vybraná stávající data budou nenávratně přepsána -  opravdu chcete pokračovat ?");
+    if (sharedDatabase)
+        text += QStringLiteral("\n\nObnovou globální databáze se převezmou uživatelé, jejich hesla a práva ze "
+                               "zálohy; dosavadní uživatelé a jejich práva budou nahrazeni.");
+    return text;
+}
+
 QString StagingFolder(const QString& dataFolder) {
     return NormaliseFolder(dataFolder) + kStagingName + QLatin1Char('/');
 }

@@ -177,4 +177,9 @@ private:
 // "Zálohování nyní nelze spustit - na některé další stanici ..."
 QString othersConnectedText();
 
+// The question before a restore overwrites the chosen data.  Restoring the
+// shared database also brings the archive's users, their passwords and
+// rights, which the question says.
+QString RestoreQuestionText(bool sharedDatabase);
+
 } // namespace orv::backup

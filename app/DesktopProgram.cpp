@@ -152,12 +152,12 @@ DesktopProgram::DesktopProgram(DesktopEnvironment environment) : d(std::make_uni
     // A restore that was interrupted last time is undone before anything opens the files.
     program.settleDataFolder = [this] {
         const QString data = d->program.session.dataFolder;
-        if (!QFileInfo::exists(backup::StagingFolder(data)))
+        if (!backup::StagingPresent(data))
             return;
         backup::SoleUse sole;
         if (sole.acquire(data, {}, d->port) != backup::SoleUse::Result::Held)
             return;
-        if (backup::RecoverInterruptedRestore(data))
+        if (backup::RecoverInterruptedRestore(data, d->port))
             d->port.information(
                 QStringLiteral("Obnova dat ze zálohy byla minule přerušena - všechna data zůstala ve "
                                "stavu před obnovou."));

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-
 #include <cstring>
 #include <memory>
 
@@ -240,30 +239,32 @@ std::optional<QByteArray> ArchiveReader::read(int index, qint64 limit, QString* 
     return bytes;
 }
 
-bool ArchiveReader::extract(int index, const QString& target, QString* error) const {
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+bool ArchiveReader::extract(int index, int fd, QString* error) const {
+    auto systemError = [&] {
         if (error)
-            *error = out.errorString();
+            *error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
-    }
+    };
     const bool ok = stream(
         index,
         [&](const char* data, qint64 n) {
-            if (out.write(data, n) == n)
-                return true;
-            if (error)
-                *error = out.errorString();
-            return false;
+            while (n > 0) {
+                const ssize_t written = ::write(fd, data, static_cast<size_t>(n));
+                if (written < 0 && errno == EINTR)
+                    continue;
+                if (written <= 0)
+                    return systemError();
+                data += written;
+                n -= written;
+            }
+            return true;
         },
         error);
-    bool synced = ok && out.flush() && ::fsync(out.handle()) == 0;
-    if (ok && !synced && error)
-        *error = out.errorString();
-    out.close();
-    if (!synced)
-        QFile::remove(target);
-    return synced;
+    if (!ok)
+        return false;
+    if (::fsync(fd) != 0)
+        return systemError();
+    return true;
 }
 
 bool ArchiveReader::sameAsFile(int index, const QString& file, QString* error) const {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -12,6 +13,10 @@ namespace orv::backup {
 
 // Standard ZIP archives through libzip: deflate at level 9, every entry
 // under its bare file name.
+
+// No backup of ours holds more entries (the description, two databases and
+// the reports of the print folder).
+inline constexpr std::size_t kArchiveEntryLimit = 5000;
 
 struct ArchiveSource {
     QString name;     // entry name, no folder part
@@ -57,10 +62,11 @@ public:
     // The whole entry in memory, refused when it declares more than `limit`
     // bytes.  Reading to the end checks its CRC.
     std::optional<QByteArray> read(int index, qint64 limit, QString* error) const;
-    // Streams the entry to `target` (created or truncated) and flushes it to
-    // the disk.  Never writes more than the entry declares; reading to the
-    // end checks its CRC.  On failure the target is removed.
-    bool extract(int index, const QString& target, QString* error) const;
+    // Streams the entry into the open file `fd` (one the caller has just
+    // created) and flushes it to the disk.  Never writes more than the entry
+    // declares; reading to the end checks its CRC.  On failure the caller
+    // removes the file.
+    bool extract(int index, int fd, QString* error) const;
     // Reads the entry to the end (CRC checked) and compares it with `file`.
     bool sameAsFile(int index, const QString& file, QString* error) const;
 

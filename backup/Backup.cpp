@@ -3,6 +3,7 @@
 #include "backup/Archive.h"
 #include "core/IniFile.h"
 #include "core/Paths.h"
+#include "core/SafeFiles.h"
 #include "core/db/Connection.h"
 #include "core/db/Snapshot.h"
 #include "core/schema/Schema.h"
@@ -10,16 +11,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 
 namespace orv::backup {
 
@@ -142,83 +146,259 @@ bool settleJournal(const QString& database) {
     return !QFileInfo::exists(journal) || QFileInfo(journal).size() == 0;
 }
 
-// ---- the replacement journal ------------------------------------------
+// ---- the staging folder and its journal ---------------------------------
+
+// A restore writes these names in its staging folder and nothing else:
+// "journal" ("journal.tmp" while it is written), "new/N" and "old/N" for
+// the index N of each replaced file.  Whoever can write into the data folder
+// can plant anything there, so only these names are ever removed, and the
+// folders are reached by descriptor, never through a link.
+const QString kStagingName = QStringLiteral("~obnova");
+const QString kJournal = QStringLiteral("journal");
+const QString kJournalTmp = QStringLiteral("journal.tmp");
+const QString kNewFolder = QStringLiteral("new");
+const QString kOldFolder = QStringLiteral("old");
+const QString kPrintFolder = QStringLiteral("PRINT");
+// Longer than any journal of a restore within the entry limit.
+constexpr qint64 kJournalLimit = 4 * 1024 * 1024;
 
 struct Replacement {
     int index = 0;
     bool hadOld = false;
-    QString relative; // target relative to the data folder
+    QString folder; // empty: the data folder; else its print folder as named on disk
+    QString name;   // the file's name in that folder
+    QString relative() const { return folder.isEmpty() ? name : folder + QLatin1Char('/') + name; }
 };
 
-QString journalPath(const QString& staging) {
-    return staging + QStringLiteral("journal");
-}
-QString newPath(const QString& staging, int i) {
-    return staging + QStringLiteral("new/") + QString::number(i);
-}
-QString oldPath(const QString& staging, int i) {
-    return staging + QStringLiteral("old/") + QString::number(i);
+bool isIndexName(const QString& name) {
+    if (name.isEmpty() || name.size() > 6)
+        return false;
+    for (const QChar c : name)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
 }
 
-bool writeJournal(const QString& staging, const std::vector<Replacement>& items) {
+bool isDatabaseName(const QString& name) {
+    return IsSafeEntryName(name) && name.size() > 4 && name.endsWith(QLatin1String(".MDB"), Qt::CaseInsensitive);
+}
+
+// A journal line names what a restore can write and nothing else: a
+// database of the data folder (the company's or the shared one), or a
+// report or spreadsheet template directly in its print folder.
+std::optional<Replacement> journalEntry(const QByteArray& line) {
+    const QList<QByteArray> parts = line.split('\t');
+    if (parts.size() != 3 || (parts[1] != "0" && parts[1] != "1"))
+        return std::nullopt;
+    Replacement r;
+    bool ok = false;
+    r.index = parts[0].toInt(&ok);
+    if (!ok || r.index < 0 || static_cast<std::size_t>(r.index) >= kArchiveEntryLimit)
+        return std::nullopt;
+    r.hadOld = parts[1] == "1";
+    const QString relative = QString::fromUtf8(parts[2]);
+    const qsizetype slash = relative.indexOf(QLatin1Char('/'));
+    if (slash < 0) {
+        r.name = relative;
+        if (!isDatabaseName(r.name))
+            return std::nullopt;
+    } else {
+        r.folder = relative.left(slash);
+        r.name = relative.mid(slash + 1);
+        if (r.folder.compare(kPrintFolder, Qt::CaseInsensitive) != 0 || !IsSafeEntryName(r.name) ||
+            !isFormName(r.name))
+            return std::nullopt;
+    }
+    return r;
+}
+
+bool writeJournal(const SafeFolder& staging, const std::vector<Replacement>& items) {
     QByteArray text;
     for (const Replacement& r : items)
-        text +=
-            QByteArray::number(r.index) + '\t' + (r.hadOld ? '1' : '0') + '\t' + r.relative.toUtf8() + '\n';
-    const QString tmp = staging + QStringLiteral("journal.tmp");
-    QFile f(tmp);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text) != text.size() || !f.flush() ||
-        ::fsync(f.handle()) != 0)
+        text += QByteArray::number(r.index) + '\t' + (r.hadOld ? '1' : '0') + '\t' + r.relative().toUtf8() +
+                '\n';
+    staging.removeFile(kJournalTmp);
+    const int fd = staging.openFile(kJournalTmp, O_WRONLY | O_CREAT | O_EXCL);
+    if (fd < 0)
         return false;
-    f.close();
+    const char* data = text.constData();
+    qsizetype left = text.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        data += n;
+        left -= n;
+    }
+    const bool written = left == 0 && ::fsync(fd) == 0;
+    ::close(fd);
     // The journal exists whole or not at all: its rename is the moment from
     // which an interruption is undone.
-    if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(journalPath(staging)).constData()) !=
-        0)
-        return false;
-    return syncFolder(staging);
+    return written && RenameBetween(staging, kJournalTmp, staging, kJournal) && staging.sync();
 }
 
-std::optional<std::vector<Replacement>> readJournal(const QString& staging, const QString& dataFolder) {
-    QFile f(journalPath(staging));
-    if (!f.open(QIODevice::ReadOnly))
+// Nothing when there is no journal of ours (none, a link, something else).
+std::optional<std::vector<Replacement>> readJournal(const SafeFolder& staging) {
+    const int fd = staging.openFile(kJournal, O_RDONLY);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray text;
+    char buffer[65536];
+    while (text.size() <= kJournalLimit) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        text.append(buffer, n);
+    }
+    ::close(fd);
+    if (text.size() > kJournalLimit)
         return std::nullopt;
     std::vector<Replacement> items;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.isEmpty())
-            continue;
-        const QList<QByteArray> parts = line.split('\t');
-        if (parts.size() != 3)
-            continue;
-        Replacement r;
-        r.index = parts[0].toInt();
-        r.hadOld = parts[1] == "1";
-        r.relative = QString::fromUtf8(parts[2]);
-        if (!isInsideFolder(dataFolder, dataFolder + r.relative))
-            continue;
-        items.push_back(r);
-    }
+    for (const QByteArray& line : text.split('\n'))
+        if (const std::optional<Replacement> r = journalEntry(line))
+            items.push_back(*r);
     return items;
 }
 
-// Puts every previous file back (each by one rename) and removes what was
-// new; then the journal goes, then the staging folder.
-void rollBack(const QString& staging, const QString& dataFolder, const std::vector<Replacement>& items) {
-    for (auto it = items.rbegin(); it != items.rend(); ++it) {
-        const QString target = dataFolder + it->relative;
-        const QByteArray t = QFile::encodeName(target);
-        if (it->hadOld) {
-            const QString old = oldPath(staging, it->index);
-            if (QFileInfo::exists(old))
-                ::rename(QFile::encodeName(old).constData(), t.constData());
-        } else if (!QFileInfo::exists(newPath(staging, it->index)) && QFileInfo::exists(target)) {
-            ::unlink(t.constData()); // it was placed by this restore and had no predecessor
-        }
-        syncFolder(QFileInfo(target).absolutePath());
+// The folder an entry's file lies in, opened once per name: the data folder
+// itself, or its print folder when that is a real folder.
+class TargetFolders {
+public:
+    explicit TargetFolders(const SafeFolder& data) : m_data(data) {}
+    const SafeFolder& of(const QString& folder) {
+        if (folder.isEmpty())
+            return m_data;
+        auto it = m_sub.find(folder);
+        if (it == m_sub.end())
+            it = m_sub.emplace(folder, m_data.folder(folder)).first;
+        return it->second;
     }
-    QFile::remove(journalPath(staging));
-    syncFolder(staging);
-    QDir(staging).removeRecursively();
+
+private:
+    const SafeFolder& m_data;
+    std::map<QString, SafeFolder> m_sub;
+};
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Puts every previous file back (each by one rename) and removes what was
+// new.  Only the journal's own names are touched, in real folders.
+void rollBack(const SafeFolder& data, const SafeFolder& staging, const std::vector<Replacement>& items) {
+    const SafeFolder newFolder = staging.folder(kNewFolder);
+    const SafeFolder oldFolder = staging.folder(kOldFolder);
+    TargetFolders targets(data);
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        const SafeFolder& parent = targets.of(it->folder);
+        if (!parent.isOpen())
+            continue;
+        const QString n = QString::number(it->index);
+        if (it->hadOld) {
+            const std::optional<struct stat> old = oldFolder.status(n);
+            const std::optional<struct stat> now = parent.status(it->name);
+            // Still the same file when the crash came before its replacement;
+            // otherwise only a plain file of our own goes back into place.
+            if (old && !(now && sameFile(*old, *now)) && IsPlainFile(*old))
+                RenameBetween(oldFolder, n, parent, it->name);
+        } else if (!newFolder.exists(n) && parent.exists(it->name)) {
+            parent.removeFile(it->name); // placed by this restore, without a predecessor
+        }
+        parent.sync();
+    }
+}
+
+QString stagingSetAsideText(const QString& path, const QString& aside) {
+    return QStringLiteral("Pomocná složka obnovy ") + path +
+           QStringLiteral(" není skutečná složka nebo obsahuje cizí soubory – program do ní nevstoupí ani ji "
+                          "nesmaže. Byla přejmenována na ") +
+           aside + QLatin1Char('.');
+}
+
+// A staging folder that is no real folder (a link, a file), or that holds
+// more than a restore leaves, is renamed aside: never entered, never removed.
+bool setStagingAside(const SafeFolder& data, MessagePort& port) {
+    const QString path = data.pathOf(kStagingName);
+    for (int n = 1; n <= 999; ++n) {
+        const QString aside = kStagingName + QStringLiteral(".odlozeno.") + QString::number(n);
+        if (data.exists(aside))
+            continue;
+        if (!RenameBetween(data, kStagingName, data, aside))
+            break;
+        data.sync();
+        port.warning(stagingSetAsideText(path, data.pathOf(aside)));
+        return true;
+    }
+    port.warning(QStringLiteral("Pomocná složka obnovy ") + path +
+                 QStringLiteral(" není skutečná složka nebo obsahuje cizí soubory a nelze ji přejmenovat. "
+                                "Odstraňte ji prosím z datové složky."));
+    return false;
+}
+
+// Removes what a restore leaves in its staging folder, journal first.
+void clearStaging(const SafeFolder& staging) {
+    staging.removeFile(kJournal);
+    staging.sync();
+    staging.removeFile(kJournalTmp);
+    for (const QString& sub : {kNewFolder, kOldFolder}) {
+        const SafeFolder folder = staging.folder(sub);
+        if (!folder.isOpen())
+            continue;
+        for (const QString& name : folder.entries())
+            if (isIndexName(name))
+                folder.removeFile(name);
+        staging.removeFolder(sub);
+    }
+}
+
+// Leaves the data folder without a staging folder: ours is emptied and
+// removed, anything else under its name is put aside.  False when neither
+// worked (the warning was shown).
+bool discardStaging(const SafeFolder& data, MessagePort& port) {
+    const std::optional<struct stat> st = data.status(kStagingName);
+    if (!st)
+        return true;
+    if (S_ISDIR(st->st_mode)) {
+        {
+            const SafeFolder staging = data.folder(kStagingName);
+            if (staging.isOpen())
+                clearStaging(staging);
+        }
+        if (data.removeFolder(kStagingName) && !data.exists(kStagingName)) {
+            data.sync();
+            return true;
+        }
+    }
+    return setStagingAside(data, port);
+}
+
+// Copies an open file to another, flushed to the disk.
+bool copyInto(int in, int out) {
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        const char* p = buffer;
+        while (n > 0) {
+            const ssize_t w = ::write(out, p, static_cast<size_t>(n));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return false;
+            p += w;
+            n -= w;
+        }
+    }
+    return ::fsync(out) == 0;
 }
 
 } // namespace
@@ -228,8 +408,17 @@ QString othersConnectedText() {
                           "spuštěný. Ukončete na všech stanicích tento program a zkuste to znovu.");
 }
 
+QString RestoreQuestionText(bool sharedDatabase) {
+    QString text = QStringLiteral(
+        "Varování: vybraná stávající data budou nenávratně přepsána -  opravdu chcete pokračovat ?");
+    if (sharedDatabase)
+        text += QStringLiteral("\n\nObnovou globální databáze se převezmou uživatelé, jejich hesla a práva ze "
+                               "zálohy; dosavadní uživatelé a jejich práva budou nahrazeni.");
+    return text;
+}
+
 QString StagingFolder(const QString& dataFolder) {
-    return NormaliseFolder(dataFolder) + QStringLiteral("~obnova/");
+    return NormaliseFolder(dataFolder) + kStagingName + QLatin1Char('/');
 }
 
 ArchiveName ChooseArchiveName(const QString& folder, const QDate& date, const QString& company) {
@@ -362,17 +551,45 @@ BackupOutcome WriteBackup(const BackupRequest& request, const Progress& progress
         entries.push_back({part.entry, snapshot, {}});
     }
     if (request.sharedData) {
-        const QDir print(request.printFolder);
-        for (const QFileInfo& f : print.entryInfoList(QDir::Files, QDir::Name)) {
-            if (!isFormName(f.fileName()))
-                continue;
+        // A link planted among the reports would carry a file of this
+        // workstation into the archive: the print folder must be a real
+        // folder of the data folder, and only plain files in it are packed.
+        const QString printPath = QDir::cleanPath(request.printFolder);
+        const SafeFolder print =
+            SafeFolder::open(QFileInfo(printPath).path()).folder(QFileInfo(printPath).fileName());
+        if (!print.isOpen() && print.error() != ENOENT)
+            return failed(QStringLiteral("složka ") + request.printFolder +
+                          QStringLiteral(" není skutečná složka – data nelze bezpečně použít"));
+        QStringList names;
+        for (const QString& name : print.entries()) {
+            const std::optional<struct stat> st = print.status(name);
+            if (isFormName(name) && st && S_ISREG(st->st_mode))
+                names << name;
+        }
+        names.sort();
+        // The restore refuses an archive with more entries than this.
+        if (names.size() + entries.size() > static_cast<qsizetype>(kArchiveEntryLimit))
+            return failed(QStringLiteral("složka ") + request.printFolder + QStringLiteral(" obsahuje %1 sestav, ")
+                                                                                 .arg(names.size()) +
+                          QStringLiteral("záloha jich může obsahovat nejvýše %1")
+                              .arg(kArchiveEntryLimit - entries.size()));
+        for (const QString& name : names) {
             // Copied first, so the archive and its check see the same bytes
             // even if somebody saves a report meanwhile.
             const QString copy = workFolder + QStringLiteral("form-") + QString::number(entries.size());
-            if (!QFile::copy(f.absoluteFilePath(), copy))
-                return failed(QStringLiteral("soubor ") + f.absoluteFilePath() +
-                              QStringLiteral(" nelze přečíst"));
-            entries.push_back({f.fileName(), copy, {}});
+            const int in = print.openFile(name, O_RDONLY);
+            if (in < 0)
+                return failed(errno == kNotPlainFileError ? NotPlainFileText(print.pathOf(name))
+                                                          : QStringLiteral("soubor ") + print.pathOf(name) +
+                                                                QStringLiteral(" nelze přečíst"));
+            const int out = OpenPlainFile(QFile::encodeName(copy), O_WRONLY | O_CREAT | O_EXCL);
+            const bool copied = out >= 0 && copyInto(in, out);
+            ::close(in);
+            if (out >= 0)
+                ::close(out);
+            if (!copied)
+                return failed(QStringLiteral("soubor ") + print.pathOf(name) + QStringLiteral(" nelze přečíst"));
+            entries.push_back({name, copy, {}});
         }
     }
     if (!report(10))
@@ -483,25 +700,32 @@ std::optional<std::vector<BackupRow>> ListBackupFolder(const QString& folderIn) 
     return rows;
 }
 
-bool RecoverInterruptedRestore(const QString& dataFolderIn) {
-    const QString dataFolder = NormaliseFolder(dataFolderIn);
-    const QString staging = StagingFolder(dataFolder);
-    if (!QFileInfo(staging).isDir())
+bool StagingPresent(const QString& dataFolder) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(NormaliseFolder(dataFolder) + kStagingName).constData(), &st) == 0;
+}
+
+bool RecoverInterruptedRestore(const QString& dataFolderIn, MessagePort& port) {
+    const SafeFolder data = SafeFolder::open(NormaliseFolder(dataFolderIn));
+    const std::optional<struct stat> st = data.status(kStagingName);
+    if (!st)
         return false;
-    const std::optional<std::vector<Replacement>> items = readJournal(staging, dataFolder);
-    if (!items) {
-        // Interrupted before any file was replaced, or after all were: the
-        // current files are whole; only the leftovers go.
-        QDir(staging).removeRecursively();
-        return false;
+    bool undone = false;
+    if (S_ISDIR(st->st_mode)) {
+        const SafeFolder staging = data.folder(kStagingName);
+        // Without a journal nothing was replaced yet, or everything was: the
+        // current files are whole and only the leftovers go.
+        if (const std::optional<std::vector<Replacement>> items = readJournal(staging)) {
+            rollBack(data, staging, *items);
+            undone = true;
+        }
     }
-    rollBack(staging, dataFolder, *items);
-    return true;
+    discardStaging(data, port);
+    return undone;
 }
 
 bool RestoreArchive(const RestoreRequest& request, MessagePort& port, const Progress& progress) {
     const QString dataFolder = NormaliseFolder(request.dataFolder);
-    const QString printFolder = NormaliseFolder(request.printFolder);
     const QString archive = request.archive;
     auto report = [&](int percent) {
         if (progress)
@@ -512,21 +736,56 @@ bool RestoreArchive(const RestoreRequest& request, MessagePort& port, const Prog
         port.error(text);
         return false;
     };
-    RecoverInterruptedRestore(dataFolder);
+    RecoverInterruptedRestore(dataFolder, port);
 
     ArchiveReader reader;
     QString error;
     if (!reader.open(archive, &error))
         return refuse(QStringLiteral("Záložní soubor ") + archive + QStringLiteral(" nelze přečíst: ") +
                       error);
+    if (reader.entries().size() > kArchiveEntryLimit)
+        return refuse(QStringLiteral("Záložní soubor ") + archive + QStringLiteral(" obsahuje %1 souborů, ")
+                                                                         .arg(reader.entries().size()) +
+                      QStringLiteral("záloha jich může mít nejvýše %1 - z tohoto záložního souboru nebude nic "
+                                     "obnoveno.")
+                          .arg(kArchiveEntryLimit));
     if (const std::optional<QString> bad = reader.unsafeName())
         return refuse(QStringLiteral("Záložní soubor ") + archive +
                       QStringLiteral(" obsahuje soubor s nepřípustným názvem \"") + *bad +
                       QStringLiteral("\" - z tohoto záložního souboru nebude nic obnoveno."));
 
+    // Every file is reached through the data folder's descriptor: a link
+    // planted in it never leads a write, a removal or a read outside.
+    const SafeFolder data = SafeFolder::open(dataFolder);
+    if (!data.isOpen())
+        return refuse(QStringLiteral("Chyba : složka ") + dataFolder + QStringLiteral(" neexistuje!"));
+    auto unusableFolder = [&](const QString& path) {
+        return refuse(QStringLiteral("Složka ") + path +
+                      QStringLiteral(" není skutečná složka – data nelze bezpečně použít. Nic nebylo obnoveno."));
+    };
+
+    // The print folder lies directly in the data folder.
+    SafeFolder print;
+    QString printName;
+    QHash<QString, QString> printEntries; // lower case -> as on disk
+    if (request.forms) {
+        const QString folder = QDir::cleanPath(request.printFolder);
+        if (QDir::cleanPath(QFileInfo(folder).path()) != QDir::cleanPath(dataFolder))
+            return unusableFolder(request.printFolder);
+        printName = data.existingName(QFileInfo(folder).fileName());
+        if (!data.exists(printName))
+            data.makeFolder(printName);
+        print = data.folder(printName);
+        if (!print.isOpen())
+            return unusableFolder(data.pathOf(printName) + QLatin1Char('/'));
+        for (const QString& name : print.entries())
+            printEntries.insert(name.toLower(), name);
+    }
+
     struct Item {
         int entry = -1;
-        QString target;
+        QString folder; // empty: the data folder; else printName
+        QString name;
         QString busy;
         std::optional<schema::DatabaseKind> kind;
     };
@@ -537,7 +796,10 @@ bool RestoreArchive(const RestoreRequest& request, MessagePort& port, const Prog
         if (index < 0)
             return refuse(QStringLiteral("V záložním souboru ") + archive + QStringLiteral(" chybí soubor ") +
                           name + QStringLiteral(" - nic nebylo obnoveno."));
-        items.push_back({index, fileInFolder(dataFolder, request.companyName + QStringLiteral(".MDB")),
+        const QString target = request.companyName + QStringLiteral(".MDB");
+        if (!isDatabaseName(target))
+            return refuse(QStringLiteral("Chyba : nelze přepsat soubor ") + data.pathOf(target));
+        items.push_back({index, {}, data.existingName(target),
                          QStringLiteral("Probíhá obnova ze záložní kopie [firma]\nprosím čekejte..."),
                          schema::DatabaseKind::Company});
     }
@@ -547,7 +809,7 @@ bool RestoreArchive(const RestoreRequest& request, MessagePort& port, const Prog
             return refuse(QStringLiteral("V záložním souboru ") + archive + QStringLiteral(" chybí soubor ") +
                           kSharedEntry + QStringLiteral(" - nic nebylo obnoveno."));
         items.push_back(
-            {index, fileInFolder(dataFolder, kSharedEntry),
+            {index, {}, data.existingName(kSharedEntry),
              QStringLiteral("Probíhá obnova ze záložní kopie [globální databáze]\nprosím čekejte..."),
              schema::DatabaseKind::Shared});
     }
@@ -556,7 +818,7 @@ bool RestoreArchive(const RestoreRequest& request, MessagePort& port, const Prog
             const QString& name = reader.entries()[i].name;
             if (isFormName(name))
                 items.push_back(
-                    {static_cast<int>(i), fileInFolder(printFolder, name),
+                    {static_cast<int>(i), printName, printEntries.value(name.toLower(), name),
                      QStringLiteral("Probíhá obnova ze záložní kopie [upravené formuláře]\nprosím "
                                     "čekejte..."),
                      std::nullopt});
@@ -564,6 +826,7 @@ bool RestoreArchive(const RestoreRequest& request, MessagePort& port, const Prog
     }
     if (items.empty())
         return true;
+    auto folderOf = [&](const Item& item) -> const SafeFolder& { return item.folder.isEmpty() ? data : print; };
 
     // Sizes before anything is written: no archive may fill the disk.
     qint64 total = 0;
@@ -581,26 +844,47 @@ bool RestoreArchive(const RestoreRequest& request, MessagePort& port, const Prog
                       QStringLiteral(" není dost místa pro obnovu ze záložního souboru ") + archive +
                       QStringLiteral(" - nic nebylo obnoveno."));
 
-    const QString staging = StagingFolder(dataFolder);
-    QDir(staging).removeRecursively();
-    if (!QDir().mkpath(staging + QStringLiteral("new")) || !QDir().mkpath(staging + QStringLiteral("old")))
-        return refuse(QStringLiteral("Chyba : nelze vytvořit TEMP soubor ") + staging);
+    const QString stagingPath = StagingFolder(dataFolder);
+    if (!discardStaging(data, port) || !data.makeFolder(kStagingName))
+        return refuse(QStringLiteral("Chyba : nelze vytvořit TEMP soubor ") + stagingPath);
+    const SafeFolder staging = data.folder(kStagingName);
+    const bool made = staging.makeFolder(kNewFolder) && staging.makeFolder(kOldFolder);
+    const SafeFolder newFolder = staging.folder(kNewFolder);
+    const SafeFolder oldFolder = staging.folder(kOldFolder);
     auto abandon = [&](const QString& text) {
-        QDir(staging).removeRecursively();
+        discardStaging(data, port);
         return refuse(text);
     };
+    if (!made || !newFolder.isOpen() || !oldFolder.isOpen())
+        return abandon(QStringLiteral("Chyba : nelze vytvořit TEMP soubor ") + stagingPath);
 
     // Everything is extracted and checked before any current file is touched.
     for (std::size_t i = 0; i < items.size(); ++i) {
         const Item& item = items[i];
         port.showBusy(item.busy);
         const QString name = reader.entries()[static_cast<std::size_t>(item.entry)].name;
-        const QString staged = newPath(staging, static_cast<int>(i));
-        if (!reader.extract(item.entry, staged, &error))
+        const QString n = QString::number(i);
+        const int fd = newFolder.openFile(n, O_WRONLY | O_CREAT | O_EXCL);
+        bool extracted = fd >= 0;
+        if (!extracted)
+            error = errnoText(errno);
+        else {
+            extracted = reader.extract(item.entry, fd, &error);
+            ::close(fd);
+        }
+        if (!extracted)
             return abandon(QStringLiteral("Soubor ") + name + QStringLiteral(" nelze ze záložního souboru ") +
                            archive + QStringLiteral(" rozbalit (") + error +
                            QStringLiteral(") - nic nebylo obnoveno."));
         if (item.kind) {
+            // The engine opens a database by name: the name must still lead
+            // to the file just written.
+            const QString staged = newFolder.pathOf(n);
+            const std::optional<struct stat> written = newFolder.status(n);
+            struct stat named {};
+            if (!written || ::stat(QFile::encodeName(staged).constData(), &named) != 0 ||
+                !sameFile(*written, named))
+                return abandon(NotPlainFileText(staged) + QStringLiteral(" Nic nebylo obnoveno."));
             const QString problem = databaseProblem(staged, *item.kind);
             if (!problem.isEmpty())
                 return abandon(QStringLiteral("Databáze ") + name + QStringLiteral(" v záložním souboru ") +
@@ -614,56 +898,66 @@ bool RestoreArchive(const RestoreRequest& request, MessagePort& port, const Prog
     port.showBusy(QStringLiteral("Probíhá obnova ze záložní kopie [firma - dokončení]\nprosím čekejte..."));
     std::vector<Replacement> journal;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        const QString& target = items[i].target;
-        if (!isInsideFolder(dataFolder, target))
-            return abandon(QStringLiteral("Chyba : nelze přepsat soubor ") + target);
+        const Item& item = items[i];
+        const SafeFolder& parent = folderOf(item);
+        const QString target = parent.pathOf(item.name);
         Replacement r;
         r.index = static_cast<int>(i);
-        r.relative = QDir(dataFolder).relativeFilePath(target);
-        r.hadOld = QFileInfo::exists(target);
+        r.folder = item.folder;
+        r.name = item.name;
+        const std::optional<struct stat> current = parent.status(item.name);
+        r.hadOld = current.has_value();
         if (r.hadOld) {
-            if (items[i].kind && !settleJournal(target))
+            // A link or a second name of another file is never replaced,
+            // copied or kept: it may lead outside the data folder.
+            if (!IsPlainFile(*current))
+                return abandon(NotPlainFileText(target) + QStringLiteral(" Nic nebylo obnoveno."));
+            if (item.kind && !settleJournal(target))
                 return abandon(QStringLiteral("Chyba : nelze přepsat soubor ") + target +
                                QStringLiteral(" - databáze má nedokončený zápis - nic nebylo obnoveno."));
             // The previous file stays reachable until every replacement has
             // succeeded: a second name for it, or a copy where the share
             // has no hard links.
-            const QString old = oldPath(staging, r.index);
-            if (::link(QFile::encodeName(target).constData(), QFile::encodeName(old).constData()) != 0) {
-                QFile in(target);
-                QFile out(old);
-                bool copied =
-                    QFile::copy(target, old) && out.open(QIODevice::ReadWrite) && ::fsync(out.handle()) == 0;
+            const QString n = QString::number(i);
+            if (!LinkBetween(parent, item.name, oldFolder, n)) {
+                const int in = parent.openFile(item.name, O_RDONLY);
+                const int out = in < 0 ? -1 : oldFolder.openFile(n, O_WRONLY | O_CREAT | O_EXCL);
+                const bool copied = out >= 0 && copyInto(in, out);
+                const int reason = errno;
+                if (in >= 0)
+                    ::close(in);
+                if (out >= 0)
+                    ::close(out);
                 if (!copied)
                     return abandon(QStringLiteral("Chyba : nelze přepsat soubor ") + target +
-                                   QStringLiteral(" (") +
-                                   (out.errorString().isEmpty() ? in.errorString() : out.errorString()) +
+                                   QStringLiteral(" (") + errnoText(reason) +
                                    QStringLiteral(") - nic nebylo obnoveno."));
             }
         }
         journal.push_back(r);
     }
-    syncFolder(staging + QStringLiteral("old"));
+    oldFolder.sync();
     if (!writeJournal(staging, journal))
-        return abandon(QStringLiteral("Chyba : nelze vytvořit TEMP soubor ") + journalPath(staging) +
+        return abandon(QStringLiteral("Chyba : nelze vytvořit TEMP soubor ") + stagingPath + kJournal +
                        QStringLiteral(" - nic nebylo obnoveno."));
 
     for (std::size_t i = 0; i < items.size(); ++i) {
-        const QString& target = items[i].target;
-        if (::rename(QFile::encodeName(newPath(staging, static_cast<int>(i))).constData(),
-                     QFile::encodeName(target).constData()) != 0) {
+        const Item& item = items[i];
+        const SafeFolder& parent = folderOf(item);
+        if (!RenameBetween(newFolder, QString::number(i), parent, item.name)) {
             const QString reason = errnoText(errno);
-            rollBack(staging, dataFolder, journal);
-            return refuse(QStringLiteral("Chyba : nelze přepsat soubor ") + target + QStringLiteral(" (") +
-                          reason + QStringLiteral("). Původní data zůstala beze změny."));
+            rollBack(data, staging, journal);
+            discardStaging(data, port);
+            return refuse(QStringLiteral("Chyba : nelze přepsat soubor ") + parent.pathOf(item.name) +
+                          QStringLiteral(" (") + reason + QStringLiteral("). Původní data zůstala beze změny."));
         }
-        syncFolder(QFileInfo(target).absolutePath());
+        parent.sync();
         report(80 + static_cast<int>((i + 1) * 20 / items.size()));
     }
     // Every file is in place: from here on the restore stands.
-    QFile::remove(journalPath(staging));
-    syncFolder(staging);
-    QDir(staging).removeRecursively();
+    staging.removeFile(kJournal);
+    staging.sync();
+    discardStaging(data, port);
     port.hideBusy();
     return true;
 }

@@ -138,11 +138,16 @@ bool RestoreArchive(const RestoreRequest& request, MessagePort& port, const Prog
 
 // After a restore that was interrupted (the process killed, the machine
 // off): puts the previous files back and removes the staging folder.  True
-// when a replacement had to be undone (the caller tells the user).
-bool RecoverInterruptedRestore(const QString& dataFolder);
+// when a replacement had to be undone (the caller tells the user).  Only
+// what a restore writes is touched: journal entries naming anything else are
+// ignored, and a staging folder that is no real folder (a link planted in
+// the shared folder) is renamed aside with a warning, never entered.
+bool RecoverInterruptedRestore(const QString& dataFolder, MessagePort& port);
 
 // The staging folder of a restore inside the data folder.
 QString StagingFolder(const QString& dataFolder);
+// True when anything has the staging folder's name, a link included.
+bool StagingPresent(const QString& dataFolder);
 
 // Sole use of the data folder for a backup or restore: nobody has the
 // shared database or the company database open (their user files are held
@@ -171,5 +176,10 @@ private:
 
 // "Zálohování nyní nelze spustit - na některé další stanici ..."
 QString othersConnectedText();
+
+// The question before a restore overwrites the chosen data.  Restoring the
+// shared database also brings the archive's users, their passwords and
+// rights, which the question says.
+QString RestoreQuestionText(bool sharedDatabase);
 
 } // namespace orv::backup

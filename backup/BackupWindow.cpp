@@ -25,8 +25,7 @@ bool ConfirmRestoreChoice(const RestoreChoice& choice, MessagePort& port) {
         port.information(QStringLiteral("Musíte vybrat, která data chcete obnovit."));
         return false;
     }
-    return port.question(QStringLiteral(
-        "Varování: vybraná stávající data budou nenávratně přepsána -  opravdu chcete pokračovat ?"));
+    return port.question(RestoreQuestionText(global));
 }
 
 BackupWindow::BackupWindow(BackupEnvironment& env, BackupViews& views, bool restore)

@@ -1,5 +1,6 @@
 #include "core/Locks.h"
 
+#include "core/SafeFiles.h"
 #include "core/Session.h"
 
 #include <QFile>
@@ -38,11 +39,16 @@ QString recordVanishedText() {
 }
 
 QString recordLockUnverifiableText(const QString& path, int error) {
+    if (error == kNotPlainFileError)
+        return NotPlainFileText(path) + QStringLiteral(" Záznam nyní nelze upravit ani smazat.");
     return QStringLiteral("Zámek záznamu nelze ověřit (soubor ") + path + QStringLiteral("): ") +
            db::lockErrorText(error) + QStringLiteral(". Záznam nyní nelze upravit ani smazat.");
 }
 
 QString programLockUnverifiableText(const QString& path, int error) {
+    if (error == kNotPlainFileError)
+        return NotPlainFileText(path) +
+               QStringLiteral(" Program nyní nelze bezpečně spustit; zkontrolujte datovou složku.");
     return QStringLiteral("Nelze ověřit, zda na některé stanici v síti neprobíhá operace, která vyžaduje "
                           "jedinečný přístup (soubor ") +
            path + QStringLiteral("): ") + db::lockErrorText(error) +
@@ -102,7 +108,9 @@ bool CreateLockFile(const QString& path, MessagePort& port) {
     const QString failure = QStringLiteral("Nelze vytvořit pomocný soubor ") + path;
     const db::LockResult test = TestRecordLock(path);
     if (test.status == db::LockStatus::CannotTest) {
-        port.error(failure + QStringLiteral(" (") + db::lockErrorText(test.error) + QStringLiteral(")."));
+        port.error(test.error == kNotPlainFileError
+                       ? NotPlainFileText(path)
+                       : failure + QStringLiteral(" (") + db::lockErrorText(test.error) + QStringLiteral(")."));
         return false;
     }
     if (QFileInfo::exists(path)) {

@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include <QList>
+
 #include <atomic>
 #include <stdexcept>
 
@@ -14,6 +16,26 @@ std::atomic<HashCost> g_cost{HashCost::Interactive};
 bool ensureSodium() {
     static const bool ready = sodium_init() >= 0;
     return ready;
+}
+
+// The work factor as a hash spells it: "m=<KiB>,t=<passes>,p=1".
+QByteArray factorText(unsigned long long opslimit, size_t memlimit) {
+    return "m=" + QByteArray::number(static_cast<qulonglong>(memlimit / 1024)) +
+           ",t=" + QByteArray::number(opslimit) + ",p=1";
+}
+
+// A stored hash names its own work factor, and whoever can write into the
+// shared database could plant one that takes gigabytes and seconds at every
+// log-in (each log-in checks every user's hash).  Only the factors this
+// program writes are accepted.
+bool hasOwnFactor(const QByteArray& stored) {
+    if (stored.size() >= crypto_pwhash_STRBYTES)
+        return false;
+    const QList<QByteArray> parts = stored.split('$'); // "", "argon2id", "v=19", factor, salt, hash
+    if (parts.size() != 6 || !parts[0].isEmpty() || parts[1] != "argon2id" || parts[2] != "v=19")
+        return false;
+    return parts[3] == factorText(crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) ||
+           parts[3] == factorText(crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN);
 }
 
 } // namespace
@@ -46,7 +68,7 @@ bool VerifyPassword(const QString& password, const QByteArray& storedHash) {
     return ok;
 }
 
-bool IsPasswordHash(const QByteArray& stored) { return stored.startsWith("$argon2id$"); }
+bool IsPasswordHash(const QByteArray& stored) { return stored.startsWith("$argon2id$") && hasOwnFactor(stored); }
 
 void WipeString(QString& text) {
     if (!text.isEmpty()) {

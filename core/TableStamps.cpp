@@ -1,5 +1,6 @@
 #include "core/TableStamps.h"
 
+#include "core/SafeFiles.h"
 #include "core/Session.h"
 #include "core/db/FileLock.h"
 #include "core/db/OleDate.h"
@@ -10,9 +11,11 @@
 #include <QtEndian>
 
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orv {
@@ -73,12 +76,24 @@ QString TableStamps::stampPath(const QString& table) const {
            QStringLiteral(".tsf");
 }
 
+void TableStamps::refused(const QString& path) {
+    // Once per file: the stamp is touched after every save.
+    if (m_refused.contains(path))
+        return;
+    m_refused.insert(path);
+    if (m_session.port)
+        m_session.port->warning(NotPlainFileText(path));
+}
+
 bool TableStamps::writeStamp(const QString& path, double stamp) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Only a file created here: another workstation may have made it meanwhile.
+    const int fd = OpenPlainFile(QFile::encodeName(path), O_WRONLY | O_CREAT | O_EXCL);
+    if (fd < 0)
         return false;
-    const bool written = file.write(encode(stamp)) == kStampSize;
-    return file.flush() && written;
+    const QByteArray bytes = encode(stamp);
+    const bool written = ::write(fd, bytes.constData(), kStampSize) == kStampSize;
+    ::close(fd);
+    return written;
 }
 
 void TableStamps::TouchTableStamp(const QString& table) {
@@ -95,8 +110,11 @@ void TableStamps::TouchTableStamp(const QString& table) {
     // opening re-reads the list and finds the other change.
     const QByteArray name = QFile::encodeName(path);
     const int fd = db::openForLocking(name, true);
-    if (fd < 0)
+    if (fd < 0) {
+        if (errno == kNotPlainFileError)
+            refused(path);
         return;
+    }
     bool locked = false;
     for (int attempt = 0; attempt < kStampLockAttempts && !locked; ++attempt) {
         const db::LockResult lock = db::tryLock(fd, F_WRLCK);
@@ -112,9 +130,13 @@ void TableStamps::TouchTableStamp(const QString& table) {
     const bool nothingMissed =
         locked && (read == 0 || (read > 0 && decode(QByteArray(previous, static_cast<int>(read)), &before) &&
                                  before == lastSeenStamp(table)));
+    // A longer file is no stamp of ours, and a file the program did not just
+    // create is never cut: it stays as it is and reads as "changed just now"
+    // until the company is opened again and its stamps are cleared.
+    struct stat st {};
+    const bool ours = ::fstat(fd, &st) == 0 && st.st_size <= kStampSize;
     const QByteArray bytes = encode(stamp);
-    const bool written =
-        ::pwrite(fd, bytes.constData(), kStampSize, 0) == kStampSize && ::ftruncate(fd, kStampSize) == 0;
+    const bool written = ours && ::pwrite(fd, bytes.constData(), kStampSize, 0) == kStampSize;
     ::close(fd); // lets go of the lock
     if (written && nothingMissed)
         setLastSeenStamp(table, stamp);
@@ -124,15 +146,24 @@ double TableStamps::ReadTableStamp(const QString& table) {
     const QString path = stampPath(table);
     if (path.isEmpty())
         return now();
-    QFile file(path);
-    if (!file.exists()) {
-        const double stamp = now();
-        writeStamp(path, stamp);
-        return stamp;
+    const int fd = OpenPlainFile(QFile::encodeName(path), O_RDONLY);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT) {
+            const double stamp = now();
+            writeStamp(path, stamp);
+            return stamp;
+        }
+        if (error == kNotPlainFileError)
+            refused(path);
+        return now();
     }
-    double stamp = 0;
     // Read one byte more than a stamp holds so that a longer file is refused.
-    if (!file.open(QIODevice::ReadOnly) || !decode(file.read(kStampSize + 1), &stamp))
+    char bytes[kStampSize + 1];
+    const ssize_t read = ::read(fd, bytes, sizeof bytes);
+    ::close(fd);
+    double stamp = 0;
+    if (read <= 0 || !decode(QByteArray(bytes, static_cast<int>(read)), &stamp))
         return now();
     return stamp;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -14,7 +15,9 @@ struct Session;
 // folder ("01" Adresar, "02" Zasoby, "03" Skupiny, then the company name and
 // ".tsf") holding the local time of the last change as an OLE date: exactly
 // 8 bytes, an IEEE double in little-endian order.  File errors are never
-// shown: a stamp that cannot be read counts as "changed just now".
+// shown: a stamp that cannot be read counts as "changed just now".  The one
+// exception is a stamp that is no plain file (a link planted in the shared
+// folder, a pipe): it is never followed, and said once per file.
 class TableStamps {
 public:
     // Reads the lock folder and company name from the session at each call,
@@ -63,10 +66,12 @@ public:
 
 private:
     bool writeStamp(const QString& path, double stamp);
+    void refused(const QString& path);
 
     const Session& m_session;
     bool m_suspended = false;
     QHash<QString, double> m_lastSeen; // upper-case table name -> stamp
+    QSet<QString> m_refused;           // stamp files already said to be no plain file
 };
 
 // Creates the session's stamps and wires them in: every statement on the

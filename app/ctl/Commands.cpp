@@ -744,8 +744,7 @@ int runRestore(const QString& archive, const QString& dataFolderIn, const QStrin
                    QStringLiteral(" neobsahuje společná data (globální databázi a upravené formuláře)."));
         return 1;
     }
-    if (!port.question(QStringLiteral(
-            "Varování: vybraná stávající data budou nenávratně přepsána -  opravdu chcete pokračovat ?")))
+    if (!port.question(backup::RestoreQuestionText(shared)))
         return 1;
     backup::SoleUse sole;
     const backup::SoleUse::Result held = sole.acquire(dataFolder, file->name, port);

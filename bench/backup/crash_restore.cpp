@@ -222,7 +222,7 @@ int main(int argc, char** argv) {
             std::printf("kill %d: sole use not granted\n", k + 1);
             ok = false;
         }
-        backup::RecoverInterruptedRestore(data);
+        backup::RecoverInterruptedRestore(data, port);
         sole.release();
         const QMap<QString, QByteArray> recovered = state(data);
         if (recovered == before)

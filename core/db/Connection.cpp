@@ -1,5 +1,6 @@
 #include "core/db/Connection.h"
 
+#include "core/SafeFiles.h"
 #include "core/db/CzechCollation.h"
 #include "core/db/JetSql.h"
 #include "core/db/Like.h"
@@ -164,6 +165,10 @@ void Connection::fail(const QString& what) const {
 void Connection::open(const QString& file, OpenMode mode) {
     close();
     const QFileInfo info(file);
+    // A database planted as a link would have the engine write, and roll a
+    // journal back, into a file elsewhere on this workstation.
+    if (info.isSymLink() || (info.exists() && !info.isFile()))
+        throw DbError(NotPlainFileText(file));
     if (mode != OpenMode::Create && !info.isFile())
         throw DbError(QStringLiteral("Databázový soubor ") + file + QStringLiteral(" nebyl nalezen."));
 
@@ -171,20 +176,34 @@ void Connection::open(const QString& file, OpenMode mode) {
     if (mode != OpenMode::SoleUseHeld && !m_presence.acquire(PresenceLock::userFileFor(file), &lockError))
         throw DbError(lockError);
 
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    // The engine refuses a link anywhere in the name it is given, so it gets
+    // the folder as the system resolves it (a link there was chosen by whoever
+    // set the folder up) and refuses only a link under the file's own name,
+    // should one be planted between the test above and the open.
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    const QString engineFile = folder.isEmpty() ? info.absoluteFilePath() : folder + QLatin1Char('/') + info.fileName();
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
     if (mode == OpenMode::Create)
         flags |= SQLITE_OPEN_CREATE;
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, nullptr);
+    const int rc = sqlite3_open_v2(QFile::encodeName(engineFile).constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString text = engineText(db);
+        const int code = db ? sqlite3_extended_errcode(db) : rc;
         sqlite3_close(db);
         m_presence.release();
+        if (code == SQLITE_CANTOPEN_SYMLINK)
+            throw DbError(NotPlainFileText(file));
         throw DbError(QStringLiteral("Databázi ") + file + QStringLiteral(" nelze otevřít (") + text +
                       QLatin1Char(')'));
     }
     m_db = db;
     m_file = info.absoluteFilePath();
+    // Every file comes from a folder others can write into, or from a
+    // backup archive: its schema may carry triggers and views written to
+    // harm whoever opens it, so none of them may call a function with side
+    // effects, and no statement may write the schema or corrupt the file.
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     sqlite3_create_function(m_db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction,
@@ -195,6 +214,7 @@ void Connection::open(const QString& file, OpenMode mode) {
     try {
         // Reading the schema proves the file is a database; the rollback
         // journal works on network shares, WAL does not.
+        execute(QStringLiteral("PRAGMA trusted_schema=OFF"));
         execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
         execute(QStringLiteral("PRAGMA foreign_keys=OFF"));
         select(QStringLiteral("SELECT count(*) FROM sqlite_master"));

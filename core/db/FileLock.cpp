@@ -1,5 +1,7 @@
 #include "core/db/FileLock.h"
 
+#include "core/SafeFiles.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -44,8 +46,12 @@ void setFileLockCalls(const FileLockCalls* calls) {
 }
 
 int openForLocking(const QByteArray& path, bool create) {
-    const int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
-    return g_calls->open(path.constData(), flags, 0666);
+    // Everybody on the share can write where these files lie: a link planted
+    // under the name must not lead to a file of this workstation, nor a pipe
+    // stop the program in open(), nor a second name let it write into
+    // another file.
+    const int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (create ? O_CREAT : 0);
+    return AcceptPlainFile(g_calls->open(path.constData(), flags, 0666));
 }
 
 int unlinkLockedFile(const QByteArray& path) {
@@ -72,7 +78,7 @@ LockResult tryLock(int fd, short type) {
 bool namesSameFile(int fd, const QByteArray& path) {
     struct stat opened {};
     struct stat named {};
-    if (::fstat(fd, &opened) != 0 || ::stat(path.constData(), &named) != 0)
+    if (::fstat(fd, &opened) != 0 || ::lstat(path.constData(), &named) != 0)
         return false;
     return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
@@ -96,6 +102,8 @@ QString lockErrorText(int error) {
     case ENOSPC:
     case EDQUOT:
         return QStringLiteral("na disku není místo");
+    case kNotPlainFileError:
+        return QStringLiteral("soubor není obyčejný soubor (např. odkaz jinam), data nelze bezpečně použít");
     case EIO:
     case ESTALE:
     case ETIMEDOUT:

@@ -38,7 +38,8 @@ const FileLockCalls& fileLockCalls();
 void setFileLockCalls(const FileLockCalls* calls);
 
 // Opens path for reading and writing (a write lock needs it on NFS).
-// Returns the descriptor or -1 with errno set.
+// Returns the descriptor or -1 with errno set; a link, a pipe or a file with
+// a second name is refused with kNotPlainFileError (core/SafeFiles.h).
 int openForLocking(const QByteArray& path, bool create);
 int unlinkLockedFile(const QByteArray& path);
 

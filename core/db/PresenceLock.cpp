@@ -1,5 +1,7 @@
 #include "core/db/PresenceLock.h"
 
+#include "core/SafeFiles.h"
+
 #include <QFileInfo>
 #include <QThread>
 
@@ -40,7 +42,9 @@ bool PresenceLock::acquire(const QString& userFile, QString* error) {
         QThread::msleep(20);
     }
     if (error) {
-        if (lock.status == LockStatus::CannotTest)
+        if (lock.status == LockStatus::CannotTest && lock.error == kNotPlainFileError)
+            *error = QStringLiteral("Databázi nelze otevřít. ") + NotPlainFileText(userFile);
+        else if (lock.status == LockStatus::CannotTest)
             *error = QStringLiteral("Databázi nelze otevřít, protože nelze zamknout soubor ") + userFile +
                      QStringLiteral(" (") + lockErrorText(lock.error) +
                      QStringLiteral("). Ostatní stanice by nepoznaly, že databázi používáte.");
@@ -107,6 +111,8 @@ QString PresenceLock::userFileFor(const QString& databaseFile) {
 }
 
 QString presenceUnverifiableText(const QString& userFile, int error) {
+    if (error == kNotPlainFileError)
+        return NotPlainFileText(userFile) + QStringLiteral(" Operaci nyní nelze provést.");
     return QStringLiteral("Nelze ověřit, zda databázi nemá otevřenou jiná stanice (soubor ") + userFile +
            QStringLiteral("): ") + lockErrorText(error) + QStringLiteral(". Operaci nyní nelze provést.");
 }

@@ -3,7 +3,9 @@
 #include "tests/backup/BackupFixture.h"
 #include "tests/support/OtherStation.h"
 
+#include <QCryptographicHash>
 #include <QDate>
+#include <QDirIterator>
 #include <QFileInfo>
 
 namespace orv::test {
@@ -321,6 +323,36 @@ TEST_F(BackupFixture, AnEntryDeclaringMoreThanTheDiskHoldsIsRefusedBeforeExtract
     EXPECT_EQ(tree(data.path()), before);
 }
 
+TEST_F(BackupFixture, AnArchiveWithMoreEntriesThanAnyBackupIsRefused) {
+    const QString good = writeBackup(true);
+    TempData unpacked;
+    ASSERT_EQ(unzip({QStringLiteral("-q"), good, QStringLiteral("-d"), unpacked.path()}).first, 0);
+    std::vector<std::pair<QByteArray, QByteArray>> entries{
+        {"info.ini", fileBytes(unpacked.file(QStringLiteral("info.ini")))},
+        {"DEMO.MDB", fileBytes(unpacked.file(QStringLiteral("DEMO.MDB")))}};
+    for (int i = 0; i < 60000; ++i)
+        entries.push_back({QByteArray("Sestava") + QByteArray::number(i) + ".frx", "<report/>"});
+    const QString archive = zalohy.file(QStringLiteral("mnoho.zbf"));
+    rawArchive(archive, entries);
+    setMarker(company, QStringLiteral("změněno"));
+    const QMap<QString, QByteArray> before = tree(data.path());
+
+    EXPECT_FALSE(backup::RestoreArchive(restoreRequest(archive, true, false, true), port));
+    const QStringList errors = port.texts(ScriptedPort::Kind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0], QStringLiteral("Záložní soubor ") + archive +
+                             QStringLiteral(" obsahuje 60002 souborů, záloha jich může mít nejvýše 5000 - z "
+                                            "tohoto záložního souboru nebude nic obnoveno."));
+    EXPECT_EQ(tree(data.path()), before);
+
+    // Nor is such an archive made: a print folder with more reports than that fails the backup.
+    for (int i = 0; i < 5000; ++i)
+        writeFile(data.file(QStringLiteral("PRINT/Sestava%1.frx").arg(i)), "<report/>");
+    const backup::BackupOutcome out = backup::WriteBackup(request(true, 8));
+    EXPECT_EQ(out.status, backup::BackupOutcome::Status::Failed);
+    EXPECT_TRUE(out.error.contains(QStringLiteral("nejvýše"))) << out.error.toStdString();
+}
+
 TEST_F(BackupFixture, AnInterruptedReplacementIsUndoneAtTheNextStart) {
     // The state a restore leaves when it is killed after the company file
     // was replaced and before the shared one was: the journal names both.
@@ -338,7 +370,7 @@ TEST_F(BackupFixture, AnInterruptedReplacementIsUndoneAtTheNextStart) {
     writeFile(staging + QStringLiteral("journal"),
               "0\t1\tDEMO.MDB\n1\t1\tGlobal.MDB\n2\t0\tPRINT/Novy.frx\n");
 
-    EXPECT_TRUE(backup::RecoverInterruptedRestore(data.path()));
+    EXPECT_TRUE(backup::RecoverInterruptedRestore(data.path(), port));
     EXPECT_EQ(fileBytes(company), oldCompany);
     EXPECT_EQ(fileBytes(global), oldGlobal);
     EXPECT_FALSE(QFileInfo::exists(data.file(QStringLiteral("PRINT/Novy.frx")))) << "it had no predecessor";
@@ -347,9 +379,161 @@ TEST_F(BackupFixture, AnInterruptedReplacementIsUndoneAtTheNextStart) {
     // Without a journal nothing was replaced yet (or everything was): leftovers go, files stay.
     QDir().mkpath(staging + QStringLiteral("new"));
     writeFile(staging + QStringLiteral("new/0"), "half extracted");
-    EXPECT_FALSE(backup::RecoverInterruptedRestore(data.path()));
+    EXPECT_FALSE(backup::RecoverInterruptedRestore(data.path(), port));
     EXPECT_EQ(fileBytes(company), oldCompany);
     EXPECT_FALSE(QFileInfo::exists(staging));
+}
+
+// A folder of the workstation outside the data folder, with what a staging
+// folder holds, so that a restore entering it would find work to do.
+struct OutsideFolder {
+    OutsideFolder() {
+        QDir().mkpath(dir.file(QStringLiteral("new")));
+        QDir().mkpath(dir.file(QStringLiteral("old")));
+        put(QStringLiteral("journal"), "0\t1\tDEMO.MDB\n");
+        put(QStringLiteral("new/0"), "a user's file");
+        put(QStringLiteral("old/0"), "another user's file");
+        put(QStringLiteral("report.txt"), "the user's report");
+        put(QStringLiteral("report.frx"), "the user's own report");
+    }
+    void put(const QString& name, const QByteArray& bytes) const {
+        QFile f(dir.file(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    // Every name and every byte below the folder.
+    QByteArray checksum() const {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        QStringList names;
+        QDirIterator it(dir.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            names << it.next();
+        names.sort();
+        for (const QString& name : names)
+            hash.addData(name.toUtf8() + '\0' + fileBytes(name) + '\0');
+        return hash.result();
+    }
+    TempData dir;
+};
+
+bool isLink(const QString& path) {
+    return QFileInfo(path).isSymLink();
+}
+bool nameExists(const QString& path) {
+    return QFileInfo(path).exists() || QFileInfo(path).isSymLink();
+}
+
+TEST_F(BackupFixture, AStagingFolderThatIsNoRealFolderIsPutAsideNeverEntered) {
+    const QString archive = writeBackup(true);
+    const QString staging = data.file(QStringLiteral("~obnova"));
+    const QString aside = data.file(QStringLiteral("~obnova.odlozeno.1"));
+    const struct {
+        const char* name;
+        bool restore; // the restore itself, or the start of the program
+        const char* plant;
+    } cases[] = {
+        {"link to a folder, at the start", false, "link"},
+        {"link to a folder, by a restore", true, "link"},
+        {"link to nowhere, by a restore", true, "dangling"},
+        {"a file, at the start", false, "file"},
+    };
+    for (const auto& c : cases) {
+        OutsideFolder outside;
+        const QByteArray before = outside.checksum();
+        const QString plant = QString::fromUtf8(c.plant);
+        if (plant == QLatin1String("link"))
+            ASSERT_TRUE(QFile::link(outside.dir.path(), staging));
+        else if (plant == QLatin1String("dangling"))
+            ASSERT_TRUE(QFile::link(outside.dir.file(QStringLiteral("gone")), staging));
+        else
+            writeFile(staging, "not a folder");
+        setMarker(company, QStringLiteral("změněno"));
+        port.clear();
+        if (c.restore)
+            EXPECT_TRUE(backup::RestoreArchive(restoreRequest(archive, true, true, true), port))
+                << c.name << ": " << port.shown().join('\n').toStdString();
+        else
+            EXPECT_FALSE(backup::RecoverInterruptedRestore(data.path(), port)) << c.name;
+
+        EXPECT_EQ(outside.checksum(), before) << c.name << ": the outside folder is untouched";
+        const QStringList warnings = port.texts(ScriptedPort::Kind::Warning);
+        ASSERT_EQ(warnings.size(), 1) << c.name;
+        EXPECT_TRUE(warnings[0].contains(QStringLiteral("přejmenována na ") + aside)) << warnings[0].toStdString();
+        EXPECT_FALSE(nameExists(staging)) << c.name;
+        EXPECT_EQ(isLink(aside), plant != QLatin1String("file")) << c.name << ": put aside as it was";
+        EXPECT_EQ(marker(company), c.restore ? QStringLiteral("původní") : QStringLiteral("změněno")) << c.name;
+        QFile::remove(aside);
+    }
+}
+
+TEST_F(BackupFixture, AJournalNamesOnlyWhatARestoreWritesInRealFolders) {
+    const QString staging = backup::StagingFolder(data.path());
+    const QString print = data.file(QStringLiteral("PRINT"));
+    const QByteArray demo = fileBytes(company);
+    const struct {
+        const char* name;
+        const char* journal;
+        bool printIsLink;   // PRINT itself leads outside
+        bool oldIsLink;     // old/0 leads to the outside report
+    } cases[] = {
+        {"a link in the data folder, new file", "0\t0\tlnk/report.txt\n", false, false},
+        {"a link in the data folder, previous file", "0\t1\tlnk/report.txt\n", false, false},
+        {"a report under a print folder that is a link", "0\t0\tPRINT/report.frx\n", true, false},
+        {"a previous report under a print folder that is a link", "0\t1\tPRINT/report.frx\n", true, false},
+        {"climbing out", "0\t0\tPRINT/../lnk/report.txt\n", false, false},
+        {"an absolute path", "0\t0\t%1\n", false, false},
+        {"a previous file that is a link outside", "0\t1\tDEMO.MDB\n", false, true},
+    };
+    for (const auto& c : cases) {
+        OutsideFolder outside;
+        const QByteArray before = outside.checksum();
+        ASSERT_TRUE(QFile::link(outside.dir.path(), data.file(QStringLiteral("lnk"))));
+        if (c.printIsLink) {
+            ASSERT_TRUE(QFile::rename(print, data.file(QStringLiteral("PRINT.real"))));
+            ASSERT_TRUE(QFile::link(outside.dir.path(), print));
+        }
+        QDir().mkpath(staging + QStringLiteral("new"));
+        QDir().mkpath(staging + QStringLiteral("old"));
+        if (c.oldIsLink)
+            ASSERT_TRUE(QFile::link(outside.dir.file(QStringLiteral("report.txt")), staging + QStringLiteral("old/0")));
+        else
+            writeFile(staging + QStringLiteral("old/0"), "planted");
+        writeFile(staging + QStringLiteral("journal"),
+                  QString::fromUtf8(c.journal).arg(outside.dir.file(QStringLiteral("report.txt"))).toUtf8());
+
+        backup::RecoverInterruptedRestore(data.path(), port);
+        EXPECT_EQ(outside.checksum(), before) << c.name << ": the outside folder is untouched";
+        EXPECT_FALSE(nameExists(staging)) << c.name;
+        EXPECT_FALSE(isLink(company)) << c.name;
+        EXPECT_EQ(fileBytes(company), demo) << c.name;
+
+        QFile::remove(data.file(QStringLiteral("lnk")));
+        if (c.printIsLink) {
+            QFile::remove(print);
+            ASSERT_TRUE(QFile::rename(data.file(QStringLiteral("PRINT.real")), print));
+        }
+    }
+}
+
+TEST_F(BackupFixture, ABackupPacksNoFileOfTheWorkstationThroughALink) {
+    OutsideFolder outside;
+    const QString print = data.file(QStringLiteral("PRINT"));
+    ASSERT_TRUE(QFile::link(outside.dir.file(QStringLiteral("report.frx")), print + QStringLiteral("/Odkaz.frx")));
+    const QString archive = writeBackup(true);
+    EXPECT_FALSE(entryNames(archive).contains(QStringLiteral("Odkaz.frx")));
+    EXPECT_TRUE(entryNames(archive).contains(QStringLiteral("Nabidka.frx")));
+
+    // The print folder itself leads outside: no backup of the shared data.
+    QFile::remove(archive);
+    ASSERT_TRUE(QFile::rename(print, data.file(QStringLiteral("PRINT.real"))));
+    ASSERT_TRUE(QFile::link(outside.dir.path(), print));
+    const backup::BackupOutcome out = backup::WriteBackup(request(true));
+    EXPECT_EQ(out.status, backup::BackupOutcome::Status::Failed);
+    EXPECT_TRUE(out.error.contains(QStringLiteral("není skutečná složka"))) << out.error.toStdString();
+    EXPECT_TRUE(
+        QDir(zalohy.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    QFile::remove(print);
 }
 
 TEST_F(BackupFixture, SoleUseIsRefusedWhileAnotherStationHasTheDataFolderOpen) {

@@ -201,6 +201,31 @@ TEST_F(BackupWindowFixture, TheRestorePageListsChoosesAndEndsTheProgram) {
     EXPECT_TRUE(QFileInfo::exists(archive));
 }
 
+TEST(RestoreQuestion, RestoringTheSharedDatabaseSaysItBringsItsUsers) {
+    const QString question =
+        QStringLiteral("Varování: vybraná stávající data budou nenávratně přepsána -  opravdu chcete pokračovat ?");
+    const QString users = QStringLiteral("\n\nObnovou globální databáze se převezmou uživatelé, jejich hesla a "
+                                         "práva ze zálohy; dosavadní uživatelé a jejich práva budou nahrazeni.");
+    const struct {
+        const char* name;
+        bool global, globalEnabled;
+        QString asked;
+    } cases[] = {
+        {"company only", false, true, question},
+        {"with the shared database", true, true, question + users},
+        {"shared database ticked, archive without it", true, false, question},
+    };
+    for (const auto& c : cases) {
+        ScriptedPort port;
+        port.answer(false);
+        backup::RestoreChoice choice;
+        choice.global = c.global;
+        choice.globalEnabled = c.globalEnabled;
+        EXPECT_FALSE(backup::ConfirmRestoreChoice(choice, port)) << c.name;
+        EXPECT_EQ(port.shown(), QStringList{QStringLiteral("question: ") + c.asked}) << c.name;
+    }
+}
+
 TEST_F(BackupWindowFixture, AFailedRestoreKeepsTheWindowAndTheData) {
     rawArchive(
         zalohy.file(QStringLiteral("poskozena.zbf")),

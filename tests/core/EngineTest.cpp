@@ -8,7 +8,10 @@
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -338,6 +341,29 @@ TEST(Connection, RefusesFilesThatAreNotDatabases) {
     }
     EXPECT_FALSE(c.isOpen());
     EXPECT_THROW(c.open(data.file("Neni.MDB")), DbError);
+}
+
+TEST(Connection, OpensEveryFileAsAnUntrustedOne) {
+    test::TempData data;
+    const QString file = data.createCompany();
+    {
+        // A view planted in a file from the share or a backup, calling a
+        // function of the program.
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &raw), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(raw, "CREATE VIEW Podstrcena AS SELECT UCASE('a') AS x", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    Connection c;
+    c.open(file);
+    EXPECT_THROW(c.select(QStringLiteral("SELECT x FROM Podstrcena")), DbError) << "the schema is not trusted";
+    EXPECT_EQ(c.select(QStringLiteral("SELECT UCASE('a')")).at(0, 0).toString(), QStringLiteral("A"))
+        << "the program's own statements still call it";
+    // Defensive: no statement writes the schema directly.
+    EXPECT_NE(sqlite3_exec(c.handle(), "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = sql", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
 }
 
 } // namespace

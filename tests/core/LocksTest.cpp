@@ -1,4 +1,5 @@
 #include "core/Locks.h"
+#include "core/SafeFiles.h"
 #include "core/Session.h"
 #include "core/db/PresenceLock.h"
 #include "core/db/Query.h"
@@ -8,6 +9,7 @@
 #include "tests/support/TempData.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace orv;
 using test::FailingLocks;
@@ -292,6 +296,112 @@ TEST_F(LockFixture, PresenceIsSeenAcrossProcessesAndConnections) {
     EXPECT_TRUE(QFileInfo::exists(userFile)) << "the last user, not the first, removes the file";
     mine.release();
     EXPECT_FALSE(QFileInfo::exists(userFile));
+}
+
+// What another machine on the share can plant under the name of a file the
+// program keeps in the lock folder or beside a database.
+enum class Plant { LinkToDocument, LinkToNowhere, SecondName, Pipe };
+
+struct PlantedFile {
+    PlantedFile(const QString& path, Plant plant) {
+        document = outside.file(QStringLiteral("dokument.txt"));
+        nowhere = outside.file(QStringLiteral("novy.txt"));
+        QFile f(document);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("A user's document that must keep every byte.\n").repeated(20));
+        f.close();
+        before = checksum();
+        switch (plant) {
+        case Plant::LinkToDocument: EXPECT_TRUE(QFile::link(document, path)); break;
+        case Plant::LinkToNowhere: EXPECT_TRUE(QFile::link(nowhere, path)); break;
+        case Plant::SecondName:
+            EXPECT_EQ(::link(QFile::encodeName(document).constData(), QFile::encodeName(path).constData()), 0);
+            break;
+        case Plant::Pipe: EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0666), 0); break;
+        }
+    }
+    QByteArray checksum() const {
+        return QCryptographicHash::hash(test::fileBytes(document), QCryptographicHash::Sha256);
+    }
+    // The document kept every byte and nothing was created beside it.
+    bool untouched() const { return checksum() == before && !QFileInfo::exists(nowhere); }
+
+    test::TempData outside;
+    QString document;
+    QString nowhere;
+    QByteArray before;
+};
+
+const struct {
+    const char* name;
+    Plant plant;
+} kPlants[] = {
+    {"link to a document", Plant::LinkToDocument},
+    {"link to nowhere", Plant::LinkToNowhere},
+    {"second name of a document", Plant::SecondName},
+    {"pipe", Plant::Pipe},
+};
+
+TEST_F(LockFixture, LockFilesThatAreNoPlainFilesAreRefusedNeverFollowed) {
+    const QString path = RecordLockPath(session, QStringLiteral("Nabidky"), 152, false);
+    for (const auto& c : kPlants) {
+        PlantedFile planted(path, c.plant);
+        port.clear();
+        RecordLock edit = LockRecordForEdit(path, port);
+        EXPECT_EQ(edit.outcome, RecordLock::Outcome::CannotTest) << c.name;
+        EXPECT_FALSE(MayDeleteRecord(path, port)) << c.name;
+        EXPECT_FALSE(CreateLockFile(path, port)) << c.name;
+        LockHandle held = HoldLock(path);
+        EXPECT_FALSE(held.isHeld()) << c.name;
+        ReleaseLock(held, path);
+        const QString refusal = NotPlainFileText(path);
+        EXPECT_EQ(port.shown(),
+                  QStringList({QStringLiteral("warning: ") + refusal +
+                                   QStringLiteral(" Záznam nyní nelze upravit ani smazat."),
+                               QStringLiteral("warning: ") + refusal +
+                                   QStringLiteral(" Záznam nyní nelze upravit ani smazat."),
+                               QStringLiteral("error: ") + refusal}))
+            << c.name;
+        EXPECT_TRUE(planted.untouched()) << c.name;
+        QFile::remove(path);
+    }
+}
+
+TEST_F(LockFixture, ThePresenceFileAndTheDatabaseAreNeverOpenedThroughALink) {
+    const QString file = data.createCompany();
+    const QString userFile = db::PresenceLock::userFileFor(file);
+    for (const auto& c : kPlants) {
+        PlantedFile planted(userFile, c.plant);
+        db::Connection connection;
+        try {
+            connection.open(file);
+            ADD_FAILURE() << c.name << ": opened";
+        } catch (const db::DbError& e) {
+            EXPECT_TRUE(e.text().contains(NotPlainFileText(userFile))) << c.name << ": " << e.text().toStdString();
+        }
+        db::PresenceLock sole;
+        const db::LockResult r = sole.acquireSole(userFile);
+        EXPECT_EQ(r.status, db::LockStatus::CannotTest) << c.name;
+        EXPECT_TRUE(db::presenceUnverifiableText(userFile, r.error).startsWith(NotPlainFileText(userFile)));
+        EXPECT_EQ(db::PresenceLock::othersHold(userFile).status, db::LockStatus::CannotTest) << c.name;
+        EXPECT_TRUE(planted.untouched()) << c.name;
+        QFile::remove(userFile);
+    }
+
+    // The database itself planted as a link to a database elsewhere.
+    test::TempData outside;
+    const QString elsewhere = outside.createCompany();
+    const QByteArray before = test::fileBytes(elsewhere);
+    const QString link = data.file(QStringLiteral("ODKAZ.MDB"));
+    ASSERT_TRUE(QFile::link(elsewhere, link));
+    db::Connection connection;
+    try {
+        connection.open(link);
+        ADD_FAILURE() << "a database link was opened";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.text(), NotPlainFileText(link));
+    }
+    EXPECT_EQ(test::fileBytes(elsewhere), before);
 }
 
 class RefreshFixture : public ::testing::Test {

@@ -1,4 +1,5 @@
 #include "core/TableStamps.h"
+#include "core/SafeFiles.h"
 #include "core/Session.h"
 #include "core/db/OleDate.h"
 #include "core/schema/CompanyDatabase.h"
@@ -6,6 +7,7 @@
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -15,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace orv;
 using test::ScriptedPort;
@@ -183,6 +188,48 @@ TEST_F(StampFixture, UnreadableOrMissingStampReadsAsNow) {
     stamps->ReadTableStamp(QStringLiteral("Nabidky"));
     EXPECT_EQ(QDir(session.lockFolder()).entryList(QDir::Files),
               QStringList({QStringLiteral("01DEMO.tsf"), QStringLiteral("03DEMO.tsf")}));
+}
+
+TEST_F(StampFixture, AStampThatIsNoPlainFileIsNeverFollowedNorCut) {
+    test::TempData outside;
+    const QString document = outside.file(QStringLiteral("dokument.txt"));
+    const QString nowhere = outside.file(QStringLiteral("novy.txt"));
+    const QByteArray text = QByteArray("A user's document that must keep every byte.\n").repeated(20);
+    const QString stamp = stampFile("01DEMO.tsf");
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+    } cases[] = {
+        {"link to a document", [&] { ASSERT_TRUE(QFile::link(document, stamp)); }},
+        {"link to nowhere", [&] { ASSERT_TRUE(QFile::link(nowhere, stamp)); }},
+        {"second name of a document",
+         [&] { ASSERT_EQ(::link(QFile::encodeName(document).constData(), QFile::encodeName(stamp).constData()), 0); }},
+        {"pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(stamp).constData(), 0666), 0); }},
+    };
+    for (const auto& c : cases) {
+        writeBytes(document, text);
+        const QByteArray before = QCryptographicHash::hash(text, QCryptographicHash::Sha256);
+        c.plant();
+        port.clear();
+        stamps->TouchTableStamp(QStringLiteral("Adresar"));
+        stamps->TouchTableStamp(QStringLiteral("Adresar"));
+        const double beforeRead = nowOle();
+        const double read = stamps->ReadTableStamp(QStringLiteral("Adresar"));
+        EXPECT_GE(read, beforeRead - kSecond) << c.name << ": reads as changed just now";
+        EXPECT_EQ(QCryptographicHash::hash(test::fileBytes(document), QCryptographicHash::Sha256), before)
+            << c.name;
+        EXPECT_FALSE(QFileInfo::exists(nowhere)) << c.name;
+        EXPECT_EQ(port.shown(), QStringList{QStringLiteral("warning: ") + NotPlainFileText(stamp)})
+            << c.name << ": said once";
+        QFile::remove(stamp);
+        stamps = InstallTableStamps(session); // a new session says it again
+    }
+
+    // A plain file longer than a stamp is not ours: it is never cut.
+    const QByteArray foreign(20, 'x');
+    writeBytes(stamp, foreign);
+    stamps->TouchTableStamp(QStringLiteral("Adresar"));
+    EXPECT_EQ(test::fileBytes(stamp), foreign);
 }
 
 TEST_F(StampFixture, SuspendedStampsAreNotTouchedUntilOpeningTheCompany) {

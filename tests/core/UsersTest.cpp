@@ -6,6 +6,7 @@
 #include "tests/support/TempData.h"
 
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 #include <deque>
 #include <functional>
@@ -144,6 +145,41 @@ TEST_F(UsersFixture, StoredPasswordsAreHashesNotTheText) {
     EXPECT_NE(HashPassword(QStringLiteral("Heslo123")), stored);
     EXPECT_TRUE(VerifyPassword(QStringLiteral("Heslo123"), stored));
     EXPECT_FALSE(VerifyPassword(QStringLiteral("heslo123"), stored));
+}
+
+TEST_F(UsersFixture, AHashWithAForeignWorkFactorIsNeverChecked) {
+    addUser(1, QStringLiteral("Jana"), QStringLiteral("Heslo123"));
+    addUser(2, QStringLiteral("Petr"), QStringLiteral("jiné"));
+    const QByteArray own = session.global.select(QStringLiteral("SELECT Pwd FROM Login WHERE UzivID = 1")).at(0, 0).toBytes();
+    // The right password, hashed with one pass more than the program uses.
+    char morePasses[crypto_pwhash_STRBYTES];
+    ASSERT_EQ(crypto_pwhash_str(morePasses, "Heslo123", 8, crypto_pwhash_OPSLIMIT_MIN + 1, crypto_pwhash_MEMLIMIT_MIN),
+              0);
+    QByteArray gigabytes = own;
+    gigabytes.replace("m=8,t=1,p=1", "m=4194304,t=4000,p=1"); // minutes and 4 GiB if it were checked
+    ASSERT_NE(gigabytes, own);
+    const struct {
+        const char* name;
+        QByteArray stored;
+    } cases[] = {
+        {"one pass more", QByteArray(morePasses)},
+        {"gigabytes", gigabytes},
+        {"four lanes", QByteArray(own).replace(",p=1$", ",p=4$")},
+        {"overlong", own + QByteArray(200, 'A')},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(VerifyPassword(QStringLiteral("Heslo123"), c.stored)) << c.name;
+        // Planted in the shared database: that user's password is wrong, the others still log in.
+        session.global.execute(QStringLiteral("UPDATE Login SET Pwd = :P WHERE UzivID = 1"),
+                               {{QStringLiteral("P"), QString::fromLatin1(c.stored)}});
+        port.clear();
+        EXPECT_EQ(logInWith({QStringLiteral("Heslo123"), QStringLiteral("jiné")}), 0) << c.name;
+        EXPECT_EQ(port.shown(), QStringList{QStringLiteral("warning: Zadané heslo je chybné (pozor: program "
+                                                           "rozlišuje velikost písmen).")})
+            << c.name;
+        EXPECT_EQ(session.currentUser.jmeno, QStringLiteral("Petr")) << c.name;
+    }
+    EXPECT_TRUE(VerifyPassword(QStringLiteral("Heslo123"), own));
 }
 
 TEST_F(UsersFixture, PasswordsAreUniqueAndAnUnchangedCardSaves) {

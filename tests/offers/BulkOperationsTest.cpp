@@ -115,7 +115,7 @@ TEST(BulkSetItemValue, MarginSkipsAndListsItemsWithoutPurchasePrice) {
     ScriptedPort port;
     ScriptedDialogs dialogs;
     dialogs.bulk = {BulkRequest{BulkHow::Set, 30}};
-    ASSERT_TRUE(RunBulkSetItemValue(c, BulkField::Marze, dialogs, port));
+    ASSERT_TRUE(RunBulkSetItemValue(TUser{}, c, BulkField::Marze, dialogs, port));
     EXPECT_EQ(c.items[0].price.Marze, 30);
     EXPECT_DOUBLE_EQ(c.items[0].price.ProdCena, 104);
     EXPECT_EQ(c.items[1].price.Marze, 30);
@@ -181,7 +181,7 @@ TEST(BulkSetItemValue, QuestionsAndTheVatRateCheck) {
     // Clearing a margin asks first; No leaves everything.
     dialogs.bulk = {BulkRequest{BulkHow::Clear, 0}};
     port.answer(false);
-    EXPECT_FALSE(RunBulkSetItemValue(c, BulkField::Marze, dialogs, port));
+    EXPECT_FALSE(RunBulkSetItemValue(TUser{}, c, BulkField::Marze, dialogs, port));
     EXPECT_EQ(port.texts(Kind::Question),
               QStringList{QStringLiteral(
                   "Varování - vynulování marže způsobí nastavení prodejních cen na hodnoty cen "
@@ -191,7 +191,7 @@ TEST(BulkSetItemValue, QuestionsAndTheVatRateCheck) {
     // A rate the offer does not have is refused and the dialog comes again.
     port.clear();
     dialogs.bulk = {BulkRequest{BulkHow::Set, 10}, BulkRequest{BulkHow::Set, 15}};
-    EXPECT_TRUE(RunBulkSetItemValue(c, BulkField::SazbaDPH, dialogs, port));
+    EXPECT_TRUE(RunBulkSetItemValue(TUser{}, c, BulkField::SazbaDPH, dialogs, port));
     EXPECT_EQ(port.texts(Kind::Warning),
               QStringList{QStringLiteral("Zadaná hodnota neodpovídá platným % DPH sazbám v nabídce.")});
     EXPECT_EQ(c.items[0].price.SazbaDPH, 15);
@@ -346,12 +346,12 @@ TEST_F(RepriceTest, DiscountBasisIsRememberedInTheUserSettings) {
 
 TEST(PercentCalculator, BothDirections) {
     ScriptedPort port;
-    EXPECT_FALSE(PercentCalculator::Open(0, true, port));
+    EXPECT_FALSE(PercentCalculator::Open(TUser{}, 0, true, port));
     EXPECT_EQ(
         port.texts(Kind::Information),
         QStringList{QStringLiteral("Chcete-li upravit cenu pomocí % kalkulačky, cena nesmí být nulová.")});
 
-    std::optional<PercentCalculator> calc = PercentCalculator::Open(120, false, port);
+    std::optional<PercentCalculator> calc = PercentCalculator::Open(TUser{}, 120, false, port);
     ASSERT_TRUE(calc);
     EXPECT_EQ(calc->caption(), QStringLiteral("Původní prodejní cena"));
     struct Step {

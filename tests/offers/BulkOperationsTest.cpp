@@ -373,5 +373,72 @@ TEST(PercentCalculator, BothDirections) {
     }
 }
 
+// Every command that shows a purchase price through the sale prices it
+// makes: a margin or rabat of zero sets the sale price to the purchase
+// price, 100 % doubles it; the calculator on the purchase price starts from
+// it.  Refused without the right whatever the window shows.
+TEST(PurchaseFigureRights, MarginRabatAndThePurchaseCalculatorNeedTheRight) {
+    struct Case {
+        const char* what;
+        std::optional<BulkField> field; // else the percent calculator
+        BulkRequest request;
+        bool onPurchasePrice; // the calculator's price
+        bool needsRight;
+    };
+    const Case cases[] = {
+        {"margin 100 %", BulkField::Marze, {BulkHow::Set, 100}, false, true},
+        {"margin added", BulkField::Marze, {BulkHow::Add, 10}, false, true},
+        {"margin cleared", BulkField::Marze, {BulkHow::Clear, 0}, false, true},
+        {"rabat set", BulkField::Rabat, {BulkHow::Set, 50}, false, true},
+        {"rabat cleared", BulkField::Rabat, {BulkHow::Clear, 0}, false, true},
+        {"discount", BulkField::Sleva, {BulkHow::Set, 10}, false, false},
+        {"VAT rate", BulkField::SazbaDPH, {BulkHow::Set, 15}, false, false},
+        {"calculator on the purchase price", std::nullopt, {}, true, true},
+        {"calculator on the sale price", std::nullopt, {}, false, false},
+    };
+    for (const Case& c : cases) {
+        for (const bool right : {true, false}) {
+            TUser user;
+            user.administrator = false;
+            user.rights[static_cast<int>(Right::PurchasePrices)] = right;
+            OfferWorkingCopy copy = TwoItemOffer();
+            const double sale = copy.items[0].price.ProdCena;
+            ScriptedPort port;
+            port.answer(true); // the question before clearing
+            ScriptedDialogs dialogs;
+            dialogs.bulk = {c.request};
+            bool done = false;
+            if (c.field)
+                done = RunBulkSetItemValue(user, copy, *c.field, dialogs, port);
+            else
+                done = PercentCalculator::Open(user, c.onPurchasePrice ? copy.items[0].price.NakCena : sale,
+                                               c.onPurchasePrice, port)
+                           .has_value();
+            const std::string when = std::string(c.what) + (right ? " with the right" : " without the right");
+            if (c.needsRight && !right) {
+                EXPECT_FALSE(done) << when;
+                EXPECT_EQ(port.shown(), QStringList{QStringLiteral("information: ") + denyAccessText()}) << when;
+                EXPECT_TRUE(dialogs.bulkAsked.empty()) << when << ": refused before its dialog";
+                EXPECT_EQ(copy.items[0].price.ProdCena, sale) << when;
+                EXPECT_FALSE(copy.modified) << when;
+            } else {
+                EXPECT_TRUE(done) << when;
+                EXPECT_TRUE(port.texts(Kind::Information).isEmpty()) << when;
+                if (c.field)
+                    EXPECT_TRUE(copy.modified) << when;
+            }
+        }
+    }
+    // What the refusal keeps from the user: with the right, a cleared margin
+    // is the purchase price itself.
+    OfferWorkingCopy copy = TwoItemOffer();
+    ScriptedPort port;
+    port.answer(true);
+    ScriptedDialogs dialogs;
+    dialogs.bulk = {BulkRequest{BulkHow::Clear, 0}};
+    ASSERT_TRUE(RunBulkSetItemValue(TUser{}, copy, BulkField::Marze, dialogs, port));
+    EXPECT_DOUBLE_EQ(copy.items[0].price.ProdCena, copy.items[0].price.NakCena);
+}
+
 } // namespace
 } // namespace orv::test

@@ -524,7 +524,9 @@ void OfferListBrowser::sums() {
         BusyScope busy(*m_session.port, QStringLiteral("Sumace seznamu dokladů...\n[čekejte prosím]"));
         const QSet<qint64> marked(m_state.marks.begin(), m_state.marks.end());
         s = SumOffers(m_state.query, marked);
-        s.profitVisible = m_session.purchasePricesVisible;
+        // The switch hides the profit; only the right lets it be shown.
+        s.profitVisible =
+            m_session.purchasePricesVisible && m_session.currentUser.has(Right::PurchasePrices);
     }
     if (m_views.sums)
         m_views.sums->exec(s);

@@ -539,7 +539,8 @@ TEST_F(EditOfferTest, AReadOnlyOfferIsNotSavedEvenWhenItsOkIsPressed) {
         {"held by another workstation", false, AccessLevel::FullAccess, true},
     };
     for (const Case& c : cases) {
-        session.agenda.execute(QStringLiteral("UPDATE Nabidky SET Zamek = ") + QString::number(c.lockFlag ? 1 : 0));
+        session.agenda.execute(QStringLiteral("UPDATE Nabidky SET Zamek = ") +
+                               QString::number(c.lockFlag ? 1 : 0));
         session.currentUser.levels[static_cast<int>(Module::Offers)] = c.level;
         const QStringList before = offerRows(id);
         std::optional<LockHolder> other;

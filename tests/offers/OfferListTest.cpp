@@ -562,6 +562,22 @@ TEST_F(OfferListTest, TheProfitIsASortKeyOnlyWithThePurchasePriceRight) {
     }
 }
 
+TEST_F(OfferListTest, TheSumsShowTheProfitOnlyWithTheRightWhateverTheSwitchSays) {
+    insert({"N1", "A", 0, 0, 0, 30, 1, {}, {}, {}});
+    struct Case {
+        bool right, shownBySwitch, profitShown;
+    };
+    for (const Case c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}}) {
+        session.currentUser.rights[static_cast<int>(Right::PurchasePrices)] = c.right;
+        whileOpen([&](OfferListBrowser& b) {
+            session.purchasePricesVisible = c.shownBySwitch;
+            b.sums();
+        });
+        ASSERT_FALSE(sumsView.shown.empty());
+        EXPECT_EQ(sumsView.shown.back().profitVisible, c.profitShown) << c.right << c.shownBySwitch;
+    }
+}
+
 TEST_F(OfferListTest, ARememberedOfferThatIsGoneOpensOnTheFirstRow) {
     insert({"N1", "A", 0, 0, 0, 0, 1, {}, {}, {}});
     const qint64 second = insert({"N2", "B", 0, 0, 0, 0, 1, {}, {}, {}});

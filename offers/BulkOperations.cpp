@@ -116,7 +116,8 @@ QStringList BulkSetItemValue(OfferWorkingCopy& copy, BulkField field, BulkHow ho
 
 bool RunBulkSetItemValue(const TUser& user, OfferWorkingCopy& copy, BulkField field, OfferDialogs& dialogs,
                          MessagePort& port) {
-    if ((field == BulkField::Marze || field == BulkField::Rabat) && !CheckRight(user, Right::PurchasePrices, port))
+    if ((field == BulkField::Marze || field == BulkField::Rabat) &&
+        !CheckRight(user, Right::PurchasePrices, port))
         return false;
     std::optional<BulkRequest> request;
     for (;;) {
@@ -362,7 +363,7 @@ PercentCalculator::PercentCalculator(double oldPrice, bool purchase)
     : m_old(oldPrice), m_purchase(purchase), m_new(oldPrice) {}
 
 std::optional<PercentCalculator> PercentCalculator::Open(const TUser& user, double oldPrice, bool purchase,
-                                                        MessagePort& port) {
+                                                         MessagePort& port) {
     if (purchase && !CheckRight(user, Right::PurchasePrices, port))
         return std::nullopt;
     if (oldPrice == 0) {

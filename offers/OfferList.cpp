@@ -525,8 +525,7 @@ void OfferListBrowser::sums() {
         const QSet<qint64> marked(m_state.marks.begin(), m_state.marks.end());
         s = SumOffers(m_state.query, marked);
         // The switch hides the profit; only the right lets it be shown.
-        s.profitVisible =
-            m_session.purchasePricesVisible && m_session.currentUser.has(Right::PurchasePrices);
+        s.profitVisible = m_session.purchasePricesVisible && m_session.currentUser.has(Right::PurchasePrices);
     }
     if (m_views.sums)
         m_views.sums->exec(s);

@@ -30,8 +30,8 @@ public:
     // rates: the offer's VAT rates offered in "DPH %"; purchasePricesVisible: whether the
     // purchase price, margin, rabat and profit are shown (the session's switch).
     // user: whose rights the purchase-price calculator checks.
-    TfrmPolozkaNab(MessagePort& port, const TUser& user, const QString& currency, const pricing::OfferRates& rates,
-                   bool purchasePricesVisible, QWidget* parent = nullptr);
+    TfrmPolozkaNab(MessagePort& port, const TUser& user, const QString& currency,
+                   const pricing::OfferRates& rates, bool purchasePricesVisible, QWidget* parent = nullptr);
     // Shows the dialog over data; on OK data.row holds every field.
     bool run(offers::ItemDialogData& data);
     void accept() override;

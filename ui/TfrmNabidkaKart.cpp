@@ -1280,7 +1280,9 @@ void TfrmNabidkaKart::titleClicked(int section) {
 }
 
 void TfrmNabidkaKart::bulk(offers::BulkField field) {
-    command([this, field] { offers::RunBulkSetItemValue(m_session.currentUser, *m_copy, field, *m_dialogs, m_port); });
+    command([this, field] {
+        offers::RunBulkSetItemValue(m_session.currentUser, *m_copy, field, *m_dialogs, m_port);
+    });
 }
 
 void TfrmNabidkaKart::addFromPriceList() {

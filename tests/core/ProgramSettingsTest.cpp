@@ -512,7 +512,8 @@ TEST_F(ProgramSettingsFixture, ASaveWritesOnlyTheShownPagesAndKeepsAnotherUsersC
                 f.values.profile.addMarkedItemsInBulk = round % 2 == 1;
             return true;
         });
-        ASSERT_EQ(ShowProgramSettings(*clerk.host, view), 0) << c.what << clerk.port.shown().join(u'\n').toStdString();
+        ASSERT_EQ(ShowProgramSettings(*clerk.host, view), 0)
+            << c.what << clerk.port.shown().join(u'\n').toStdString();
 
         const std::map<int, Row> rows = nastaveni();
         EXPECT_EQ(rows.at(1).value, c.company ? clerkName : adminName) << c.what;

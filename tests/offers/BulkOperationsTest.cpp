@@ -417,7 +417,8 @@ TEST(PurchaseFigureRights, MarginRabatAndThePurchaseCalculatorNeedTheRight) {
             const std::string when = std::string(c.what) + (right ? " with the right" : " without the right");
             if (c.needsRight && !right) {
                 EXPECT_FALSE(done) << when;
-                EXPECT_EQ(port.shown(), QStringList{QStringLiteral("information: ") + denyAccessText()}) << when;
+                EXPECT_EQ(port.shown(), QStringList{QStringLiteral("information: ") + denyAccessText()})
+                    << when;
                 EXPECT_TRUE(dialogs.bulkAsked.empty()) << when << ": refused before its dialog";
                 EXPECT_EQ(copy.items[0].price.ProdCena, sale) << when;
                 EXPECT_FALSE(copy.modified) << when;

@@ -554,10 +554,11 @@ TEST_F(OfferListTest, TheProfitIsASortKeyOnlyWithThePurchasePriceRight) {
                                      " the right, stored " + c.storedSort.toStdString();
             EXPECT_EQ(b.sortField(), c.sortAfterOpen) << when;
             EXPECT_EQ(shown(), c.sortAfterOpen == QLatin1String("ZISK") ? byProfit : byDoklad) << when;
+            const QString firstColumn = b.columns().front().fieldName;
             EXPECT_EQ(b.sort(c.click), c.clickSorts) << when;
             EXPECT_EQ(shown(), c.order) << when;
             if (!c.clickSorts)
-                EXPECT_NE(b.columns().front().fieldName, QStringLiteral("Zisk")) << when;
+                EXPECT_EQ(b.columns().front().fieldName, firstColumn) << when << ": a refused click moves nothing";
         });
     }
 }

@@ -161,9 +161,18 @@ QHash<int, KeyRow> readKeyRows(db::Connection& c, const QString& table, db::Resu
     return rowsByKey(rs);
 }
 
-// All nineteen company values land together or not at all; the message is
-// shown after the rollback so that no transaction waits on the user.
-bool saveCompanyValues(Session& session, const ProgramSettings& values) {
+// Keys 1-12 are on the company page, the rest on the global one.
+bool keyShown(SettingKey key, const SettingsPages& pages) {
+    return static_cast<int>(key) <= static_cast<int>(K::CompanyWeb) ? pages.company : pages.global;
+}
+
+// The company values of the shown pages land together or not at all; the
+// message is shown after the rollback so that no transaction waits on the
+// user.  A hidden page's values are what the window read when it opened:
+// writing them back would undo a change another user made meanwhile.
+bool saveCompanyValues(Session& session, const ProgramSettings& values, const SettingsPages& pages) {
+    if (!pages.company && !pages.global)
+        return true;
     bool saved = false;
     db::DbError::Cause cause = db::DbError::Cause::Other;
     try {
@@ -172,6 +181,8 @@ bool saveCompanyValues(Session& session, const ProgramSettings& values) {
         const QHash<int, KeyRow> rows = readKeyRows(session.agenda, QStringLiteral("Nastaveni"), rs);
         bool failed = false;
         for (const SettingKeyInfo& keyInfo : kSettingKeys) {
+            if (!keyShown(keyInfo.key, pages))
+                continue;
             QString text = values.storedText(keyInfo.key);
             if (keyInfo.key == K::PictureFolder)
                 text = PictureFolderToStored(text, session.dataFolder);
@@ -485,25 +496,29 @@ int SaveProgramSettings(ProgramSettingsHost& host, const ProgramSettingsForm& fo
     host.setCompanyLabel(s.companyName);
     setPurchasePriceVisibility(host);
 
-    bool ok = saveCompanyValues(session, s);
+    // Only the pages the user's rights showed are written.
+    bool ok = saveCompanyValues(session, s, form.pages);
 
-    UserSetting& store = host.profileStore();
-    store.setBool(UserKey::PrintAfterNewOffer, s.profile.printAfterNewOffer);
-    store.setText(UserKey::DefaultOfferTemplate, s.profile.defaultTemplate);
-    store.setBool(UserKey::AskBeforeLeavingOffer, s.profile.askBeforeLeavingOffer);
-    store.setBool(UserKey::AddMarkedItemsInBulk, s.profile.addMarkedItemsInBulk);
-    store.setBool(UserKey::HidePurchasePrices, s.profile.hidePurchasePrices);
-    // Failed writes of user settings are not shown.
-    ok = store.save({UserKey::PrintAfterNewOffer, UserKey::DefaultOfferTemplate,
-                     UserKey::AskBeforeLeavingOffer, UserKey::AddMarkedItemsInBulk,
-                     UserKey::HidePurchasePrices}) &&
-         ok;
+    if (form.pages.profile) {
+        UserSetting& store = host.profileStore();
+        store.setBool(UserKey::PrintAfterNewOffer, s.profile.printAfterNewOffer);
+        store.setText(UserKey::DefaultOfferTemplate, s.profile.defaultTemplate);
+        store.setBool(UserKey::AskBeforeLeavingOffer, s.profile.askBeforeLeavingOffer);
+        store.setBool(UserKey::AddMarkedItemsInBulk, s.profile.addMarkedItemsInBulk);
+        store.setBool(UserKey::HidePurchasePrices, s.profile.hidePurchasePrices);
+        // Failed writes of user settings are not shown.
+        ok = store.save({UserKey::PrintAfterNewOffer, UserKey::DefaultOfferTemplate,
+                         UserKey::AskBeforeLeavingOffer, UserKey::AddMarkedItemsInBulk,
+                         UserKey::HidePurchasePrices}) &&
+             ok;
+    }
 
-    ok = saveLogo(session, s.logo) && ok;
+    if (form.pages.company)
+        ok = saveLogo(session, s.logo) && ok;
 
-    // Without the page the user has not seen the series; a company without
-    // one keeps having none rather than getting the window's proposal.
-    if (form.pages.global || form.series.exists())
+    // The series too: written back unseen, its next number could go back
+    // below numbers already given out.
+    if (form.pages.global)
         ok = saveSeries(session, form.series) && ok;
 
     try {

@@ -238,11 +238,13 @@ private:
 int LoadProgramSettings(ProgramSettingsHost& host);
 
 // Writes a confirmed form: takes its values, updates the status bar and the
-// purchase-price visibility, then writes the company values (keys 1-19,
-// together), the profile options, the logo and the number series, each
-// group after the previous one whatever its outcome, with the write message
-// of the table that failed.  Reloads the settings at the end.  0 when
-// everything landed, -1 otherwise.
+// purchase-price visibility, then writes the company values (together), the
+// profile options, the logo and the number series, each group after the
+// previous one whatever its outcome, with the write message of the table
+// that failed.  Only the form's shown pages are written: company keys 1-12
+// and the logo with the company page, the other keys and the series with
+// the global page, the options with the profile page.  Reloads the settings
+// at the end.  0 when everything landed, -1 otherwise.
 int SaveProgramSettings(ProgramSettingsHost& host, const ProgramSettingsForm& form);
 
 // The menu's "Nastavení programu" and the step after creating a company:

@@ -2,6 +2,7 @@
 
 #include "core/Session.h"
 #include "core/UserSettings.h"
+#include "core/Users.h"
 #include "core/db/Connection.h"
 #include "offers/Views.h"
 #include "pricelist/ItemCard.h"
@@ -113,7 +114,11 @@ QStringList BulkSetItemValue(OfferWorkingCopy& copy, BulkField field, BulkHow ho
     return skipped;
 }
 
-bool RunBulkSetItemValue(OfferWorkingCopy& copy, BulkField field, OfferDialogs& dialogs, MessagePort& port) {
+bool RunBulkSetItemValue(const TUser& user, OfferWorkingCopy& copy, BulkField field, OfferDialogs& dialogs,
+                         MessagePort& port) {
+    if ((field == BulkField::Marze || field == BulkField::Rabat) &&
+        !CheckRight(user, Right::PurchasePrices, port))
+        return false;
     std::optional<BulkRequest> request;
     for (;;) {
         request = dialogs.bulkValue(field);
@@ -357,7 +362,10 @@ void RepriceItemsFromPriceList(OfferWorkingCopy& copy, db::Connection& agenda, b
 PercentCalculator::PercentCalculator(double oldPrice, bool purchase)
     : m_old(oldPrice), m_purchase(purchase), m_new(oldPrice) {}
 
-std::optional<PercentCalculator> PercentCalculator::Open(double oldPrice, bool purchase, MessagePort& port) {
+std::optional<PercentCalculator> PercentCalculator::Open(const TUser& user, double oldPrice, bool purchase,
+                                                         MessagePort& port) {
+    if (purchase && !CheckRight(user, Right::PurchasePrices, port))
+        return std::nullopt;
     if (oldPrice == 0) {
         port.information(
             QStringLiteral("Chcete-li upravit cenu pomocí % kalkulačky, cena nesmí být nulová."));

@@ -18,6 +18,7 @@
 
 namespace orv {
 struct Session;
+struct TUser;
 }
 namespace orv::db {
 class Connection;
@@ -54,8 +55,11 @@ QStringList BulkSetItemValue(OfferWorkingCopy& copy, BulkField field, BulkHow ho
 
 // The card's command: shows the dialog (again after a VAT rate that is not
 // one of the offer's), asks before clearing a margin or gross margin, applies
-// and lists the skipped items.  True when something was applied.
-bool RunBulkSetItemValue(OfferWorkingCopy& copy, BulkField field, OfferDialogs& dialogs, MessagePort& port);
+// and lists the skipped items.  True when something was applied.  A margin
+// or rabat is refused without the purchase-price right: clearing one sets
+// the sale prices to the purchase prices, so it would show them.
+bool RunBulkSetItemValue(const TUser& user, OfferWorkingCopy& copy, BulkField field, OfferDialogs& dialogs,
+                         MessagePort& port);
 
 // The basis of the requested total.
 struct DiscountRequest {
@@ -113,8 +117,10 @@ public:
     // purchase: "nákupní cena", else "prodejní cena".
     PercentCalculator(double oldPrice, bool purchase);
     // nullopt after the information when the price is zero: the calculator
-    // is not shown.
-    static std::optional<PercentCalculator> Open(double oldPrice, bool purchase, MessagePort& port);
+    // is not shown.  On the purchase price it is refused without the
+    // purchase-price right.
+    static std::optional<PercentCalculator> Open(const TUser& user, double oldPrice, bool purchase,
+                                                 MessagePort& port);
 
     QString caption() const; // "Původní nákupní cena"
     double oldPrice() const { return m_old; }

@@ -425,6 +425,11 @@ bool ConfirmOfferCard(OfferWorkingCopy& copy, bool isNew, MessagePort& port) {
 
 SaveResult SaveOffer(Session& session, OfferWorkingCopy& copy, bool isNew) {
     MessagePort& port = *session.port;
+    // A disabled OK is not what keeps a read-only offer unchanged.
+    if (copy.readOnly) {
+        WarnReadOnly(port);
+        return {};
+    }
     db::Connection& agenda = session.agenda;
     BusyScope busy(port, savingText());
 
@@ -607,6 +612,11 @@ bool EditOffer(Session& session, OfferEditMode mode, OfferViews& views) {
     // Saved while the card is still open: a refused save leaves the typed
     // work in front of the user, who may correct it and press OK again.
     copy.check = [&](OfferWorkingCopy& c) {
+        // Refused before the card's questions: their answers could not be kept.
+        if (c.readOnly) {
+            WarnReadOnly(port);
+            return false;
+        }
         if (!ConfirmOfferCard(c, isNew, port))
             return false;
         result = SaveOffer(session, c, isNew);

@@ -47,7 +47,8 @@ struct SaveResult {
 // still automatic, writes everything in one transaction, then copies the
 // marked document files and rewrites their links.  isNew: insert (New and
 // Copy) rather than update copy.id.  Messages through the port, each after
-// the transaction has ended.
+// the transaction has ended.  A read-only copy is refused with the read-only
+// message and nothing is written.
 SaveResult SaveOffer(Session& session, OfferWorkingCopy& copy, bool isNew);
 
 // Loads an offer (header, items ordered by Poradi, documents ordered by

@@ -19,8 +19,18 @@ namespace {
 
 const QString kId = QStringLiteral("ID");
 
+// Columns that show the purchase price or what follows from it.
+bool purchaseFigure(const QString& field) {
+    return field.compare(QLatin1String("Zisk"), Qt::CaseInsensitive) == 0 ||
+           field.compare(QLatin1String("CelkemNC"), Qt::CaseInsensitive) == 0;
+}
+
 // The sortable grid column named by `field`, in upper case; empty when none.
-QString sortableField(const std::vector<GridColumn>& columns, const QString& field) {
+// Without the purchase-price right the profit is no sort key: the order of
+// the rows would give away what the hidden column holds.
+QString sortableField(const std::vector<GridColumn>& columns, const QString& field, const TUser& user) {
+    if (purchaseFigure(field) && !user.has(Right::PurchasePrices))
+        return {};
     for (const GridColumn& c : columns)
         if (c.sortable && c.fieldName.compare(field, Qt::CaseInsensitive) == 0)
             return field.toUpper();
@@ -318,7 +328,7 @@ void OfferListBrowser::changed() {
 
 void OfferListBrowser::openQuery() {
     OfferListStatement s = OfferListQuery(m_session.currentUser);
-    const QString sort = sortableField(m_columns, m_sortField);
+    const QString sort = sortableField(m_columns, m_sortField, m_session.currentUser);
     // Text sorts in Czech alphabetical order; ID keeps equal keys in a fixed order.
     if (!sort.isEmpty())
         s.sql += QStringLiteral(" ORDER BY ") + sort + QStringLiteral(" COLLATE CZ, ID");
@@ -336,7 +346,10 @@ int OfferListBrowser::OpenOfferList() {
         // A filter of an earlier showing does not come back.
         if (m_state.query.isFiltered())
             m_state.query.clearFilter();
-        m_sortField = sortableField(m_columns, m_sortField);
+        // A stored sort on a column this user may not sort by goes back to the default.
+        if (purchaseFigure(m_sortField) && !m_session.currentUser.has(Right::PurchasePrices))
+            m_sortField = QStringLiteral("DOKLAD");
+        m_sortField = sortableField(m_columns, m_sortField, m_session.currentUser);
         openQuery();
         if (!m_state.query.locate(m_rememberedId))
             m_state.query.first();
@@ -357,10 +370,10 @@ void OfferListBrowser::setCurrentRow(int row) {
         m_state.query.setPosition(row);
 }
 
-void OfferListBrowser::sort(const QString& field) {
-    const QString s = sortableField(m_columns, field);
+bool OfferListBrowser::sort(const QString& field) {
+    const QString s = sortableField(m_columns, field, m_session.currentUser);
     if (s.isEmpty() || !m_state.query.isOpen())
-        return;
+        return false;
     const qint64 id = currentId();
     m_sortField = s;
     for (auto it = m_columns.begin(); it != m_columns.end(); ++it) {
@@ -374,11 +387,12 @@ void OfferListBrowser::sort(const QString& field) {
     openQuery();
     m_state.query.locate(id);
     changed();
+    return true;
 }
 
 bool OfferListBrowser::find(const QString& text) {
     db::Query& q = m_state.query;
-    const QString s = sortableField(m_columns, m_sortField);
+    const QString s = sortableField(m_columns, m_sortField, m_session.currentUser);
     if (s.isEmpty() || text.isEmpty() || !q.isOpen() || !q.hasColumn(s))
         return false;
     const int c = q.columnIndex(s);
@@ -510,7 +524,8 @@ void OfferListBrowser::sums() {
         BusyScope busy(*m_session.port, QStringLiteral("Sumace seznamu dokladů...\n[čekejte prosím]"));
         const QSet<qint64> marked(m_state.marks.begin(), m_state.marks.end());
         s = SumOffers(m_state.query, marked);
-        s.profitVisible = m_session.purchasePricesVisible;
+        // The switch hides the profit; only the right lets it be shown.
+        s.profitVisible = m_session.purchasePricesVisible && m_session.currentUser.has(Right::PurchasePrices);
     }
     if (m_views.sums)
         m_views.sums->exec(s);

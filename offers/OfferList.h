@@ -217,8 +217,9 @@ public:
 
     void setCurrentRow(int row);
     // Title click: sorts by a sortable column (first in the grid), keeping
-    // the filter and the current offer.
-    void sort(const QString& field);
+    // the filter and the current offer.  False when the column is not
+    // sortable for this user (the profit without the purchase-price right).
+    bool sort(const QString& field);
     // Type-to-find in the sort column as shown, ignoring case; false when
     // nothing matches.
     bool find(const QString& text);

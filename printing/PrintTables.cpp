@@ -313,6 +313,9 @@ OfferTables BuildOfferTables(Session& session, const ProgramSettings& settings, 
 
         const qint64 card = rows.at(i, cKarta).toInt();
         const double nak = right ? rows.at(i, cNak).toDouble() : 0.0;
+        // Beside the sale price, margin and rabat give the purchase price away.
+        const double marze = right ? rows.at(i, cMarze).toDouble() : 0.0;
+        const double rabat = right ? rows.at(i, cRabat).toDouble() : 0.0;
         it.appendRow({rows.at(i, cPopis).toString(),
                       rows.at(i, cPoradi).toInt(),
                       rows.at(i, cKatalog).toString(),
@@ -335,8 +338,8 @@ OfferTables BuildOfferTables(Session& session, const ProgramSettings& settings, 
                       rows.at(i, cZkratka).toString(),
                       prod,
                       right ? static_cast<double>(static_cast<long double>(nak) * pocet) : 0.0,
-                      rows.at(i, cMarze).toDouble(),
-                      rows.at(i, cRabat).toDouble(),
+                      marze,
+                      rabat,
                       card,
                       rows.at(i, cSklad).toInt(),
                       rows.at(i, cSkup).toInt(),

@@ -70,9 +70,9 @@ const NumberRules kOrder{.decimals = 0, .minimum = 1, .maximum = 999999999, .gro
 
 } // namespace
 
-TfrmPolozkaNab::TfrmPolozkaNab(MessagePort& port, const QString& currency, const pricing::OfferRates& rates,
-                               bool purchasePricesVisible, QWidget* parent)
-    : QDialog(parent), m_port(port), m_currency(currency), m_rates(rates) {
+TfrmPolozkaNab::TfrmPolozkaNab(MessagePort& port, const TUser& user, const QString& currency,
+                               const pricing::OfferRates& rates, bool purchasePricesVisible, QWidget* parent)
+    : QDialog(parent), m_port(port), m_user(user), m_currency(currency), m_rates(rates) {
     setObjectName(QStringLiteral("TfrmPolozkaNab"));
     build();
     showPurchasePrices(purchasePricesVisible);
@@ -456,7 +456,7 @@ void TfrmPolozkaNab::percentCalculator(bool purchase) {
     if (!edit->commit())
         return;
     std::optional<offers::PercentCalculator> calc =
-        offers::PercentCalculator::Open(edit->value(), purchase, m_port);
+        offers::PercentCalculator::Open(m_user, edit->value(), purchase, m_port);
     if (!calc)
         return;
     TfrmUpravaCeny dialog(m_port, this);

@@ -5,6 +5,7 @@
 // only reads fields and shows the recalculated values.
 
 #include "core/Messages.h"
+#include "core/Users.h"
 #include "offers/OfferCard.h"
 
 #include <QDialog>
@@ -28,8 +29,9 @@ class TfrmPolozkaNab : public QDialog {
 public:
     // rates: the offer's VAT rates offered in "DPH %"; purchasePricesVisible: whether the
     // purchase price, margin, rabat and profit are shown (the session's switch).
-    TfrmPolozkaNab(MessagePort& port, const QString& currency, const pricing::OfferRates& rates,
-                   bool purchasePricesVisible, QWidget* parent = nullptr);
+    // user: whose rights the purchase-price calculator checks.
+    TfrmPolozkaNab(MessagePort& port, const TUser& user, const QString& currency,
+                   const pricing::OfferRates& rates, bool purchasePricesVisible, QWidget* parent = nullptr);
     // Shows the dialog over data; on OK data.row holds every field.
     bool run(offers::ItemDialogData& data);
     void accept() override;
@@ -58,6 +60,7 @@ private:
     void updateCues();
 
     MessagePort& m_port;
+    const TUser& m_user;
     QString m_currency;
     pricing::OfferRates m_rates;
     offers::ItemDialogData* m_data = nullptr;

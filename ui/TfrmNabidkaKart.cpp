@@ -1280,7 +1280,9 @@ void TfrmNabidkaKart::titleClicked(int section) {
 }
 
 void TfrmNabidkaKart::bulk(offers::BulkField field) {
-    command([this, field] { offers::RunBulkSetItemValue(*m_copy, field, *m_dialogs, m_port); });
+    command([this, field] {
+        offers::RunBulkSetItemValue(m_session.currentUser, *m_copy, field, *m_dialogs, m_port);
+    });
 }
 
 void TfrmNabidkaKart::addFromPriceList() {
@@ -1382,7 +1384,7 @@ void TfrmNabidkaKart::startCalculator() {
 // OfferCardPanels
 
 bool TfrmNabidkaKart::editItem(offers::ItemDialogData& data) {
-    TfrmPolozkaNab dialog(m_port, settingsOf(m_session).currencySymbol, m_copy->rates,
+    TfrmPolozkaNab dialog(m_port, m_session.currentUser, settingsOf(m_session).currencySymbol, m_copy->rates,
                           m_session.purchasePricesVisible, this);
     // Ctrl+Q there switches the program's purchase prices, the card's with them.
     dialog.togglePurchasePrices = [this] {

@@ -460,8 +460,8 @@ void TfrmNabidky::build() {
                 const GridColumn& c = OfferListGrid().columns[static_cast<std::size_t>(section)];
                 if (!c.sortable)
                     return;
-                m_browser.sort(c.fieldName);
-                MoveSortedSection(m_grid, section, 0);
+                if (m_browser.sort(c.fieldName))
+                    MoveSortedSection(m_grid, section, 0);
             }));
     connect(m_find, &QLineEdit::textChanged, this, cmd([this](const QString& text) {
                 if (!text.isEmpty())

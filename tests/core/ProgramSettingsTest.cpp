@@ -448,6 +448,96 @@ TEST_F(ProgramSettingsFixture, TheWindowIsShownWithThePagesOfTheUsersRights) {
     EXPECT_EQ(nastaveni().size(), 1u); // Storno writes nothing
 }
 
+// Another workstation's session on the same company, with the user's rights.
+struct SecondSession {
+    SecondSession(const Session& first, const TUser& user) : session(port) {
+        session.dataFolder = first.dataFolder;
+        session.programFolder = first.programFolder;
+        session.companyName = first.companyName;
+        session.global.open(first.global.file());
+        session.agenda.open(first.companyDatabaseFile(first.companyName));
+        session.currentUser = user;
+        userSettings = InstallUserSettings(session);
+        userSettings->profile = [] { return QStringLiteral("PETR"); };
+        host = InstallProgramSettings(session, userSettings);
+    }
+    ScriptedPort port;
+    Session session;
+    std::shared_ptr<UserSettings> userSettings;
+    std::shared_ptr<ProgramSettingsHost> host;
+};
+
+TEST_F(ProgramSettingsFixture, ASaveWritesOnlyTheShownPagesAndKeepsAnotherUsersChangeOnTheOthers) {
+    struct Case {
+        const char* what;
+        bool company, global, profile;
+    };
+    const Case cases[] = {
+        {"profile page only", false, false, true},
+        {"global page only", false, true, false},
+        {"company page only", true, false, false},
+        {"every page", true, true, true},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        ++round;
+        TUser user;
+        user.administrator = false;
+        user.rights[static_cast<int>(Right::CompanyData)] = c.company;
+        user.rights[static_cast<int>(Right::GlobalSettings)] = c.global;
+        user.rights[static_cast<int>(Right::ProfileSettings)] = c.profile;
+        SecondSession clerk(session, user);
+
+        const QString adminName = QStringLiteral("Správce %1").arg(round);
+        const QString clerkName = QStringLiteral("Úředník %1").arg(round);
+        ScriptedSettingsView view(clerk.port);
+        view.steps.push_back([&](ProgramSettingsForm& f) {
+            // The administrator saves while the clerk's window is open.
+            ProgramSettingsForm admin = loadedForm();
+            admin.values.companyName = adminName;
+            admin.values.basicVatRate = 20 + round;
+            admin.values.logo = adminName.toUtf8();
+            admin.series.nextNumber = 100 * round;
+            EXPECT_EQ(SaveProgramSettings(*host, admin), 0) << c.what;
+            // The clerk edits what the window shows him.
+            if (c.company) {
+                f.values.companyName = clerkName;
+                f.values.logo = clerkName.toUtf8();
+            }
+            if (c.global) {
+                f.values.basicVatRate = 10 + round;
+                f.series.nextNumber = 10 * round;
+            }
+            if (c.profile)
+                f.values.profile.addMarkedItemsInBulk = round % 2 == 1;
+            return true;
+        });
+        ASSERT_EQ(ShowProgramSettings(*clerk.host, view), 0)
+            << c.what << clerk.port.shown().join(u'\n').toStdString();
+
+        const std::map<int, Row> rows = nastaveni();
+        EXPECT_EQ(rows.at(1).value, c.company ? clerkName : adminName) << c.what;
+        EXPECT_EQ(session.agenda.select(QStringLiteral("SELECT Hodnota FROM ImgData WHERE IDHodnoty = 1"))
+                      .at(0, 0)
+                      .toBytes(),
+                  (c.company ? clerkName : adminName).toUtf8())
+            << c.what;
+        EXPECT_EQ(rows.at(13).value, QString::number(c.global ? 10 + round : 20 + round)) << c.what;
+        EXPECT_EQ(ReadOfferSeries(session.agenda).nextNumber, c.global ? 10 * round : 100 * round) << c.what;
+        // The clerk's own profile is his to write, and only with its page.
+        const db::ResultSet bulk = session.agenda.select(
+            QStringLiteral("SELECT Hodnota FROM Uzivatelske WHERE Konfigurace = 'PETR' AND IDHodnoty = 44"));
+        if (c.profile) {
+            ASSERT_EQ(bulk.rowCount, 1) << c.what;
+            EXPECT_EQ(bulk.at(0, 0).toString(), round % 2 == 1 ? QStringLiteral("-1") : QStringLiteral("0"))
+                << c.what;
+        }
+        // The clerk's program goes on with what is stored, not with what his window read.
+        EXPECT_EQ(clerk.host->values().companyName, c.company ? clerkName : adminName) << c.what;
+        session.agenda.execute(QStringLiteral("DELETE FROM Uzivatelske WHERE Konfigurace = 'PETR'"));
+    }
+}
+
 TEST_F(ProgramSettingsFixture, OkAfterAMessageKeepsTheWindowAndSavesTheCorrectedValues) {
     ScriptedSettingsView view(port);
     view.steps.push_back([](ProgramSettingsForm& f) {

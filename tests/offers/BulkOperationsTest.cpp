@@ -115,7 +115,7 @@ TEST(BulkSetItemValue, MarginSkipsAndListsItemsWithoutPurchasePrice) {
     ScriptedPort port;
     ScriptedDialogs dialogs;
     dialogs.bulk = {BulkRequest{BulkHow::Set, 30}};
-    ASSERT_TRUE(RunBulkSetItemValue(c, BulkField::Marze, dialogs, port));
+    ASSERT_TRUE(RunBulkSetItemValue(TUser{}, c, BulkField::Marze, dialogs, port));
     EXPECT_EQ(c.items[0].price.Marze, 30);
     EXPECT_DOUBLE_EQ(c.items[0].price.ProdCena, 104);
     EXPECT_EQ(c.items[1].price.Marze, 30);
@@ -181,7 +181,7 @@ TEST(BulkSetItemValue, QuestionsAndTheVatRateCheck) {
     // Clearing a margin asks first; No leaves everything.
     dialogs.bulk = {BulkRequest{BulkHow::Clear, 0}};
     port.answer(false);
-    EXPECT_FALSE(RunBulkSetItemValue(c, BulkField::Marze, dialogs, port));
+    EXPECT_FALSE(RunBulkSetItemValue(TUser{}, c, BulkField::Marze, dialogs, port));
     EXPECT_EQ(port.texts(Kind::Question),
               QStringList{QStringLiteral(
                   "Varování - vynulování marže způsobí nastavení prodejních cen na hodnoty cen "
@@ -191,7 +191,7 @@ TEST(BulkSetItemValue, QuestionsAndTheVatRateCheck) {
     // A rate the offer does not have is refused and the dialog comes again.
     port.clear();
     dialogs.bulk = {BulkRequest{BulkHow::Set, 10}, BulkRequest{BulkHow::Set, 15}};
-    EXPECT_TRUE(RunBulkSetItemValue(c, BulkField::SazbaDPH, dialogs, port));
+    EXPECT_TRUE(RunBulkSetItemValue(TUser{}, c, BulkField::SazbaDPH, dialogs, port));
     EXPECT_EQ(port.texts(Kind::Warning),
               QStringList{QStringLiteral("Zadaná hodnota neodpovídá platným % DPH sazbám v nabídce.")});
     EXPECT_EQ(c.items[0].price.SazbaDPH, 15);
@@ -346,12 +346,12 @@ TEST_F(RepriceTest, DiscountBasisIsRememberedInTheUserSettings) {
 
 TEST(PercentCalculator, BothDirections) {
     ScriptedPort port;
-    EXPECT_FALSE(PercentCalculator::Open(0, true, port));
+    EXPECT_FALSE(PercentCalculator::Open(TUser{}, 0, true, port));
     EXPECT_EQ(
         port.texts(Kind::Information),
         QStringList{QStringLiteral("Chcete-li upravit cenu pomocí % kalkulačky, cena nesmí být nulová.")});
 
-    std::optional<PercentCalculator> calc = PercentCalculator::Open(120, false, port);
+    std::optional<PercentCalculator> calc = PercentCalculator::Open(TUser{}, 120, false, port);
     ASSERT_TRUE(calc);
     EXPECT_EQ(calc->caption(), QStringLiteral("Původní prodejní cena"));
     struct Step {
@@ -371,6 +371,74 @@ TEST(PercentCalculator, BothDirections) {
         EXPECT_DOUBLE_EQ(calc->newPrice(), s.expectedPrice);
         EXPECT_EQ(calc->isSurcharge(), s.surcharge);
     }
+}
+
+// Every command that shows a purchase price through the sale prices it
+// makes: a margin or rabat of zero sets the sale price to the purchase
+// price, 100 % doubles it; the calculator on the purchase price starts from
+// it.  Refused without the right whatever the window shows.
+TEST(PurchaseFigureRights, MarginRabatAndThePurchaseCalculatorNeedTheRight) {
+    struct Case {
+        const char* what;
+        std::optional<BulkField> field; // else the percent calculator
+        BulkRequest request;
+        bool onPurchasePrice; // the calculator's price
+        bool needsRight;
+    };
+    const Case cases[] = {
+        {"margin 100 %", BulkField::Marze, {BulkHow::Set, 100}, false, true},
+        {"margin added", BulkField::Marze, {BulkHow::Add, 10}, false, true},
+        {"margin cleared", BulkField::Marze, {BulkHow::Clear, 0}, false, true},
+        {"rabat set", BulkField::Rabat, {BulkHow::Set, 50}, false, true},
+        {"rabat cleared", BulkField::Rabat, {BulkHow::Clear, 0}, false, true},
+        {"discount", BulkField::Sleva, {BulkHow::Set, 10}, false, false},
+        {"VAT rate", BulkField::SazbaDPH, {BulkHow::Set, 15}, false, false},
+        {"calculator on the purchase price", std::nullopt, {}, true, true},
+        {"calculator on the sale price", std::nullopt, {}, false, false},
+    };
+    for (const Case& c : cases) {
+        for (const bool right : {true, false}) {
+            TUser user;
+            user.administrator = false;
+            user.rights[static_cast<int>(Right::PurchasePrices)] = right;
+            OfferWorkingCopy copy = TwoItemOffer();
+            const double sale = copy.items[0].price.ProdCena;
+            ScriptedPort port;
+            port.answer(true); // the question before clearing
+            ScriptedDialogs dialogs;
+            dialogs.bulk = {c.request};
+            bool done = false;
+            if (c.field)
+                done = RunBulkSetItemValue(user, copy, *c.field, dialogs, port);
+            else
+                done = PercentCalculator::Open(user, c.onPurchasePrice ? copy.items[0].price.NakCena : sale,
+                                               c.onPurchasePrice, port)
+                           .has_value();
+            const std::string when = std::string(c.what) + (right ? " with the right" : " without the right");
+            if (c.needsRight && !right) {
+                EXPECT_FALSE(done) << when;
+                EXPECT_EQ(port.shown(), QStringList{QStringLiteral("information: ") + denyAccessText()})
+                    << when;
+                EXPECT_TRUE(dialogs.bulkAsked.empty()) << when << ": refused before its dialog";
+                EXPECT_EQ(copy.items[0].price.ProdCena, sale) << when;
+                EXPECT_FALSE(copy.modified) << when;
+            } else {
+                EXPECT_TRUE(done) << when;
+                EXPECT_TRUE(port.texts(Kind::Information).isEmpty()) << when;
+                if (c.field)
+                    EXPECT_TRUE(copy.modified) << when;
+            }
+        }
+    }
+    // What the refusal keeps from the user: with the right, a cleared margin
+    // is the purchase price itself.
+    OfferWorkingCopy copy = TwoItemOffer();
+    ScriptedPort port;
+    port.answer(true);
+    ScriptedDialogs dialogs;
+    dialogs.bulk = {BulkRequest{BulkHow::Clear, 0}};
+    ASSERT_TRUE(RunBulkSetItemValue(TUser{}, copy, BulkField::Marze, dialogs, port));
+    EXPECT_DOUBLE_EQ(copy.items[0].price.ProdCena, copy.items[0].price.NakCena);
 }
 
 } // namespace

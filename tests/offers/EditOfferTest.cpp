@@ -511,6 +511,74 @@ TEST_F(EditOfferTest, ReadOnlyCasesAndRefusals) {
     }
 }
 
+// A card whose OK is pressed whatever state it shows it in: the logic, not
+// the disabled button, is what keeps a read-only offer from being saved.
+struct ForcedOkCard : OfferCardView {
+    int checks = 0;
+    bool checked = true;
+    bool exec(OfferWorkingCopy& copy) override {
+        copy.header.Popis = QStringLiteral("změna");
+        copy.modified = true;
+        ++checks;
+        checked = copy.check && copy.check(copy);
+        return checked;
+    }
+};
+
+TEST_F(EditOfferTest, AReadOnlyOfferIsNotSavedEvenWhenItsOkIsPressed) {
+    const qint64 id = storeOffer(QStringLiteral("x"), {});
+    struct Case {
+        const char* what;
+        bool lockFlag;
+        AccessLevel level;
+        bool heldElsewhere;
+    };
+    const Case cases[] = {
+        {"locked offer", true, AccessLevel::FullAccess, false},
+        {"read-only right", false, AccessLevel::ReadOnly, false},
+        {"held by another workstation", false, AccessLevel::FullAccess, true},
+    };
+    for (const Case& c : cases) {
+        session.agenda.execute(QStringLiteral("UPDATE Nabidky SET Zamek = ") +
+                               QString::number(c.lockFlag ? 1 : 0));
+        session.currentUser.levels[static_cast<int>(Module::Offers)] = c.level;
+        const QStringList before = offerRows(id);
+        std::optional<LockHolder> other;
+        if (c.heldElsewhere) {
+            other.emplace(lockPath(id));
+            ASSERT_TRUE(other->ready()) << c.what;
+        }
+        ForcedOkCard forced;
+        views.card = &forced;
+        makeCurrent(id);
+        port.clear();
+        EXPECT_FALSE(EditOffer(session, OfferEditMode::Existing, views)) << c.what;
+        EXPECT_EQ(forced.checks, 1) << c.what;
+        EXPECT_FALSE(forced.checked) << c.what;
+        EXPECT_EQ(offerRows(id), before) << c.what;
+        ASSERT_FALSE(port.shown().isEmpty()) << c.what;
+        EXPECT_EQ(port.shown().back(), QStringLiteral("information: ") + readOnlyText()) << c.what;
+        EXPECT_EQ(port.unansweredQuestions(), 0) << c.what << ": refused before the card's questions";
+    }
+    views.card = &card;
+
+    // The save itself refuses a read-only copy, whoever calls it.
+    session.agenda.execute(QStringLiteral("UPDATE Nabidky SET Zamek = 0"));
+    session.currentUser.levels[static_cast<int>(Module::Offers)] = AccessLevel::FullAccess;
+    OfferWorkingCopy copy = EmptyOffer(session);
+    ASSERT_TRUE(LoadOffer(session, id, false, copy));
+    const QStringList before = offerRows(id);
+    copy.readOnly = true;
+    copy.header.Popis = QStringLiteral("změna");
+    port.clear();
+    EXPECT_FALSE(SaveOffer(session, copy, false).saved);
+    EXPECT_EQ(offerRows(id), before);
+    EXPECT_EQ(port.shown(), QStringList{QStringLiteral("information: ") + readOnlyText()});
+    copy.readOnly = false;
+    EXPECT_TRUE(SaveOffer(session, copy, false).saved) << "the same copy saves once it may";
+    EXPECT_NE(offerRows(id), before);
+}
+
 TEST_F(EditOfferTest, VanishedOfferIsReported) {
     const qint64 id = storeOffer(QStringLiteral("x"), {});
     makeCurrent(id);

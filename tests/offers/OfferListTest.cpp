@@ -514,6 +514,71 @@ TEST_F(OfferListTest, SortInCzechOrderFindAndTheRememberedOfferSurviveANewLogIn)
     EXPECT_EQ(otherWindow.shown, 1);
 }
 
+// The order of the rows would tell what the hidden profit column holds.
+TEST_F(OfferListTest, TheProfitIsASortKeyOnlyWithThePurchasePriceRight) {
+    insert({"N1", "A", 0, 0, 0, 30, 1, {}, {}, {}});
+    insert({"N2", "B", 0, 0, 0, 10, 1, {}, {}, {}});
+    insert({"N3", "C", 0, 0, 0, 20, 1, {}, {}, {}});
+    const QStringList byDoklad{"N1", "N2", "N3"};
+    const QStringList byProfit{"N2", "N3", "N1"};
+    struct Case {
+        bool right;
+        QString storedSort; // the sort the list opens with
+        QString click;      // a title clicked while it is shown
+        QString sortAfterOpen;
+        bool clickSorts;
+        QStringList order; // after the click
+    };
+    const Case cases[] = {
+        {true, QStringLiteral("DOKLAD"), QStringLiteral("Zisk"), QStringLiteral("DOKLAD"), true, byProfit},
+        {false, QStringLiteral("DOKLAD"), QStringLiteral("Zisk"), QStringLiteral("DOKLAD"), false, byDoklad},
+        {true, QStringLiteral("ZISK"), QStringLiteral("Zisk"), QStringLiteral("ZISK"), true, byProfit},
+        // A sort stored while the user had the right goes back to the default.
+        {false, QStringLiteral("ZISK"), QStringLiteral("Zisk"), QStringLiteral("DOKLAD"), false, byDoklad},
+        {false, QStringLiteral("ZISK"), QStringLiteral("AdrNazev"), QStringLiteral("DOKLAD"), true, byDoklad},
+    };
+    for (const Case& c : cases) {
+        // The stored sort as the last showing (with the right) left it.
+        session.currentUser.rights[static_cast<int>(Right::PurchasePrices)] = true;
+        whileOpen([&](OfferListBrowser& b) {
+            b.sort(QStringLiteral("Doklad"));
+            if (c.storedSort == QLatin1String("ZISK"))
+                b.sort(QStringLiteral("Zisk"));
+        });
+        ASSERT_EQ(browser().sortField(), c.storedSort);
+
+        session.currentUser.rights[static_cast<int>(Right::PurchasePrices)] = c.right;
+        session.purchasePricesVisible = c.right;
+        whileOpen([&](OfferListBrowser& b) {
+            const std::string when = c.click.toStdString() + (c.right ? " with" : " without") +
+                                     " the right, stored " + c.storedSort.toStdString();
+            EXPECT_EQ(b.sortField(), c.sortAfterOpen) << when;
+            EXPECT_EQ(shown(), c.sortAfterOpen == QLatin1String("ZISK") ? byProfit : byDoklad) << when;
+            const QString firstColumn = b.columns().front().fieldName;
+            EXPECT_EQ(b.sort(c.click), c.clickSorts) << when;
+            EXPECT_EQ(shown(), c.order) << when;
+            if (!c.clickSorts)
+                EXPECT_EQ(b.columns().front().fieldName, firstColumn) << when << ": a refused click moves nothing";
+        });
+    }
+}
+
+TEST_F(OfferListTest, TheSumsShowTheProfitOnlyWithTheRightWhateverTheSwitchSays) {
+    insert({"N1", "A", 0, 0, 0, 30, 1, {}, {}, {}});
+    struct Case {
+        bool right, shownBySwitch, profitShown;
+    };
+    for (const Case c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}}) {
+        session.currentUser.rights[static_cast<int>(Right::PurchasePrices)] = c.right;
+        whileOpen([&](OfferListBrowser& b) {
+            session.purchasePricesVisible = c.shownBySwitch;
+            b.sums();
+        });
+        ASSERT_FALSE(sumsView.shown.empty());
+        EXPECT_EQ(sumsView.shown.back().profitVisible, c.profitShown) << c.right << c.shownBySwitch;
+    }
+}
+
 TEST_F(OfferListTest, ARememberedOfferThatIsGoneOpensOnTheFirstRow) {
     insert({"N1", "A", 0, 0, 0, 0, 1, {}, {}, {}});
     const qint64 second = insert({"N2", "B", 0, 0, 0, 0, 1, {}, {}, {}});

@@ -176,18 +176,36 @@ TEST_F(PrintTables, LogoFieldOnlyWithALogo) {
 }
 
 TEST_F(PrintTables, PurchasePricesOnlyWithTheRight) {
-    const auto purchase = [&] {
+    // Every field that holds the purchase price or gives it away beside the
+    // sale price: margin and rabat as much as the price itself.
+    struct Figure {
+        MemTable OfferTables::*table;
+        const char* field;
+    };
+    const Figure figures[] = {
+        {&OfferTables::header, "CelkemNC"},     {&OfferTables::header, "Zisk"},
+        {&OfferTables::items, "NakCena"},       {&OfferTables::items, "NakCenaPol"},
+        {&OfferTables::items, "ZiskMJ"},        {&OfferTables::items, "ZiskPol"},
+        {&OfferTables::items, "Marze"},         {&OfferTables::items, "Rabat"},
+        {&OfferTables::identifiers, "NakCena"}, {&OfferTables::identifiers, "Zisk"},
+    };
+    const auto sizes = [&](const Figure& f) {
         const OfferTables t = BuildOfferTables(session, settings, 1);
-        double sum = t.header.value(0, QStringLiteral("CelkemNC")).toDouble() +
-                     std::abs(t.header.value(0, QStringLiteral("Zisk")).toDouble());
-        for (int r = 0; r < t.items.rowCount(); ++r)
-            for (const char* f : {"NakCena", "NakCenaPol", "ZiskMJ", "ZiskPol"})
-                sum += std::abs(t.items.value(r, QString::fromLatin1(f)).toDouble());
+        const MemTable& table = t.*f.table;
+        double sum = 0;
+        for (int r = 0; r < table.rowCount(); ++r)
+            sum += std::abs(table.value(r, QString::fromLatin1(f.field)).toDouble());
         return sum;
     };
-    EXPECT_GT(purchase(), 0);
-    session.currentUser.rights[static_cast<int>(Right::PurchasePrices)] = false;
-    EXPECT_EQ(purchase(), 0);
+    for (const bool right : {true, false}) {
+        session.currentUser.rights[static_cast<int>(Right::PurchasePrices)] = right;
+        for (const Figure& f : figures) {
+            if (right)
+                EXPECT_GT(sizes(f), 0) << f.field << ": the sample offer has it";
+            else
+                EXPECT_EQ(sizes(f), 0) << f.field;
+        }
+    }
 }
 
 TEST_F(PrintTables, OfferFileReadsBackAsWritten) {

@@ -1,5 +1,6 @@
 // The offer card's pricing dialogs driven through their object names, alone and under the logic.
 #include "ui/OfferDialogs.h"
+#include "core/Users.h"
 #include "offers/BulkOperations.h"
 #include "pricing/ItemCalc.h"
 #include "tests/support/ScriptedPort.h"
@@ -123,7 +124,7 @@ TEST(TfrmSlevaKarta, UnderTheLogicSetsTheMargin) {
         orv::test::enterNumber(child<NumberEdit>(d, "edtHodnota"), QStringLiteral("30"), Entry::Typed);
         click(d, "btnOK");
     });
-    ASSERT_TRUE(offers::RunBulkSetItemValue(copy, BulkField::Marze, dialogs, port));
+    ASSERT_TRUE(offers::RunBulkSetItemValue(TUser{}, copy, BulkField::Marze, dialogs, port));
     EXPECT_EQ(copy.items[0].price.ProdCena, 104);
     EXPECT_EQ(copy.items[1].price.ProdCena, 500);
     ASSERT_EQ(port.texts(ScriptedPort::Kind::InformationWindow).size(), 1);
@@ -180,7 +181,7 @@ TEST(TfrmDPH, ShowsBothPairsAndTheNoteOnlyWhenTheyDiffer) {
 
 TEST(TfrmUpravaCeny, PercentAndNewPriceFollowEachOther) {
     ScriptedPort port;
-    std::optional<PercentCalculator> calc = PercentCalculator::Open(120, true, port);
+    std::optional<PercentCalculator> calc = PercentCalculator::Open(TUser{}, 120, true, port);
     ASSERT_TRUE(calc);
     TfrmUpravaCeny dialog(port);
     onNextModal([](QWidget* d) {

@@ -55,10 +55,35 @@ QString fileInFolder(const QString& folder, const QString& name) {
     return resolveCaseInsensitive(NormaliseFolder(folder) + name);
 }
 
+namespace {
+
+// Where `path` really lies: its deepest existing part as the system resolves
+// it (links followed), the rest appended.  Empty when a part is a link that
+// leads nowhere: what would be written through it cannot be told.
+QString realLocation(const QString& path) {
+    QString head = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString rest;
+    for (;;) {
+        const QFileInfo info(head);
+        const QString canonical = info.canonicalFilePath();
+        if (!canonical.isEmpty())
+            return rest.isEmpty() ? canonical : QDir::cleanPath(canonical + QLatin1Char('/') + rest);
+        if (info.isSymLink())
+            return {};
+        const qsizetype slash = head.lastIndexOf(QLatin1Char('/'));
+        if (slash <= 0)
+            return QDir::cleanPath(head + QLatin1Char('/') + rest);
+        rest = rest.isEmpty() ? head.mid(slash + 1) : head.mid(slash + 1) + QLatin1Char('/') + rest;
+        head = head.left(slash);
+    }
+}
+
+} // namespace
+
 bool isInsideFolder(const QString& folder, const QString& path) {
-    const QString base = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    const QString target = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    return target.startsWith(base + QLatin1Char('/'));
+    const QString base = realLocation(folder);
+    const QString target = realLocation(path);
+    return !base.isEmpty() && !target.isEmpty() && target.startsWith(base + QLatin1Char('/'));
 }
 
 } // namespace orv

@@ -17,7 +17,9 @@ QString resolveCaseInsensitive(const QString& path);
 // The file `name` inside `folder`, resolved without regard to letter case.
 QString fileInFolder(const QString& folder, const QString& name);
 
-// True when `path`, after resolving "." and "..", lies inside `folder`.
+// True when `path`, after resolving "." and ".." and following links, lies
+// inside `folder`: a link planted in the folder that leads elsewhere (or
+// nowhere) is outside.
 bool isInsideFolder(const QString& folder, const QString& path);
 
 } // namespace orv

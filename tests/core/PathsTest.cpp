@@ -29,3 +29,21 @@ TEST(Paths, ResolvesNamesWithoutRegardToCase) {
     EXPECT_TRUE(isInsideFolder(data.path(), data.path() + QStringLiteral("Res/a")));
     EXPECT_FALSE(isInsideFolder(data.path() + QStringLiteral("Res"), data.path() + QStringLiteral("Res/../Global.mdb")));
 }
+
+TEST(Paths, ALinkLeadingOutOfTheFolderIsOutside) {
+    test::TempData data;
+    test::TempData outside;
+    ASSERT_TRUE(QDir(data.path()).mkpath(QStringLiteral("Res")));
+    ASSERT_TRUE(QFile::link(outside.path(), data.file(QStringLiteral("ven"))));
+    ASSERT_TRUE(QFile::link(data.file(QStringLiteral("Res")), data.file(QStringLiteral("dovnitr"))));
+    ASSERT_TRUE(QFile::link(outside.file(QStringLiteral("neni.txt")), data.file(QStringLiteral("nikam.txt"))));
+    const struct {
+        const char* path;
+        bool inside;
+    } cases[] = {
+        {"ven/a.txt", false},     {"ven", false},     {"dovnitr/a.txt", true},
+        {"nikam.txt", false},     {"Res/novy/a.txt", true}, {"novy.txt", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isInsideFolder(data.path(), data.path() + QString::fromUtf8(c.path)), c.inside) << c.path;
+}

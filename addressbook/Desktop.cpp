@@ -44,7 +44,12 @@ void SendMailTo(Desktop& desktop, const QString& address) {
     desktop.openUrl(QStringLiteral("mailto:") + address.trimmed());
 }
 
-void OpenDocumentFile(Desktop& desktop, MessagePort& port, const QString& path) {
+void OpenDocumentFile(Desktop& desktop, MessagePort& port, const DocumentLinkTarget& target) {
+    if (!target.refusal.isEmpty()) {
+        port.error(target.refusal);
+        return;
+    }
+    const QString& path = target.path;
     if (path.isEmpty() || !QFileInfo::exists(path)) {
         port.warning(QStringLiteral("Soubor %1 neexistuje!").arg(path));
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DocumentLinks.h"
 #include "core/Messages.h"
 
 #include <QString>
@@ -27,7 +28,8 @@ QString UrlToOpen(const QString& text);
 void OpenUrl(Desktop& desktop, const QString& text);
 // Starts a new message to the address in the user's mail program.
 void SendMailTo(Desktop& desktop, const QString& address);
-// Opens the file with its program, or tells why not.
-void OpenDocumentFile(Desktop& desktop, MessagePort& port, const QString& path);
+// Opens the file of a resolved link with its program, or tells why not (a
+// shared link leading out of its owner's folder is refused).
+void OpenDocumentFile(Desktop& desktop, MessagePort& port, const DocumentLinkTarget& target);
 
 } // namespace orv::addressbook

@@ -1367,8 +1367,8 @@ void TfrmNabidkaKart::openDocument() {
         return;
     DesktopServices desktop;
     addressbook::OpenDocumentFile(desktop, m_port,
-                                  ExpandDocumentLink(m_session, m_copy->documents[row].File,
-                                                     DocumentOwner::Offer, static_cast<int>(m_copy->id)));
+                                  ResolveDocumentLink(m_session, m_copy->documents[row].File,
+                                                      DocumentOwner::Offer, static_cast<int>(m_copy->id)));
 }
 
 void TfrmNabidkaKart::startCalculator() {

@@ -114,13 +114,14 @@ TEST_F(CardTest, EveryRefusedCopyKeepsTheLinkAsEntered) {
          },
          {true},
          QStringLiteral("Nelze přepsat soubor (dokument) %2.")},
-        {"copy fails",
+        {"source is a folder",
          [&](qint64) {
              QDir().mkpath(outside + QStringLiteral("f.txt")); // a folder cannot be copied as a file
              return outside + QStringLiteral("f.txt");
          },
          {},
-         QStringLiteral("Při kopírování souboru %1 na %2 došlo k chybě.")},
+         QStringLiteral("%1 není běžný soubor (ale např. složka, zařízení nebo roura) - nelze ho zkopírovat do "
+                        "sdílené složky.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -195,6 +196,43 @@ TEST_F(CardTest, CopyingAnAddressCopiesItsSharedFilesAndStoresNewRows) {
               2);
 }
 
+TEST_F(CardTest, CopyingAnAddressRefusesSharedLinksThatLeadOutOfItsFolder) {
+    // Planted by whoever can write into the shared database and folder.
+    test::TempData home;
+    const QString secret = home.path() + QStringLiteral("heslo.txt");
+    writeFile(secret);
+    const qint64 source = addAddress(QStringLiteral("Vzor"));
+    ASSERT_TRUE(QDir().mkpath(folderOf(source)));
+    ASSERT_TRUE(QFile::link(secret, folderOf(source) + QStringLiteral("smlouva.pdf")));
+    const QString upwards = QStringLiteral("%SDILENA_SLOZKA%") +
+                            QStringLiteral("../").repeated(QDir::cleanPath(folderOf(source)).count(QLatin1Char('/'))) +
+                            secret.mid(1);
+    addDocument(source, QStringLiteral("a"), upwards);
+    addDocument(source, QStringLiteral("b"), QStringLiteral("%SDILENA_SLOZKA%smlouva.pdf"));
+    const QByteArray before = test::fileBytes(secret);
+    openList();
+    goTo(source);
+    fake.onCard.push_back([&](AddressCard& c) {
+        EXPECT_EQ(c.documents.size(), 2u);
+        for (const DocumentRow& d : c.documents) {
+            EXPECT_FALSE(d.copyFile);
+            EXPECT_TRUE(IsSharedFolderLink(d.file)) << "kept as stored";
+            EXPECT_TRUE(d.iconPath.isEmpty());
+        }
+        c.setField("Nazev", QStringLiteral("Kopie"));
+        return true;
+    });
+    book().copy();
+    const qint64 copy = lastAddress();
+    ASSERT_NE(copy, source);
+    const QStringList errors = port.texts(ScriptedPort::Kind::Error);
+    ASSERT_EQ(errors.size(), 2) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Odkaz na dokument \"%SDILENA_SLOZKA%../")));
+    EXPECT_TRUE(errors[1].contains(QStringLiteral("neleží ve sdílené složce")));
+    EXPECT_TRUE(QDir(folderOf(copy)).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+    EXPECT_EQ(test::fileBytes(secret), before);
+}
+
 TEST_F(CardTest, DocumentsOpenThroughTheAddressFolderWhateverThePlaceholderCase) {
     const qint64 id = addAddress(QStringLiteral("Firma"));
     writeFile(folderOf(id) + QStringLiteral("Ceník.PDF"));
@@ -215,6 +253,12 @@ TEST_F(CardTest, DocumentsOpenThroughTheAddressFolderWhateverThePlaceholderCase)
          {},
          true,
          QStringLiteral("warning: Soubor ") + folderOf(id) + QStringLiteral("ceník.pdf neexistuje!")},
+        {QStringLiteral("%SDILENA_SLOZKA%../") + QString::number(id) + QStringLiteral("/Ceník.PDF"),
+         {},
+         true,
+         QStringLiteral("error: Odkaz na dokument \"%SDILENA_SLOZKA%../") + QString::number(id) +
+             QStringLiteral("/Ceník.PDF\" není platný: odkaz do sdílené složky smí obsahovat jen název "
+                            "souboru (bez složek, \"..\" a řídicích znaků).")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.link.toStdString());
@@ -282,6 +326,13 @@ TEST_F(CardTest, LinkDialogChecksTheLinkBeforeItCloses) {
          false,
          QStringLiteral("question: Zadaný odkaz na soubor ") + missing +
              QStringLiteral(" není platný (soubor fyzicky neexistuje), opravdu chcete uložit záznam ?")},
+        {QStringLiteral("%SDILENA_SLOZKA%../a.txt"),
+         false,
+         {true},
+         false,
+         QStringLiteral("warning: Odkaz na dokument \"%SDILENA_SLOZKA%../a.txt\" není platný: odkaz do "
+                        "sdílené složky smí obsahovat jen název souboru (bez složek, \"..\" a řídicích "
+                        "znaků).")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.link.toStdString());

@@ -253,7 +253,7 @@ bool AddressCard::EditContact(bool adding) {
     };
     d.sendMail = [this](const QString& address) {
         if (m_desktop)
-            SendMailTo(*m_desktop, address);
+            SendMailTo(*m_desktop, *m_session.port, address);
     };
     if (!contactView->exec(d))
         return false;
@@ -344,9 +344,11 @@ void AddressCard::removeDocument() {
 void AddressCard::openDocument() {
     if (!m_desktop || currentDocument < 0 || currentDocument >= static_cast<int>(documents.size()))
         return;
+    // A copy's files still lie in the folder of the address it was copied from.
+    const DocumentRow& row = documents[static_cast<std::size_t>(currentDocument)];
     OpenDocumentFile(*m_desktop, *m_session.port,
-                     ResolveDocumentLink(m_session, documents[static_cast<std::size_t>(currentDocument)].file,
-                                         DocumentOwner::Address, static_cast<int>(id)));
+                     ResolveDocumentLink(m_session, row.file, DocumentOwner::Address,
+                                         static_cast<int>(row.copyFrom != 0 ? row.copyFrom : id)));
 }
 
 void AddressCard::postalCodeLeft() {
@@ -368,12 +370,12 @@ void AddressCard::pickAddressPostalCode() {
 
 void AddressCard::sendMail() {
     if (m_desktop)
-        SendMailTo(*m_desktop, field("Email"));
+        SendMailTo(*m_desktop, *m_session.port, field("Email"));
 }
 
 void AddressCard::openWeb() {
     if (m_desktop)
-        OpenUrl(*m_desktop, field("WWW"));
+        OpenUrl(*m_desktop, *m_session.port, field("WWW"));
 }
 
 void AddressCard::pickLevel() {

@@ -2,6 +2,10 @@
 
 #include "core/db/Statements.h"
 
+#include <optional>
+
+#include <sys/stat.h>
+
 using namespace orv;
 using namespace orv::addressbook;
 using test::ScriptedPort;
@@ -272,6 +276,83 @@ TEST_F(CardTest, DocumentsOpenThroughTheAddressFolderWhateverThePlaceholderCase)
         card.openDocument();
         EXPECT_EQ(fake.files, c.opened.isEmpty() ? QStringList() : QStringList{c.opened});
         EXPECT_EQ(port.shown(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+    }
+}
+
+TEST_F(CardTest, DocumentsThatMayHarmTheWorkstationOpenOnlyAfterAQuestion) {
+    const qint64 id = addAddress(QStringLiteral("Firma"));
+    const QString folder = folderOf(id);
+    const QString outside = data.path() + QStringLiteral("mimo/ceník.pdf");
+    writeFile(outside);
+    writeFile(folder + QStringLiteral("smlouva.pdf"));
+    writeFile(folder + QStringLiteral("spustit.desktop"), "[Desktop Entry]\nExec=sh -c id\n");
+    writeFile(folder + QStringLiteral("instalace.SH"), "#!/bin/sh\n");
+    writeFile(folder + QStringLiteral("nabidka.pdf"));
+    ASSERT_TRUE(QFile::setPermissions(folder + QStringLiteral("nabidka.pdf"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    writeFile(folder + QStringLiteral("program.pdf"), QByteArray("\x7f" "ELF\x02\x01\x01", 7) + QByteArray(64, 0));
+    // A full path into the folder whose file is a link leading out of it.
+    const QString linked = folder + QStringLiteral("odkaz.pdf");
+    ASSERT_TRUE(QFile::link(outside, linked));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + QStringLiteral("roura.pdf")).constData(), 0600), 0);
+
+    const QString outsideText = QStringLiteral("Dokument leží mimo sdílenou složku dokumentů.");
+    const QString programText =
+        QStringLiteral("Dokument je program, skript nebo zástupce programu - jeho otevřením se může spustit.");
+    const auto question = [](const QString& doubts, const QString& real) {
+        return QStringLiteral("question: ") + doubts + QStringLiteral("\n\nSkutečné umístění souboru:\n") + real +
+               QStringLiteral("\n\nOpravdu ho chcete otevřít ?");
+    };
+    struct Case {
+        const char* what;
+        QString link;
+        std::optional<bool> answer; // the question asked and answered; none: no question
+        QString opened;              // empty: nothing opened
+        QString message;             // besides the question
+    };
+    const Case cases[] = {
+        {"in its folder", QStringLiteral("%SDILENA_SLOZKA%smlouva.pdf"), {}, folder + QStringLiteral("smlouva.pdf"),
+         {}},
+        {"outside, agreed", outside, true, outside, question(outsideText, outside)},
+        {"outside, refused", outside, false, {}, question(outsideText, outside)},
+        {"a link shows where it leads", linked, true, outside, question(outsideText, outside)},
+        {"desktop entry", QStringLiteral("%SDILENA_SLOZKA%spustit.desktop"), false, {},
+         question(programText, folder + QStringLiteral("spustit.desktop"))},
+        {"script", QStringLiteral("%SDILENA_SLOZKA%instalace.SH"), true, folder + QStringLiteral("instalace.SH"),
+         question(programText, folder + QStringLiteral("instalace.SH"))},
+        {"executable bit", QStringLiteral("%SDILENA_SLOZKA%nabidka.pdf"), false, {},
+         question(programText, folder + QStringLiteral("nabidka.pdf"))},
+        {"a program named as a document", QStringLiteral("%SDILENA_SLOZKA%program.pdf"), false, {},
+         question(programText, folder + QStringLiteral("program.pdf"))},
+        {"outside and a program", QStringLiteral("%SDILENA_SLOZKA%spustit.desktop"), false, {}, {}},
+        {"a FIFO", QStringLiteral("%SDILENA_SLOZKA%roura.pdf"), {}, {},
+         QStringLiteral("warning: ") + folder +
+             QStringLiteral("roura.pdf není běžný soubor (ale např. složka, zařízení nebo roura) - nelze ho "
+                            "otevřít.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AddressCard card(session, &fake);
+        // The last but one case is opened from another address's card.
+        card.id = QLatin1String(c.what) == QLatin1String("outside and a program") ? id + 1 : id;
+        card.documents.push_back({1, QStringLiteral("x"), c.link, false, {}});
+        card.currentDocument = 0;
+        if (card.id != id)
+            card.documents[0].file = folder + QStringLiteral("spustit.desktop");
+        fake.files.clear();
+        fake.fileHasProgram = true;
+        port.clear();
+        if (c.answer)
+            port.answer(*c.answer);
+        card.openDocument();
+        EXPECT_EQ(fake.files, c.opened.isEmpty() ? QStringList() : QStringList{c.opened});
+        const QStringList questions = port.texts(ScriptedPort::Kind::Question);
+        EXPECT_EQ(questions.size(), c.answer ? 1 : 0);
+        if (!c.message.isEmpty())
+            EXPECT_TRUE(port.shown().contains(c.message)) << port.shown().join(QLatin1Char('\n')).toStdString();
+        if (card.id != id)
+            EXPECT_TRUE(questions.value(0).contains(outsideText) && questions.value(0).contains(programText))
+                << questions.value(0).toStdString();
     }
 }
 
@@ -746,6 +827,14 @@ TEST_F(CardTest, MailAndWebButtonsGoToTheDesktop) {
     card.openWeb();
     EXPECT_EQ(fake.urls,
               (QStringList{QStringLiteral("mailto:obchod@firma.cz"), QStringLiteral("http://www.firma.cz")}));
+    // What the shared database holds never opens a file or adds an attachment.
+    fake.urls.clear();
+    card.setField("Email", QStringLiteral("obchod@firma.cz?attach=/home/jana/.ssh/id_rsa"));
+    card.setField("WWW", QStringLiteral("file:///home/jana/.ssh/id_rsa"));
+    card.sendMail();
+    card.openWeb();
+    EXPECT_TRUE(fake.urls.isEmpty()) << fake.urls.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(port.texts(ScriptedPort::Kind::Warning).size(), 2);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/Locks.h"
 #include "core/MountCheck.h"
 #include "core/Paths.h"
+#include "core/TempFolder.h"
 #include "core/schema/CompanyDatabase.h"
 #include "core/schema/Upgrade.h"
 
@@ -110,8 +111,7 @@ int ReadConfiguration(Program& program, StartUpWindows& windows) {
             }
         }
         s.dataFolder = dataFolder;
-        program.tempFolder =
-            NormaliseFolder(QDir::tempPath()) + QStringLiteral("{0CE02553-C4DF-4F04-BA27-FCA481AFC97F}/");
+        program.tempFolder = PrivateTempFolder();
         program.backupFolder = s.programFolder + QStringLiteral("ZALOHY/");
 
         if (QFileInfo(dataFolder).isDir())
@@ -147,7 +147,11 @@ int ReadConfiguration(Program& program, StartUpWindows& windows) {
         }
         c.runPrgSetup = false;
     }
-    for (const QString& folder : {s.lockFolder(), program.tempFolder, program.backupFolder}) {
+    if (program.tempFolder.isEmpty()) {
+        port.error(QStringLiteral("Nelze vytvořit soukromou dočasnou složku programu v ") + QDir::tempPath());
+        return -1;
+    }
+    for (const QString& folder : {s.lockFolder(), program.backupFolder}) {
         if (!ensureFolder(folder)) {
             port.error(cannotCreateFolder(folder));
             return -1;

@@ -175,6 +175,11 @@ bool LinkDialog::accept() {
         port->information(QStringLiteral("Není zadán odkaz na soubor."));
         return false;
     }
+    const QString refusal = SharedLinkNameRefusal(trimmed);
+    if (!refusal.isEmpty()) {
+        port->warning(refusal);
+        return false;
+    }
     const QString expanded = expand ? expand(trimmed) : trimmed;
     if (QFileInfo::exists(expanded))
         return true;
@@ -206,8 +211,9 @@ QString AddressCard::expandedLink(const QString& link) const {
 }
 
 void AddressCard::refreshIcon(DocumentRow& row) const {
-    const QString path = expandedLink(row.file);
-    row.iconPath = QFileInfo::exists(path) ? path : QString();
+    const DocumentLinkTarget target =
+        ResolveDocumentLink(m_session, row.file, DocumentOwner::Address, static_cast<int>(id));
+    row.iconPath = target.refusal.isEmpty() && QFileInfo::exists(target.path) ? target.path : QString();
 }
 
 bool AddressCard::EditContact(bool adding) {
@@ -247,7 +253,7 @@ bool AddressCard::EditContact(bool adding) {
     };
     d.sendMail = [this](const QString& address) {
         if (m_desktop)
-            SendMailTo(*m_desktop, address);
+            SendMailTo(*m_desktop, *m_session.port, address);
     };
     if (!contactView->exec(d))
         return false;
@@ -338,8 +344,11 @@ void AddressCard::removeDocument() {
 void AddressCard::openDocument() {
     if (!m_desktop || currentDocument < 0 || currentDocument >= static_cast<int>(documents.size()))
         return;
+    // A copy's files still lie in the folder of the address it was copied from.
+    const DocumentRow& row = documents[static_cast<std::size_t>(currentDocument)];
     OpenDocumentFile(*m_desktop, *m_session.port,
-                     expandedLink(documents[static_cast<std::size_t>(currentDocument)].file));
+                     ResolveDocumentLink(m_session, row.file, DocumentOwner::Address,
+                                         static_cast<int>(row.copyFrom != 0 ? row.copyFrom : id)));
 }
 
 void AddressCard::postalCodeLeft() {
@@ -361,12 +370,12 @@ void AddressCard::pickAddressPostalCode() {
 
 void AddressCard::sendMail() {
     if (m_desktop)
-        SendMailTo(*m_desktop, field("Email"));
+        SendMailTo(*m_desktop, *m_session.port, field("Email"));
 }
 
 void AddressCard::openWeb() {
     if (m_desktop)
-        OpenUrl(*m_desktop, field("WWW"));
+        OpenUrl(*m_desktop, *m_session.port, field("WWW"));
 }
 
 void AddressCard::pickLevel() {
@@ -434,15 +443,24 @@ void LoadAddressRow(AddressCard& card, const db::Query& addresses, bool asCopy) 
     for (int r = 0; r < documents.rowCount; ++r) {
         DocumentRow row;
         const QString stored = documents.at(r, documents.indexOf(QStringLiteral("Soubor"))).toString();
-        const QString expanded =
-            ExpandDocumentLink(session, stored, DocumentOwner::Address, static_cast<int>(sourceId));
+        const DocumentLinkTarget target =
+            ResolveDocumentLink(session, stored, DocumentOwner::Address, static_cast<int>(sourceId));
         row.ID = asCopy ? -1 : documents.at(r, documents.indexOf(kId)).toInt();
         row.popis = documents.at(r, documents.indexOf(QStringLiteral("Popis"))).toString();
-        // A copy reaches the source's shared files by full path and copies
-        // them into its own folder when it is saved.
-        row.file = asCopy ? expanded : stored;
-        row.copyFile = asCopy && IsSharedFolderLink(stored);
-        row.iconPath = QFileInfo::exists(expanded) ? expanded : QString();
+        row.file = stored;
+        if (asCopy && target.shared) {
+            // A copy reaches the source's shared files by full path and copies them into its own
+            // folder when it is saved.  A link that leads out of that folder is told and kept as
+            // stored, never copied.
+            if (target.refusal.isEmpty()) {
+                row.file = target.path;
+                row.copyFile = true;
+                row.copyFrom = sourceId;
+            } else {
+                session.port->error(target.refusal);
+            }
+        }
+        row.iconPath = target.refusal.isEmpty() && QFileInfo::exists(target.path) ? target.path : QString();
         card.documents.push_back(row);
     }
     card.id = asCopy ? 0 : sourceId;
@@ -519,12 +537,14 @@ int SaveAddress(AddressCard& card) {
     // Copies run after the commit: the folder needs the new ID, and a copy
     // may ask whether to overwrite, which no open transaction may wait for.
     std::vector<std::pair<QString, QString>> rewritten; // stored link -> link into the shared folder
-    const QString folder = DocumentFolder(session, DocumentOwner::Address, static_cast<int>(id));
     for (DocumentRow& d : card.documents) {
         if (!d.copyFile)
             continue;
-        const std::optional<QString> link = CopyDocumentToSharedFolder(port, d.file, folder);
+        const std::optional<QString> link =
+            CopyDocumentToSharedFolder(session, DocumentSource{d.file, static_cast<int>(d.copyFrom)},
+                                       DocumentOwner::Address, static_cast<int>(id));
         d.copyFile = false;
+        d.copyFrom = 0;
         if (!link)
             continue;
         rewritten.emplace_back(d.file, *link);

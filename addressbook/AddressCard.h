@@ -45,6 +45,8 @@ struct DocumentRow {
     QString popis;
     QString file; // the link as it will be stored, or a full path
     bool copyFile = false;
+    // For a copy: the address whose shared folder holds the file (0 for a file the user chose).
+    qint64 copyFrom = 0;
     QString iconPath; // the expanded link, for the file's icon; empty when the file is missing
 };
 

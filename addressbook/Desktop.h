@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DocumentLinks.h"
 #include "core/Messages.h"
 
 #include <QString>
@@ -18,16 +19,35 @@ public:
     virtual bool openFile(const QString& path) = 0;
 };
 
-// The address as it is handed to the desktop: "http://" goes in front only
-// of a text with no scheme at all, so "https://…" and "mailto:…" stay as
-// typed.  Surrounding spaces are dropped; an empty text stays empty.
+// The web address opened for a text typed as "Internet": "http://" goes in
+// front of a bare host ("www.firma.cz", "firma.cz:8080/eshop"); a text with
+// a scheme keeps it only when it is http or https.  Surrounding spaces are
+// dropped.  Empty for an empty text and for anything that is no web page:
+// another scheme ("file:", "smb:", "mailto:"), spaces or control characters
+// inside, no host.  An address in the shared database must not open files
+// or programs of the workstation.
 QString UrlToOpen(const QString& text);
 
-// Opens a web address (nothing for an empty one).
-void OpenUrl(Desktop& desktop, const QString& text);
-// Starts a new message to the address in the user's mail program.
-void SendMailTo(Desktop& desktop, const QString& address);
-// Opens the file with its program, or tells why not.
-void OpenDocumentFile(Desktop& desktop, MessagePort& port, const QString& path);
+// True when `address` is one plain e-mail address ("jmeno@firma.cz"): one
+// "@" with text on both sides, no spaces or control characters, no leading
+// "-", and none of the characters that would add recipients, headers or
+// attachments to the message ("?", "&", ",", ";", "%", "#", "<", ">", …).
+bool IsPlainMailAddress(const QString& address);
+
+// Opens a web address (nothing for an empty one); anything else is refused
+// with a message.
+void OpenUrl(Desktop& desktop, MessagePort& port, const QString& text);
+// Starts a new message to the address in the user's mail program; an
+// address that is not one plain address is refused with a message.
+void SendMailTo(Desktop& desktop, MessagePort& port, const QString& address);
+// Opens the file of a resolved link with its program, or tells why not: a
+// shared link leading out of its owner's folder and anything that is not a
+// regular file are refused; a file outside the owner's folder, or one that
+// may start a program (an executable bit, a desktop entry, a script), is
+// shown with its real path and opened only when the user agrees.
+void OpenDocumentFile(Desktop& desktop, MessagePort& port, const DocumentLinkTarget& target);
+
+// True when opening the file may run a program rather than show a document.
+bool MayRunAProgram(const QString& path);
 
 } // namespace orv::addressbook

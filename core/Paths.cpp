@@ -55,6 +55,16 @@ QString fileInFolder(const QString& folder, const QString& name) {
     return resolveCaseInsensitive(NormaliseFolder(folder) + name);
 }
 
+bool IsPlainFileName(const QString& name) {
+    if (name.isEmpty() || name == QLatin1String(".") || name.contains(QLatin1String("..")))
+        return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
 namespace {
 
 // Where `path` really lies: its deepest existing part as the system resolves

@@ -17,6 +17,12 @@ QString resolveCaseInsensitive(const QString& path);
 // The file `name` inside `folder`, resolved without regard to letter case.
 QString fileInFolder(const QString& folder, const QString& name);
 
+// A name that can only mean a file directly inside some folder: not empty,
+// not ".", no folder separator ("/" or "\\"), no "..", no control
+// character.  Names read from shared data (report files, linked documents,
+// pictures) pass this before they are joined to their folder.
+bool IsPlainFileName(const QString& name);
+
 // True when `path`, after resolving "." and ".." and following links, lies
 // inside `folder`: a link planted in the folder that leads elsewhere (or
 // nowhere) is outside.

@@ -171,7 +171,7 @@ bool writeItems(db::Connection& agenda, const OfferWorkingCopy& copy, qint64 off
 // The document rows; the IDs of rows whose file is to be copied are
 // returned beside their source path.
 bool writeDocuments(db::Connection& agenda, OfferWorkingCopy& copy, qint64 offerId, bool isNew,
-                    MessagePort& port, std::vector<std::pair<qint64, QString>>* toCopy) {
+                    MessagePort& port, std::vector<std::pair<qint64, DocumentSource>>* toCopy) {
     const QString failure = db::writeFailedText(QStringLiteral("DokumentyNab"));
     if (!isNew) {
         QSet<qint64> kept;
@@ -220,7 +220,7 @@ bool writeDocuments(db::Connection& agenda, OfferWorkingCopy& copy, qint64 offer
             return false;
         }
         if (row->CopyFile)
-            toCopy->emplace_back(id, row->File);
+            toCopy->emplace_back(id, DocumentSource{row->File, static_cast<int>(row->CopyFrom)});
     }
     return true;
 }
@@ -256,18 +256,19 @@ bool writeHistory(Session& session, const OfferWorkingCopy& copy, qint64 offerId
 // After the save has committed: each marked file goes into the offer's
 // folder, and the links of the copies are rewritten together.
 void copyDocuments(Session& session, OfferWorkingCopy& copy, qint64 offerId,
-                   const std::vector<std::pair<qint64, QString>>& toCopy) {
+                   const std::vector<std::pair<qint64, DocumentSource>>& toCopy) {
     if (toCopy.empty())
         return;
     MessagePort& port = *session.port;
-    const QString folder = DocumentFolder(session, DocumentOwner::Offer, static_cast<int>(offerId));
     std::vector<std::pair<qint64, QString>> links;
     for (const auto& [id, source] : toCopy) {
-        const std::optional<QString> link = CopyDocumentToSharedFolder(port, source, folder);
+        const std::optional<QString> link =
+            CopyDocumentToSharedFolder(session, source, DocumentOwner::Offer, static_cast<int>(offerId));
         for (OfferDocumentRow& row : copy.documents) {
-            if (row.File != source || !row.CopyFile)
+            if (row.File != source.path || !row.CopyFile)
                 continue;
             row.CopyFile = false;
+            row.CopyFrom = 0;
             if (link)
                 row.File = *link;
             break;
@@ -376,10 +377,19 @@ bool LoadOffer(Session& session, qint64 id, bool asCopy, OfferWorkingCopy& copy)
         d.ID = asCopy ? -1 : docs.at(r, 0).toInt();
         d.Popis = docs.at(r, 1).toString();
         const QString stored = docs.at(r, 2).toString();
-        if (asCopy) {
-            // The copy's file lies in the source offer's folder until the save copies it.
-            d.File = ExpandDocumentLink(session, stored, DocumentOwner::Offer, static_cast<int>(id));
-            d.CopyFile = IsSharedFolderLink(stored);
+        if (asCopy && IsSharedFolderLink(stored)) {
+            // The copy's file lies in the source offer's folder until the save copies it.  A link
+            // that leads out of that folder is told and kept as stored, never copied.
+            const DocumentLinkTarget target =
+                ResolveDocumentLink(session, stored, DocumentOwner::Offer, static_cast<int>(id));
+            if (target.refusal.isEmpty()) {
+                d.File = target.path;
+                d.CopyFile = true;
+                d.CopyFrom = id;
+            } else {
+                session.port->error(target.refusal);
+                d.File = stored;
+            }
         } else {
             d.File = stored;
         }
@@ -452,7 +462,7 @@ SaveResult SaveOffer(Session& session, OfferWorkingCopy& copy, bool isNew) {
 
     const QString headerFailure = db::writeFailedText(QStringLiteral("Nabidky"));
     qint64 id = isNew ? 0 : copy.id;
-    std::vector<std::pair<qint64, QString>> toCopy;
+    std::vector<std::pair<qint64, DocumentSource>> toCopy;
     try {
         db::Transaction tx(agenda);
         if (isNew) {

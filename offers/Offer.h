@@ -93,6 +93,8 @@ struct OfferDocumentRow {
     QString Popis;
     QString File;          // the stored link, or for a copy the resolved path
     bool CopyFile = false; // copy the file into the offer's shared folder on save
+    // For a copy: the offer whose shared folder holds File (0 for a file the user chose).
+    qint64 CopyFrom = 0;
 };
 
 // The header fields the card edits (Nabidky columns).

@@ -155,13 +155,7 @@ ModuleKeys KeysOfModule(int module) {
 }
 
 bool IsPlainReportFileName(const QString& name) {
-    if (name.isEmpty() || name == QStringLiteral(".") || name.contains(QStringLiteral("..")))
-        return false;
-    for (const QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
-            return false;
-    }
-    return true;
+    return IsPlainFileName(name);
 }
 
 QString ReportFilePath(const QString& printFolder, const QString& soubor, int module) {

@@ -1,6 +1,7 @@
 #include "printdialog/PrintDialog.h"
 
 #include "core/Paths.h"
+#include "core/TempFolder.h"
 #include "core/db/Statements.h"
 #include "offers/OfferCommands.h"
 #include "printing/SystemInfo.h"
@@ -150,8 +151,11 @@ int PrintDialog::PrepareReportFiles(const QString& operation, const QString& exp
     if (!row || !definitionExists(*row))
         return -1;
     MessagePort& port = *m_session.port;
+    if (m_env.tempFolder.isEmpty()) {
+        port.error(QStringLiteral("Nelze vytvořit soukromou dočasnou složku pro data tiskové sestavy."));
+        return -1;
+    }
     BusyScope busy(port, QStringLiteral("Probíhá příprava tiskové sestavy\nprosím čekejte..."));
-    QDir().mkpath(m_env.tempFolder);
     const auto newName = [&] {
         const QString file = m_env.tempFolder + QUuid::createUuid().toString(QUuid::WithBraces);
         m_tempFiles << file;
@@ -170,12 +174,13 @@ int PrintDialog::PrepareReportFiles(const QString& operation, const QString& exp
     info.pageCopies = copies;
     info.exportFileName = operation == QStringLiteral("PDFEXPORT") ? exportFile : QString();
 
+    // A new file readable by the user alone: nothing already there is written through.
     const auto save = [&](printing::TMemTable2DotNetBuilder& builder, const QString& path) {
-        if (builder.SaveToFile(path))
+        QString error;
+        if (WriteNewPrivateFile(path, builder.content(), &error))
             return true;
         busy.hide();
-        port.error(QStringLiteral("Při exportu do dočasného souboru %1 došlo k chybě. %2")
-                       .arg(path, builder.lastError()));
+        port.error(QStringLiteral("Při exportu do dočasného souboru %1 došlo k chybě. %2").arg(path, error));
         return false;
     };
     printing::TMemTable2DotNetBuilder system = printing::SystemDataSet(info);

@@ -82,7 +82,7 @@ struct PrintDialogViews {
 // Where the print dialog finds what it works with.
 struct PrintEnvironment {
     QString printFolder;   // data folder + "PRINT/"
-    QString tempFolder;    // the temporary work folder of the data files
+    QString tempFolder;    // the private work folder of the data files (PrivateTempFolder)
     QString reportProgram; // program folder + "tiskovac"
     bool builderMode = false;
     // The system's printers by name, and the position of its default one

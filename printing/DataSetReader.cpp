@@ -1,5 +1,7 @@
 #include "printing/DataSetReader.h"
 
+#include "printing/BoundedFile.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
@@ -78,19 +80,57 @@ const MemTable* DataSet::table(const QString& name) const {
     return nullptr;
 }
 
+namespace {
+
+// A table while it is read: rows are kept as they come and widened only
+// once at the end, so a field first seen late costs nothing per row read
+// before it.
+struct TableInProgress {
+    QString name;
+    std::vector<FieldDef> fields;
+    QHash<QString, int> byName; // case-folded name -> first field of that name
+    std::vector<MemTable::Row> rows;
+
+    int fieldIndex(const QString& field) const { return byName.value(field.toCaseFolded(), -1); }
+    int addField(FieldDef f) {
+        const int index = static_cast<int>(fields.size());
+        const QString key = f.name.toCaseFolded();
+        if (!byName.contains(key)) // a repeated name keeps its first field
+            byName.insert(key, index);
+        fields.push_back(std::move(f));
+        return index;
+    }
+};
+
+} // namespace
+
 DataSetReadResult ReadDataSet(const QByteArray& bytes) {
     QXmlStreamReader xml(bytes);
     DataSet ds;
+    std::vector<TableInProgress> tables;
     QHash<QString, int> tableIndex;
     QHash<QString, std::pair<QString, QString>> uniques; // name -> table, field
+    QString limit;                                       // the limit a file went beyond
 
-    const auto tableFor = [&](const QString& name) -> MemTable& {
+    // nullptr once the file names more tables than a data set may have.
+    const auto tableFor = [&](const QString& name) -> TableInProgress* {
         auto it = tableIndex.constFind(name);
         if (it == tableIndex.cend()) {
-            ds.tables.emplace_back(name);
-            it = tableIndex.insert(name, static_cast<int>(ds.tables.size()) - 1);
+            if (static_cast<int>(tables.size()) == kMaxDataSetTables) {
+                limit = QStringLiteral("více než %1 tabulek").arg(kMaxDataSetTables);
+                return nullptr;
+            }
+            tables.push_back(TableInProgress{name, {}, {}, {}});
+            it = tableIndex.insert(name, static_cast<int>(tables.size()) - 1);
         }
-        return ds.tables[static_cast<std::size_t>(*it)];
+        return &tables[static_cast<std::size_t>(*it)];
+    };
+    const auto addField = [&](TableInProgress& table, FieldDef f) {
+        if (static_cast<int>(table.fields.size()) == kMaxDataSetFields) {
+            limit = QStringLiteral("tabulka %1 má více než %2 polí").arg(table.name).arg(kMaxDataSetFields);
+            return -1;
+        }
+        return table.addField(std::move(f));
     };
 
     if (!xml.readNextStartElement())
@@ -98,14 +138,14 @@ DataSetReadResult ReadDataSet(const QByteArray& bytes) {
                                              : QStringLiteral("Datový soubor je prázdný.")};
     ds.name = xml.name().toString();
 
-    while (xml.readNextStartElement()) {
+    while (limit.isEmpty() && xml.readNextStartElement()) {
         if (xml.name() == u"schema") {
             // element(DataSet) / complexType / choice / element(table) / complexType / sequence /
             // element(field)
             int depth = 0;
             QString currentTable;
             QString pendingUnique, pendingKeyref, pendingRefer, selector, fieldPath;
-            while (!xml.atEnd()) {
+            while (limit.isEmpty() && !xml.atEnd()) {
                 const auto token = xml.readNext();
                 if (token == QXmlStreamReader::StartElement) {
                     ++depth;
@@ -126,7 +166,8 @@ DataSetReadResult ReadDataSet(const QByteArray& bytes) {
                             f.type = typeFromSchema(attrs.value(QStringLiteral("type")));
                             if (f.type == FieldType::Memo)
                                 f.size = 0;
-                            tableFor(currentTable).addField(f);
+                            if (TableInProgress* table = tableFor(currentTable))
+                                addField(*table, std::move(f));
                         }
                     } else if (xml.name() == u"unique") {
                         pendingUnique = attrs.value(QStringLiteral("name")).toString();
@@ -157,37 +198,56 @@ DataSetReadResult ReadDataSet(const QByteArray& bytes) {
             continue;
         }
         // One row of a table.
-        MemTable& table = tableFor(xml.name().toString());
-        const int row = table.appendRow();
+        TableInProgress* table = tableFor(xml.name().toString());
+        if (!table)
+            break;
+        table->rows.emplace_back(table->fields.size());
+        MemTable::Row& row = table->rows.back();
         int expected = 0; // fields come in schema order: try the next one before searching
         while (xml.readNextStartElement()) {
-            const QStringView field = xml.name();
-            int index = expected < table.fieldCount() &&
-                                table.fields()[static_cast<std::size_t>(expected)].name == field
+            const QString field = xml.name().toString();
+            int index = expected < static_cast<int>(table->fields.size()) &&
+                                table->fields[static_cast<std::size_t>(expected)].name == field
                             ? expected
-                            : table.fieldIndex(field.toString());
+                            : table->fieldIndex(field);
             if (index < 0)
-                index = table.addField(field.toString(), FieldType::Memo, 0);
+                index = addField(*table, FieldDef{field, FieldType::Memo, 0, {}});
+            if (index < 0)
+                break;
             expected = index + 1;
             const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
             if (xml.hasError())
                 break;
-            table.set(row, index, parseValue(table.fields()[static_cast<std::size_t>(index)].type, text));
+            if (static_cast<std::size_t>(index) >= row.size())
+                row.resize(table->fields.size());
+            row[static_cast<std::size_t>(index)] =
+                parseValue(table->fields[static_cast<std::size_t>(index)].type, text);
         }
         if (xml.hasError())
             break;
     }
+    if (!limit.isEmpty())
+        return {std::nullopt, errorText(xml, limit)};
     if (xml.hasError())
         return {std::nullopt, errorText(xml, xml.errorString())};
+    ds.tables.reserve(tables.size());
+    for (TableInProgress& t : tables) {
+        MemTable table(t.name);
+        for (FieldDef& f : t.fields)
+            table.addField(std::move(f));
+        table.reserve(static_cast<int>(t.rows.size()));
+        for (MemTable::Row& row : t.rows)
+            table.appendRow(std::move(row));
+        ds.tables.push_back(std::move(table));
+    }
     return {std::move(ds), {}};
 }
 
 DataSetReadResult ReadDataSetFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt,
-                QStringLiteral("Datový soubor %1 nelze otevřít: %2").arg(path, file.errorString())};
-    return ReadDataSet(file.readAll());
+    BoundedRead read = ReadBoundedFile(path, kMaxDataSetFileSize);
+    if (!read.bytes)
+        return {std::nullopt, read.error};
+    return ReadDataSet(*read.bytes);
 }
 
 } // namespace orv::printing

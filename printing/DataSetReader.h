@@ -40,7 +40,15 @@ struct DataSetReadResult {
     QString error; // Czech, with the line of the fault; empty on success
 };
 
+// Limits of a data file: the program's tables have a few dozen fields, and
+// its largest print (a whole price list) stays far below the size; a file
+// beyond them is refused instead of taking the workstation's memory.
+inline constexpr int kMaxDataSetFields = 1024;  // per table
+inline constexpr int kMaxDataSetTables = 256;
+inline constexpr qint64 kMaxDataSetFileSize = 512LL * 1024 * 1024;
+
 DataSetReadResult ReadDataSet(const QByteArray& xml);
+// The size is checked before anything is read.
 DataSetReadResult ReadDataSetFile(const QString& path);
 
 } // namespace orv::printing

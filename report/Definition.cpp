@@ -1,5 +1,7 @@
 #include "report/Definition.h"
 
+#include "printing/BoundedFile.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QXmlStreamReader>
@@ -228,13 +230,13 @@ DefinitionLoad LoadDefinition(const QByteArray& xml) {
 }
 
 DefinitionLoad LoadDefinitionFile(const QString& path) {
-    QFile file(path);
-    if (!file.exists())
+    if (!QFile::exists(path))
         return {std::nullopt, QStringLiteral("Definice sestavy %1 nebyla nalezena.").arg(path)};
-    if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt,
-                QStringLiteral("Definici sestavy %1 nelze otevřít: %2").arg(path, file.errorString())};
-    DefinitionLoad load = LoadDefinition(file.readAll());
+    // Definitions lie in the shared print folder: the size is checked before anything is read.
+    printing::BoundedRead read = printing::ReadBoundedFile(path, kMaxDefinitionFileSize);
+    if (!read.bytes)
+        return {std::nullopt, QStringLiteral("Definici sestavy nelze načíst. %1").arg(read.error)};
+    DefinitionLoad load = LoadDefinition(*read.bytes);
     if (!load.definition)
         load.error = path + QStringLiteral(": ") + load.error;
     return load;

@@ -112,6 +112,8 @@ struct DefinitionLoad {
 };
 
 DefinitionLoad LoadDefinition(const QByteArray& xml);
+// Definitions are a few kilobytes; a larger file is refused before it is read.
+inline constexpr qint64 kMaxDefinitionFileSize = 8 * 1024 * 1024;
 DefinitionLoad LoadDefinitionFile(const QString& path);
 QByteArray SaveDefinition(const ReportDefinition& definition);
 // False with the reason in *error.

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orv::report {
@@ -281,7 +282,9 @@ QVariant CompiledText::rawValue(const DataContext& ctx) const {
 struct CompiledCondition::Node {
     enum class Op { Or, And, Not, Compare, Operand } op = Op::Operand;
     QString cmp; // "=", "<>", ...
-    std::shared_ptr<const Node> left, right;
+    // Or, And: every operand of one chain side by side, so a long chain costs
+    // no depth; Not: one; Compare: two.
+    std::vector<std::shared_ptr<const Node>> args;
     Reference ref;
     QVariant literal;
     bool isRef = false;
@@ -322,30 +325,44 @@ private:
         }
         return false;
     }
-    std::shared_ptr<const Node> binary(Node::Op op, std::shared_ptr<const Node> l,
-                                       std::shared_ptr<const Node> r) {
+    // Each parenthesis and each "not" is one level of recursion here and in
+    // the evaluation: a planted definition with thousands of them would
+    // otherwise overflow the stack.
+    bool enter() {
+        if (m_depth == kMaxConditionNesting) {
+            if (m_error.isEmpty())
+                m_error = QStringLiteral("závorky a \"not\" jsou vnořeny hlouběji než do %1 úrovní")
+                              .arg(kMaxConditionNesting);
+            return false;
+        }
+        ++m_depth;
+        return true;
+    }
+    std::shared_ptr<const Node> chain(Node::Op op, const char* separator,
+                                      std::shared_ptr<const Node> (Parser::*operand)()) {
+        auto first = (this->*operand)();
+        if (!m_error.isEmpty() || !word(separator))
+            return first;
         auto n = std::make_shared<Node>();
         n->op = op;
-        n->left = std::move(l);
-        n->right = std::move(r);
+        n->args.push_back(std::move(first));
+        do
+            n->args.push_back((this->*operand)());
+        while (m_error.isEmpty() && word(separator));
         return n;
     }
-    std::shared_ptr<const Node> orExpr() {
-        auto l = andExpr();
-        while (m_error.isEmpty() && word("or"))
-            l = binary(Node::Op::Or, l, andExpr());
-        return l;
-    }
-    std::shared_ptr<const Node> andExpr() {
-        auto l = notExpr();
-        while (m_error.isEmpty() && word("and"))
-            l = binary(Node::Op::And, l, notExpr());
-        return l;
-    }
+    std::shared_ptr<const Node> orExpr() { return chain(Node::Op::Or, "or", &Parser::andExpr); }
+    std::shared_ptr<const Node> andExpr() { return chain(Node::Op::And, "and", &Parser::notExpr); }
     std::shared_ptr<const Node> notExpr() {
-        if (word("not"))
-            return binary(Node::Op::Not, notExpr(), nullptr);
-        return compare();
+        if (!word("not"))
+            return compare();
+        auto n = std::make_shared<Node>();
+        n->op = Node::Op::Not;
+        if (!enter())
+            return n;
+        n->args.push_back(notExpr());
+        --m_depth;
+        return n;
     }
     std::shared_ptr<const Node> compare() {
         auto l = operand();
@@ -357,8 +374,8 @@ private:
                 auto n = std::make_shared<Node>();
                 n->op = Node::Op::Compare;
                 n->cmp = o;
-                n->left = l;
-                n->right = operand();
+                n->args.push_back(std::move(l));
+                n->args.push_back(operand());
                 return n;
             }
         }
@@ -373,8 +390,11 @@ private:
         }
         const QChar c = m_s.at(m_pos);
         if (c == QLatin1Char('(')) {
+            if (!enter())
+                return n;
             ++m_pos;
             auto inner = orExpr();
+            --m_depth;
             skip();
             if (m_pos < m_s.size() && m_s.at(m_pos) == QLatin1Char(')'))
                 ++m_pos;
@@ -424,6 +444,7 @@ private:
     const DataContext& m_ctx;
     const QString& m_table;
     qsizetype m_pos = 0;
+    int m_depth = 0;
 };
 
 QVariant operandValue(const Node& n, const DataContext& ctx) {
@@ -455,16 +476,16 @@ bool truthy(const QVariant& v) {
 bool eval(const Node& n, const DataContext& ctx) {
     switch (n.op) {
     case Node::Op::Or:
-        return eval(*n.left, ctx) || eval(*n.right, ctx);
+        return std::any_of(n.args.begin(), n.args.end(), [&](const auto& a) { return eval(*a, ctx); });
     case Node::Op::And:
-        return eval(*n.left, ctx) && eval(*n.right, ctx);
+        return std::all_of(n.args.begin(), n.args.end(), [&](const auto& a) { return eval(*a, ctx); });
     case Node::Op::Not:
-        return !eval(*n.left, ctx);
+        return !eval(*n.args[0], ctx);
     case Node::Op::Operand:
         return truthy(operandValue(n, ctx));
     case Node::Op::Compare: {
-        const QVariant a = operandValue(*n.left, ctx);
-        const QVariant b = operandValue(*n.right, ctx);
+        const QVariant a = operandValue(*n.args[0], ctx);
+        const QVariant b = operandValue(*n.args[1], ctx);
         int c;
         if (isNumeric(a) || isNumeric(b)) {
             const double x = a.toDouble(), y = b.toDouble();

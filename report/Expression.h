@@ -87,6 +87,10 @@ private:
     QString m_error;
 };
 
+// Parentheses and "not" nest at most this deep in a condition, as in the
+// record filter of the lists; a deeper condition is refused.
+inline constexpr int kMaxConditionNesting = 64;
+
 class CompiledCondition {
 public:
     CompiledCondition() = default;

@@ -1,6 +1,7 @@
 #include "report/Layout.h"
 
 #include "core/rtf/Rtf.h"
+#include "printing/BoundedFile.h"
 #include "report/Expression.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -89,6 +90,8 @@ QPaintDevice* richTextDevice() {
     return &device;
 }
 
+constexpr qint64 kMaxPictureFileSize = 16 * 1024 * 1024;
+
 double mm(double v) {
     return v * kUnitsPerMm;
 }
@@ -97,6 +100,10 @@ double mm(double v) {
 // the report's own fonts so that every machine gives the same page and every
 // Czech letter has its glyph.  Serif and fixed-pitch text keep their kind.
 void useReportFonts(QTextDocument& doc, const QString& sansFamily) {
+    // One edit for all fragments: the document is laid out again once, not after each of them
+    // (which made a long text take time by the square of its length).
+    QTextCursor edit(&doc);
+    edit.beginEditBlock();
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
@@ -121,6 +128,7 @@ void useReportFonts(QTextDocument& doc, const QString& sansFamily) {
             cursor.mergeCharFormat(format);
         }
     }
+    edit.endEditBlock();
 }
 
 struct CompiledObject {
@@ -382,7 +390,12 @@ private:
                 return nullptr;
             auto it = m_fileImages.find(path);
             if (it == m_fileImages.end()) {
-                QImage image(path);
+                // Pictures lie in the shared store: a FIFO, a device or a huge file there prints no
+                // picture instead of hanging or exhausting the report program.
+                const printing::BoundedRead read = printing::ReadBoundedFile(path, kMaxPictureFileSize);
+                QImage image;
+                if (read.bytes)
+                    image.loadFromData(*read.bytes);
                 it = m_fileImages.insert(path,
                                          image.isNull() ? nullptr : std::make_shared<const QImage>(image));
             }
@@ -631,12 +644,15 @@ private:
     }
 
     // The spans of the band's text lines (band coordinates), which a cut
-    // between pages must not pass through.
-    static std::vector<std::pair<double, double>> textLines(const Measured& m) {
+    // between pages must not pass through; `itemLines` holds the wrapped
+    // lines of each plain text item.
+    static std::vector<std::pair<double, double>> textLines(const Measured& m,
+                                                            const std::vector<std::vector<TextLine>>& itemLines) {
         std::vector<std::pair<double, double>> lines;
-        for (const PageItem& item : m.items) {
+        for (std::size_t i = 0; i < m.items.size(); ++i) {
+            const PageItem& item = m.items[i];
             if (item.kind == ObjectKind::Text && !item.text.isEmpty()) {
-                for (const TextLine& l : wrappedLines(item))
+                for (const TextLine& l : itemLines[i])
                     lines.emplace_back(l.top, l.bottom);
             } else if (item.kind == ObjectKind::RichText && item.document) {
                 QAbstractTextDocumentLayout* layout = item.document->documentLayout();
@@ -655,39 +671,58 @@ private:
     }
 
     // A band taller than a page: as much as fits on each page, cut above the
-    // first text line that would not fit whole.
+    // first text line that would not fit whole.  Each text is broken into
+    // lines once and every page looks only at the lines near its own slice,
+    // so a text of thousands of lines costs time in proportion to its length.
     void placeSliced(const Measured& m) {
         if (m_y > m_pageStartY + 0.01)
             newPage();
-        const std::vector<std::pair<double, double>> lines = textLines(m);
+        std::vector<std::vector<TextLine>> itemLines(m.items.size());
+        for (std::size_t i = 0; i < m.items.size(); ++i)
+            if (m.items[i].kind == ObjectKind::Text && !m.items[i].text.isEmpty())
+                itemLines[i] = wrappedLines(m.items[i]);
+        std::vector<std::pair<double, double>> lines = textLines(m, itemLines);
+        std::sort(lines.begin(), lines.end());
+        const auto byTop = [](const std::pair<double, double>& l, double y) { return l.first < y; };
         double offset = 0;
         while (offset < m.height - 0.01) {
             const double room = available();
             double cut = std::min(m.height, offset + room);
             if (cut < m.height) {
-                for (const auto& [top, bottom] : lines)
-                    if (top < cut && bottom > cut && top > offset + 0.01)
-                        cut = std::min(cut, top);
+                // Downwards from the cut: a line across it moves it up to the line's top, which the
+                // lines above are then checked against.
+                auto it = std::lower_bound(lines.begin(), lines.end(), cut, byTop);
+                while (it != lines.begin()) {
+                    --it;
+                    if (it->first <= offset + 0.01)
+                        break;
+                    if (it->first < cut && it->second > cut)
+                        cut = it->first;
+                }
             }
             if (cut <= offset + 0.01)
                 cut = std::min(m.height, offset + room); // a line taller than a page: cut through it
             const QRectF clip(0, m_y, mm(m_def.page.width), cut - offset);
             Page& page = m_result.pages.back();
-            for (const PageItem& item : m.items) {
+            for (std::size_t i = 0; i < m.items.size(); ++i) {
+                const PageItem& item = m.items[i];
                 if (item.rect.bottom() < offset || item.rect.top() >= cut)
                     continue;
                 PageItem placed = item;
                 if (item.kind == ObjectKind::Text && !item.text.isEmpty() &&
                     (item.rect.top() < offset || item.rect.bottom() > cut)) {
                     // Only the lines of this page go into it, so the PDF's text holds each line once.
+                    const std::vector<TextLine>& all = itemLines[i];
+                    auto l = std::lower_bound(all.begin(), all.end(), offset - 0.01,
+                                              [](const TextLine& t, double y) { return t.top < y; });
                     QStringList shown;
                     double first = -1, last = 0;
-                    for (const TextLine& l : wrappedLines(item))
-                        if (l.top >= offset - 0.01 && l.bottom <= cut + 0.01) {
+                    for (; l != all.end() && l->top <= cut + 0.01; ++l)
+                        if (l->bottom <= cut + 0.01) {
                             if (first < 0)
-                                first = l.top;
-                            last = l.bottom;
-                            shown << l.text;
+                                first = l->top;
+                            last = l->bottom;
+                            shown << l->text;
                         }
                     if (shown.isEmpty())
                         continue;

@@ -1368,9 +1368,12 @@ void TfrmNabidkaKart::openDocument() {
     if (row < 0 || row >= static_cast<int>(m_copy->documents.size()))
         return;
     DesktopServices desktop;
-    addressbook::OpenDocumentFile(desktop, m_port,
-                                  ExpandDocumentLink(m_session, m_copy->documents[row].File,
-                                                     DocumentOwner::Offer, static_cast<int>(m_copy->id)));
+    // A copy's files still lie in the folder of the offer it was copied from.
+    const offers::OfferDocumentRow& d = m_copy->documents[row];
+    addressbook::OpenDocumentFile(
+        desktop, m_port,
+        ResolveDocumentLink(m_session, d.File, DocumentOwner::Offer,
+                            static_cast<int>(d.CopyFrom != 0 ? d.CopyFrom : m_copy->id)));
 }
 
 void TfrmNabidkaKart::startCalculator() {

@@ -6,6 +6,7 @@
 #include "app/ctl/PrintCommand.h"
 #include "core/Passwords.h"
 #include "core/Paths.h"
+#include "core/TempFolder.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -221,8 +222,7 @@ int main(int argc, char** argv) {
         // The report program lies beside orvelanctl, as beside the desktop program.
         request.programFolder = orv::NormaliseFolder(QCoreApplication::applicationDirPath());
         request.reportProgram = request.programFolder + QStringLiteral("tiskovac");
-        request.tempFolder = orv::NormaliseFolder(QDir::tempPath()) +
-                             QStringLiteral("{0CE02553-C4DF-4F04-BA27-FCA481AFC97F}/");
+        request.tempFolder = orv::PrivateTempFolder();
         return orv::ctl::runPrint(request, port);
     }
     if (command == QLatin1String("reprice"))

@@ -61,7 +61,7 @@ struct Program {
 
     Session session;
     Configuration config;
-    QString tempFolder;       // the system's temporary folder + our own subfolder
+    QString tempFolder;       // the process's private temporary folder (PrivateTempFolder)
     QString backupFolder;     // default backup folder: program folder + "ZALOHY/"
     QString helpFile;         // program folder + "Vaspo.chm"
     qint64 backupCounter = 0; // KonfigTab.IDZalohy, written back at shut-down

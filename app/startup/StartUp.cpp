@@ -4,6 +4,7 @@
 #include "core/Locks.h"
 #include "core/MountCheck.h"
 #include "core/Paths.h"
+#include "core/TempFolder.h"
 #include "core/schema/CompanyDatabase.h"
 #include "core/schema/Upgrade.h"
 
@@ -132,8 +133,7 @@ int ReadConfiguration(Program& program, StartUpWindows& windows) {
             }
         }
         s.dataFolder = dataFolder;
-        program.tempFolder =
-            NormaliseFolder(QDir::tempPath()) + QStringLiteral("{0CE02553-C4DF-4F04-BA27-FCA481AFC97F}/");
+        program.tempFolder = PrivateTempFolder();
         program.backupFolder = s.programFolder + QStringLiteral("ZALOHY/");
 
         if (QFileInfo(dataFolder).isDir())
@@ -169,6 +169,10 @@ int ReadConfiguration(Program& program, StartUpWindows& windows) {
         }
         c.runPrgSetup = false;
     }
+    if (program.tempFolder.isEmpty()) {
+        port.error(QStringLiteral("Nelze vytvořit soukromou dočasnou složku programu v ") + QDir::tempPath());
+        return -1;
+    }
     // This program folder was set up long ago, but a data folder copied in
     // by an administrator has no definitions yet.
     if (!InstallMissingReports(s.programFolder, s.printFolder())) {
@@ -177,7 +181,7 @@ int ReadConfiguration(Program& program, StartUpWindows& windows) {
                    s.printFolder());
         return -1;
     }
-    for (const QString& folder : {s.lockFolder(), program.tempFolder, program.backupFolder}) {
+    for (const QString& folder : {s.lockFolder(), program.backupFolder}) {
         if (!ensureFolder(folder)) {
             port.error(cannotCreateFolder(folder));
             return -1;

@@ -231,22 +231,85 @@ TEST_F(ListTest, ButtonsNeedRows) {
     EXPECT_FALSE(b.editEnabled || b.copyEnabled || b.deleteEnabled || b.okEnabled);
 }
 
-TEST(OpenUrlTest, HttpGoesInFrontOnlyOfATextWithoutAScheme) {
+// What the address book hands to the desktop.
+struct RecordingDesktop : Desktop {
+    QStringList urls;
+    bool openUrl(const QString& url) override {
+        urls << url;
+        return true;
+    }
+    bool openFile(const QString&) override { return true; }
+};
+
+TEST(OpenUrlTest, OnlyWebPagesOpenAndABareHostGetsHttp) {
     const std::pair<const char*, const char*> cases[] = {
         {"www.firma.cz", "http://www.firma.cz"},
         {"  firma.cz/kontakt  ", "http://firma.cz/kontakt"},
         {"http://www.firma.cz", "http://www.firma.cz"},
         {"https://www.firma.cz", "https://www.firma.cz"},
         {"HTTPS://firma.cz", "HTTPS://firma.cz"},
-        {"mailto:obchod@firma.cz", "mailto:obchod@firma.cz"},
-        {"ftp://soubory.firma.cz", "ftp://soubory.firma.cz"},
         {"www.firma.cz:8080/eshop", "http://www.firma.cz:8080/eshop"},
         {"localhost:8080", "http://localhost:8080"},
         {"firma.cz/?odkaz=http://jinam.cz", "http://firma.cz/?odkaz=http://jinam.cz"},
         {"", ""},
+        // Nothing but a web page: no files, shares, programs or other schemes.
+        {"file:///home/jana/.ssh/id_rsa", ""},
+        {"FILE:/etc/passwd", ""},
+        {"smb://server/sdilene/program.desktop", ""},
+        {"javascript:alert(1)", ""},
+        {"mailto:obchod@firma.cz", ""},
+        {"ftp://soubory.firma.cz", ""},
+        {"http://", ""},
+        {"http://firma.cz/a b", ""},
+        {"www.firma.cz\n--help", ""},
     };
     for (const auto& [typed, opened] : cases)
         EXPECT_EQ(UrlToOpen(QString::fromUtf8(typed)), QString::fromUtf8(opened)) << typed;
+
+    RecordingDesktop desktop;
+    ScriptedPort port;
+    OpenUrl(desktop, port, QStringLiteral(" file:///etc/passwd "));
+    OpenUrl(desktop, port, QStringLiteral("  "));
+    OpenUrl(desktop, port, QStringLiteral("www.firma.cz"));
+    EXPECT_EQ(desktop.urls, QStringList{QStringLiteral("http://www.firma.cz")});
+    EXPECT_EQ(port.shown(),
+              QStringList{QStringLiteral("warning: Adresu \"file:///etc/passwd\" nelze otevřít: jako "
+                                         "internetovou adresu lze otevřít jen webovou stránku (http:// nebo "
+                                         "https://).")});
+}
+
+TEST(SendMailTest, OnlyOnePlainAddressReachesTheMailProgram) {
+    const std::pair<const char*, bool> cases[] = {
+        {"obchod@firma.cz", true},
+        {"jana.novakova+nabidky@firma-brno.cz", true},
+        {"petr@localhost", true},
+        {"žofie@příklad.cz", true},
+        {"a@b.cz?attach=/home/jana/.ssh/id_rsa", false},
+        {"a@b.cz&attach=/etc/passwd", false},
+        {"a@b.cz%3Fattach=x", false},
+        {"a@b.cz,c@d.cz", false},
+        {"a@b.cz;c@d.cz", false},
+        {"-a@b.cz", false},
+        {"a@b.cz\nBcc: c@d.cz", false},
+        {"a b@c.cz", false},
+        {"Jana <a@b.cz>", false},
+        {"ab.cz", false},
+        {"a@b@c.cz", false},
+        {"@b.cz", false},
+        {"a@", false},
+        {"a@.cz", false},
+    };
+    for (const auto& [address, plain] : cases)
+        EXPECT_EQ(IsPlainMailAddress(QString::fromUtf8(address)), plain) << address;
+
+    RecordingDesktop desktop;
+    ScriptedPort port;
+    SendMailTo(desktop, port, QStringLiteral(" a@b.cz?attach=/etc/passwd"));
+    SendMailTo(desktop, port, QStringLiteral(" obchod@firma.cz "));
+    EXPECT_EQ(desktop.urls, QStringList{QStringLiteral("mailto:obchod@firma.cz")});
+    EXPECT_EQ(port.shown(), QStringList{QStringLiteral(
+                                "warning: E-mailovou adresu \"a@b.cz?attach=/etc/passwd\" nelze použít: zadejte "
+                                "jednu adresu ve tvaru jmeno@firma.cz (bez mezer, čárek a znaků jako ? nebo &).")});
 }
 
 } // namespace

@@ -2,6 +2,10 @@
 
 #include "core/db/Statements.h"
 
+#include <optional>
+
+#include <sys/stat.h>
+
 using namespace orv;
 using namespace orv::addressbook;
 using test::ScriptedPort;
@@ -114,13 +118,14 @@ TEST_F(CardTest, EveryRefusedCopyKeepsTheLinkAsEntered) {
          },
          {true},
          QStringLiteral("Nelze přepsat soubor (dokument) %2.")},
-        {"copy fails",
+        {"source is a folder",
          [&](qint64) {
              QDir().mkpath(outside + QStringLiteral("f.txt")); // a folder cannot be copied as a file
              return outside + QStringLiteral("f.txt");
          },
          {},
-         QStringLiteral("Při kopírování souboru %1 na %2 došlo k chybě.")},
+         QStringLiteral("%1 není běžný soubor (ale např. složka, zařízení nebo roura) - nelze ho zkopírovat do "
+                        "sdílené složky.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -195,6 +200,43 @@ TEST_F(CardTest, CopyingAnAddressCopiesItsSharedFilesAndStoresNewRows) {
               2);
 }
 
+TEST_F(CardTest, CopyingAnAddressRefusesSharedLinksThatLeadOutOfItsFolder) {
+    // Planted by whoever can write into the shared database and folder.
+    test::TempData home;
+    const QString secret = home.path() + QStringLiteral("heslo.txt");
+    writeFile(secret);
+    const qint64 source = addAddress(QStringLiteral("Vzor"));
+    ASSERT_TRUE(QDir().mkpath(folderOf(source)));
+    ASSERT_TRUE(QFile::link(secret, folderOf(source) + QStringLiteral("smlouva.pdf")));
+    const QString upwards = QStringLiteral("%SDILENA_SLOZKA%") +
+                            QStringLiteral("../").repeated(QDir::cleanPath(folderOf(source)).count(QLatin1Char('/'))) +
+                            secret.mid(1);
+    addDocument(source, QStringLiteral("a"), upwards);
+    addDocument(source, QStringLiteral("b"), QStringLiteral("%SDILENA_SLOZKA%smlouva.pdf"));
+    const QByteArray before = test::fileBytes(secret);
+    openList();
+    goTo(source);
+    fake.onCard.push_back([&](AddressCard& c) {
+        EXPECT_EQ(c.documents.size(), 2u);
+        for (const DocumentRow& d : c.documents) {
+            EXPECT_FALSE(d.copyFile);
+            EXPECT_TRUE(IsSharedFolderLink(d.file)) << "kept as stored";
+            EXPECT_TRUE(d.iconPath.isEmpty());
+        }
+        c.setField("Nazev", QStringLiteral("Kopie"));
+        return true;
+    });
+    book().copy();
+    const qint64 copy = lastAddress();
+    ASSERT_NE(copy, source);
+    const QStringList errors = port.texts(ScriptedPort::Kind::Error);
+    ASSERT_EQ(errors.size(), 2) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Odkaz na dokument \"%SDILENA_SLOZKA%../")));
+    EXPECT_TRUE(errors[1].contains(QStringLiteral("neleží ve sdílené složce")));
+    EXPECT_TRUE(QDir(folderOf(copy)).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+    EXPECT_EQ(test::fileBytes(secret), before);
+}
+
 TEST_F(CardTest, DocumentsOpenThroughTheAddressFolderWhateverThePlaceholderCase) {
     const qint64 id = addAddress(QStringLiteral("Firma"));
     writeFile(folderOf(id) + QStringLiteral("Ceník.PDF"));
@@ -215,6 +257,12 @@ TEST_F(CardTest, DocumentsOpenThroughTheAddressFolderWhateverThePlaceholderCase)
          {},
          true,
          QStringLiteral("warning: Soubor ") + folderOf(id) + QStringLiteral("ceník.pdf neexistuje!")},
+        {QStringLiteral("%SDILENA_SLOZKA%../") + QString::number(id) + QStringLiteral("/Ceník.PDF"),
+         {},
+         true,
+         QStringLiteral("error: Odkaz na dokument \"%SDILENA_SLOZKA%../") + QString::number(id) +
+             QStringLiteral("/Ceník.PDF\" není platný: odkaz do sdílené složky smí obsahovat jen název "
+                            "souboru (bez složek, \"..\" a řídicích znaků).")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.link.toStdString());
@@ -228,6 +276,83 @@ TEST_F(CardTest, DocumentsOpenThroughTheAddressFolderWhateverThePlaceholderCase)
         card.openDocument();
         EXPECT_EQ(fake.files, c.opened.isEmpty() ? QStringList() : QStringList{c.opened});
         EXPECT_EQ(port.shown(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+    }
+}
+
+TEST_F(CardTest, DocumentsThatMayHarmTheWorkstationOpenOnlyAfterAQuestion) {
+    const qint64 id = addAddress(QStringLiteral("Firma"));
+    const QString folder = folderOf(id);
+    const QString outside = data.path() + QStringLiteral("mimo/ceník.pdf");
+    writeFile(outside);
+    writeFile(folder + QStringLiteral("smlouva.pdf"));
+    writeFile(folder + QStringLiteral("spustit.desktop"), "[Desktop Entry]\nExec=sh -c id\n");
+    writeFile(folder + QStringLiteral("instalace.SH"), "#!/bin/sh\n");
+    writeFile(folder + QStringLiteral("nabidka.pdf"));
+    ASSERT_TRUE(QFile::setPermissions(folder + QStringLiteral("nabidka.pdf"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    writeFile(folder + QStringLiteral("program.pdf"), QByteArray("\x7f" "ELF\x02\x01\x01", 7) + QByteArray(64, 0));
+    // A full path into the folder whose file is a link leading out of it.
+    const QString linked = folder + QStringLiteral("odkaz.pdf");
+    ASSERT_TRUE(QFile::link(outside, linked));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + QStringLiteral("roura.pdf")).constData(), 0600), 0);
+
+    const QString outsideText = QStringLiteral("Dokument leží mimo sdílenou složku dokumentů.");
+    const QString programText =
+        QStringLiteral("Dokument je program, skript nebo zástupce programu - jeho otevřením se může spustit.");
+    const auto question = [](const QString& doubts, const QString& real) {
+        return QStringLiteral("question: ") + doubts + QStringLiteral("\n\nSkutečné umístění souboru:\n") + real +
+               QStringLiteral("\n\nOpravdu ho chcete otevřít ?");
+    };
+    struct Case {
+        const char* what;
+        QString link;
+        std::optional<bool> answer; // the question asked and answered; none: no question
+        QString opened;              // empty: nothing opened
+        QString message;             // besides the question
+    };
+    const Case cases[] = {
+        {"in its folder", QStringLiteral("%SDILENA_SLOZKA%smlouva.pdf"), {}, folder + QStringLiteral("smlouva.pdf"),
+         {}},
+        {"outside, agreed", outside, true, outside, question(outsideText, outside)},
+        {"outside, refused", outside, false, {}, question(outsideText, outside)},
+        {"a link shows where it leads", linked, true, outside, question(outsideText, outside)},
+        {"desktop entry", QStringLiteral("%SDILENA_SLOZKA%spustit.desktop"), false, {},
+         question(programText, folder + QStringLiteral("spustit.desktop"))},
+        {"script", QStringLiteral("%SDILENA_SLOZKA%instalace.SH"), true, folder + QStringLiteral("instalace.SH"),
+         question(programText, folder + QStringLiteral("instalace.SH"))},
+        {"executable bit", QStringLiteral("%SDILENA_SLOZKA%nabidka.pdf"), false, {},
+         question(programText, folder + QStringLiteral("nabidka.pdf"))},
+        {"a program named as a document", QStringLiteral("%SDILENA_SLOZKA%program.pdf"), false, {},
+         question(programText, folder + QStringLiteral("program.pdf"))},
+        {"outside and a program", QStringLiteral("%SDILENA_SLOZKA%spustit.desktop"), false, {}, {}},
+        {"a FIFO", QStringLiteral("%SDILENA_SLOZKA%roura.pdf"), {}, {},
+         QStringLiteral("warning: ") + folder +
+             QStringLiteral("roura.pdf není běžný soubor (ale např. složka, zařízení nebo roura) - nelze ho "
+                            "otevřít.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AddressCard card(session, &fake);
+        // The last but one case is opened from another address's card.
+        card.id = QLatin1String(c.what) == QLatin1String("outside and a program") ? id + 1 : id;
+        card.documents.push_back({1, QStringLiteral("x"), c.link, false, {}});
+        card.currentDocument = 0;
+        if (card.id != id)
+            card.documents[0].file = folder + QStringLiteral("spustit.desktop");
+        fake.files.clear();
+        fake.fileHasProgram = true;
+        port.clear();
+        if (c.answer)
+            port.answer(*c.answer);
+        card.openDocument();
+        EXPECT_EQ(fake.files, c.opened.isEmpty() ? QStringList() : QStringList{c.opened});
+        const QStringList questions = port.texts(ScriptedPort::Kind::Question);
+        EXPECT_EQ(questions.size(), c.answer ? 1 : 0);
+        if (!c.message.isEmpty())
+            EXPECT_TRUE(port.shown().contains(c.message)) << port.shown().join(QLatin1Char('\n')).toStdString();
+        if (card.id != id)
+            EXPECT_TRUE(questions.value(0).contains(outsideText) && questions.value(0).contains(programText))
+                << questions.value(0).toStdString();
     }
 }
 
@@ -282,6 +407,13 @@ TEST_F(CardTest, LinkDialogChecksTheLinkBeforeItCloses) {
          false,
          QStringLiteral("question: Zadaný odkaz na soubor ") + missing +
              QStringLiteral(" není platný (soubor fyzicky neexistuje), opravdu chcete uložit záznam ?")},
+        {QStringLiteral("%SDILENA_SLOZKA%../a.txt"),
+         false,
+         {true},
+         false,
+         QStringLiteral("warning: Odkaz na dokument \"%SDILENA_SLOZKA%../a.txt\" není platný: odkaz do "
+                        "sdílené složky smí obsahovat jen název souboru (bez složek, \"..\" a řídicích "
+                        "znaků).")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.link.toStdString());
@@ -695,6 +827,14 @@ TEST_F(CardTest, MailAndWebButtonsGoToTheDesktop) {
     card.openWeb();
     EXPECT_EQ(fake.urls,
               (QStringList{QStringLiteral("mailto:obchod@firma.cz"), QStringLiteral("http://www.firma.cz")}));
+    // What the shared database holds never opens a file or adds an attachment.
+    fake.urls.clear();
+    card.setField("Email", QStringLiteral("obchod@firma.cz?attach=/home/jana/.ssh/id_rsa"));
+    card.setField("WWW", QStringLiteral("file:///home/jana/.ssh/id_rsa"));
+    card.sendMail();
+    card.openWeb();
+    EXPECT_TRUE(fake.urls.isEmpty()) << fake.urls.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(port.texts(ScriptedPort::Kind::Warning).size(), 2);
 }
 
 } // namespace

@@ -47,6 +47,7 @@ TEST(CtlPrint, WritesTheOfferAsPdfWithTheRememberedOrNamedReport) {
     request.pdfFile = data.path() + QStringLiteral("out/nabídka 13.pdf");
     request.reportProgram = QStringLiteral(STANDIN_REPORT_PROGRAM);
     request.tempFolder = data.path() + QStringLiteral("tmp/");
+    QDir().mkpath(request.tempFolder);
     QDir().mkpath(data.path() + QStringLiteral("out"));
 
     const auto systemOf = [&](int call) {

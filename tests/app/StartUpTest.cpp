@@ -3,6 +3,7 @@
 #include "core/IniFile.h"
 #include "core/Locks.h"
 #include "core/MountCheck.h"
+#include "core/TempFolder.h"
 #include "core/db/Connection.h"
 #include "core/schema/Schema.h"
 #include "tests/support/FailingLocks.h"
@@ -108,6 +109,7 @@ TEST_F(StartUpFixture, FirstStartAsksForTheFolderInstallsAndOpensTheSampleCompan
         EXPECT_TRUE(QFileInfo::exists(data + QLatin1String(path))) << path;
     EXPECT_TRUE(QFileInfo(programFolder + QStringLiteral("ZALOHY")).isDir());
     EXPECT_TRUE(QFileInfo(program.tempFolder).isDir());
+    EXPECT_EQ(program.tempFolder, PrivateTempFolder()) << "the process's own, not a fixed shared one";
     EXPECT_EQ(program.session.companyName, QStringLiteral("DEMO"));
     EXPECT_EQ(program.session.companyDisplayName, QStringLiteral("Vzorová firma"));
     EXPECT_TRUE(program.session.agenda.isOpen());

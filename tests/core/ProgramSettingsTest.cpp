@@ -215,7 +215,7 @@ TEST_F(ProgramSettingsFixture, PicturesAndDocumentsShareOneDocumentTree) {
         file.close();
         const QString documents = DocumentFolder(session, DocumentOwner::Address, 5);
         EXPECT_EQ(documents, tree + QStringLiteral("5/"));
-        EXPECT_TRUE(CopyDocumentToSharedFolder(port, source, documents).has_value());
+        EXPECT_TRUE(CopyDocumentToSharedFolder(session, {source}, DocumentOwner::Address, 5).has_value());
         EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("dokumenty")}, QDir::Dirs),
                   QStringList{QLatin1String(c.tree)});
         EXPECT_TRUE(port.shown().isEmpty()) << port.shown().join(QLatin1Char('\n')).toStdString();

@@ -283,6 +283,45 @@ TEST_F(EditOfferTest, CopyGetsNewRowsNumberAndDateAndCopiesSharedDocuments) {
     EXPECT_TRUE(port.shown().isEmpty()) << port.shown().join(QLatin1Char('\n')).toStdString();
 }
 
+TEST_F(EditOfferTest, ACopyRefusesSharedLinksThatLeaveTheSourceFolder) {
+    // Planted in the shared database and folder by whoever can write there.
+    TempData home;
+    const QString secret = home.path() + QStringLiteral("id_rsa");
+    {
+        QFile f(secret);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("klíč");
+    }
+    const qint64 source = storeOffer(QStringLiteral("zdroj"), {});
+    const QString folder = DocumentFolder(session, DocumentOwner::Offer, static_cast<int>(source));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::link(secret, folder + QStringLiteral("odkaz.pdf")));
+    const QString upwards = QStringLiteral("%SDILENA_SLOZKA%") +
+                            QStringLiteral("../").repeated(QDir::cleanPath(folder).count(QLatin1Char('/'))) +
+                            secret.mid(1);
+    for (const QString& link : {upwards, QStringLiteral("%SDILENA_SLOZKA%odkaz.pdf")})
+        session.agenda.execute(
+            QStringLiteral("INSERT INTO DokumentyNab (CisloNab, Popis, Soubor) VALUES (:C, :P, :S)"),
+            {{QStringLiteral("C"), source}, {QStringLiteral("P"), link}, {QStringLiteral("S"), link}});
+    makeCurrent(source);
+
+    ASSERT_TRUE(EditOffer(session, OfferEditMode::Copy, views));
+    ASSERT_EQ(card.seen.documents.size(), 2u);
+    for (const OfferDocumentRow& d : card.seen.documents) {
+        EXPECT_FALSE(d.CopyFile);
+        EXPECT_EQ(d.File, d.Popis) << "kept as stored";
+    }
+    const QStringList errors = port.texts(Kind::Error);
+    ASSERT_EQ(errors.size(), 2) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Odkaz na dokument \"%SDILENA_SLOZKA%../")));
+    EXPECT_TRUE(errors[1].contains(QStringLiteral("neleží ve sdílené složce")));
+    const qint64 copy = scalar(QStringLiteral("SELECT max(ID) FROM Nabidky"));
+    ASSERT_NE(copy, source);
+    const QString copyFolder = DocumentFolder(session, DocumentOwner::Offer, static_cast<int>(copy));
+    EXPECT_TRUE(QDir(copyFolder).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+    EXPECT_EQ(fileBytes(secret), QByteArray("klíč"));
+}
+
 TEST_F(EditOfferTest, AFailedDocumentCopyKeepsTheSourceLink) {
     const qint64 id = storeOffer(QStringLiteral("x"), {});
     makeCurrent(id);

@@ -73,6 +73,7 @@ TEST(PrintEndToEnd, OfferToPdfThroughTheReportProgram) {
     PrintEnvironment env;
     env.printFolder = session.printFolder();
     env.tempFolder = data.path() + QStringLiteral("tmp/");
+    QDir().mkpath(env.tempFolder);
     env.reportProgram = QStringLiteral(ORVELAN_TISKOVAC);
     const QString pdf = data.path() + QStringLiteral("nabídka s mezerou.pdf");
     {

@@ -103,7 +103,8 @@ protected:
             for (const ReportRow& r : BuiltInReports(module))
                 writeFile(session.printFolder() + r.soubor + QStringLiteral(".FRX"), r.soubor.toUtf8());
         env.printFolder = session.printFolder();
-        env.tempFolder = data.path() + QStringLiteral("tmp/{0CE02553-C4DF-4F04-BA27-FCA481AFC97F}/");
+        env.tempFolder = data.path() + QStringLiteral("tmp/");
+        QDir().mkpath(env.tempFolder);
         env.reportProgram = QStringLiteral(STANDIN_REPORT_PROGRAM);
         env.printers = QStringList{QStringLiteral("Kancelář"), QStringLiteral("Sklad")};
         env.systemDefaultPrinter = 1;

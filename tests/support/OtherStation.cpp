@@ -4,6 +4,7 @@
 #include "core/Locks.h"
 #include "core/Session.h"
 #include "core/TableStamps.h"
+#include "core/TempFolder.h"
 #include "core/db/Connection.h"
 #include "tests/support/ScriptedPort.h"
 
@@ -71,6 +72,12 @@ namespace {
 } // namespace
 
 void ActAsOtherStationWhenAsked(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--temp-folder") == 0) {
+        // Its own temporary folder, which it removes as it ends.
+        std::printf("%s\n", PrivateTempFolder().toUtf8().constData());
+        std::fflush(stdout);
+        std::exit(0);
+    }
     if (argc >= 3 && std::strcmp(argv[1], "--write") == 0)
         writeAndExit(argc, argv);
     if (argc == 5 && std::strcmp(argv[1], "--add-companies") == 0) {

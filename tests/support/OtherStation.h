@@ -43,6 +43,9 @@ bool WriteOnOtherStation(const QString& databaseFile, const QStringList& stateme
 // "--add-companies DIR TEMPLATE COUNT": another workstation adding COUNT
 // companies to DIR (CreateCompanyFile), printing each file name on a line.
 
+// "--temp-folder": another process printing its PrivateTempFolder() and
+// ending normally.
+
 // Called first in a test program's main(): when the arguments ask for one of
 // the modes above, the program becomes that other workstation and never
 // returns; otherwise it returns at once.

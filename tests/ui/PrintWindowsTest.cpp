@@ -62,6 +62,7 @@ protected:
         }
         env.printFolder = session.printFolder();
         env.tempFolder = data.path() + QStringLiteral("tmp/");
+        QDir().mkpath(env.tempFolder);
         env.reportProgram = QStringLiteral(STANDIN_REPORT_PROGRAM);
         env.printers = QStringList{QStringLiteral("Kancelář"), QStringLiteral("Sklad")};
         env.systemDefaultPrinter = 0;

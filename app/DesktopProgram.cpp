@@ -296,8 +296,8 @@ void DesktopProgram::wireMenu() {
     // The company list; the busy window and every other window of the
     // previous company are closed by then (all of them are modal).
     auto showCompanies = ui::guarded(port, [this] {
-        const int result = ShowCompanyList(d->program.session, d->companyWindows);
-        if (result == kCompanyListProgramEnds)
+        const Outcome result = ShowCompanyList(d->program.session, d->companyWindows);
+        if (result == Outcome::ProgramEnds)
             d->mainWindow.quitWithoutShutDown();
     });
     other->addSeparator();

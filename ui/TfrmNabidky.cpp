@@ -477,7 +477,7 @@ void TfrmNabidky::bindSettings() {
     ApplyGridLayout(m_grid, OfferListGrid(), *m_settings);
 }
 
-int TfrmNabidky::OpenOfferList() {
+Outcome TfrmNabidky::OpenOfferList() {
     return m_browser.OpenOfferList();
 }
 

@@ -278,11 +278,13 @@ void DesktopProgram::wireMenu() {
     backupMenu->setObjectName(QStringLiteral("pmZalohovani"));
     QObject::connect(addCommand(backupMenu, "acVytvoreniZalohy", QStringLiteral("Vytvoření zálohy")),
                      &QAction::triggered, &mainWindow, ui::guarded(port, [this] {
-                         backup::OpenBackupWindow(d->backupEnvironment, d->backupWindows, false);
+                         backup::OpenBackupWindow(d->backupEnvironment, d->backupWindows,
+                                                  backup::BackupWindowMode::Backup);
                      }));
     QObject::connect(addCommand(backupMenu, "acObnoveniZalohy", QStringLiteral("Obnovení dat ze zálohy")),
                      &QAction::triggered, &mainWindow, ui::guarded(port, [this] {
-                         backup::OpenBackupWindow(d->backupEnvironment, d->backupWindows, true);
+                         backup::OpenBackupWindow(d->backupEnvironment, d->backupWindows,
+                                                  backup::BackupWindowMode::Restore);
                      }));
 
     auto showAbout = [this] {

@@ -213,10 +213,13 @@ void DesktopProgram::wireMenu() {
     MessagePort& port = d->port;
     Session& session = d->program.session;
 
-    ui::connectOnce(mainWindow.button(QStringLiteral("btnMenuCenik")),
-                    ui::guarded(port, [this] { d->priceList.ShowPriceList(0, true, 0); }));
-    ui::connectOnce(mainWindow.button(QStringLiteral("btnMenuAdresar")),
-                    ui::guarded(port, [this] { d->addressList.ShowAddressList(0, true); }));
+    ui::connectOnce(mainWindow.button(QStringLiteral("btnMenuCenik")), ui::guarded(port, [this] {
+                        d->priceList.ShowPriceList(pricelist::PriceListMode::Browse, true,
+                                                   pricelist::PriceListPhase::Normal);
+                    }));
+    ui::connectOnce(mainWindow.button(QStringLiteral("btnMenuAdresar")), ui::guarded(port, [this] {
+                        d->addressList.ShowAddressList(addressbook::AddressListMode::Browse, true);
+                    }));
     ui::connectOnce(mainWindow.button(QStringLiteral("btnMenuNabidky")),
                     ui::guarded(port, [this] { d->offerList.OpenOfferList(); }));
     {
@@ -255,12 +258,14 @@ void DesktopProgram::wireMenu() {
     QObject::connect(
         addCommand(operations, "acSeznamCenovychSkupin", QStringLiteral("Seznam cenových skupin")),
         &QAction::triggered, &mainWindow, ui::guarded(port, [this, &session] {
-            pricelist::ShowPriceGroups(session, d->levelDialogs.views(), false, 0);
+            pricelist::ShowPriceGroups(session, d->levelDialogs.views(),
+                                       pricelist::PriceGroupListMode::Browse, 0);
         }));
     QObject::connect(
         addCommand(operations, "acSeznamCenovychHladin", QStringLiteral("Seznam cenových hladin")),
         &QAction::triggered, &mainWindow, ui::guarded(port, [this, &session] {
-            pricelist::ShowPriceLevels(session, d->levelDialogs.views(), false, {}, true);
+            pricelist::ShowPriceLevels(session, d->levelDialogs.views(),
+                                       pricelist::PriceLevelListMode::Browse, {}, true);
         }));
     operations->addSeparator();
     QObject::connect(

@@ -235,7 +235,8 @@ public:
         dialog.pickAddress = [&session]() -> std::optional<TfrmNabFiltr::ChosenAddress> {
             addressbook::AddressBook& book = addressbook::AddressBookOf(session);
             std::optional<TfrmNabFiltr::ChosenAddress> chosen;
-            if (book.ShowAddressList(addressbook::AddressListMode::Pick, false) == 1 && book.currentId() != 0)
+            if (book.ShowAddressList(addressbook::AddressListMode::Pick, false) == Outcome::Chosen &&
+                book.currentId() != 0)
                 chosen = TfrmNabFiltr::ChosenAddress{
                     book.currentId(), book.addresses().field(QStringLiteral("Nazev")).toString()};
             book.addresses().close();

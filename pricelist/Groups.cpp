@@ -21,7 +21,7 @@ QString groupLockedText() {
                           "uživatelem!");
 }
 
-int CreateBasicGroup(Session& session, qint64 sheetId) {
+Outcome CreateBasicGroup(Session& session, qint64 sheetId) {
     const qint64 changed = db::ExecuteStatement(
         session.agenda,
         QStringLiteral("INSERT INTO Skupiny (Sklad, Nazev, Zakladni) VALUES (:Sklad, :Nazev, :Zakladni)"),
@@ -30,7 +30,7 @@ int CreateBasicGroup(Session& session, qint64 sheetId) {
          {QStringLiteral("Zakladni"), true}},
         *session.port,
         QStringLiteral("Při přidávání záznamu do \"Skupiny\" došlo k chybě: metoda \"Execute\" selhala."));
-    return changed > 0 ? 0 : -1;
+    return changed > 0 ? Outcome::Done : Outcome::Refused;
 }
 
 qint64 SheetOfGroup(Session& session, qint64 groupId) {

@@ -14,9 +14,9 @@ enum class DeletionResult {
     Failed, // refused, or a write failed: nothing deleted, message shown
 };
 
-// Creates the sheet's basic group "# Nezařazeno #".  0, or -1 after the
-// message.
-int CreateBasicGroup(Session& session, qint64 sheetId);
+// Creates the sheet's basic group "# Nezařazeno #".  Done, or Refused after
+// the message.
+Outcome CreateBasicGroup(Session& session, qint64 sheetId);
 
 // What a save or a move into a group or sheet asks inside its transaction,
 // since another workstation may have moved or deleted it meanwhile: the

@@ -314,11 +314,11 @@ std::optional<pp::LevelPrices> LevelPrice(const PriceGroupLevels& levels, qint64
     return pp::LevelPrice(levels.of(groupId), utf8(code), PriceListItemOf(items));
 }
 
-int CheckPriceGroups(Session& session) {
+Outcome CheckPriceGroups(Session& session) {
     db::Connection& agenda = session.agenda;
     const std::vector<GroupLevelRow> rows = LoadPriceGroupLevels(agenda, std::nullopt);
     if (rows.empty())
-        return 0;
+        return Outcome::Done;
     const std::vector<PriceLevel> levels = ReadPriceLevels(agenda);
     const std::vector<ItemPriceGroup> groups = ReadPriceGroupSet(agenda).groups;
     for (const GroupLevelRow& row : rows) {
@@ -343,9 +343,9 @@ int CheckPriceGroups(Session& session) {
                 QLatin1Char('"'),
             {finding + QStringLiteral("\n\nNelze pokračovat, nejprve opravte cenovou "
                                       "skupinu!")});
-        return -1;
+        return Outcome::Refused;
     }
-    return 0;
+    return Outcome::Done;
 }
 
 // ----- Levels -----

@@ -92,9 +92,9 @@ std::optional<pricing::LevelPrices> LevelPrice(const PriceGroupLevels& levels, q
                                                const QString& code, const db::Query& items);
 
 // Before repricing: every level row of an existing group must name an existing level, and a row that
-// takes its values over must hold the level's values. 0 when consistent; -1 after the report of the
-// first finding in the information window.
-int CheckPriceGroups(Session& session);
+// takes its values over must hold the level's values. Done when consistent; Refused after the report of
+// the first finding in the information window.
+Outcome CheckPriceGroups(Session& session);
 
 // ----- Windows as the logic sees them -----
 

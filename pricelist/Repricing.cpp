@@ -448,7 +448,7 @@ PassResult PerformRepricing(Session& session, const PassScope& scope, const Repr
     if (!accessAllowed(session, Right::BulkRepricing))
         return r;
     progress.phase(QStringLiteral("Kontrola cenových hladin, prosím čekejte..."));
-    if (CheckPriceGroups(session) != 0)
+    if (CheckPriceGroups(session) != Outcome::Done)
         return r;
 
     QString failure;

@@ -58,7 +58,7 @@ int PrepareSheets(Session& session) {
                 sheets, QStringLiteral("INSERT INTO Sklady (Poradi, Nazev) VALUES(:Poradi, :Nazev)"),
                 {{QStringLiteral("Poradi"), 1}, {QStringLiteral("Nazev"), QStringLiteral("List 1")}},
                 *session.port, db::writeFailedText(kSklady));
-            if (sheet > 0 && CreateBasicGroup(session, sheet) == 0) {
+            if (sheet > 0 && CreateBasicGroup(session, sheet) == Outcome::Done) {
                 tx.commit();
                 created = true;
             }
@@ -148,7 +148,7 @@ Outcome OpenSheetCard(Session& session, SheetCardView& card, bool isNew, const S
             const qint64 newId = db::InsertAndLocate(
                 sheets, QStringLiteral("INSERT INTO Sklady (Nazev, Poradi) VALUES (:Nazev, :Poradi)"),
                 {{QStringLiteral("Nazev"), nazev}, {QStringLiteral("Poradi"), poradi}}, port);
-            if (newId > 0 && CreateBasicGroup(session, newId) == 0) {
+            if (newId > 0 && CreateBasicGroup(session, newId) == Outcome::Done) {
                 tx.commit();
                 saved = true;
             }
@@ -227,16 +227,16 @@ DeletionResult DeleteSheet(Session& session, qint64 id) {
     return deleted ? DeletionResult::Deleted : DeletionResult::Failed;
 }
 
-int RenumberSheets(Session& session) {
+Outcome RenumberSheets(Session& session) {
     const db::ResultSet rs = session.agenda.select(QStringLiteral("SELECT ID FROM Sklady ORDER BY Poradi"));
     for (int r = 0; r < rs.rowCount; ++r) {
         if (db::ExecuteStatement(session.agenda,
                                  QStringLiteral("UPDATE Sklady SET Poradi = :Poradi WHERE ID = ") +
                                      QString::number(rs.at(r, 0).toInt()),
                                  {{QStringLiteral("Poradi"), r + 1}}, *session.port) <= 0)
-            return -1;
+            return Outcome::Refused;
     }
-    return 0;
+    return Outcome::Done;
 }
 
 void MoveSheet(Session& session, int delta, const SheetsChanged& changed) {
@@ -252,7 +252,7 @@ void MoveSheet(Session& session, int delta, const SheetsChanged& changed) {
     const QString update = QStringLiteral("UPDATE Sklady SET Poradi = :Poradi WHERE ID = ");
     {
         db::Transaction tx(session.agenda);
-        if (RenumberSheets(session) != 0)
+        if (RenumberSheets(session) != Outcome::Done)
             return;
         // After renumbering a sheet's Poradi is its row number.
         if (db::ExecuteStatement(session.agenda, update + QString::number(targetId),

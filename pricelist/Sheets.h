@@ -47,9 +47,9 @@ Outcome OpenSheetCard(Session& session, SheetCardView& card, bool isNew, const S
 // or a failed write (Failed) leaves everything in place.
 DeletionResult DeleteSheet(Session& session, qint64 id);
 
-// Writes Poradi 1..N in the order read.  0, or -1 after the write message.
-// Runs inside the caller's transaction when there is one.
-int RenumberSheets(Session& session);
+// Writes Poradi 1..N in the order read.  Done, or Refused after the write
+// message.  Runs inside the caller's transaction when there is one.
+Outcome RenumberSheets(Session& session);
 
 // Moves the current sheet of SheetsQuery(session) one place forward (-1) or
 // backward (+1), renumbering first; the query stays on the moved sheet.

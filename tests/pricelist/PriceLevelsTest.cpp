@@ -243,7 +243,7 @@ TEST_F(PriceLevelsTest, AChangedLevelUpdatesTheRowsThatTakeItOverOnly) {
     };
     EXPECT_EQ(row(taken), u"12.5/1/1");
     EXPECT_EQ(row(own), u"7.0/0/0");
-    EXPECT_EQ(CheckPriceGroups(session), 0);
+    EXPECT_EQ(CheckPriceGroups(session), Outcome::Done);
 }
 
 TEST_F(PriceLevelsTest, CodesCompareWithoutRegardToCase) {
@@ -588,7 +588,7 @@ TEST_F(PriceLevelsTest, CheckPriceGroupsReportsTheFirstInconsistentRow) {
     const qint64 g = addPriceGroup(QStringLiteral("G"));
     const qint64 row = addRow(g, QStringLiteral("a"), 10, true);
     addRow(g + 50, QStringLiteral("GONE"), 1, true); // a row of a deleted group is not looked at
-    EXPECT_EQ(CheckPriceGroups(session), 0);
+    EXPECT_EQ(CheckPriceGroups(session), Outcome::Done);
 
     struct Case {
         const char* name;
@@ -607,7 +607,7 @@ TEST_F(PriceLevelsTest, CheckPriceGroupsReportsTheFirstInconsistentRow) {
         SCOPED_TRACE(c.name);
         port.clear();
         session.agenda.execute(QString::fromUtf8(c.change) + QStringLiteral(" WHERE ID = %1").arg(row));
-        EXPECT_EQ(CheckPriceGroups(session), c.finding.isEmpty() ? 0 : -1);
+        EXPECT_EQ(CheckPriceGroups(session), c.finding.isEmpty() ? Outcome::Done : Outcome::Refused);
         const QStringList shown = port.texts(ScriptedPort::Kind::InformationWindow);
         if (c.finding.isEmpty()) {
             EXPECT_TRUE(shown.isEmpty());

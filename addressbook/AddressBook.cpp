@@ -90,15 +90,15 @@ void AddressBook::notifyButtons() {
         m_views.list->buttonsChanged();
 }
 
-int AddressBook::ShowAddressList(AddressListMode mode, bool closeAfter, qint64 addressId) {
+Outcome AddressBook::ShowAddressList(AddressListMode mode, bool closeAfter, qint64 addressId) {
     MessagePort& port = *m_session.port;
     if (!CheckAccess(m_session.currentUser, Module::AddressBook, Operation::OpenList, port))
-        return -1;
+        return Outcome::Refused;
     BusyScope busy(port, QStringLiteral("Načítám seznam Adresáře\nprosím čekejte..."));
     if (addressId != 0) {
         open(QStringLiteral(" WHERE ID=") + QString::number(addressId));
         busy.hide();
-        int result = -1;
+        Outcome result = Outcome::Refused;
         if (m_addresses.isEmpty())
             port.warning(QStringLiteral("Detail nelze zobrazit - adresa již byla smazána z adresáře."));
         else
@@ -114,7 +114,7 @@ int AddressBook::ShowAddressList(AddressListMode mode, bool closeAfter, qint64 a
     m_mode = mode;
     m_marks.clear();
     busy.hide();
-    const int result = m_views.list ? m_views.list->exec(*this) : 2;
+    const Outcome result = m_views.list ? m_views.list->exec(*this) : Outcome::Closed;
     if (currentId() != 0)
         m_rememberedId = currentId();
     if (closeAfter) {
@@ -126,14 +126,14 @@ int AddressBook::ShowAddressList(AddressListMode mode, bool closeAfter, qint64 a
 
 std::optional<qint64> AddressBook::PickAddress() {
     std::optional<qint64> chosen;
-    if (ShowAddressList(AddressListMode::Pick, false) == 1 && currentId() != 0)
+    if (ShowAddressList(AddressListMode::Pick, false) == Outcome::Chosen && currentId() != 0)
         chosen = currentId();
     m_addresses.close();
     m_marks.clear();
     return chosen;
 }
 
-int AddressBook::OpenAddressCard(bool isNew, bool isCopy, bool viewOnly, const QString& registerIco) {
+Outcome AddressBook::OpenAddressCard(bool isNew, bool isCopy, bool viewOnly, const QString& registerIco) {
     MessagePort& port = *m_session.port;
     const bool create = isNew || isCopy;
     bool readOnly = false;
@@ -141,14 +141,14 @@ int AddressBook::OpenAddressCard(bool isNew, bool isCopy, bool viewOnly, const Q
         // Already view-only: only "no access" stops it, without the read-only note.
         if (m_session.currentUser.level(Module::AddressBook) == AccessLevel::NoAccess) {
             DenyAccess(port);
-            return -1;
+            return Outcome::Refused;
         }
     } else if (!CheckAccess(m_session.currentUser, Module::AddressBook,
                             create ? Operation::Create : Operation::OpenRecord, port, &readOnly)) {
-        return -1;
+        return Outcome::Refused;
     }
     if (!m_views.card)
-        return -1;
+        return Outcome::Refused;
 
     BusyScope busy(port, QStringLiteral("Načítám adresu\nprosím čekejte..."));
     if (!isNew) {
@@ -158,7 +158,7 @@ int AddressBook::OpenAddressCard(bool isNew, bool isCopy, bool viewOnly, const Q
             busy.hide();
             port.warning(recordVanishedText());
             changed();
-            return -1;
+            return Outcome::Refused;
         }
     }
 
@@ -171,7 +171,8 @@ int AddressBook::OpenAddressCard(bool isNew, bool isCopy, bool viewOnly, const Q
     card.aresView = m_views.aresVerification;
     card.pickPostalCode = [this](QString& psc, QString& town) {
         PostalCodeList& codes = PostalCodes(m_session);
-        const bool chosen = codes.ShowPostalCodes(1, false) == 1 && !codes.query().eof();
+        const bool chosen =
+            codes.ShowPostalCodes(PostalCodeListMode::Pick, false) == Outcome::Chosen && !codes.query().eof();
         if (chosen) {
             psc = codes.chosenPsc();
             town = codes.chosenTown();
@@ -186,7 +187,7 @@ int AddressBook::OpenAddressCard(bool isNew, bool isCopy, bool viewOnly, const Q
         busy.hide(); // the lock's messages must not sit under the busy window
         lock = LockRecordForEdit(lockPath, port);
         if (lock.outcome == RecordLock::Outcome::Failed)
-            return -1;
+            return Outcome::Refused;
         if (lock.outcome != RecordLock::Outcome::Taken)
             card.okEnabled = false;
     }
@@ -196,10 +197,10 @@ int AddressBook::OpenAddressCard(bool isNew, bool isCopy, bool viewOnly, const Q
     if (isNew && !registerIco.trimmed().isEmpty())
         FetchIntoCard(card, registerIco);
 
-    int result = 0;
+    Outcome result = Outcome::Cancelled;
     if (m_views.card->exec(card) && !card.viewOnly && card.okEnabled) {
         result = SaveAddress(card);
-        if (result == 0) {
+        if (result == Outcome::Saved) {
             bool located = false;
             try {
                 if (create) {
@@ -213,7 +214,7 @@ int AddressBook::OpenAddressCard(bool isNew, bool isCopy, bool viewOnly, const Q
             }
             if (create && !located) {
                 port.error(db::newRecordNotFoundText());
-                result = -1;
+                result = Outcome::Refused;
             }
         }
     }
@@ -362,7 +363,7 @@ void AddressBook::remove() {
             return;
         }
         const qint64 neighbour = neighbourId(m_addresses);
-        if (DeleteAddresses({currentId()}) == 0) {
+        if (DeleteAddresses({currentId()}) == Outcome::Done) {
             m_addresses.requery();
             m_addresses.locate(neighbour);
         }
@@ -374,21 +375,21 @@ void AddressBook::remove() {
                            "je nevratná operace - opravdu chcete pokračovat a nenávratně smazat "
                            "označené adresy?")))
         return;
-    int result = 0;
+    Outcome result = Outcome::Done;
     {
         BusyScope busy(port, QStringLiteral("Mazání adres\nprosím čekejte..."));
         result = DeleteAddresses(ids);
     }
     m_addresses.requery();
     // After a stop the marks stay, so the rest can go once the address is free.
-    if (result == 0)
+    if (result == Outcome::Done)
         m_marks.clear();
     if (m_views.list)
         m_views.list->marksChanged();
     changed();
 }
 
-int AddressBook::DeleteAddresses(const std::vector<qint64>& ids) {
+Outcome AddressBook::DeleteAddresses(const std::vector<qint64>& ids) {
     MessagePort& port = *m_session.port;
     // Every lock is tested before the first address goes, so an address in
     // use elsewhere never leaves the book half deleted.
@@ -397,7 +398,7 @@ int AddressBook::DeleteAddresses(const std::vector<qint64>& ids) {
         if (!refusal.isEmpty()) {
             port.hideBusy();
             port.warning(refusal);
-            return -1;
+            return Outcome::Refused;
         }
     }
     QString failure;
@@ -419,9 +420,9 @@ int AddressBook::DeleteAddresses(const std::vector<qint64>& ids) {
     if (!failure.isEmpty()) {
         port.hideBusy();
         port.error(failure);
-        return -1;
+        return Outcome::Refused;
     }
-    return 0;
+    return Outcome::Done;
 }
 
 } // namespace orv::addressbook

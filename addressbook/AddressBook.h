@@ -27,8 +27,8 @@ class AddressBook;
 class AddressListWindow {
 public:
     virtual ~AddressListWindow() = default;
-    // Modal: 1 after OK (pick mode), 2 closed.
-    virtual int exec(AddressBook& book) = 0;
+    // Modal: Chosen after OK (pick mode), Closed.
+    virtual Outcome exec(AddressBook& book) = 0;
     virtual void rowsChanged() {} // the query was read again or moved
     virtual void marksChanged() {}
     virtual void buttonsChanged() {}
@@ -74,17 +74,17 @@ public:
     // Binds the sort field and current address to the user settings.
     void attachSettings(UserSettings& settings);
 
-    // Mode 0 browses, mode 1 picks.  A non-zero address ID opens that one
-    // address view-only instead.  1 OK, 2 closed, -1 refused; with an ID the
-    // card's result, or -1 when the address is gone.
-    int ShowAddressList(AddressListMode mode, bool closeAfter, qint64 addressId = 0);
+    // A non-zero address ID opens that one address view-only instead.
+    // Chosen after OK, Closed, Refused; with an ID the card's result, or
+    // Refused when the address is gone.
+    Outcome ShowAddressList(AddressListMode mode, bool closeAfter, qint64 addressId = 0);
     // The list in pick mode for a caller that takes one address: the choice
     // is read while the list's query is still open, then the query is
     // closed.  Nothing when the list was closed or refused.
     std::optional<qint64> PickAddress();
-    // 0 saved or cancelled, -1 refused or failed.  A register IČ fills the
-    // new card from the business register before it shows.
-    int OpenAddressCard(bool isNew, bool isCopy, bool viewOnly, const QString& registerIco = {});
+    // Saved, Cancelled, or Refused (also when it failed).  A register IČ
+    // fills the new card from the business register before it shows.
+    Outcome OpenAddressCard(bool isNew, bool isCopy, bool viewOnly, const QString& registerIco = {});
 
     db::Query& addresses() { return m_addresses; }
     AddressListMode mode() const { return m_mode; }
@@ -111,8 +111,8 @@ public:
     void companyClosing();
 
     // Commands of the list.
-    bool ok();       // pick mode: true closes with 1
-    bool activate(); // Enter or double click: true closes with 1 (pick mode)
+    bool ok();       // pick mode: true closes with Chosen
+    bool activate(); // Enter or double click: true closes with Chosen (pick mode)
     void add();
     void edit();
     void copy();
@@ -123,8 +123,8 @@ public:
     void addFromRegister();
 
     // Deletes the addresses with their contacts and documents after testing
-    // every lock: one in use deletes none.  0, or -1 after the message.
-    int DeleteAddresses(const std::vector<qint64>& ids);
+    // every lock: one in use deletes none.  Done, or Refused after the message.
+    Outcome DeleteAddresses(const std::vector<qint64>& ids);
 
 private:
     void open(const QString& where = {});

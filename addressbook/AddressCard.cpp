@@ -472,7 +472,7 @@ void LoadAddressRow(AddressCard& card, const db::Query& addresses, bool asCopy) 
     card.currentDocument = card.documents.empty() ? -1 : 0;
 }
 
-int SaveAddress(AddressCard& card) {
+Outcome SaveAddress(AddressCard& card) {
     Session& session = card.session();
     MessagePort& port = *session.port;
     db::Connection& connection = session.agenda;
@@ -530,7 +530,7 @@ int SaveAddress(AddressCard& card) {
         if (!failure.isEmpty())
             port.error(failure);
         held.showOn(port);
-        return -1;
+        return Outcome::Refused;
     }
     card.id = id;
 
@@ -564,7 +564,7 @@ int SaveAddress(AddressCard& card) {
             port.error(e.withCause(db::writeFailedText(QStringLiteral("Dokumenty"))));
         }
     }
-    return 0;
+    return Outcome::Saved;
 }
 
 void AddressCard::registerLookup() {

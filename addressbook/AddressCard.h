@@ -3,6 +3,7 @@
 #include "addressbook/Desktop.h"
 #include "core/DocumentLinks.h"
 #include "core/Messages.h"
+#include "core/Outcome.h"
 
 #include <QHash>
 #include <QString>
@@ -194,8 +195,8 @@ void LoadAddressRow(AddressCard& card, const db::Query& addresses, bool asCopy);
 // transaction (a failure rolls all of it back and shows its message after
 // the rollback), then copies the documents marked for copying into the
 // address's shared folder and stores their new links in a second short
-// transaction.  The card's id is the saved address's.  0, or -1 when nothing
-// was stored.
-int SaveAddress(AddressCard& card);
+// transaction.  The card's id is the saved address's.  Saved, or Refused
+// when nothing was stored.
+Outcome SaveAddress(AddressCard& card);
 
 } // namespace orv::addressbook

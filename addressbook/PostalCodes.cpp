@@ -87,7 +87,7 @@ void PostalCodeList::changed() {
         m_window->rowsChanged();
 }
 
-int PostalCodeList::ShowPostalCodes(int mode, bool closeAfter) {
+Outcome PostalCodeList::ShowPostalCodes(PostalCodeListMode mode, bool closeAfter) {
     {
         BusyScope busy(*m_session.port, QStringLiteral("Načítám seznam PSČ\nprosím čekejte..."));
         m_sortField = sortableField(columns(), m_sortField);
@@ -96,7 +96,7 @@ int PostalCodeList::ShowPostalCodes(int mode, bool closeAfter) {
         if (!m_query.locate(m_rememberedId))
             m_query.first();
     }
-    const int result = m_window ? m_window->exec(*this) : 2;
+    const Outcome result = m_window ? m_window->exec(*this) : Outcome::Closed;
     if (m_query.isOpen() && !m_query.eof())
         m_rememberedId = currentId();
     if (closeAfter)
@@ -141,7 +141,7 @@ PostalCodeButtons PostalCodeList::buttons() const {
 }
 
 bool PostalCodeList::activate() {
-    if (m_mode == 1)
+    if (m_mode == PostalCodeListMode::Pick)
         return ok();
     edit();
     return false;

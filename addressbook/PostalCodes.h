@@ -2,6 +2,7 @@
 
 #include "core/GridColumns.h"
 #include "core/Messages.h"
+#include "core/Outcome.h"
 #include "core/db/Query.h"
 
 #include <QSet>
@@ -40,11 +41,14 @@ bool CheckPostalCodeDetail(PostalCodeDetail& detail, MessagePort& port);
 
 class PostalCodeList;
 
+// Pick chooses a row (Enter and a double click choose); Maintain edits it.
+enum class PostalCodeListMode { Maintain = 0, Pick = 1 };
+
 class PostalCodeListView {
 public:
     virtual ~PostalCodeListView() = default;
-    // Modal: 1 after OK (pick mode: Enter and double click choose), 2 closed.
-    virtual int exec(PostalCodeList& list) = 0;
+    // Modal: Chosen after OK (pick mode: Enter and double click choose), Closed.
+    virtual Outcome exec(PostalCodeList& list) = 0;
     virtual void rowsChanged() {}
 };
 class PostalCodeDetailView {
@@ -72,9 +76,9 @@ public:
         m_detail = detail;
     }
 
-    // Mode 1 picks, mode 0 maintains.  1 after OK, 2 closed.
-    int ShowPostalCodes(int mode, bool closeAfter);
-    int mode() const { return m_mode; }
+    // Chosen after OK, Closed.
+    Outcome ShowPostalCodes(PostalCodeListMode mode, bool closeAfter);
+    PostalCodeListMode mode() const { return m_mode; }
 
     db::Query& query() { return m_query; }
     const std::vector<GridColumn>& columns() const;
@@ -87,7 +91,7 @@ public:
     bool find(const QString& text);
     PostalCodeButtons buttons() const;
 
-    // Enter or a double click: true when the window closes with 1.
+    // Enter or a double click: true when the window closes with Chosen.
     bool activate();
     bool ok();
     void add();
@@ -109,7 +113,7 @@ private:
     PostalCodeDetailView* m_detail = nullptr;
     QString m_sortField = QStringLiteral("PSC");
     qint64 m_rememberedId = 1;
-    int m_mode = 0;
+    PostalCodeListMode m_mode = PostalCodeListMode::Maintain;
 };
 
 // The session's postal-code list.

@@ -213,10 +213,13 @@ void DesktopProgram::wireMenu() {
     MessagePort& port = d->port;
     Session& session = d->program.session;
 
-    ui::connectOnce(mainWindow.button(QStringLiteral("btnMenuCenik")),
-                    ui::guarded(port, [this] { d->priceList.ShowPriceList(0, true, 0); }));
-    ui::connectOnce(mainWindow.button(QStringLiteral("btnMenuAdresar")),
-                    ui::guarded(port, [this] { d->addressList.ShowAddressList(0, true); }));
+    ui::connectOnce(mainWindow.button(QStringLiteral("btnMenuCenik")), ui::guarded(port, [this] {
+                        d->priceList.ShowPriceList(pricelist::PriceListMode::Browse, true,
+                                                   pricelist::PriceListPhase::Normal);
+                    }));
+    ui::connectOnce(mainWindow.button(QStringLiteral("btnMenuAdresar")), ui::guarded(port, [this] {
+                        d->addressList.ShowAddressList(addressbook::AddressListMode::Browse, true);
+                    }));
     ui::connectOnce(mainWindow.button(QStringLiteral("btnMenuNabidky")),
                     ui::guarded(port, [this] { d->offerList.OpenOfferList(); }));
     {
@@ -255,12 +258,14 @@ void DesktopProgram::wireMenu() {
     QObject::connect(
         addCommand(operations, "acSeznamCenovychSkupin", QStringLiteral("Seznam cenových skupin")),
         &QAction::triggered, &mainWindow, ui::guarded(port, [this, &session] {
-            pricelist::ShowPriceGroups(session, d->levelDialogs.views(), false, 0);
+            pricelist::ShowPriceGroups(session, d->levelDialogs.views(),
+                                       pricelist::PriceGroupListMode::Browse, 0);
         }));
     QObject::connect(
         addCommand(operations, "acSeznamCenovychHladin", QStringLiteral("Seznam cenových hladin")),
         &QAction::triggered, &mainWindow, ui::guarded(port, [this, &session] {
-            pricelist::ShowPriceLevels(session, d->levelDialogs.views(), false, {}, true);
+            pricelist::ShowPriceLevels(session, d->levelDialogs.views(),
+                                       pricelist::PriceLevelListMode::Browse, {}, true);
         }));
     operations->addSeparator();
     QObject::connect(
@@ -278,11 +283,13 @@ void DesktopProgram::wireMenu() {
     backupMenu->setObjectName(QStringLiteral("pmZalohovani"));
     QObject::connect(addCommand(backupMenu, "acVytvoreniZalohy", QStringLiteral("Vytvoření zálohy")),
                      &QAction::triggered, &mainWindow, ui::guarded(port, [this] {
-                         backup::OpenBackupWindow(d->backupEnvironment, d->backupWindows, false);
+                         backup::OpenBackupWindow(d->backupEnvironment, d->backupWindows,
+                                                  backup::BackupWindowMode::Backup);
                      }));
     QObject::connect(addCommand(backupMenu, "acObnoveniZalohy", QStringLiteral("Obnovení dat ze zálohy")),
                      &QAction::triggered, &mainWindow, ui::guarded(port, [this] {
-                         backup::OpenBackupWindow(d->backupEnvironment, d->backupWindows, true);
+                         backup::OpenBackupWindow(d->backupEnvironment, d->backupWindows,
+                                                  backup::BackupWindowMode::Restore);
                      }));
 
     auto showAbout = [this] {
@@ -296,8 +303,8 @@ void DesktopProgram::wireMenu() {
     // The company list; the busy window and every other window of the
     // previous company are closed by then (all of them are modal).
     auto showCompanies = ui::guarded(port, [this] {
-        const int result = ShowCompanyList(d->program.session, d->companyWindows);
-        if (result == kCompanyListProgramEnds)
+        const Outcome result = ShowCompanyList(d->program.session, d->companyWindows);
+        if (result == Outcome::ProgramEnds)
             d->mainWindow.quitWithoutShutDown();
     });
     other->addSeparator();

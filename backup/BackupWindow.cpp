@@ -28,8 +28,8 @@ bool ConfirmRestoreChoice(const RestoreChoice& choice, MessagePort& port) {
     return port.question(RestoreQuestionText(global));
 }
 
-BackupWindow::BackupWindow(BackupEnvironment& env, BackupViews& views, bool restore)
-    : m_env(env), m_views(views), m_restore(restore) {
+BackupWindow::BackupWindow(BackupEnvironment& env, BackupViews& views, BackupWindowMode mode)
+    : m_env(env), m_views(views), m_restore(mode == BackupWindowMode::Restore) {
     if (UserSetting* s = settingsOf(env.session)) {
         m_standard = s->boolValue(UserKey::BackupToStandardFolder);
         m_shared = s->boolValue(UserKey::BackupSharedData);
@@ -230,11 +230,12 @@ int BackupWindow::RestoreBackup() {
     return restored ? 0 : 1;
 }
 
-int OpenBackupWindow(BackupEnvironment& env, BackupViews& views, bool restore) {
+Outcome OpenBackupWindow(BackupEnvironment& env, BackupViews& views, BackupWindowMode mode) {
     Session& session = env.session;
     MessagePort& port = *session.port;
+    const bool restore = mode == BackupWindowMode::Restore;
     if (!CheckRight(session.currentUser, restore ? Right::RestoreBackup : Right::CreateBackup, port))
-        return -1;
+        return Outcome::Refused;
     abort_request::clear();
 
     const QString sharedFile = session.global.isOpen() ? session.global.file() : session.sharedDatabaseFile();
@@ -263,10 +264,10 @@ int OpenBackupWindow(BackupEnvironment& env, BackupViews& views, bool restore) {
         reopen();
         if (held != SoleUse::Result::LockFailed)
             port.warning(sole.refusalText());
-        return -1;
+        return Outcome::Refused;
     }
 
-    BackupWindow window(env, views, restore);
+    BackupWindow window(env, views, mode);
     const bool accepted = views.exec(window);
     sole.release();
 
@@ -274,10 +275,10 @@ int OpenBackupWindow(BackupEnvironment& env, BackupViews& views, bool restore) {
         port.information(QStringLiteral("Dokončeno - změny se projeví až po opětovném spuštění "
                                         "programu.\n\nProgram se proto nyní ukončí."));
         env.endProgram();
-        return 0;
+        return Outcome::Closed;
     }
     reopen();
-    return 0;
+    return Outcome::Closed;
 }
 
 } // namespace orv::backup

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backup/Backup.h"
+#include "core/Outcome.h"
 #include "core/Session.h"
 
 #include <QDateTime>
@@ -50,11 +51,14 @@ public:
     virtual std::optional<RestoreChoice> chooseRestore(const RestoreChoice& initial) = 0;
 };
 
+// Which page of the backup window opens: a new backup or a restore.
+enum class BackupWindowMode { Backup, Restore };
+
 // The backup window's logic (TfrmZalohovani): both pages, the backup list
 // and every command.
 class BackupWindow {
 public:
-    BackupWindow(BackupEnvironment& env, BackupViews& views, bool restore);
+    BackupWindow(BackupEnvironment& env, BackupViews& views, BackupWindowMode mode);
 
     bool restorePage() const { return m_restore; }
     QString companyDisplayName() const;
@@ -113,14 +117,14 @@ private:
     int m_current = -1;
     bool m_restored = false;
 
-    friend int OpenBackupWindow(BackupEnvironment&, BackupViews&, bool);
+    friend Outcome OpenBackupWindow(BackupEnvironment&, BackupViews&, BackupWindowMode);
 };
 
 // The two menu entries: rights, sole use of the data folder (this
 // workstation's connections closed, nobody else connected, the program
 // lock held), the window, and afterwards either the end of the program
-// after a restore or the connections opened again.  0 when the window ran,
-// -1 when refused.
-int OpenBackupWindow(BackupEnvironment& env, BackupViews& views, bool restore);
+// after a restore or the connections opened again.  Closed when the window
+// ran, Refused.
+Outcome OpenBackupWindow(BackupEnvironment& env, BackupViews& views, BackupWindowMode mode);
 
 } // namespace orv::backup

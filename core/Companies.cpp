@@ -304,18 +304,18 @@ const CompanyRow* CompanyList::current() const {
                : nullptr;
 }
 
-int CompanyList::add() {
+std::optional<Outcome> CompanyList::add() {
     MessagePort& port = *m_session.port;
     if (!CheckAccess(m_session.currentUser, Module::CompanyList, Operation::Create, port))
-        return 0;
+        return std::nullopt;
     if (!port.question(QStringLiteral("Tato funkce přidá novou firmu. Chcete pokračovat ?")))
-        return 0;
+        return std::nullopt;
     BusyScope busy(port, QStringLiteral("Vytvářím novou firmu\nprosím čekejte..."));
     const QString source = resolveCaseInsensitive(m_session.programFolder + QStringLiteral("Res/0001.res"));
     if (!QFileInfo::exists(source)) {
         busy.hide();
         port.error(templateMissingText(source));
-        return 0;
+        return std::nullopt;
     }
     bool copyFailed = false;
     const std::optional<QString> created = CreateCompanyFile(m_session.dataFolder, source, &copyFailed);
@@ -326,12 +326,12 @@ int CompanyList::add() {
         else
             port.error(QStringLiteral("V datové složce již existují soubory Firma1.MDB až Firma10000.MDB, "
                                       "novou firmu nelze přidat."));
-        return 0;
+        return std::nullopt;
     }
     m_rows.push_back({QString(), QFileInfo(*created).fileName().toUpper(), true});
     m_current = static_cast<int>(m_rows.size()) - 1;
     changed();
-    return 1;
+    return Outcome::Chosen;
 }
 
 void CompanyList::addDemo() {
@@ -411,24 +411,24 @@ void CompanyList::remove() {
     changed();
 }
 
-int CompanyList::redirectDataFolder() {
+std::optional<Outcome> CompanyList::redirectDataFolder() {
     MessagePort& port = *m_session.port;
     if (!CheckAccess(m_session.currentUser, Module::CompanyList, Operation::Delete, port))
-        return 0;
+        return std::nullopt;
     if (!port.question(QStringLiteral("Upozornění: funkce \"přesměrování datové složky\" je určena pouze pro "
                                       "zkušené uživatele.\n\nOpravdu chcete pokračovat a zadat nové umístění "
                                       "datové složky?")))
-        return 0;
+        return std::nullopt;
     const QString local = m_session.programFolder + QStringLiteral("DATA/");
     const std::optional<DataFolderChoice> choice = m_views.chooseDataFolder(local);
     if (!choice)
-        return 0;
+        return std::nullopt;
     QString folder;
     if (choice->local) {
         folder = local;
         if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
             port.error(QStringLiteral("Chyba : nelze vytvořit adresář ") + folder);
-            return 0;
+            return std::nullopt;
         }
     } else {
         folder = NormaliseFolder(choice->networkFolder);
@@ -440,23 +440,23 @@ int CompanyList::redirectDataFolder() {
     if (!ini.save(iniFile)) {
         port.error(QStringLiteral("Soubor ") + iniFile +
                    QStringLiteral(" nelze zapsat, datová složka nebyla přesměrována."));
-        return 0;
+        return std::nullopt;
     }
     port.information(QStringLiteral("Datová složka bude přesměrována až po opětovném spuštění.\n\n"
                                     "Program se proto nyní ukončí."));
-    return kCompanyListProgramEnds;
+    return Outcome::ProgramEnds;
 }
 
-int CompanyList::maintain() {
+std::optional<Outcome> CompanyList::maintain() {
     MessagePort& port = *m_session.port;
     if (!CheckAccess(m_session.currentUser, Module::CompanyList, Operation::Bulk, port))
-        return 0;
+        return std::nullopt;
     if (!port.question(QStringLiteral(
             "Tato volba spustí externí nástroj \"Správa databází\" - je však nutné zabezpečit jedinečný "
             "přístup "
             "ke všem databázím, tzn. ukončit program na všech stanicích v síti.\n\nJe tato podmínka splněna "
             "(volba Ano zároveň ukončí program na této stanici) ?")))
-        return 0;
+        return std::nullopt;
     m_views.shutDown();
     m_session.closeCompany();
     m_session.import.close();
@@ -472,7 +472,7 @@ int CompanyList::maintain() {
         port.warning(report.lines.join(QLatin1Char('\n')));
     else
         port.informationWindow(report.heading, report.lines);
-    return kCompanyListProgramEnds;
+    return Outcome::ProgramEnds;
 }
 
 // ---------------------------------------------------------------------------
@@ -481,23 +481,23 @@ QString CompanyLabelText(const Session& session) {
     return session.companyDisplayName.isEmpty() ? session.companyName : session.companyDisplayName;
 }
 
-int ShowCompanyList(Session& session, CompanyListViews& views) {
+Outcome ShowCompanyList(Session& session, CompanyListViews& views) {
     MessagePort& port = *session.port;
     if (!CheckAccess(session.currentUser, Module::CompanyList, Operation::OpenList, port))
-        return kCompanyListRefused;
+        return Outcome::Refused;
     CompanyList list(session, views);
     list.build();
-    const int result = views.exec(list);
-    if (result != 1)
+    const Outcome result = views.exec(list);
+    if (result != Outcome::Chosen)
         return result;
     const CompanyRow* row = list.current();
     if (!row)
-        return 2;
+        return Outcome::Closed;
     session.companyName = row->soubor.chopped(4);
     if (OpenCompanyDatabase(session) != 0) {
         port.hideBusy();
         port.error(QStringLiteral("Při otevření firmy došlo k chybě, program bude ukončen."));
-        return kCompanyListProgramEnds;
+        return Outcome::ProgramEnds;
     }
     port.showBusy(QStringLiteral("\nprosím čekejte..."));
     views.reloadDesktopNotes();
@@ -515,7 +515,7 @@ int ShowCompanyList(Session& session, CompanyListViews& views) {
     port.hideBusy();
     if (row->nova)
         views.showProgramSettings();
-    return 1;
+    return Outcome::Chosen;
 }
 
 } // namespace orv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Outcome.h"
 #include "core/Session.h"
 #include "core/db/Maintenance.h"
 
@@ -76,9 +77,9 @@ class CompanyList;
 class CompanyListViews {
 public:
     virtual ~CompanyListViews() = default;
-    // Shows the list modally: 1 open the chosen company (btnOk), 2 closed
-    // (btnStorno), or whatever the list's commands asked to close with.
-    virtual int exec(CompanyList& list) = 0;
+    // Shows the list modally: Chosen to open the chosen company (btnOk),
+    // Closed (btnStorno), or whatever the list's commands asked to close with.
+    virtual Outcome exec(CompanyList& list) = 0;
     // A text entry titled `title`; nothing when cancelled.
     virtual std::optional<QString> askText(const QString& title, const QString& prompt) = 0;
     // The data-folder window; nothing when cancelled.
@@ -91,12 +92,6 @@ public:
     // The desktop notes of the company just opened.
     virtual void reloadDesktopNotes() {}
 };
-
-// What ShowCompanyList returns besides 1 and 2.
-constexpr int kCompanyListRefused = -1;
-// The program must end now, without saving anything more: the data folder
-// was redirected, maintenance ran, or the chosen company failed to open.
-constexpr int kCompanyListProgramEnds = -2;
 
 // The list window's logic: the rows, the current row and every command.
 class CompanyList {
@@ -116,14 +111,15 @@ public:
     // Told after rows or the button states changed.
     std::function<void()> changed = [] {};
 
-    // Commands.  Those returning an int give the result the window closes
-    // with, or 0 when it stays open.
-    int ok() const { return hasRows() ? 1 : 0; }
-    int add();
+    // Commands.  Those returning an outcome give the one the window closes
+    // with, or nothing when it stays open.  ProgramEnds: the program must end
+    // now without saving anything more.
+    std::optional<Outcome> ok() const { return hasRows() ? std::optional(Outcome::Chosen) : std::nullopt; }
+    std::optional<Outcome> add();
     void addDemo();
     void remove();
-    int redirectDataFolder();
-    int maintain();
+    std::optional<Outcome> redirectDataFolder();
+    std::optional<Outcome> maintain();
 
     QString dataFolder() const { return m_session.dataFolder; }
 
@@ -140,9 +136,10 @@ private:
 
 // The company list: rights, the list, and opening the chosen company
 // through OpenCompanyDatabase (a new one is initialised and its settings
-// window shown).  1 when a company was chosen and opened, 2 when the window
-// was closed, kCompanyListRefused, or kCompanyListProgramEnds.
-int ShowCompanyList(Session& session, CompanyListViews& views);
+// window shown).  Chosen when a company was chosen and opened, Closed,
+// Refused, or ProgramEnds (the chosen company failed to open, or a command
+// of the list ended the program).
+Outcome ShowCompanyList(Session& session, CompanyListViews& views);
 
 // The name the status bar shows for the open company.
 QString CompanyLabelText(const Session& session);

@@ -533,7 +533,7 @@ int SaveProgramSettings(ProgramSettingsHost& host, const ProgramSettingsForm& fo
     return ok ? 0 : -1;
 }
 
-int ShowProgramSettings(ProgramSettingsHost& host, ProgramSettingsView& view) {
+Outcome ShowProgramSettings(ProgramSettingsHost& host, ProgramSettingsView& view) {
     Session& session = host.session();
     ProgramSettingsForm form;
     try {
@@ -543,15 +543,15 @@ int ShowProgramSettings(ProgramSettingsHost& host, ProgramSettingsView& view) {
         form.series = ReadOfferSeries(session.agenda);
     } catch (const db::DbError& e) {
         session.port->error(e.text());
-        return -1;
+        return Outcome::Refused;
     }
     form.values = host.values();
     const TUser& user = session.currentUser;
     form.pages = SettingsPages{user.has(Right::CompanyData), user.has(Right::GlobalSettings),
                                user.has(Right::ProfileSettings)};
     if (!view.showSettings(form))
-        return -1;
-    return SaveProgramSettings(host, form);
+        return Outcome::Cancelled;
+    return SaveProgramSettings(host, form) == 0 ? Outcome::Saved : Outcome::Refused;
 }
 
 std::shared_ptr<ProgramSettingsHost> InstallProgramSettings(Session& session,

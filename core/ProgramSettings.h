@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Messages.h"
+#include "core/Outcome.h"
 
 #include <QByteArray>
 #include <QString>
@@ -250,8 +251,8 @@ int SaveProgramSettings(ProgramSettingsHost& host, const ProgramSettingsForm& fo
 // The menu's "Nastavení programu" and the step after creating a company:
 // loads (leaving the purchase-price visibility of this session as it is),
 // shows the window with the pages the user's rights allow, and saves on OK.
-// 0 after a save, -1 after Storno or a failure.
-int ShowProgramSettings(ProgramSettingsHost& host, ProgramSettingsView& view);
+// Saved, Cancelled after Storno, Refused when reading or writing failed.
+Outcome ShowProgramSettings(ProgramSettingsHost& host, ProgramSettingsView& view);
 
 // Creates the program settings of the session and installs their loading as
 // the session's loadProgramSettings step.  The caller keeps the returned

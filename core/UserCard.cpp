@@ -150,7 +150,7 @@ bool passesSystemChecks(Session& session, const UserCardData& d, UserCardField& 
 // Deletes one Login row unless it holds the last administrator right.  The
 // test runs inside the write's transaction, so two workstations cannot each
 // delete "the other" administrator.
-int deleteLoginRow(Session& session, qint64 id) {
+Outcome deleteLoginRow(Session& session, qint64 id) {
     MessagePort& port = *session.port;
     bool lastAdministrator = false;
     qint64 deleted = 0;
@@ -168,9 +168,9 @@ int deleteLoginRow(Session& session, qint64 id) {
     if (lastAdministrator) {
         port.warning(QStringLiteral("Posledního administrátora nelze vyjmout. ") +
                      keepOneAdministratorText());
-        return -1;
+        return Outcome::Refused;
     }
-    return deleted > 0 ? 0 : -1;
+    return deleted > 0 ? Outcome::Done : Outcome::Refused;
 }
 
 // The Login.ID of a user number, or 0 after the message when nobody has it.
@@ -225,7 +225,7 @@ QString PrefilterWithUser(const QString& prefilter, qint64 uzivId) {
     return prefilter.isEmpty() ? own : prefilter + QLatin1Char(';') + own;
 }
 
-int EditUser(Session& session, db::Query& users, bool isNew, UserCardView& view) {
+Outcome EditUser(Session& session, db::Query& users, bool isNew, UserCardView& view) {
     MessagePort& port = *session.port;
     UserCardData data;
     QByteArray storedHash;
@@ -234,7 +234,7 @@ int EditUser(Session& session, db::Query& users, bool isNew, UserCardView& view)
         data.uzivId = (max.rowCount && !max.at(0, 0).isNull() ? max.at(0, 0).toInt() : 0) + 1;
     } else {
         if (RefreshCurrentRecord(users, port) != 0)
-            return -1;
+            return Outcome::Refused;
         data = cardOf(UserFromRow(users.rows(), users.position()));
         storedHash = users.field(QStringLiteral("Pwd")).toBytes();
     }
@@ -250,7 +250,7 @@ int EditUser(Session& session, db::Query& users, bool isNew, UserCardView& view)
     for (;;) {
         if (!view.showCard(data, check)) {
             wipe();
-            return -1;
+            return Outcome::Cancelled;
         }
         if (!data.rights[static_cast<int>(Right::AllOffers)])
             data.prefilter = PrefilterWithUser(data.prefilter, data.uzivId);
@@ -287,52 +287,52 @@ int EditUser(Session& session, db::Query& users, bool isNew, UserCardView& view)
         if (saved <= 0) {
             if (data.isNew())
                 users.requery();
-            return -1;
+            return Outcome::Refused;
         }
         if (data.isNew())
-            return 0;
+            return Outcome::Saved;
         RefreshCurrentRecord(users, port);
         port.information(QStringLiteral(
             "Změny se projeví až po ukončení programu a opětovném přihlášení daného uživatele."));
-        return 0;
+        return Outcome::Saved;
     }
 }
 
-int DeleteUser(Session& session, db::Query& users) {
+Outcome DeleteUser(Session& session, db::Query& users) {
     MessagePort& port = *session.port;
     if (users.eof() || RefreshCurrentRecord(users, port) != 0)
-        return -1;
+        return Outcome::Refused;
     const qint64 uzivId = users.field(QStringLiteral("UzivID")).toInt();
     if (session.currentUser.id != 0 && uzivId == session.currentUser.uzivId) {
         port.warning(QStringLiteral("Aktuálně přihlášeného uživatele nelze mazat."));
-        return -1;
+        return Outcome::Refused;
     }
     if (!port.question(QStringLiteral("Opravdu chcete vyjmout označeného uživatele ?")))
-        return -1;
+        return Outcome::Cancelled;
     const qint64 id = users.field(QStringLiteral("ID")).toInt();
     const int position = users.position();
-    if (deleteLoginRow(session, id) != 0)
-        return -1;
+    if (deleteLoginRow(session, id) != Outcome::Done)
+        return Outcome::Refused;
     users.requery();
     // The next row, or the previous one when the last row went.
     users.setPosition(std::min(position, users.rowCount() - 1));
-    return 0;
+    return Outcome::Done;
 }
 
-int DeleteUserById(Session& session, qint64 uzivId) {
+Outcome DeleteUserById(Session& session, qint64 uzivId) {
     const qint64 id = loginIdOf(session, uzivId);
     if (id == 0)
-        return -1;
+        return Outcome::Refused;
     if (!session.port->question(QStringLiteral("Opravdu chcete vyjmout označeného uživatele ?")))
-        return -1;
+        return Outcome::Cancelled;
     return deleteLoginRow(session, id);
 }
 
-int SetAdministrator(Session& session, qint64 uzivId, bool administrator) {
+Outcome SetAdministrator(Session& session, qint64 uzivId, bool administrator) {
     MessagePort& port = *session.port;
     const qint64 id = loginIdOf(session, uzivId);
     if (id == 0)
-        return -1;
+        return Outcome::Refused;
     bool lastAdministrator = false;
     qint64 saved = 0;
     {
@@ -350,9 +350,9 @@ int SetAdministrator(Session& session, qint64 uzivId, bool administrator) {
     }
     if (lastAdministrator) {
         port.warning(keepOneAdministratorText());
-        return -1;
+        return Outcome::Refused;
     }
-    return saved > 0 ? 0 : -1;
+    return saved > 0 ? Outcome::Done : Outcome::Refused;
 }
 
 QList<UserChoice> PrefilterChoices(Session& session) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Outcome.h"
 #include "core/Session.h"
 #include "core/Users.h"
 
@@ -60,19 +61,20 @@ QString usersListSql(); // "SELECT * FROM Login ORDER BY UzivID"
 bool MayShowUsers(const Session& session);
 
 // Adds a user (isNew) or edits the current row of `users`; saves and leaves
-// the list on the saved user.  0 when saved, -1 otherwise.
-int EditUser(Session& session, db::Query& users, bool isNew, UserCardView& view);
+// the list on the saved user.  Saved, Cancelled after Storno, Refused.
+Outcome EditUser(Session& session, db::Query& users, bool isNew, UserCardView& view);
 
-// Deletes the current row of `users` after the question.  0 when deleted.
-// Neither the logged-in user nor the last administrator goes.
-int DeleteUser(Session& session, db::Query& users);
+// Deletes the current row of `users` after the question.  Done when deleted,
+// Cancelled when the question was answered No, Refused.  Neither the
+// logged-in user nor the last administrator goes.
+Outcome DeleteUser(Session& session, db::Query& users);
 
 // The same for the command-line tool, by user number (the question included).
-int DeleteUserById(Session& session, qint64 uzivId);
+Outcome DeleteUserById(Session& session, qint64 uzivId);
 
 // Grants or takes the administrator right of one user; taking it from the
-// last administrator is refused.  0 when stored.
-int SetAdministrator(Session& session, qint64 uzivId, bool administrator);
+// last administrator is refused.  Done when stored, Refused.
+Outcome SetAdministrator(Session& session, qint64 uzivId, bool administrator);
 
 // The users the offer prefilter can name, in UzivID order.
 struct UserChoice {

@@ -336,10 +336,10 @@ void OfferListBrowser::openQuery() {
     m_state.query.open();
 }
 
-int OfferListBrowser::OpenOfferList() {
+Outcome OfferListBrowser::OpenOfferList() {
     MessagePort& port = *m_session.port;
     if (!CheckAccess(m_session.currentUser, Module::Offers, Operation::OpenList, port))
-        return -1;
+        return Outcome::Refused;
     {
         BusyScope busy(port, QStringLiteral("Načítám seznam Nabídek\nprosím čekejte..."));
         m_filter = OfferFilter();
@@ -362,7 +362,7 @@ int OfferListBrowser::OpenOfferList() {
     m_state.query.close();
     m_state.marks.clear();
     m_filter = OfferFilter();
-    return 0;
+    return Outcome::Closed;
 }
 
 void OfferListBrowser::setCurrentRow(int row) {

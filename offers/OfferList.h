@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/GridColumns.h"
+#include "core/Outcome.h"
 #include "core/Session.h"
 #include "core/db/Query.h"
 #include "offers/Views.h"
@@ -202,9 +203,9 @@ public:
     // Binds the sort field, the current offer and the legend to the user settings.
     void attachSettings(UserSettings& settings);
 
-    // "Nabídky" of the main window: 0 after the list was shown and closed,
-    // -1 when refused.
-    int OpenOfferList();
+    // "Nabídky" of the main window: Closed after the list was shown and
+    // closed, Refused.
+    Outcome OpenOfferList();
 
     db::Query& offers() { return m_state.query; }
     qint64 currentId() const;

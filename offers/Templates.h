@@ -42,6 +42,10 @@ public:
     virtual bool exec(TemplateCopy& copy, bool readOnly) = 0;
 };
 
+// The template list picks a template (OK, Enter and a double click take
+// it) or only maintains the templates.
+enum class TemplateListMode { Browse, Pick };
+
 // The code as it is stored: trimmed, upper case, at most 10 characters.
 QString NormalTemplateCode(const QString& code);
 

@@ -21,7 +21,7 @@ QString groupLockedText() {
                           "uživatelem!");
 }
 
-int CreateBasicGroup(Session& session, qint64 sheetId) {
+Outcome CreateBasicGroup(Session& session, qint64 sheetId) {
     const qint64 changed = db::ExecuteStatement(
         session.agenda,
         QStringLiteral("INSERT INTO Skupiny (Sklad, Nazev, Zakladni) VALUES (:Sklad, :Nazev, :Zakladni)"),
@@ -30,7 +30,7 @@ int CreateBasicGroup(Session& session, qint64 sheetId) {
          {QStringLiteral("Zakladni"), true}},
         *session.port,
         QStringLiteral("Při přidávání záznamu do \"Skupiny\" došlo k chybě: metoda \"Execute\" selhala."));
-    return changed > 0 ? 0 : -1;
+    return changed > 0 ? Outcome::Done : Outcome::Refused;
 }
 
 qint64 SheetOfGroup(Session& session, qint64 groupId) {
@@ -54,27 +54,28 @@ qint64 BasicGroupOf(Session& session, qint64 sheetId) {
     return rs.rowCount ? rs.at(0, rs.indexOf(QStringLiteral("ID"))).toInt() : 0;
 }
 
-int OpenGroupCard(Session& session, GroupCardView& card, db::Query& groups, const GroupCardRequest& request) {
+Outcome OpenGroupCard(Session& session, GroupCardView& card, db::Query& groups,
+                      const GroupCardRequest& request) {
     MessagePort& port = *session.port;
     const bool isEdit = !request.isNew && !request.isCopy;
     const Gate gate =
         session.currentUser.gate(Module::PriceList, isEdit ? Operation::OpenRecord : Operation::Create);
     if (gate == Gate::Denied) {
         DenyAccess(port);
-        return -1;
+        return Outcome::Refused;
     }
     if (!request.fromPicker && !request.groupsPanelShown) {
         port.warning(
             QStringLiteral("Chcete-li přidat skupinu, zapněte nejprve zobrazení skupin (malé tlačítko "
                            "\"S\" v levém horním rohu)."));
-        return -1;
+        return Outcome::Refused;
     }
     if (!request.isNew) {
         if (groups.eof())
-            return -1;
+            return Outcome::Refused;
         if (session.tableStamps && session.tableStamps->takeTableChange(kSkupiny) &&
             RefreshCurrentRecord(groups, port) != 0)
-            return -1;
+            return Outcome::Refused;
     }
 
     bool readOnly = false;
@@ -88,12 +89,12 @@ int OpenGroupCard(Session& session, GroupCardView& card, db::Query& groups, cons
         if (groups.field(QStringLiteral("Zakladni")).toBool()) {
             port.warning(QStringLiteral("Skupinu ") + groups.field(QStringLiteral("Nazev")).toString() +
                          QStringLiteral(" nelze měnit. Vyberte jinou skupinu."));
-            return -1;
+            return Outcome::Refused;
         }
         id = groups.field(QStringLiteral("ID")).toInt();
         lock = LockRecordForEdit(RecordLockPath(session, kSkupiny, id, false), port);
         if (lock.outcome == RecordLock::Outcome::Failed)
-            return -1;
+            return Outcome::Refused;
         if (lock.outcome != RecordLock::Outcome::Taken)
             readOnly = true;
     }
@@ -111,7 +112,7 @@ int OpenGroupCard(Session& session, GroupCardView& card, db::Query& groups, cons
     };
     for (;;) {
         if (!card.exec(copy, readOnly) || readOnly)
-            return -1;
+            return Outcome::Cancelled;
         if (!copy.check(copy))
             continue;
         break;
@@ -127,9 +128,9 @@ int OpenGroupCard(Session& session, GroupCardView& card, db::Query& groups, cons
                     QString::number(id),
                 {{QStringLiteral("Nazev"), copy.nazev.left(50)}, {QStringLiteral("Kod"), copy.kod.left(10)}},
                 port, failure) <= 0)
-            return -1;
+            return Outcome::Refused;
         RefreshCurrentRecord(groups);
-        return 0;
+        return Outcome::Saved;
     }
     const db::Params params{{QStringLiteral("Sklad"), request.sheetId},
                             {QStringLiteral("Nazev"), copy.nazev.left(50)},
@@ -144,16 +145,16 @@ int OpenGroupCard(Session& session, GroupCardView& card, db::Query& groups, cons
                        QStringLiteral("\nList, do kterého se skupina ukládá, byl mezitím smazán jiným "
                                       "uživatelem."));
         });
-        return -1;
+        return Outcome::Refused;
     }
     if (db::InsertAndLocate(
             groups,
             QStringLiteral("INSERT INTO Skupiny (Sklad, Nazev, Kod, Zakladni) VALUES (:Sklad, "
                            ":Nazev, :Kod, :Zakladni)"),
             params, port, failure) <= 0)
-        return -1;
+        return Outcome::Refused;
     tx.commit();
-    return 0;
+    return Outcome::Saved;
 }
 
 DeletionResult DeleteGroupRows(Session& session, qint64 groupId) {
@@ -223,20 +224,20 @@ qint64 GroupPicker::currentId() const {
     return m_groups.eof() ? 0 : m_groups.field(QStringLiteral("ID")).toInt();
 }
 
-int ChooseGroup(Session& session, const PriceListViews& views, qint64 sheetId, qint64* chosenId,
-                QString* chosenName, const QString& orderField) {
+Outcome ChooseGroup(Session& session, const PriceListViews& views, qint64 sheetId, qint64* chosenId,
+                    QString* chosenName, const QString& orderField) {
     if (!CheckAccess(session.currentUser, Module::PriceList, Operation::OpenList, *session.port))
-        return -1;
+        return Outcome::Refused;
     if (!views.groupPicker)
-        return 0;
+        return Outcome::Closed;
     GroupPicker picker(session, views.groupCard, sheetId, orderField);
     if (!views.groupPicker->exec(picker) || !picker.okEnabled() || picker.groups().eof())
-        return 0;
+        return Outcome::Closed;
     if (chosenId)
         *chosenId = picker.currentId();
     if (chosenName)
         *chosenName = picker.groups().field(QStringLiteral("Nazev")).toString();
-    return 1;
+    return Outcome::Chosen;
 }
 
 } // namespace orv::pricelist

@@ -14,9 +14,9 @@ enum class DeletionResult {
     Failed, // refused, or a write failed: nothing deleted, message shown
 };
 
-// Creates the sheet's basic group "# Nezařazeno #".  0, or -1 after the
-// message.
-int CreateBasicGroup(Session& session, qint64 sheetId);
+// Creates the sheet's basic group "# Nezařazeno #".  Done, or Refused after
+// the message.
+Outcome CreateBasicGroup(Session& session, qint64 sheetId);
 
 // What a save or a move into a group or sheet asks inside its transaction,
 // since another workstation may have moved or deleted it meanwhile: the
@@ -38,9 +38,10 @@ struct GroupCardRequest {
 
 // The group card for a new group, a copy of the current group of `groups`
 // (name and code only, never items; the copy is an ordinary group) or an
-// edit of it.  The basic group refuses edit.  0 done, -1 refused,
-// cancelled or failed.
-int OpenGroupCard(Session& session, GroupCardView& card, db::Query& groups, const GroupCardRequest& request);
+// edit of it.  The basic group refuses edit.  Saved, Cancelled (also after
+// a read-only card), or Refused (also when it failed).
+Outcome OpenGroupCard(Session& session, GroupCardView& card, db::Query& groups,
+                      const GroupCardRequest& request);
 
 // Deletes the group and its items in one transaction, after testing every
 // item's lock: Locked when an item is held elsewhere (the caller shows
@@ -73,9 +74,8 @@ private:
     db::Query m_groups;
 };
 
-// 1 when a group was chosen (*chosenId receives it), 0 cancelled, -1
-// refused.
-int ChooseGroup(Session& session, const PriceListViews& views, qint64 sheetId, qint64* chosenId,
-                QString* chosenName = nullptr, const QString& orderField = {});
+// Chosen when a group was chosen (*chosenId receives it), Closed, Refused.
+Outcome ChooseGroup(Session& session, const PriceListViews& views, qint64 sheetId, qint64* chosenId,
+                    QString* chosenName = nullptr, const QString& orderField = {});
 
 } // namespace orv::pricelist

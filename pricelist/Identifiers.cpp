@@ -116,7 +116,7 @@ IdentifierEditor::IdentifierEditor(Session& session, const IdentifierViews& view
 
 void IdentifierEditor::add() {
     QString code;
-    if (ShowIdentifierList(m_session, m_views, &code) != 1)
+    if (ShowIdentifierList(m_session, m_views, &code) != Outcome::Chosen)
         return;
     for (const QString& c : m_codes) {
         if (c.compare(code, Qt::CaseInsensitive) == 0) {
@@ -146,14 +146,14 @@ bool IdentifierEditor::accept() {
     return true;
 }
 
-int EditIdentifiers(Session& session, const IdentifierViews& views, QString& identif) {
+Outcome EditIdentifiers(Session& session, const IdentifierViews& views, QString& identif) {
     if (!views.editor)
-        return 0;
+        return Outcome::Cancelled;
     IdentifierEditor editor(session, views, identif);
     if (!views.editor->exec(editor))
-        return 0;
+        return Outcome::Cancelled;
     identif = editor.result();
-    return 1;
+    return Outcome::Saved;
 }
 
 // ----- The list, its card and deletion -----
@@ -162,13 +162,13 @@ QString identifiersSql() {
     return QStringLiteral("SELECT * FROM SezIdentif");
 }
 
-int OpenIdentifierCard(Session& session, IdentifierCardView& card, db::Query& list, bool isNew) {
+Outcome OpenIdentifierCard(Session& session, IdentifierCardView& card, db::Query& list, bool isNew) {
     MessagePort& port = *session.port;
     db::Connection& agenda = session.agenda;
     const int refreshed = list.isOpen() ? RefreshCurrentRecord(list) : -1;
     if (!isNew && (refreshed != 0 || list.eof())) {
         port.warning(recordVanishedText());
-        return -1;
+        return Outcome::Refused;
     }
 
     bool readOnly = false;
@@ -179,7 +179,7 @@ int OpenIdentifierCard(Session& session, IdentifierCardView& card, db::Query& li
         id = currentId(list);
         lock = LockRecordForEdit(RecordLockPath(session, kSezIdentif, id, false), port);
         if (lock.outcome == RecordLock::Outcome::Failed)
-            return -1;
+            return Outcome::Refused;
         if (lock.outcome != RecordLock::Outcome::Taken)
             readOnly = true;
         copy.zkratka = list.field(QStringLiteral("Zkratka")).toString();
@@ -202,7 +202,7 @@ int OpenIdentifierCard(Session& session, IdentifierCardView& card, db::Query& li
     };
     for (;;) {
         if (!card.exec(copy, readOnly) || readOnly)
-            return -1;
+            return Outcome::Cancelled;
         if (!copy.check(copy))
             continue;
         // The stored code itself is no duplicate; a change of letter case alone is looked up like any
@@ -227,17 +227,17 @@ int OpenIdentifierCard(Session& session, IdentifierCardView& card, db::Query& li
                                 QStringLiteral("INSERT INTO SezIdentif (Zkratka, Popis, Nepouzivat) VALUES "
                                                "(:Zkratka, :Popis, :Nepouzivat)"),
                                 params, port) <= 0)
-            return -1;
-        return 0;
+            return Outcome::Refused;
+        return Outcome::Saved;
     }
     if (db::ExecuteStatement(agenda,
                              QStringLiteral("UPDATE SezIdentif SET Zkratka = :Zkratka, Popis = :Popis, "
                                             "Nepouzivat = :Nepouzivat WHERE ID = ") +
                                  QString::number(id),
                              params, port) <= 0)
-        return -1;
+        return Outcome::Refused;
     RefreshCurrentRecord(list);
-    return 0;
+    return Outcome::Saved;
 }
 
 bool DeleteIdentifier(Session& session, db::Query& list) {
@@ -294,15 +294,15 @@ void IdentifierList::remove() {
         DeleteIdentifier(m_session, m_list);
 }
 
-int ShowIdentifierList(Session& session, const IdentifierViews& views, QString* code) {
+Outcome ShowIdentifierList(Session& session, const IdentifierViews& views, QString* code) {
     if (!views.list)
-        return 0;
+        return Outcome::Closed;
     IdentifierList list(session, views);
     if (!views.list->exec(list) || list.identifiers().eof())
-        return 0;
+        return Outcome::Closed;
     if (code)
         *code = list.currentCode();
-    return 1;
+    return Outcome::Chosen;
 }
 
 // ----- The breakdown -----

@@ -7,6 +7,7 @@
 // The string operations, the editor, the list with its card and deletion, and the breakdown of offer
 // items by identifier. Codes compare without regard to case; in SQL as UCASE(column) = UCASE(:param).
 
+#include "core/Outcome.h"
 #include "core/Session.h"
 #include "core/db/Query.h"
 
@@ -110,16 +111,17 @@ private:
     QString m_result;
 };
 
-// Edits `identif` in the editor. 1 on OK (identif receives the new string), 0 on Storno (unchanged).
-int EditIdentifiers(Session& session, const IdentifierViews& views, QString& identif);
+// Edits `identif` in the editor. Saved on OK (identif receives the new string), Cancelled on Storno
+// (unchanged).
+Outcome EditIdentifiers(Session& session, const IdentifierViews& views, QString& identif);
 
 // ----- The list, its card and deletion -----
 
 QString identifiersSql(); // "SELECT * FROM SezIdentif"
 
-// The card on the current row of `list` (edit) or for a new identifier. 0 saved, -1 refused,
-// cancelled or failed.
-int OpenIdentifierCard(Session& session, IdentifierCardView& card, db::Query& list, bool isNew);
+// The card on the current row of `list` (edit) or for a new identifier. Saved, Cancelled (also after a
+// read-only card), or Refused (also when it failed).
+Outcome OpenIdentifierCard(Session& session, IdentifierCardView& card, db::Query& list, bool isNew);
 // Deletes the current identifier of `list` after its lock test and the question. True when deleted.
 bool DeleteIdentifier(Session& session, db::Query& list);
 
@@ -148,8 +150,8 @@ private:
     db::Query m_list;
 };
 
-// Opens the list. 1 when an identifier was chosen (*code receives its Zkratka), 0 otherwise.
-int ShowIdentifierList(Session& session, const IdentifierViews& views, QString* code);
+// Opens the list. Chosen when an identifier was chosen (*code receives its Zkratka), Closed otherwise.
+Outcome ShowIdentifierList(Session& session, const IdentifierViews& views, QString* code);
 
 // ----- The breakdown of an offer's items by identifier -----
 

@@ -663,8 +663,8 @@ private:
     qint64 m_finalId = 0;
 };
 
-int saveInteractive(Session& session, db::Query& items, const ItemCardData& card, const ItemCardCall& call,
-                    bool create, qint64& savedId) {
+Outcome saveInteractive(Session& session, db::Query& items, const ItemCardData& card,
+                        const ItemCardCall& call, bool create, qint64& savedId) {
     MessagePort& port = *session.port;
     db::Connection& connection = items.connection();
     BusyScope busy(port, QStringLiteral("Ukládání položky\nprosím čekejte..."));
@@ -701,7 +701,7 @@ int saveInteractive(Session& session, db::Query& items, const ItemCardData& card
         if (!inserted) {
             busy.hide();
             port.error(failure);
-            return -1;
+            return Outcome::Refused;
         }
         // The item is stored; a list that cannot show it is reported as such.
         bool located = false;
@@ -714,13 +714,13 @@ int saveInteractive(Session& session, db::Query& items, const ItemCardData& card
         if (!located) {
             busy.hide();
             port.error(itemNotFoundText());
-            return -1;
+            return Outcome::Refused;
         }
         savedId = id;
-        return 0;
+        return Outcome::Saved;
     }
     if (db::ExecuteStatement(connection, itemUpdateSql(card.id), params, port, itemSaveFailedText()) <= 0)
-        return -1;
+        return Outcome::Refused;
     try {
         RefreshCurrentRecord(items);
     } catch (const db::DbError& e) {
@@ -728,19 +728,19 @@ int saveInteractive(Session& session, db::Query& items, const ItemCardData& card
         qWarning().noquote() << "OpenItemCard:" << e.text();
     }
     savedId = card.id;
-    return 0;
+    return Outcome::Saved;
 }
 
 } // namespace
 
-int OpenItemCard(Session& session, ItemCardView& view, const ItemCardSettings& settings, db::Query& items,
-                 const ItemCardCall& call) {
+Outcome OpenItemCard(Session& session, ItemCardView& view, const ItemCardSettings& settings, db::Query& items,
+                     const ItemCardCall& call) {
     MessagePort& port = *session.port;
     const bool create = call.isNew || call.isCopy;
     bool readOnly = false;
     if (!CheckAccess(session.currentUser, Module::PriceList,
                      create ? Operation::Create : Operation::OpenRecord, port, &readOnly))
-        return -1;
+        return Outcome::Refused;
 
     ItemCardData card;
     ResetItemCard(card, settings);
@@ -753,7 +753,7 @@ int OpenItemCard(Session& session, ItemCardView& view, const ItemCardSettings& s
         if (items.eof() || (changed && RefreshCurrentRecord(items) != 0)) {
             busy.hide();
             port.warning(recordVanishedText());
-            return -1;
+            return Outcome::Refused;
         }
     }
 
@@ -763,13 +763,13 @@ int OpenItemCard(Session& session, ItemCardView& view, const ItemCardSettings& s
                                  : RecordLockPath(session, QStringLiteral("Zasoby"),
                                                   items.field(QStringLiteral("ID")).toInt(), false);
     RecordLock lock;
-    int result = 0;
+    Outcome result = Outcome::Cancelled;
     try {
         if (!create) {
             busy.hide(); // the lock messages must not sit under the busy window
             lock = LockRecordForEdit(lockPath, port);
             if (lock.outcome == RecordLock::Outcome::Failed)
-                return -1;
+                return Outcome::Refused;
             if (lock.outcome != RecordLock::Outcome::Taken)
                 readOnly = true;
         }
@@ -808,13 +808,13 @@ int OpenItemCard(Session& session, ItemCardView& view, const ItemCardSettings& s
         if (ok && !readOnly) {
             qint64 savedId = 0;
             result = saveInteractive(session, items, card, call, create, savedId);
-            if (result == 0)
+            if (result == Outcome::Saved)
                 filterPause.setFinalId(savedId);
         }
     } catch (const db::DbError& e) {
         busy.hide();
         port.error(e.text());
-        result = -1;
+        result = Outcome::Refused;
     }
     if (lock.handle.isHeld())
         ReleaseLock(lock.handle, lockPath);
@@ -838,14 +838,14 @@ SilentItemSave::SilentItemSave(Session& session, const PriceGroupSet& groups)
 
 SilentItemSave::~SilentItemSave() = default;
 
-int SilentItemSave::save(db::Query& items) {
+Outcome SilentItemSave::save(db::Query& items) {
     MessagePort& port = *m_session.port;
     if (m_session.currentUser.level(Module::PriceList) == AccessLevel::NoAccess) {
         DenyAccess(port);
-        return -1;
+        return Outcome::Refused;
     }
     if (items.eof())
-        return -1;
+        return Outcome::Refused;
     Cache& cache = *m_cache;
     if (!cache.columns || cache.columns->key != items.columnNames())
         cache.columns.emplace(items);
@@ -868,15 +868,15 @@ int SilentItemSave::save(db::Query& items) {
     params.append(QStringLiteral("ID"), card.id);
     return db::ExecuteStatement(items.connection(), itemSilentUpdateSql(), params, port,
                                 itemSaveFailedText()) > 0
-               ? 0
-               : -1;
+               ? Outcome::Saved
+               : Outcome::Refused;
 }
 
-int OpenItemCardSilent(Session& session, db::Query& items, const PriceGroupSet& groups) {
+Outcome OpenItemCardSilent(Session& session, db::Query& items, const PriceGroupSet& groups) {
     return SilentItemSave(session, groups).save(items);
 }
 
-int ItemCardService::openItemCard(ItemCardMode mode, db::Query& items, const ItemCardTarget& target) {
+Outcome ItemCardService::openItemCard(ItemCardMode mode, db::Query& items, const ItemCardTarget& target) {
     ItemCardCall call;
     call.isNew = mode == ItemCardMode::New;
     call.isCopy = mode == ItemCardMode::Copy;

@@ -227,14 +227,14 @@ struct ItemCardCall {
 
 // Interactive: add (isNew), copy (isCopy) or edit the current row of `items` (the price list window's
 // items query). Rights, change stamp and refresh, lock, load, window, save, release, reposition.
-// 0 when done (saved or cancelled), -1 when refused or failed.
-int OpenItemCard(Session& session, ItemCardView& view, const ItemCardSettings& settings, db::Query& items,
-                 const ItemCardCall& call);
+// Saved, Cancelled (also after a read-only card), or Refused (also when it failed).
+Outcome OpenItemCard(Session& session, ItemCardView& view, const ItemCardSettings& settings, db::Query& items,
+                     const ItemCardCall& call);
 
 // Silent: loads the current row of `items` (a work query of the caller), applies its price group from
 // `groups`, recomputes everything and writes the price columns back. No window, no lock, no refresh.
-// 0 when written, -1 when refused or failed.
-int OpenItemCardSilent(Session& session, db::Query& items, const PriceGroupSet& groups);
+// Saved when written, Refused when refused or failed.
+Outcome OpenItemCardSilent(Session& session, db::Query& items, const PriceGroupSet& groups);
 
 // The same silent save for many rows (repricing, import): the work query's columns are looked up once per
 // query and each group's level rows taken apart once, instead of at every row.
@@ -244,8 +244,8 @@ public:
     ~SilentItemSave();
     SilentItemSave(const SilentItemSave&) = delete;
     SilentItemSave& operator=(const SilentItemSave&) = delete;
-    // The current row of `items`; 0 when written, -1 when refused or failed.
-    int save(db::Query& items);
+    // The current row of `items`; Saved when written, Refused when refused or failed.
+    Outcome save(db::Query& items);
 
 private:
     struct Cache;
@@ -260,7 +260,7 @@ class ItemCardService : public ItemCardOpener {
 public:
     ItemCardService(Session& session, ItemCardView& view, std::function<ItemCardSettings()> settings)
         : m_session(session), m_view(view), m_settings(std::move(settings)) {}
-    int openItemCard(ItemCardMode mode, db::Query& items, const ItemCardTarget& target) override;
+    Outcome openItemCard(ItemCardMode mode, db::Query& items, const ItemCardTarget& target) override;
 
     // Passed on to each call (see ItemCardCall).
     std::function<void()> clearItemMarks = [] {};

@@ -91,7 +91,7 @@ void ItemFilterDialog::editIdentifiers() {
     if (!entries.byIdentif)
         return;
     QString identif = entries.identif;
-    if (EditIdentifiers(m_session, m_identifierViews, identif) == 1)
+    if (EditIdentifiers(m_session, m_identifierViews, identif) == Outcome::Saved)
         entries.identif = identif;
 }
 

@@ -21,7 +21,7 @@ qint64 NeighbourId(const db::Query& list, const QString& keyField) {
     return list.field(neighbour, keyField).toInt();
 }
 
-int DeleteItemRows(Session& session, const std::vector<qint64>& ids, BusyScope* busy) {
+Outcome DeleteItemRows(Session& session, const std::vector<qint64>& ids, BusyScope* busy) {
     MessagePort& port = *session.port;
     // Every lock is tested before the first row goes, so a lock never leaves
     // the price list half deleted.
@@ -31,7 +31,7 @@ int DeleteItemRows(Session& session, const std::vector<qint64>& ids, BusyScope* 
             if (busy)
                 busy->hide();
             port.warning(refusal);
-            return -1;
+            return Outcome::Refused;
         }
     }
     try {
@@ -40,16 +40,16 @@ int DeleteItemRows(Session& session, const std::vector<qint64>& ids, BusyScope* 
             if (db::ExecuteStatement(session.agenda,
                                      QStringLiteral("DELETE FROM Zasoby WHERE ID = ") + QString::number(id),
                                      {}, port) <= 0)
-                return -1;
+                return Outcome::Refused;
         }
         tx.commit();
     } catch (const db::DbError& e) {
         if (busy)
             busy->hide();
         port.error(e.text());
-        return -1;
+        return Outcome::Refused;
     }
-    return 0;
+    return Outcome::Done;
 }
 
 } // namespace orv::pricelist
@@ -94,7 +94,8 @@ QString MoveMarkedDialog::text() const {
 void MoveMarkedDialog::chooseSheet() {
     if (m_running || !sheetFieldVisible())
         return;
-    if (ShowSheetList(m_session, m_views, 1, false, m_sheetId ? m_sheetId : m_activeSheetId) != 1)
+    if (ShowSheetList(m_session, m_views, SheetListMode::Choose, false,
+                      m_sheetId ? m_sheetId : m_activeSheetId) != orv::Outcome::Chosen)
         return;
     const db::Query& sheets = SheetsQuery(m_session);
     if (sheets.eof())
@@ -114,7 +115,7 @@ void MoveMarkedDialog::chooseGroup() {
     }
     qint64 id = 0;
     QString name;
-    if (ChooseGroup(m_session, m_views, m_sheetId, &id, &name, groupOrder) == 1) {
+    if (ChooseGroup(m_session, m_views, m_sheetId, &id, &name, groupOrder) == orv::Outcome::Chosen) {
         m_groupId = id;
         m_groupName = name;
     }

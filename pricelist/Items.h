@@ -17,9 +17,9 @@ qint64 NeighbourId(const db::Query& list, const QString& keyField = QStringLiter
 
 // Deletes the given items in one transaction, after testing every item's
 // record lock: when another workstation holds one, a lock cannot be
-// verified, or a write fails, nothing is deleted.  0 deleted, -1 after the message (the busy window,
-// when given, is hidden first).
-int DeleteItemRows(Session& session, const std::vector<qint64>& ids, BusyScope* busy = nullptr);
+// verified, or a write fails, nothing is deleted.  Done, or Refused after the message (the busy
+// window, when given, is hidden first).
+Outcome DeleteItemRows(Session& session, const std::vector<qint64>& ids, BusyScope* busy = nullptr);
 
 QString itemWithErrorText(); // "Položku nelze použít - ..."
 

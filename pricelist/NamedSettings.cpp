@@ -71,13 +71,13 @@ QString settingNameMissingText() {
     return QStringLiteral("Musíte zadat název.");
 }
 
-int AskSettingName(Session& session, SettingNameView& view, bool rename, db::Query* list, QString* name) {
+Outcome AskSettingName(Session& session, SettingNameView& view, bool rename, db::Query* list, QString* name) {
     MessagePort& port = *session.port;
     QString text;
     qint64 id = 0;
     if (rename) {
         if (!list || list->eof())
-            return 0;
+            return Outcome::Cancelled;
         text = list->field(QStringLiteral("Nazev")).toString();
         id = currentId(*list);
     }
@@ -90,7 +90,7 @@ int AskSettingName(Session& session, SettingNameView& view, bool rename, db::Que
     };
     for (;;) {
         if (!view.exec(text, check))
-            return 0;
+            return Outcome::Cancelled;
         if (check(text))
             break;
     }
@@ -102,7 +102,7 @@ int AskSettingName(Session& session, SettingNameView& view, bool rename, db::Que
                              QStringLiteral("UPDATE Filtry SET Nazev = :Nazev WHERE ID = ") +
                                  QString::number(id),
                              {{QStringLiteral("Nazev"), text}}, port);
-    return 1;
+    return Outcome::Saved;
 }
 
 NamedSettingChooser::NamedSettingChooser(Session& session, const NamedSettingViews& views, int module)
@@ -121,7 +121,7 @@ NamedSettingChooser::Buttons NamedSettingChooser::buttons() const {
 void NamedSettingChooser::rename() {
     if (!buttons().renameEnabled || !m_views.name)
         return;
-    if (AskSettingName(m_session, *m_views.name, true, &m_list, nullptr) == 1)
+    if (AskSettingName(m_session, *m_views.name, true, &m_list, nullptr) == Outcome::Saved)
         RefreshCurrentRecord(m_list);
 }
 
@@ -142,17 +142,18 @@ void NamedSettingChooser::remove() {
         m_list.first();
 }
 
-int ChooseNamedSetting(Session& session, const NamedSettingViews& views, int module, ChosenSetting* chosen) {
+Outcome ChooseNamedSetting(Session& session, const NamedSettingViews& views, int module,
+                           ChosenSetting* chosen) {
     if (!views.chooser)
-        return 0;
+        return Outcome::Closed;
     NamedSettingChooser chooser(session, views, module);
     if (!views.chooser->exec(chooser) || chooser.settings().eof())
-        return 0;
+        return Outcome::Closed;
     if (chosen) {
         chosen->id = currentId(chooser.settings());
         chosen->name = chooser.settings().field(QStringLiteral("Nazev")).toString();
     }
-    return 1;
+    return Outcome::Chosen;
 }
 
 } // namespace orv::pricelist

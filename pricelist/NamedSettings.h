@@ -4,6 +4,7 @@
 // module number (1: the price list print and export). Names need not be unique, rows of every profile
 // are listed, and the rows have no record locks.
 
+#include "core/Outcome.h"
 #include "core/Session.h"
 #include "core/db/Query.h"
 
@@ -48,8 +49,8 @@ struct NamedSettingViews {
 QString settingNameMissingText(); // "Musíte zadat název."
 
 // Asks a name. In rename mode the field starts with the name of list's current row, and OK renames that
-// row. 1 on OK (*name receives the text), 0 on Storno.
-int AskSettingName(Session& session, SettingNameView& view, bool rename, db::Query* list, QString* name);
+// row. Saved on OK (*name receives the text), Cancelled on Storno.
+Outcome AskSettingName(Session& session, SettingNameView& view, bool rename, db::Query* list, QString* name);
 
 // The logic of "Výběr nastavení".
 class NamedSettingChooser {
@@ -76,7 +77,8 @@ struct ChosenSetting {
     qint64 id = 0;
     QString name;
 };
-// 1 and *chosen on OK, 0 otherwise.
-int ChooseNamedSetting(Session& session, const NamedSettingViews& views, int module, ChosenSetting* chosen);
+// Chosen and *chosen on OK, Closed otherwise.
+Outcome ChooseNamedSetting(Session& session, const NamedSettingViews& views, int module,
+                           ChosenSetting* chosen);
 
 } // namespace orv::pricelist

@@ -314,11 +314,11 @@ std::optional<pp::LevelPrices> LevelPrice(const PriceGroupLevels& levels, qint64
     return pp::LevelPrice(levels.of(groupId), utf8(code), PriceListItemOf(items));
 }
 
-int CheckPriceGroups(Session& session) {
+Outcome CheckPriceGroups(Session& session) {
     db::Connection& agenda = session.agenda;
     const std::vector<GroupLevelRow> rows = LoadPriceGroupLevels(agenda, std::nullopt);
     if (rows.empty())
-        return 0;
+        return Outcome::Done;
     const std::vector<PriceLevel> levels = ReadPriceLevels(agenda);
     const std::vector<ItemPriceGroup> groups = ReadPriceGroupSet(agenda).groups;
     for (const GroupLevelRow& row : rows) {
@@ -343,9 +343,9 @@ int CheckPriceGroups(Session& session) {
                 QLatin1Char('"'),
             {finding + QStringLiteral("\n\nNelze pokračovat, nejprve opravte cenovou "
                                       "skupinu!")});
-        return -1;
+        return Outcome::Refused;
     }
-    return 0;
+    return Outcome::Done;
 }
 
 // ----- Levels -----
@@ -354,17 +354,17 @@ QString priceLevelsSql() {
     return QStringLiteral("SELECT * FROM CenHlad ORDER BY Zkratka COLLATE CZ");
 }
 
-int OpenLevelCard(Session& session, LevelCardView& card, db::Query& levels, bool isNew) {
+Outcome OpenLevelCard(Session& session, LevelCardView& card, db::Query& levels, bool isNew) {
     MessagePort& port = *session.port;
     db::Connection& agenda = session.agenda;
     const Gate gate =
         session.currentUser.gate(Module::PriceList, isNew ? Operation::Create : Operation::OpenRecord);
     if (gate == Gate::Denied) {
         DenyAccess(port);
-        return -1;
+        return Outcome::Refused;
     }
     if (!isNew && (levels.eof() || RefreshCurrentRecord(levels, port) != 0))
-        return -1;
+        return Outcome::Refused;
 
     bool readOnly = false;
     RecordLock lock;
@@ -378,7 +378,7 @@ int OpenLevelCard(Session& session, LevelCardView& card, db::Query& levels, bool
         id = currentId(levels);
         lock = LockRecordForEdit(RecordLockPath(session, kCenHlad, id, false), port);
         if (lock.outcome == RecordLock::Outcome::Failed)
-            return -1;
+            return Outcome::Refused;
         if (lock.outcome != RecordLock::Outcome::Taken)
             readOnly = true;
         auto f = [&](const char* name) { return levels.field(QLatin1String(name)); };
@@ -421,7 +421,7 @@ int OpenLevelCard(Session& session, LevelCardView& card, db::Query& levels, bool
     };
     for (;;) {
         if (!card.exec(copy, readOnly, LevelCardMode::Level) || readOnly)
-            return -1;
+            return Outcome::Cancelled;
         if (copy.check(copy))
             break;
     }
@@ -444,7 +444,7 @@ int OpenLevelCard(Session& session, LevelCardView& card, db::Query& levels, bool
                 "VychCena) VALUES (:Zkratka, :Popis, :Hodnota, :SDPH, :Prepocitat, :Zaok, "
                 ":TypHodnoty, :VychCena)"),
             params, port);
-        return newId > 0 ? 0 : -1;
+        return newId > 0 ? Outcome::Saved : Outcome::Refused;
     }
 
     QString failure;
@@ -500,14 +500,14 @@ int OpenLevelCard(Session& session, LevelCardView& card, db::Query& levels, bool
     }
     if (duplicate) {
         port.warning(duplicateCodeText(code));
-        return -1;
+        return Outcome::Refused;
     }
     if (!failure.isEmpty()) {
         port.error(failure);
-        return -1;
+        return Outcome::Refused;
     }
     RefreshCurrentRecord(levels);
-    return 0;
+    return Outcome::Saved;
 }
 
 bool DeletePriceLevel(Session& session, db::Query& levels) {
@@ -544,8 +544,9 @@ bool DeletePriceLevel(Session& session, db::Query& levels) {
     return true;
 }
 
-PriceLevelList::PriceLevelList(Session& session, const PriceLevelViews& views, bool choose, bool manage)
-    : m_session(session), m_views(views), m_choose(choose), m_manage(manage),
+PriceLevelList::PriceLevelList(Session& session, const PriceLevelViews& views, PriceLevelListMode mode,
+                               bool manage)
+    : m_session(session), m_views(views), m_mode(mode), m_manage(manage),
       m_levels(session.agenda, priceLevelsSql()) {
     m_levels.open();
 }
@@ -554,7 +555,7 @@ PriceLevelList::Buttons PriceLevelList::buttons() const {
     Buttons b;
     const bool any = !m_levels.isEmpty();
     b.manageVisible = m_manage;
-    b.okVisible = m_choose;
+    b.okVisible = m_mode == PriceLevelListMode::Pick;
     b.okEnabled = any;
     b.editEnabled = any;
     b.deleteEnabled = any;
@@ -562,7 +563,7 @@ PriceLevelList::Buttons PriceLevelList::buttons() const {
 }
 
 bool PriceLevelList::activate() {
-    if (m_choose)
+    if (m_mode == PriceLevelListMode::Pick)
         return buttons().okEnabled && !m_levels.eof();
     if (m_manage)
         edit();
@@ -588,29 +589,29 @@ void PriceLevelList::refresh() {
     RefreshCurrentRecord(m_levels);
 }
 
-int ShowPriceLevels(Session& session, const PriceLevelViews& views, bool choose, const QString& code,
-                    bool manage, PriceLevel* chosen) {
+Outcome ShowPriceLevels(Session& session, const PriceLevelViews& views, PriceLevelListMode mode,
+                        const QString& code, bool manage, PriceLevel* chosen) {
     if (!CheckAccess(session.currentUser, Module::PriceList, Operation::OpenList, *session.port))
-        return -1;
+        return Outcome::Refused;
     if (!views.levelList)
-        return 0;
-    PriceLevelList list(session, views, choose, manage);
+        return Outcome::Closed;
+    PriceLevelList list(session, views, mode, manage);
     if (!code.isEmpty()) {
         const qint64 id = PriceLevelIdByCode(session.agenda, code);
         if (id > 0)
             list.levels().locate(id);
     }
-    if (!views.levelList->exec(list) || !choose || list.levels().eof())
-        return 0;
+    if (!views.levelList->exec(list) || mode != PriceLevelListMode::Pick || list.levels().eof())
+        return Outcome::Closed;
     if (chosen) {
         const std::optional<PriceLevel> level = ReadPriceLevel(session.agenda, currentId(list.levels()));
         if (!level) {
             session.port->warning(recordVanishedText());
-            return 0;
+            return Outcome::Closed;
         }
         *chosen = *level;
     }
-    return 1;
+    return Outcome::Chosen;
 }
 
 // ----- Groups -----
@@ -631,7 +632,7 @@ void PriceGroupCard::addRow() {
             ? QString::fromStdString(rows[static_cast<std::size_t>(currentRow)].level.Zkratka)
             : QString();
     PriceLevel chosen;
-    if (ShowPriceLevels(m_session, m_views, true, near, true, &chosen) != 1)
+    if (ShowPriceLevels(m_session, m_views, PriceLevelListMode::Pick, near, true, &chosen) != Outcome::Chosen)
         return;
     for (const GroupLevelRow& r : rows)
         if (sameCode(QString::fromStdString(r.level.Zkratka), chosen.zkratka)) {
@@ -771,19 +772,19 @@ bool PriceGroupCard::accept() {
     return true;
 }
 
-int EditPriceGroupCard(Session& session, const PriceLevelViews& views, db::Query& groups, bool isNew) {
+Outcome EditPriceGroupCard(Session& session, const PriceLevelViews& views, db::Query& groups, bool isNew) {
     MessagePort& port = *session.port;
     db::Connection& agenda = session.agenda;
     if (!views.groupCard)
-        return -1;
+        return Outcome::Refused;
     const Gate gate =
         session.currentUser.gate(Module::PriceList, isNew ? Operation::Create : Operation::OpenRecord);
     if (gate == Gate::Denied) {
         DenyAccess(port);
-        return -1;
+        return Outcome::Refused;
     }
     if (!isNew && (groups.eof() || RefreshCurrentRecord(groups, port) != 0))
-        return -1;
+        return Outcome::Refused;
 
     bool readOnly = false;
     RecordLock lock;
@@ -796,7 +797,7 @@ int EditPriceGroupCard(Session& session, const PriceLevelViews& views, db::Query
         id = currentId(groups);
         lock = LockRecordForEdit(RecordLockPath(session, kCenSkup, id, false), port);
         if (lock.outcome == RecordLock::Outcome::Failed)
-            return -1;
+            return Outcome::Refused;
         if (lock.outcome != RecordLock::Outcome::Taken)
             readOnly = true;
     }
@@ -817,7 +818,7 @@ int EditPriceGroupCard(Session& session, const PriceLevelViews& views, db::Query
         card.currentRow = card.rows.empty() ? -1 : 0;
     }
     if (!views.groupCard->exec(card) || readOnly)
-        return -1;
+        return Outcome::Cancelled;
 
     const PriceGroupCard::Header& h = card.header;
     const QString code = h.zkratka.left(10);
@@ -897,18 +898,18 @@ int EditPriceGroupCard(Session& session, const PriceLevelViews& views, db::Query
     }
     if (duplicate) {
         port.warning(duplicateCodeText(code));
-        return -1;
+        return Outcome::Refused;
     }
     if (!failure.isEmpty()) {
         port.error(failure);
-        return -1;
+        return Outcome::Refused;
     }
     if (!saved)
-        return -1;
+        return Outcome::Refused;
     groups.requery();
     if (!groups.locate(savedId)) {
         port.error(db::newRecordNotFoundText());
-        return -1;
+        return Outcome::Refused;
     }
     if (!isNew)
         port.information(QStringLiteral(
@@ -916,7 +917,7 @@ int EditPriceGroupCard(Session& session, const PriceLevelViews& views, db::Query
             "se projeví až po provedení přepočtu cen (funkci můžete spustit z hlavní plochy volbou "
             "Ostatní >> Operace s ceníkem >> Přecenění nákupních a prodejních cen nebo přímo ze "
             "seznamu ceníku)."));
-    return 0;
+    return Outcome::Saved;
 }
 
 bool DeletePriceGroup(Session& session, db::Query& groups) {
@@ -951,15 +952,15 @@ bool DeletePriceGroup(Session& session, db::Query& groups) {
     return true;
 }
 
-PriceGroupList::PriceGroupList(Session& session, const PriceLevelViews& views, bool choose)
-    : m_session(session), m_views(views), m_choose(choose), m_groups(session.agenda, priceGroupsSql()) {
+PriceGroupList::PriceGroupList(Session& session, const PriceLevelViews& views, PriceGroupListMode mode)
+    : m_session(session), m_views(views), m_mode(mode), m_groups(session.agenda, priceGroupsSql()) {
     m_groups.open();
 }
 
 PriceGroupList::Buttons PriceGroupList::buttons() const {
     Buttons b;
     const bool any = !m_groups.isEmpty();
-    b.okVisible = m_choose;
+    b.okVisible = m_mode == PriceGroupListMode::Pick;
     b.okEnabled = any;
     b.editEnabled = any;
     b.deleteEnabled = any;
@@ -967,7 +968,7 @@ PriceGroupList::Buttons PriceGroupList::buttons() const {
 }
 
 bool PriceGroupList::activate() {
-    if (m_choose)
+    if (m_mode == PriceGroupListMode::Pick)
         return buttons().okEnabled && !m_groups.eof();
     edit();
     return false;
@@ -991,20 +992,20 @@ void PriceGroupList::refresh() {
     RefreshCurrentRecord(m_groups);
 }
 
-int ShowPriceGroups(Session& session, const PriceLevelViews& views, bool choose, qint64 id,
-                    qint64* chosenId) {
+Outcome ShowPriceGroups(Session& session, const PriceLevelViews& views, PriceGroupListMode mode, qint64 id,
+                        qint64* chosenId) {
     if (!CheckAccess(session.currentUser, Module::PriceList, Operation::OpenList, *session.port))
-        return -1;
+        return Outcome::Refused;
     if (!views.groupList)
-        return 0;
-    PriceGroupList list(session, views, choose);
+        return Outcome::Closed;
+    PriceGroupList list(session, views, mode);
     if (id > 0)
         list.groups().locate(id);
-    if (!views.groupList->exec(list) || !choose || list.groups().eof())
-        return 0;
+    if (!views.groupList->exec(list) || mode != PriceGroupListMode::Pick || list.groups().eof())
+        return Outcome::Closed;
     if (chosenId)
         *chosenId = currentId(list.groups());
-    return 1;
+    return Outcome::Chosen;
 }
 
 // ----- The price column dialog -----
@@ -1014,14 +1015,15 @@ PriceColumnChoice::PriceColumnChoice(Session& session, const PriceLevelViews& vi
 
 void PriceColumnChoice::chooseLevel() {
     PriceLevel chosen;
-    if (ShowPriceLevels(m_session, m_views, true, levelCode, false, &chosen) != 1)
+    if (ShowPriceLevels(m_session, m_views, PriceLevelListMode::Pick, levelCode, false, &chosen) !=
+        Outcome::Chosen)
         return;
     levelId = chosen.id;
     levelCode = chosen.zkratka;
 }
 
 void PriceColumnChoice::showGroups() {
-    ShowPriceGroups(m_session, m_views, false, 0);
+    ShowPriceGroups(m_session, m_views, PriceGroupListMode::Browse, 0);
 }
 
 bool PriceColumnChoice::accept() {
@@ -1032,24 +1034,18 @@ bool PriceColumnChoice::accept() {
     return true;
 }
 
-qint64 ChoosePriceColumn(Session& session, const PriceLevelViews& views, const QString& caption,
-                         QString* code) {
+std::optional<ChosenPriceColumn> ChoosePriceColumn(Session& session, const PriceLevelViews& views,
+                                                   const QString& caption, QString* code) {
     if (!views.priceColumn)
-        return -2;
+        return std::nullopt;
     PriceColumnChoice choice(session, views, caption);
     if (!views.priceColumn->exec(choice))
-        return -2;
-    switch (choice.choice) {
-    case PriceColumnChoice::NotPrinted:
-        return -1;
-    case PriceColumnChoice::BasicPrice:
-        return 0;
-    case PriceColumnChoice::Level:
-        if (code)
-            *code = choice.levelCode;
-        return choice.levelId;
-    }
-    return -2;
+        return std::nullopt;
+    if (choice.choice != PriceColumnChoice::Level)
+        return ChosenPriceColumn{choice.choice, 0};
+    if (code)
+        *code = choice.levelCode;
+    return ChosenPriceColumn{choice.choice, choice.levelId};
 }
 
 } // namespace orv::pricelist

@@ -92,9 +92,9 @@ std::optional<pricing::LevelPrices> LevelPrice(const PriceGroupLevels& levels, q
                                                const QString& code, const db::Query& items);
 
 // Before repricing: every level row of an existing group must name an existing level, and a row that
-// takes its values over must hold the level's values. 0 when consistent; -1 after the report of the
-// first finding in the information window.
-int CheckPriceGroups(Session& session);
+// takes its values over must hold the level's values. Done when consistent; Refused after the report of
+// the first finding in the information window.
+Outcome CheckPriceGroups(Session& session);
 
 // ----- Windows as the logic sees them -----
 
@@ -166,20 +166,24 @@ QString priceLevelsSql(); // the levels in code order
 
 // The level card on the current row of `levels` (edit) or for a new level. A changed code is carried
 // into the group rows, the items' fixed slots and, when the user agrees, the customers' level codes; a
-// changed value into the group rows that take it over. 0 saved, -1 refused, cancelled or failed.
-int OpenLevelCard(Session& session, LevelCardView& card, db::Query& levels, bool isNew);
+// changed value into the group rows that take it over. Saved, Cancelled (also after a read-only card),
+// or Refused (also when it failed).
+Outcome OpenLevelCard(Session& session, LevelCardView& card, db::Query& levels, bool isNew);
 
 // Deletes the current level of `levels` with its group rows; the items' fixed slots and the customers'
 // codes keep the old code. True when deleted.
 bool DeletePriceLevel(Session& session, db::Query& levels);
 
+// Pick shows OK and chooses a level on Enter; Browse edits it (with manage).
+enum class PriceLevelListMode { Browse, Pick };
+
 // The logic of "Cenové hladiny".
 class PriceLevelList {
 public:
-    PriceLevelList(Session& session, const PriceLevelViews& views, bool choose, bool manage);
+    PriceLevelList(Session& session, const PriceLevelViews& views, PriceLevelListMode mode, bool manage);
 
     db::Query& levels() { return m_levels; }
-    bool choose() const { return m_choose; }
+    PriceLevelListMode mode() const { return m_mode; }
     bool manage() const { return m_manage; }
 
     struct Buttons {
@@ -190,7 +194,7 @@ public:
         bool deleteEnabled = false;
     };
     Buttons buttons() const;
-    // Enter or a double click: true when the window should close with OK (choose mode); otherwise it
+    // Enter or a double click: true when the window should close with OK (pick mode); otherwise it
     // opened the card.
     bool activate();
     void add();
@@ -201,15 +205,15 @@ public:
 private:
     Session& m_session;
     PriceLevelViews m_views;
-    bool m_choose;
+    PriceLevelListMode m_mode;
     bool m_manage;
     db::Query m_levels;
 };
 
-// "Cenové hladiny" positioned on `code`. 1 when a level was chosen (choose mode; *chosen receives it),
-// 0 closed, -1 refused.
-int ShowPriceLevels(Session& session, const PriceLevelViews& views, bool choose, const QString& code,
-                    bool manage, PriceLevel* chosen = nullptr);
+// "Cenové hladiny" positioned on `code`. Chosen when a level was chosen (pick mode; *chosen receives
+// it), Closed, Refused.
+Outcome ShowPriceLevels(Session& session, const PriceLevelViews& views, PriceLevelListMode mode,
+                        const QString& code, bool manage, PriceLevel* chosen = nullptr);
 
 // ----- Groups -----
 
@@ -260,19 +264,23 @@ private:
     qint64 m_id;
 };
 
-// The group card for a new group or the current row of `groups`. 0 saved, -1 refused, cancelled or failed.
-int EditPriceGroupCard(Session& session, const PriceLevelViews& views, db::Query& groups, bool isNew);
+// The group card for a new group or the current row of `groups`. Saved, Cancelled (also after a
+// read-only card), or Refused (also when it failed).
+Outcome EditPriceGroupCard(Session& session, const PriceLevelViews& views, db::Query& groups, bool isNew);
 
 // Deletes the current group of `groups` with its level rows; items keep its code. True when deleted.
 bool DeletePriceGroup(Session& session, db::Query& groups);
 
+// Pick shows OK and chooses a group on Enter; Browse edits it.
+enum class PriceGroupListMode { Browse, Pick };
+
 // The logic of "Cenové skupiny".
 class PriceGroupList {
 public:
-    PriceGroupList(Session& session, const PriceLevelViews& views, bool choose);
+    PriceGroupList(Session& session, const PriceLevelViews& views, PriceGroupListMode mode);
 
     db::Query& groups() { return m_groups; }
-    bool choose() const { return m_choose; }
+    PriceGroupListMode mode() const { return m_mode; }
 
     struct Buttons {
         bool okVisible = false;
@@ -290,14 +298,14 @@ public:
 private:
     Session& m_session;
     PriceLevelViews m_views;
-    bool m_choose;
+    PriceGroupListMode m_mode;
     db::Query m_groups;
 };
 
-// "Cenové skupiny" positioned on group `id`. 1 when a group was chosen (*chosenId receives it), 0 closed,
-// -1 refused.
-int ShowPriceGroups(Session& session, const PriceLevelViews& views, bool choose, qint64 id,
-                    qint64* chosenId = nullptr);
+// "Cenové skupiny" positioned on group `id`. Chosen when a group was chosen (*chosenId receives it),
+// Closed, Refused.
+Outcome ShowPriceGroups(Session& session, const PriceLevelViews& views, PriceGroupListMode mode, qint64 id,
+                        qint64* chosenId = nullptr);
 
 // ----- The price column dialog -----
 
@@ -322,9 +330,14 @@ private:
     QString m_caption;
 };
 
-// -2 cancelled, -1 "netisknout", 0 the basic sale price, >0 the chosen level's ID (*code receives it).
-qint64 ChoosePriceColumn(Session& session, const PriceLevelViews& views, const QString& caption,
-                         QString* code = nullptr);
+// What a printed column was given: "netisknout", the basic sale price, or a level.
+struct ChosenPriceColumn {
+    PriceColumnChoice::Choice choice = PriceColumnChoice::BasicPrice;
+    qint64 levelId = 0; // the chosen level's ID (Level only)
+};
+// Nothing when cancelled; for a level *code receives its code.
+std::optional<ChosenPriceColumn> ChoosePriceColumn(Session& session, const PriceLevelViews& views,
+                                                   const QString& caption, QString* code = nullptr);
 
 // ----- Texts -----
 QString duplicateCodeText(const QString& code); // "Zkratka "X" již v seznamu existuje, zadejte jinou."

@@ -116,13 +116,13 @@ void PriceListBrowser::notifyButtons() {
 
 // --- opening and closing --------------------------------------------------
 
-int PriceListBrowser::ShowPriceList(PriceListMode mode, bool closeAfter, PriceListPhase phase) {
+Outcome PriceListBrowser::ShowPriceList(PriceListMode mode, bool closeAfter, PriceListPhase phase) {
     if (phase == PriceListPhase::Finish) {
         finish(closeAfter);
-        return -1;
+        return Outcome::Refused;
     }
     if (!CheckAccess(m_session.currentUser, Module::PriceList, Operation::OpenList, *m_session.port))
-        return -1;
+        return Outcome::Refused;
     m_mode = mode;
     // A later pick of the same offer finds the window as it was left.
     const bool reuse = phase == PriceListPhase::KeepOpen && m_open && m_items.isOpen();
@@ -150,7 +150,7 @@ int PriceListBrowser::ShowPriceList(PriceListMode mode, bool closeAfter, PriceLi
         m_views.window->focusItemGrid();
         m_views.window->buttonsChanged();
     }
-    const int result = m_views.window ? m_views.window->exec() : 2;
+    const Outcome result = m_views.window ? m_views.window->exec(*this) : Outcome::Closed;
     if (phase == PriceListPhase::KeepOpen)
         return result;
     finish(closeAfter);
@@ -462,7 +462,7 @@ void PriceListBrowser::clearGroupMarks() {
         m_views.window->marksChanged();
 }
 
-int PriceListBrowser::MarkedSelection(bool withBulkHint) {
+MarkedSelectionKind PriceListBrowser::MarkedSelection(bool withBulkHint) {
     const bool items = !markedItems().empty();
     const bool groups = !markedGroups().empty();
     if (!items && !groups) {
@@ -472,13 +472,13 @@ int PriceListBrowser::MarkedSelection(bool withBulkHint) {
                 "\n\nPokud se jedná o hromadnou změnu údajů nebo o hromadné přecenění, spusťte "
                 "požadovanou funkci z hlavní plochy (menu Ostatní >> Operace s ceníkem).");
         m_session.port->warning(text);
-        return -1;
+        return MarkedSelectionKind::Unusable;
     }
     if (items && groups) {
         m_session.port->warning(mixedMarksText());
-        return -1;
+        return MarkedSelectionKind::Unusable;
     }
-    return groups ? 1 : 2;
+    return groups ? MarkedSelectionKind::Groups : MarkedSelectionKind::Items;
 }
 
 // --- pick mode ---------------------------------------------------------------
@@ -521,7 +521,7 @@ std::vector<qint64> PriceListBrowser::takePickedItems() {
 }
 
 std::vector<qint64> PriceListBrowser::PickItems() {
-    if (ShowPriceList(PriceListMode::Pick, false, PriceListPhase::KeepOpen) != 1)
+    if (ShowPriceList(PriceListMode::Pick, false, PriceListPhase::KeepOpen) != Outcome::Chosen)
         return {};
     return takePickedItems();
 }
@@ -551,10 +551,10 @@ void PriceListBrowser::addGroup() {
     openGroupCard(true, false);
 }
 void PriceListBrowser::addSheet() {
-    ShowSheetList(2, true);
+    ShowSheetList(SheetListMode::ChooseAndAdd, true);
 }
 void PriceListBrowser::showSheets() {
-    ShowSheetList(1, true);
+    ShowSheetList(SheetListMode::Choose, true);
 }
 
 void PriceListBrowser::edit() {
@@ -701,11 +701,11 @@ void PriceListBrowser::openGroupCard(bool isNew, bool isCopy) {
     notifyButtons();
 }
 
-int PriceListBrowser::ShowSheetList(int mode, bool manage) {
+Outcome PriceListBrowser::ShowSheetList(SheetListMode mode, bool manage) {
     SaveBrowsePosition();
-    const int r = pricelist::ShowSheetList(m_session, m_views, mode, manage, m_state.activeSheetId,
-                                           [this](bool deleted) { sheetsChanged(deleted); });
-    if (r == 1 && manage && !SheetsQuery(m_session).eof()) {
+    const Outcome r = pricelist::ShowSheetList(m_session, m_views, mode, manage, m_state.activeSheetId,
+                                               [this](bool deleted) { sheetsChanged(deleted); });
+    if (r == Outcome::Chosen && manage && !SheetsQuery(m_session).eof()) {
         m_state.activeSheetId = SheetsQuery(m_session).field(kId).toInt();
         rebuildTabs();
         LoadSheetView();
@@ -790,7 +790,7 @@ void PriceListBrowser::DeleteItems() {
         clearItemMarks();
         if (RefreshCurrentRecord(m_items, port) == 0) {
             const qint64 neighbour = NeighbourId(m_items);
-            if (DeleteItemRows(m_session, {currentItemId()}) == 0) {
+            if (DeleteItemRows(m_session, {currentItemId()}) == Outcome::Done) {
                 m_items.requery();
                 m_items.locate(neighbour);
             }
@@ -817,16 +817,17 @@ void PriceListBrowser::moveMarked(bool toSheet) {
     MessagePort& port = *m_session.port;
     if (!CheckAccess(m_session.currentUser, Module::PriceList, Operation::Bulk, port))
         return;
-    const int selection = MarkedSelection(false);
-    if (selection < 0)
+    const MarkedSelectionKind selection = MarkedSelection(false);
+    if (selection == MarkedSelectionKind::Unusable)
         return;
-    if (!toSheet && selection == 1) {
+    if (!toSheet && selection == MarkedSelectionKind::Groups) {
         port.warning(QStringLiteral("Tuto operaci nelze provádět se skupinou."));
         return;
     }
     const MoveKind kind = !toSheet ? MoveKind::ItemsToGroup
-                                   : (selection == 1 ? MoveKind::GroupsToSheet : MoveKind::ItemsToSheet);
-    std::vector<qint64> ids = selection == 1 ? markedGroups() : markedItems();
+                                   : (selection == MarkedSelectionKind::Groups ? MoveKind::GroupsToSheet
+                                                                               : MoveKind::ItemsToSheet);
+    std::vector<qint64> ids = selection == MarkedSelectionKind::Groups ? markedGroups() : markedItems();
     switch (MoveMarked(m_session, m_views, kind, m_state.activeSheetId, std::move(ids),
                        sortableField(m_groupColumns, m_state.groupSortField))) {
     case MoveResult::NotMoved:
@@ -842,15 +843,15 @@ void PriceListBrowser::moveMarked(bool toSheet) {
     afterGroupMove();
 }
 
-void PriceListBrowser::bulkOnMarks(const std::function<int(PassScope)>& start) {
-    const int selection = MarkedSelection(true);
-    if (selection < 0)
+void PriceListBrowser::bulkOnMarks(const std::function<Outcome(PassScope)>& start) {
+    const MarkedSelectionKind selection = MarkedSelection(true);
+    if (selection == MarkedSelectionKind::Unusable)
         return;
     PassScope scope;
-    scope.kind = selection == 1 ? BulkScope::MarkedGroups : BulkScope::MarkedItems;
-    scope.ids = selection == 1 ? markedGroups() : markedItems();
+    scope.kind = selection == MarkedSelectionKind::Groups ? BulkScope::MarkedGroups : BulkScope::MarkedItems;
+    scope.ids = selection == MarkedSelectionKind::Groups ? markedGroups() : markedItems();
     scope.itemFilterText = itemFilterText();
-    if (start(std::move(scope)) != 0)
+    if (start(std::move(scope)) != Outcome::Done)
         return;
     clearItemMarks();
     clearGroupMarks();

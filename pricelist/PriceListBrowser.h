@@ -59,7 +59,11 @@ struct BrowseButtons {
 };
 
 enum class PriceListMode { Browse = 0, Pick = 1 };
+// KeepOpen leaves the window's queries and marks alive for the next pick;
+// Finish closes them without showing the window.
 enum class PriceListPhase { Normal = 0, KeepOpen = 1, Finish = 2 };
+// What the marks of the two grids allow a command to work on.
+enum class MarkedSelectionKind { Unusable, Groups, Items };
 
 // The logic of the price list window "Ceník": its three queries (sheets in
 // SheetsQuery(session), groups, items), the browse state with the remembered
@@ -77,9 +81,9 @@ public:
     void setViews(const PriceListViews& views) { m_views = views; }
     const PriceListViews& views() const { return m_views; }
 
-    // Opens the window: 1 when the user confirmed an item (pick mode), the
-    // window's other result otherwise; -1 when refused and for Finish.
-    int ShowPriceList(PriceListMode mode, bool closeAfter, PriceListPhase phase);
+    // Opens the window: Chosen when the user confirmed an item (pick mode),
+    // Closed otherwise; Refused when refused and for Finish.
+    Outcome ShowPriceList(PriceListMode mode, bool closeAfter, PriceListPhase phase);
     PriceListMode mode() const { return m_mode; }
 
     // The three result sets.
@@ -128,12 +132,12 @@ public:
     std::vector<qint64> markedGroups() const;
     void clearItemMarks();
     void clearGroupMarks();
-    // -1 nothing usable marked (message shown), 1 groups, 2 items.
-    int MarkedSelection(bool withBulkHint);
+    // Unusable when nothing usable is marked (message shown), else Groups or Items.
+    MarkedSelectionKind MarkedSelection(bool withBulkHint);
 
     // Commands of the window.
-    bool ok();           // pick mode: true closes the window with 1
-    bool activateItem(); // Enter or double click on an item; true closes with 1
+    bool ok();           // pick mode: true closes the window with Chosen
+    bool activateItem(); // Enter or double click on an item; true closes with Chosen
     void activateGroup(bool doubleClick);
     void addItem();
     void addGroup();
@@ -148,9 +152,9 @@ public:
     void moveToSheet(); // "Přesunout do listu..."
     // "Přecenit nákupní a prodejní ceny" and "Hromadně nastavit údaje na položkách": the marks of one grid
     // (MarkedSelection with the bulk hint) go to `start` as the pass's scope, with the window's item
-    // filter; after a pass (start returns 0) both grids' marks are cleared and both lists read again,
+    // filter; after a pass (start returns Done) both grids' marks are cleared and both lists read again,
     // on the group and item that were current.
-    void bulkOnMarks(const std::function<int(PassScope)>& start);
+    void bulkOnMarks(const std::function<Outcome(PassScope)>& start);
     // "Filtr": the item filter dialog; on OK the items are narrowed or shown all again.
     void applyItemFilter();
 
@@ -159,14 +163,14 @@ public:
     // The filter text in force on the items, empty when none: what the print and export copy.
     QString itemFilterText() const { return m_items.isFiltered() ? m_items.filterText() : QString(); }
 
-    int ShowSheetList(int mode, bool manage);
+    Outcome ShowSheetList(SheetListMode mode, bool manage);
     DeletionResult DeleteGroup();
     void DeleteItems();
     // Where a new or copied item goes: the active sheet and its current
     // group, or the basic group with groups hidden.
     ItemCardTarget newItemTarget();
 
-    // Pick-mode contract: after ShowPriceList returned 1, the chosen item
+    // Pick-mode contract: after ShowPriceList returned Chosen, the chosen item
     // and then the marked items from the last marked one back, each passing
     // the OK check (an item refused with the warning is left out); the
     // marks are used up.

@@ -448,7 +448,7 @@ PassResult PerformRepricing(Session& session, const PassScope& scope, const Repr
     if (!accessAllowed(session, Right::BulkRepricing))
         return r;
     progress.phase(QStringLiteral("Kontrola cenových hladin, prosím čekejte..."));
-    if (CheckPriceGroups(session) != 0)
+    if (CheckPriceGroups(session) != Outcome::Done)
         return r;
 
     QString failure;
@@ -506,7 +506,7 @@ PassResult PerformRepricing(Session& session, const PassScope& scope, const Repr
                         executeOne(agenda, sql, phaseOneParams(settings, q, columns1, mark));
                         touched.emplace_back(id, popis);
                     } else {
-                        if (silent.save(q) != 0)
+                        if (silent.save(q) != Outcome::Saved)
                             throw PassFailure{};
                         touched.emplace_back(id, popis);
                     }
@@ -550,7 +550,7 @@ PassResult PerformRepricing(Session& session, const PassScope& scope, const Repr
                                       {QStringLiteral("Do"), ids[to]}});
                     second.open();
                     for (second.first(); !second.eof(); second.next()) {
-                        if (silent.save(second) != 0)
+                        if (silent.save(second) != Outcome::Saved)
                             throw PassFailure{};
                         if (++n % 5 == 0) {
                             progress.setValue(n);
@@ -724,7 +724,8 @@ void BulkWizardBase::setAllItems(bool on) {
 }
 
 void BulkWizardBase::chooseSheet() {
-    if (ShowSheetList(m_session, m_services.priceList, 1, false, filter.sheetId) != 1)
+    if (ShowSheetList(m_session, m_services.priceList, SheetListMode::Choose, false, filter.sheetId) !=
+        Outcome::Chosen)
         return;
     const db::Query& sheets = SheetsQuery(m_session);
     if (sheets.eof())
@@ -742,7 +743,7 @@ void BulkWizardBase::chooseGroup() {
     }
     qint64 id = 0;
     QString name;
-    if (ChooseGroup(m_session, m_services.priceList, filter.sheetId, &id, &name) == 1) {
+    if (ChooseGroup(m_session, m_services.priceList, filter.sheetId, &id, &name) == Outcome::Chosen) {
         filter.groupId = id;
         filter.groupName = name;
     }
@@ -789,7 +790,8 @@ void RepricingWizard::setBasicPriceHow(pp::RepriceHow how) {
 void RepricingWizard::choosePriceGroup() {
     qint64 chosen = 0;
     const qint64 current = PriceGroupIdByCode(m_session.agenda, settings.priceGroup);
-    if (ShowPriceGroups(m_session, m_services.levels, true, current, &chosen) == 1)
+    if (ShowPriceGroups(m_session, m_services.levels, PriceGroupListMode::Pick, current, &chosen) ==
+        Outcome::Chosen)
         settings.priceGroup = PriceGroupCodeById(m_session.agenda, chosen);
 }
 
@@ -847,7 +849,7 @@ BulkSetWizard::BulkSetWizard(Session& session, const BulkWizardServices& service
 
 void BulkSetWizard::editIdentifiers() {
     QString identif = fields.identif;
-    if (EditIdentifiers(m_session, m_services.identifiers, identif) == 1)
+    if (EditIdentifiers(m_session, m_services.identifiers, identif) == Outcome::Saved)
         fields.identif = identif;
 }
 
@@ -911,26 +913,26 @@ bool mayStart(Session& session, Right right) {
 
 } // namespace
 
-int StartRepricing(Session& session, const BulkWizardServices& services, PassScope scope) {
+Outcome StartRepricing(Session& session, const BulkWizardServices& services, PassScope scope) {
     if (!mayStart(session, Right::BulkRepricing) || !services.repricing)
-        return -1;
+        return Outcome::Refused;
     RepricingWizard wizard(session, services, std::move(scope));
     wizard.setOthersConnected(OtherStationsConnected(session.agenda));
     const bool ok = services.repricing->exec(wizard);
     if (session.tableStamps)
         session.tableStamps->setStampsSuspended(false);
-    return ok && passRan(wizard.result) ? 0 : -1;
+    return ok && passRan(wizard.result) ? Outcome::Done : Outcome::Cancelled;
 }
 
-int StartBulkSet(Session& session, const BulkWizardServices& services, PassScope scope) {
+Outcome StartBulkSet(Session& session, const BulkWizardServices& services, PassScope scope) {
     if (!mayStart(session, Right::BulkSetting) || !services.bulkSet)
-        return -1;
+        return Outcome::Refused;
     BulkSetWizard wizard(session, services, std::move(scope));
     wizard.setOthersConnected(OtherStationsConnected(session.agenda));
     const bool ok = services.bulkSet->exec(wizard);
     if (session.tableStamps)
         session.tableStamps->setStampsSuspended(false);
-    return ok && passRan(wizard.result) ? 0 : -1;
+    return ok && passRan(wizard.result) ? Outcome::Done : Outcome::Cancelled;
 }
 
 } // namespace orv::pricelist

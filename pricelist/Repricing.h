@@ -277,11 +277,11 @@ private:
     PassScope m_pass;
 };
 
-// Rights, the test for other workstations, the wizard. 0 when a pass ran (finished or aborted), -1 when
-// refused, cancelled or nothing changed (a failed pass is rolled back). Scopes MarkedGroups and MarkedItems
-// carry the window's marks in `scope`.
-int StartRepricing(Session& session, const BulkWizardServices& services, PassScope scope);
-int StartBulkSet(Session& session, const BulkWizardServices& services, PassScope scope);
+// Rights, the test for other workstations, the wizard. Done when a pass ran (finished or aborted), Refused
+// without the right, Cancelled when the wizard was left or nothing changed (a failed pass is rolled back).
+// Scopes MarkedGroups and MarkedItems carry the window's marks in `scope`.
+Outcome StartRepricing(Session& session, const BulkWizardServices& services, PassScope scope);
+Outcome StartBulkSet(Session& session, const BulkWizardServices& services, PassScope scope);
 
 // ----- Texts -----
 QString repricingHeading();

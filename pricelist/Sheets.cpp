@@ -58,7 +58,7 @@ int PrepareSheets(Session& session) {
                 sheets, QStringLiteral("INSERT INTO Sklady (Poradi, Nazev) VALUES(:Poradi, :Nazev)"),
                 {{QStringLiteral("Poradi"), 1}, {QStringLiteral("Nazev"), QStringLiteral("List 1")}},
                 *session.port, db::writeFailedText(kSklady));
-            if (sheet > 0 && CreateBasicGroup(session, sheet) == 0) {
+            if (sheet > 0 && CreateBasicGroup(session, sheet) == Outcome::Done) {
                 tx.commit();
                 created = true;
             }
@@ -87,19 +87,19 @@ QString sheetLockedText() {
         "jiným uživatelem!");
 }
 
-int OpenSheetCard(Session& session, SheetCardView& card, bool isNew, const SheetsChanged& changed) {
+Outcome OpenSheetCard(Session& session, SheetCardView& card, bool isNew, const SheetsChanged& changed) {
     MessagePort& port = *session.port;
     const Gate gate =
         session.currentUser.gate(Module::PriceList, isNew ? Operation::Create : Operation::OpenRecord);
     if (gate == Gate::Denied) {
         DenyAccess(port);
-        return -1;
+        return Outcome::Refused;
     }
     db::Query& sheets = SheetsQuery(session);
     const int refreshed = RefreshCurrentRecord(sheets);
     if (!isNew && refreshed != 0) {
         port.warning(recordVanishedText());
-        return -1;
+        return Outcome::Refused;
     }
 
     bool readOnly = false;
@@ -114,7 +114,7 @@ int OpenSheetCard(Session& session, SheetCardView& card, bool isNew, const Sheet
         }
         lock = LockRecordForEdit(RecordLockPath(session, kSklady, id, false), port);
         if (lock.outcome == RecordLock::Outcome::Failed)
-            return -1;
+            return Outcome::Refused;
         if (lock.outcome != RecordLock::Outcome::Taken)
             readOnly = true;
         copy.nazev = sheets.field(QStringLiteral("Nazev")).toString();
@@ -128,7 +128,7 @@ int OpenSheetCard(Session& session, SheetCardView& card, bool isNew, const Sheet
     };
     for (;;) {
         if (!card.exec(copy, readOnly) || readOnly)
-            return -1;
+            return Outcome::Cancelled;
         if (!copy.check(copy))
             continue;
         break;
@@ -148,26 +148,26 @@ int OpenSheetCard(Session& session, SheetCardView& card, bool isNew, const Sheet
             const qint64 newId = db::InsertAndLocate(
                 sheets, QStringLiteral("INSERT INTO Sklady (Nazev, Poradi) VALUES (:Nazev, :Poradi)"),
                 {{QStringLiteral("Nazev"), nazev}, {QStringLiteral("Poradi"), poradi}}, port);
-            if (newId > 0 && CreateBasicGroup(session, newId) == 0) {
+            if (newId > 0 && CreateBasicGroup(session, newId) == Outcome::Done) {
                 tx.commit();
                 saved = true;
             }
         }
         if (!saved) {
             sheets.requery();
-            return -1;
+            return Outcome::Refused;
         }
     } else {
         if (db::ExecuteStatement(session.agenda,
                                  QStringLiteral("UPDATE Sklady SET Nazev = :Nazev WHERE ID = ") +
                                      QString::number(id),
                                  {{QStringLiteral("Nazev"), nazev}}, port) <= 0)
-            return -1;
+            return Outcome::Refused;
         RefreshCurrentRecord(sheets);
     }
     if (changed)
         changed(false);
-    return 0;
+    return Outcome::Saved;
 }
 
 DeletionResult DeleteSheet(Session& session, qint64 id) {
@@ -227,16 +227,16 @@ DeletionResult DeleteSheet(Session& session, qint64 id) {
     return deleted ? DeletionResult::Deleted : DeletionResult::Failed;
 }
 
-int RenumberSheets(Session& session) {
+Outcome RenumberSheets(Session& session) {
     const db::ResultSet rs = session.agenda.select(QStringLiteral("SELECT ID FROM Sklady ORDER BY Poradi"));
     for (int r = 0; r < rs.rowCount; ++r) {
         if (db::ExecuteStatement(session.agenda,
                                  QStringLiteral("UPDATE Sklady SET Poradi = :Poradi WHERE ID = ") +
                                      QString::number(rs.at(r, 0).toInt()),
                                  {{QStringLiteral("Poradi"), r + 1}}, *session.port) <= 0)
-            return -1;
+            return Outcome::Refused;
     }
-    return 0;
+    return Outcome::Done;
 }
 
 void MoveSheet(Session& session, int delta, const SheetsChanged& changed) {
@@ -252,7 +252,7 @@ void MoveSheet(Session& session, int delta, const SheetsChanged& changed) {
     const QString update = QStringLiteral("UPDATE Sklady SET Poradi = :Poradi WHERE ID = ");
     {
         db::Transaction tx(session.agenda);
-        if (RenumberSheets(session) != 0)
+        if (RenumberSheets(session) != Outcome::Done)
             return;
         // After renumbering a sheet's Poradi is its row number.
         if (db::ExecuteStatement(session.agenda, update + QString::number(targetId),
@@ -269,7 +269,8 @@ void MoveSheet(Session& session, int delta, const SheetsChanged& changed) {
         changed(false);
 }
 
-SheetList::SheetList(Session& session, SheetCardView* card, int mode, bool manage, SheetsChanged changed)
+SheetList::SheetList(Session& session, SheetCardView* card, SheetListMode mode, bool manage,
+                     SheetsChanged changed)
     : m_session(session), m_card(card), m_mode(mode), m_manage(manage), m_changed(std::move(changed)) {}
 
 SheetList::Buttons SheetList::buttons() const {
@@ -287,7 +288,7 @@ SheetList::Buttons SheetList::buttons() const {
 }
 
 void SheetList::shown() {
-    if (m_mode == 2)
+    if (m_mode == SheetListMode::ChooseAndAdd)
         add();
 }
 
@@ -339,12 +340,12 @@ void SheetList::remove() {
         m_changed(true);
 }
 
-int ShowSheetList(Session& session, const PriceListViews& views, int mode, bool manage, qint64 activeSheetId,
-                  const SheetsChanged& changed) {
+Outcome ShowSheetList(Session& session, const PriceListViews& views, SheetListMode mode, bool manage,
+                      qint64 activeSheetId, const SheetsChanged& changed) {
     if (!CheckAccess(session.currentUser, Module::PriceList, Operation::OpenList, *session.port))
-        return -1;
+        return Outcome::Refused;
     if (!views.sheetList)
-        return 0;
+        return Outcome::Closed;
     db::Query& sheets = SheetsQuery(session);
     if (sheets.isOpen() && sheets.sql() == sheetsSql())
         sheets.requery();
@@ -354,7 +355,7 @@ int ShowSheetList(Session& session, const PriceListViews& views, int mode, bool 
     }
     sheets.locate(activeSheetId);
     SheetList list(session, views.sheetCard, mode, manage, changed);
-    return views.sheetList->exec(list) ? 1 : 0;
+    return views.sheetList->exec(list) ? Outcome::Chosen : Outcome::Closed;
 }
 
 } // namespace orv::pricelist

@@ -38,31 +38,33 @@ void InstallPriceList(Session& session);
 using SheetsChanged = std::function<void(bool deleted)>;
 
 // The sheet card on the current row of SheetsQuery(session) (edit) or for a
-// new sheet, which is saved together with its basic group.  0 done, -1
-// refused, cancelled or failed.
-int OpenSheetCard(Session& session, SheetCardView& card, bool isNew, const SheetsChanged& changed = {});
+// new sheet, which is saved together with its basic group.  Saved,
+// Cancelled (also after a read-only card), or Refused (also when it failed).
+Outcome OpenSheetCard(Session& session, SheetCardView& card, bool isNew, const SheetsChanged& changed = {});
 
 // Deletes the sheet with its groups and items, all or nothing: a lock held
 // elsewhere on the sheet (Failed), on one of its items or groups (Locked),
 // or a failed write (Failed) leaves everything in place.
 DeletionResult DeleteSheet(Session& session, qint64 id);
 
-// Writes Poradi 1..N in the order read.  0, or -1 after the write message.
-// Runs inside the caller's transaction when there is one.
-int RenumberSheets(Session& session);
+// Writes Poradi 1..N in the order read.  Done, or Refused after the write
+// message.  Runs inside the caller's transaction when there is one.
+Outcome RenumberSheets(Session& session);
 
 // Moves the current sheet of SheetsQuery(session) one place forward (-1) or
 // backward (+1), renumbering first; the query stays on the moved sheet.
 void MoveSheet(Session& session, int delta, const SheetsChanged& changed = {});
 
-// The logic of the sheet list "Seznam listů" (mode 1 choose, 2 choose and
-// start adding; manage: the maintenance buttons).
+// The sheet list chooses a sheet; ChooseAndAdd starts adding one at once.
+enum class SheetListMode { Choose = 1, ChooseAndAdd = 2 };
+
+// The logic of the sheet list "Seznam listů" (manage: the maintenance buttons).
 class SheetList {
 public:
-    SheetList(Session& session, SheetCardView* card, int mode, bool manage, SheetsChanged changed);
+    SheetList(Session& session, SheetCardView* card, SheetListMode mode, bool manage, SheetsChanged changed);
 
     db::Query& sheets() { return SheetsQuery(m_session); }
-    int mode() const { return m_mode; }
+    SheetListMode mode() const { return m_mode; }
     bool manage() const { return m_manage; }
 
     struct Buttons {
@@ -76,7 +78,7 @@ public:
     };
     Buttons buttons() const;
 
-    void shown(); // mode 2 starts adding at once
+    void shown(); // ChooseAndAdd starts adding at once
     void add();
     void edit();
     void remove();
@@ -89,15 +91,15 @@ private:
 
     Session& m_session;
     SheetCardView* m_card;
-    int m_mode;
+    SheetListMode m_mode;
     bool m_manage;
     SheetsChanged m_changed;
 };
 
-// Opens the sheet list positioned on activeSheetId.  1 when a sheet was
-// chosen: SheetsQuery(session) is then on it; 0 cancelled; -1 refused.
-int ShowSheetList(Session& session, const PriceListViews& views, int mode, bool manage, qint64 activeSheetId,
-                  const SheetsChanged& changed = {});
+// Opens the sheet list positioned on activeSheetId.  Chosen when a sheet
+// was chosen: SheetsQuery(session) is then on it; Closed; Refused.
+Outcome ShowSheetList(Session& session, const PriceListViews& views, SheetListMode mode, bool manage,
+                      qint64 activeSheetId, const SheetsChanged& changed = {});
 
 QString lastSheetText();   // "Záznam nelze smazat: ceník musí obsahovat alespoň jeden list."
 QString sheetLockedText(); // the message of a deletion stopped by a lock

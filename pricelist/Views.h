@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Outcome.h"
 #include "core/db/Query.h"
 
 #include <QString>
@@ -93,8 +94,8 @@ struct ItemCardTarget {
 class ItemCardOpener {
 public:
     virtual ~ItemCardOpener() = default;
-    // 0 done, -1 refused, cancelled or failed.
-    virtual int openItemCard(ItemCardMode mode, db::Query& items, const ItemCardTarget& target) = 0;
+    // Saved, Cancelled, or Refused (also when it failed).
+    virtual Outcome openItemCard(ItemCardMode mode, db::Query& items, const ItemCardTarget& target) = 0;
 };
 
 // The price list window "Ceník" over its browser: it draws the tabs, the
@@ -103,8 +104,8 @@ public:
 class PriceListWindow {
 public:
     virtual ~PriceListWindow() = default;
-    // Modal; the window result: 1 an item confirmed (pick mode), 2 closed.
-    virtual int exec() = 0;
+    // Modal: Chosen after an item was confirmed (pick mode), Closed.
+    virtual Outcome exec(PriceListBrowser& browser) = 0;
     virtual void tabsChanged() {}
     virtual void groupsChanged() {} // the groups query was loaded again, moved or closed
     virtual void itemsChanged() {}  // the items query was loaded again or moved

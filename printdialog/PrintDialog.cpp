@@ -490,8 +490,8 @@ void PrintDialog::close() {
     saveDefaults();
 }
 
-int ShowPrintDialog(Session& session, int module, const QString& filter, ReportDataBuilder data,
-                    PrintDialogViews views, PrintEnvironment environment) {
+Outcome ShowPrintDialog(Session& session, int module, const QString& filter, ReportDataBuilder data,
+                        PrintDialogViews views, PrintEnvironment environment) {
     MessagePort& port = *session.port;
     std::unique_ptr<PrintDialog> dialog;
     {
@@ -502,13 +502,13 @@ int ShowPrintDialog(Session& session, int module, const QString& filter, ReportD
         } catch (const db::DbError& e) {
             busy.hide();
             port.error(e.text());
-            return -1;
+            return Outcome::Refused;
         }
     }
     if (views.dialog)
         views.dialog->exec(*dialog);
     dialog->close();
-    return 0;
+    return Outcome::Closed;
 }
 
 } // namespace orv::printdialog

@@ -5,6 +5,7 @@
 // work folder, the report program and the user reports' properties.  The
 // window "Tisk" draws it (ui::TfrmTisk); tests drive it with scripted views.
 
+#include "core/Outcome.h"
 #include "core/Session.h"
 #include "printdialog/Catalogue.h"
 #include "printing/DotNetBuilder.h"
@@ -193,8 +194,9 @@ private:
 
 // Prepares and shows the print dialog of the module and returns when it has
 // closed (its data files removed, the catalogue and defaults stored).
-// -1 when the dialog could not be prepared (after the message), else 0.
-int ShowPrintDialog(Session& session, int module, const QString& filter, ReportDataBuilder data,
-                    PrintDialogViews views, PrintEnvironment environment);
+// Refused when the dialog could not be prepared (after the message), else
+// Closed.
+Outcome ShowPrintDialog(Session& session, int module, const QString& filter, ReportDataBuilder data,
+                        PrintDialogViews views, PrintEnvironment environment);
 
 } // namespace orv::printdialog

@@ -31,16 +31,16 @@ printdialog::PrintEnvironment PrintService::environment() const {
     return env;
 }
 
-int PrintService::printOffers(qint64 offerId, const QString& filter) {
+Outcome PrintService::printOffers(qint64 offerId, const QString& filter) {
     return show(printdialog::ModuleOffers, filter,
                 printdialog::OfferReportData(m_session, printdialog::CompanySettings(m_session), offerId));
 }
 
-int PrintService::printAddresses() {
+Outcome PrintService::printAddresses() {
     return show(printdialog::ModuleAddresses, {}, printdialog::AddressReportData(m_session));
 }
 
-int PrintService::show(int module, const QString& filter, printdialog::ReportDataBuilder data) {
+Outcome PrintService::show(int module, const QString& filter, printdialog::ReportDataBuilder data) {
     TfrmTisk window(*m_session.port, m_parent);
     window.onShown = onShown;
     if (choosePdfFile)

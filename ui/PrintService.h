@@ -29,11 +29,11 @@ public:
 
     // Offers: reports of type 1 on `offerId`, of type 2 on the offer list;
     // `filter` "TypSest=1" offers only the former.
-    int printOffers(qint64 offerId, const QString& filter = {});
+    Outcome printOffers(qint64 offerId, const QString& filter = {});
     // Right after a new offer was saved: only the reports on one offer.
-    int printSavedOffer(qint64 offerId) { return printOffers(offerId, QStringLiteral("TypSest=1")); }
+    Outcome printSavedOffer(qint64 offerId) { return printOffers(offerId, QStringLiteral("TypSest=1")); }
     // The address list (marked addresses, or all it shows).
-    int printAddresses();
+    Outcome printAddresses();
 
     // Where the dialog looks for printers; tests replace it.
     std::function<SystemPrinterList()> printers = SystemPrinters;
@@ -45,7 +45,7 @@ public:
     printdialog::PrintEnvironment environment() const;
 
 private:
-    int show(int module, const QString& filter, printdialog::ReportDataBuilder data);
+    Outcome show(int module, const QString& filter, printdialog::ReportDataBuilder data);
 
     Session& m_session;
     QString m_tempFolder;

@@ -186,8 +186,9 @@ void TfrmSablonyDetail::accept() {
 
 // --- TfrmSablony ------------------------------------------------------------
 
-TfrmSablony::TfrmSablony(Session& session, bool choose, QWidget* parent)
+TfrmSablony::TfrmSablony(Session& session, offers::TemplateListMode mode, QWidget* parent)
     : QDialog(parent), m_session(session), m_query(session.agenda, offers::TemplatesSql()) {
+    const bool choose = mode == offers::TemplateListMode::Pick;
     setObjectName(QStringLiteral("TfrmSablony"));
     setWindowTitle(QStringLiteral("Šablony"));
     m_query.open();
@@ -286,7 +287,7 @@ void TfrmSablony::refreshButtons() {
 }
 
 std::optional<ChosenTemplate> SelectTemplate(Session& session, QWidget* parent) {
-    TfrmSablony list(session, true, parent);
+    TfrmSablony list(session, offers::TemplateListMode::Pick, parent);
     if (list.exec() != QDialog::Accepted || list.templates().eof())
         return std::nullopt;
     const db::Query& q = list.templates();

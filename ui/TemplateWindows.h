@@ -49,11 +49,11 @@ private:
     QPushButton* m_ok;
 };
 
-// "Šablony": the template list; in choose mode OK takes the current one.
+// "Šablony": the template list; in pick mode OK takes the current one.
 class TfrmSablony : public QDialog {
     Q_OBJECT
 public:
-    TfrmSablony(Session& session, bool choose, QWidget* parent = nullptr);
+    TfrmSablony(Session& session, offers::TemplateListMode mode, QWidget* parent = nullptr);
     ~TfrmSablony() override;
     db::Query& templates() { return m_query; }
 

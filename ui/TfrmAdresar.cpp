@@ -80,10 +80,10 @@ public:
         TfrmOdkaz window(*m_session.port, ownerOf(m_fallback));
         return window.showLink(dialog);
     }
-    int exec(PostalCodeList& list) override {
+    Outcome exec(PostalCodeList& list) override {
         TfrmPsc window(*m_session.port, ownerOf(m_fallback));
         m_psc = &window;
-        const int result = window.showList(list);
+        const Outcome result = window.showList(list);
         m_psc = nullptr;
         return result;
     }
@@ -145,7 +145,8 @@ TfrmAdresar::TfrmAdresar(Session& session, UserSettings* settings, QWidget* pare
     views.choosePriceLevel = [this](const QString& code) -> std::optional<QString> {
         PriceLevelDialogs dialogs(this, *m_session.port);
         pricelist::PriceLevel chosen;
-        if (pricelist::ShowPriceLevels(m_session, dialogs.views(), true, code, false, &chosen) != 1)
+        if (pricelist::ShowPriceLevels(m_session, dialogs.views(), pricelist::PriceLevelListMode::Pick, code,
+                                       false, &chosen) != Outcome::Chosen)
             return std::nullopt;
         return chosen.zkratka;
     };
@@ -216,7 +217,7 @@ void TfrmAdresar::build() {
                     if (m_printService)
                         m_printService->printAddresses();
                 }));
-    connect(close, &QPushButton::clicked, this, [this] { done(2); });
+    connect(close, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     for (const auto& [name, key, button] :
          {std::tuple{"acPridat", QKeySequence(Qt::ALT | Qt::Key_P), add},
           std::tuple{"acOpravit", QKeySequence(Qt::ALT | Qt::Key_O), m_edit},
@@ -268,15 +269,14 @@ void TfrmAdresar::bindSettings() {
     ApplyGridLayout(m_grid, AddressListGrid(), *m_settings);
 }
 
-int TfrmAdresar::ShowAddressList(int mode, bool closeAfter, qint64 addressId) {
-    return m_book.ShowAddressList(mode == 1 ? AddressListMode::Pick : AddressListMode::Browse, closeAfter,
-                                  addressId);
+Outcome TfrmAdresar::ShowAddressList(AddressListMode mode, bool closeAfter, qint64 addressId) {
+    return m_book.ShowAddressList(mode, closeAfter, addressId);
 }
 
-int TfrmAdresar::exec(AddressBook&) {
+Outcome TfrmAdresar::exec(AddressBook&) {
     m_ok->setDefault(m_book.mode() == AddressListMode::Pick);
     rowsChanged();
-    return QDialog::exec();
+    return QDialog::exec() == QDialog::Accepted ? Outcome::Chosen : Outcome::Closed;
 }
 
 void TfrmAdresar::showEvent(QShowEvent* event) {
@@ -313,17 +313,17 @@ void TfrmAdresar::buttonsChanged() {
 
 void TfrmAdresar::reject() {
     m_find->close(false);
-    done(2);
+    QDialog::reject();
 }
 
 void TfrmAdresar::confirm() {
     if (m_book.ok())
-        done(1);
+        accept();
 }
 
 void TfrmAdresar::activate() {
     if (m_book.activate())
-        done(1);
+        accept();
 }
 
 void TfrmAdresar::toggleMark(int row) {

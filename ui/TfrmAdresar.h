@@ -15,6 +15,7 @@ namespace orv::ui {
 class PrintService;
 
 using addressbook::AddressBook;
+using addressbook::AddressListMode;
 using addressbook::AddressListWindow;
 
 class FindBox;
@@ -32,15 +33,15 @@ public:
     TfrmAdresar(Session& session, UserSettings* settings = nullptr, QWidget* parent = nullptr);
     ~TfrmAdresar() override;
 
-    // mode 0 browse, 1 pick; an address ID opens that one address view-only.
-    int ShowAddressList(int mode, bool closeAfter, qint64 addressId = 0);
+    // An address ID opens that one address view-only.
+    Outcome ShowAddressList(AddressListMode mode, bool closeAfter, qint64 addressId = 0);
     AddressBook& book() { return m_book; }
     // The print dialog; without it "Tisk" is not shown.
     void setPrintService(PrintService* service);
 
     // AddressListWindow
     using QDialog::exec;
-    int exec(AddressBook& book) override;
+    Outcome exec(AddressBook& book) override;
     void rowsChanged() override;
     void marksChanged() override;
     void buttonsChanged() override;

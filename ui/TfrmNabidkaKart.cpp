@@ -1396,7 +1396,7 @@ bool TfrmNabidkaKart::editItem(offers::ItemDialogData& data) {
     };
     IdentifierDialogs identifierDialogs(&dialog, m_port);
     dialog.editIdentifiers = [this, &identifierDialogs](QString& identif) {
-        return pricelist::EditIdentifiers(m_session, identifierDialogs.views(), identif) == 1;
+        return pricelist::EditIdentifiers(m_session, identifierDialogs.views(), identif) == Outcome::Saved;
     };
     return dialog.run(data);
 }
@@ -1436,7 +1436,9 @@ OfferCardServices StandardOfferCardServices(Session& session, TfrmZasoby* priceL
     }
     if (addressList) {
         s.pickAddress = [addressList] { return addressList->book().PickAddress(); };
-        s.showAddress = [addressList](qint64 id) { addressList->ShowAddressList(0, true, id); };
+        s.showAddress = [addressList](qint64 id) {
+            addressList->ShowAddressList(addressbook::AddressListMode::Browse, true, id);
+        };
     }
     s.pickTemplate = [&session, parent]() -> std::optional<offers::TemplateTexts> {
         const std::optional<ChosenTemplate> t = SelectTemplate(
@@ -1449,7 +1451,8 @@ OfferCardServices StandardOfferCardServices(Session& session, TfrmZasoby* priceL
         PriceLevelDialogs dialogs(
             QApplication::activeModalWidget() ? QApplication::activeModalWidget() : parent, *session.port);
         pricelist::PriceLevel chosen;
-        if (pricelist::ShowPriceLevels(session, dialogs.views(), true, current, false, &chosen) != 1)
+        if (pricelist::ShowPriceLevels(session, dialogs.views(), pricelist::PriceLevelListMode::Pick, current,
+                                       false, &chosen) != Outcome::Chosen)
             return std::nullopt;
         return chosen.zkratka;
     };

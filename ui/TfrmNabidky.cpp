@@ -235,7 +235,8 @@ public:
         dialog.pickAddress = [&session]() -> std::optional<TfrmNabFiltr::ChosenAddress> {
             addressbook::AddressBook& book = addressbook::AddressBookOf(session);
             std::optional<TfrmNabFiltr::ChosenAddress> chosen;
-            if (book.ShowAddressList(addressbook::AddressListMode::Pick, false) == 1 && book.currentId() != 0)
+            if (book.ShowAddressList(addressbook::AddressListMode::Pick, false) == Outcome::Chosen &&
+                book.currentId() != 0)
                 chosen = TfrmNabFiltr::ChosenAddress{
                     book.currentId(), book.addresses().field(QStringLiteral("Nazev")).toString()};
             book.addresses().close();
@@ -477,7 +478,7 @@ void TfrmNabidky::bindSettings() {
     ApplyGridLayout(m_grid, OfferListGrid(), *m_settings);
 }
 
-int TfrmNabidky::OpenOfferList() {
+Outcome TfrmNabidky::OpenOfferList() {
     return m_browser.OpenOfferList();
 }
 

@@ -71,7 +71,7 @@ public:
     void setPrintService(PrintService* service);
 
     // "Nabídky" of the main window.
-    int OpenOfferList();
+    Outcome OpenOfferList();
     OfferListBrowser& browser() { return m_browser; }
     OfferListModel* model() const { return m_model; }
 

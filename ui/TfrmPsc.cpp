@@ -38,7 +38,7 @@ TfrmPsc::TfrmPsc(MessagePort& port, QWidget* parent) : QDialog(parent), m_port(p
     resize(420, 520);
 }
 
-int TfrmPsc::showList(PostalCodeList& list) {
+Outcome TfrmPsc::showList(PostalCodeList& list) {
     m_list = &list;
     m_ok = commandButton(this, "btnOK", QStringLiteral("OK"));
     QPushButton* cancel = commandButton(this, "btnStorno", QStringLiteral("Storno"));
@@ -75,9 +75,9 @@ int TfrmPsc::showList(PostalCodeList& list) {
     const auto cmd = [this](auto command) { return guarded(m_port, std::move(command)); };
     connectOnce(m_ok, cmd([this] {
                     if (m_list->ok())
-                        done(1);
+                        accept();
                 }));
-    connect(cancel, &QPushButton::clicked, this, [this] { done(2); });
+    connect(cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     connectOnce(add, cmd([this] { m_list->add(); }));
     connectOnce(m_edit, cmd([this] { m_list->edit(); }));
     connectOnce(m_delete, cmd([this] { m_list->remove(); }));
@@ -116,7 +116,7 @@ int TfrmPsc::showList(PostalCodeList& list) {
             }));
     rowsChanged();
     m_grid->setFocus();
-    return QDialog::exec();
+    return QDialog::exec() == QDialog::Accepted ? Outcome::Chosen : Outcome::Closed;
 }
 
 void TfrmPsc::rowsChanged() {
@@ -139,13 +139,13 @@ void TfrmPsc::updateButtons() {
 
 void TfrmPsc::activate() {
     if (m_list->activate())
-        done(1);
+        accept();
 }
 
 void TfrmPsc::reject() {
     if (m_find)
         m_find->close(false);
-    done(2);
+    QDialog::reject();
 }
 
 TfrmPscDetail::TfrmPscDetail(MessagePort& port, QWidget* parent) : QDialog(parent), m_port(port) {

@@ -20,8 +20,8 @@ class TfrmPsc : public QDialog {
 public:
     explicit TfrmPsc(MessagePort& port, QWidget* parent = nullptr);
 
-    // Modal: 1 after OK, 2 closed.
-    int showList(addressbook::PostalCodeList& list);
+    // Modal: Chosen after OK, Closed.
+    Outcome showList(addressbook::PostalCodeList& list);
     void rowsChanged();
 
     void reject() override;

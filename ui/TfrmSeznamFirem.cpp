@@ -87,7 +87,7 @@ TfrmSeznamFirem::TfrmSeznamFirem(CompanyList& list, MessagePort& port, QWidget* 
 
     const auto cmd = [this](auto command) { return guarded(m_port, std::move(command)); };
     connectOnce(m_ok, cmd([this] { closeWith(m_list.ok()); }));
-    connect(cancel, &QPushButton::clicked, this, [this] { done(2); });
+    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
     connectOnce(add, cmd([this] { closeWith(m_list.add()); }));
     connectOnce(m_delete, cmd([this] { m_list.remove(); }));
     connectOnce(m_demo, cmd([this] { m_list.addDemo(); }));
@@ -103,9 +103,11 @@ TfrmSeznamFirem::TfrmSeznamFirem(CompanyList& list, MessagePort& port, QWidget* 
     m_grid->setFocus();
 }
 
-void TfrmSeznamFirem::closeWith(int result) {
-    if (result != 0)
-        done(result);
+void TfrmSeznamFirem::closeWith(std::optional<Outcome> outcome) {
+    if (!outcome)
+        return;
+    m_outcome = *outcome;
+    accept();
 }
 
 void TfrmSeznamFirem::rowsChanged() {
@@ -128,16 +130,17 @@ void TfrmSeznamFirem::rowsChanged() {
 }
 
 void TfrmSeznamFirem::reject() {
-    done(2);
+    m_outcome = Outcome::Closed;
+    QDialog::reject();
 }
 
 // ---------------------------------------------------------------------------
 
-int CompanyListWindows::exec(CompanyList& list) {
+Outcome CompanyListWindows::exec(CompanyList& list) {
     TfrmSeznamFirem window(list, m_port, m_parent);
-    const int result = window.exec();
+    window.exec();
     list.changed = [] {};
-    return result;
+    return window.outcome();
 }
 
 std::optional<QString> CompanyListWindows::askText(const QString& title, const QString& prompt) {

@@ -23,9 +23,11 @@ public:
 
     void rowsChanged();
     void reject() override;
+    // What the window closed with: Closed until a command ends it.
+    Outcome outcome() const { return m_outcome; }
 
 private:
-    void closeWith(int result);
+    void closeWith(std::optional<Outcome> outcome);
 
     CompanyList& m_list;
     MessagePort& m_port;
@@ -36,6 +38,7 @@ private:
     QPushButton* m_demo;
     QPushButton* m_repair;
     bool m_syncing = false;
+    Outcome m_outcome = Outcome::Closed;
 };
 
 // The company list's windows for the desktop program.
@@ -44,7 +47,7 @@ public:
     CompanyListWindows(Session& session, MessagePort& port, QWidget* parent)
         : m_session(session), m_port(port), m_parent(parent) {}
 
-    int exec(CompanyList& list) override;
+    Outcome exec(CompanyList& list) override;
     std::optional<QString> askText(const QString& title, const QString& prompt) override;
     std::optional<DataFolderChoice> chooseDataFolder(const QString& localFolder) override;
     void showProgramSettings() override;

@@ -207,17 +207,19 @@ TfrmZasoby::TfrmZasoby(Session& session, UserSettings* settings, QWidget* parent
     m_itemCards->choosePriceGroup = [this](const QString& currentCode) -> std::optional<qint64> {
         qint64 chosen = 0;
         const qint64 current = pricelist::PriceGroupIdByCode(m_session.agenda, currentCode);
-        if (pricelist::ShowPriceGroups(m_session, m_levelDialogs.views(), true, current, &chosen) != 1)
+        if (pricelist::ShowPriceGroups(m_session, m_levelDialogs.views(), pricelist::PriceGroupListMode::Pick,
+                                       current, &chosen) != Outcome::Chosen)
             return std::nullopt;
         return chosen;
     };
     m_itemCards->editIdentifiers = [this](QString& identif) {
-        return pricelist::EditIdentifiers(m_session, m_identifierDialogs.views(), identif) == 1;
+        return pricelist::EditIdentifiers(m_session, m_identifierDialogs.views(), identif) == Outcome::Saved;
     };
     // The filter's "..." of the price group: the group list in choose mode on the remembered group.
     m_browser.itemFilter().choosePriceGroup = [this](qint64 currentId) -> std::optional<qint64> {
         qint64 chosen = 0;
-        if (pricelist::ShowPriceGroups(m_session, m_levelDialogs.views(), true, currentId, &chosen) != 1)
+        if (pricelist::ShowPriceGroups(m_session, m_levelDialogs.views(), pricelist::PriceGroupListMode::Pick,
+                                       currentId, &chosen) != Outcome::Chosen)
             return std::nullopt;
         return chosen;
     };
@@ -381,7 +383,7 @@ void TfrmZasoby::build() {
     connectOnce(refresh, cmd([this] { m_browser.refresh(); }));
     connectOnce(m_filter, cmd([this] { m_browser.applyItemFilter(); }));
     connectOnce(sheets, cmd([this] { m_browser.showSheets(); }));
-    connect(close, &QPushButton::clicked, this, [this] { done(2); });
+    connect(close, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     connect(m_moveToGroup, &QAction::triggered, this, cmd([this] { m_browser.moveToGroup(); }));
     connect(moveToSheet, &QAction::triggered, this, cmd([this] { m_browser.moveToSheet(); }));
     connect(reprice, &QAction::triggered, this, cmd([this] {
@@ -683,15 +685,14 @@ void TfrmZasoby::togglePurchasePrices() {
 
 // --- opening and closing ----------------------------------------------------------
 
-int TfrmZasoby::ShowPriceList(int mode, bool closeAfter, int phase) {
-    return m_browser.ShowPriceList(mode == 1 ? PriceListMode::Pick : PriceListMode::Browse, closeAfter,
-                                   static_cast<PriceListPhase>(std::clamp(phase, 0, 2)));
+Outcome TfrmZasoby::ShowPriceList(PriceListMode mode, bool closeAfter, PriceListPhase phase) {
+    return m_browser.ShowPriceList(mode, closeAfter, phase);
 }
 
-int TfrmZasoby::exec() {
+Outcome TfrmZasoby::exec(PriceListBrowser&) {
     m_ok->setDefault(m_browser.mode() == PriceListMode::Pick);
     buttonsChanged();
-    return QDialog::exec();
+    return QDialog::exec() == QDialog::Accepted ? Outcome::Chosen : Outcome::Closed;
 }
 
 void TfrmZasoby::showEvent(QShowEvent* event) {
@@ -711,19 +712,19 @@ void TfrmZasoby::done(int result) {
 }
 
 void TfrmZasoby::reject() {
-    done(2);
+    done(QDialog::Rejected);
 }
 
 // --- commands ---------------------------------------------------------------------
 
 void TfrmZasoby::activateItem() {
     if (m_browser.activateItem())
-        done(1);
+        accept();
 }
 
 void TfrmZasoby::confirm() {
     if (m_browser.ok())
-        done(1);
+        accept();
 }
 
 void TfrmZasoby::toggleMark(bool groups, int row) {

@@ -27,6 +27,8 @@ class QWidget;
 namespace orv::ui {
 
 using pricelist::PriceListBrowser;
+using pricelist::PriceListMode;
+using pricelist::PriceListPhase;
 using pricelist::PriceListWindow;
 
 class PriceGrid;
@@ -43,8 +45,7 @@ public:
     explicit TfrmZasoby(Session& session, UserSettings* settings = nullptr, QWidget* parent = nullptr);
     ~TfrmZasoby() override;
 
-    // mode 0 browse, 1 pick; phase 0 normal, 1 keep open, 2 finish.
-    int ShowPriceList(int mode, bool closeAfter, int phase);
+    Outcome ShowPriceList(PriceListMode mode, bool closeAfter, PriceListPhase phase);
     PriceListBrowser& browser() { return m_browser; }
 
     // The company's settings the item card needs (VAT rates, picture
@@ -59,7 +60,8 @@ public:
     void purchasePricesChanged();
 
     // PriceListWindow
-    int exec() override;
+    using QDialog::exec;
+    Outcome exec(PriceListBrowser& browser) override;
     void tabsChanged() override;
     void groupsChanged() override;
     void itemsChanged() override;

@@ -289,7 +289,7 @@ int runSetAdministrator(const QString& dataFolder, qint64 uzivId, bool administr
         Session session(port);
         if (!openShared(session, dataFolder, port))
             return 1;
-        if (SetAdministrator(session, uzivId, administrator) != 0)
+        if (SetAdministrator(session, uzivId, administrator) != Outcome::Done)
             return 1;
         port.information(
             administrator ? QStringLiteral("Uživatel %1 má práva administrátora.").arg(uzivId)
@@ -306,7 +306,7 @@ int runDeleteUser(const QString& dataFolder, qint64 uzivId, MessagePort& port) {
         Session session(port);
         if (!openShared(session, dataFolder, port))
             return 1;
-        if (DeleteUserById(session, uzivId) != 0)
+        if (DeleteUserById(session, uzivId) != Outcome::Done)
             return 1;
         port.information(QStringLiteral("Uživatel %1 byl vyjmut.").arg(uzivId));
         return 0;

@@ -75,9 +75,9 @@ struct Program {
     // before any database is opened: a restore that was interrupted is
     // undone here.
     std::function<void()> settleDataFolder = [] {};
-    // ShowCompanyList: 1 when a company was opened; kCompanyListProgramEnds
-    // when the program ends after its own message.
-    std::function<int()> showCompanyList = [] { return 0; };
+    // ShowCompanyList: Chosen when a company was opened; ProgramEnds when the
+    // program ends after its own message.
+    std::function<Outcome()> showCompanyList = [] { return Outcome::Closed; };
     std::function<void()> loadDesktopNotes = [] {};
     std::function<void()> saveUserSettings = [] {};
     std::function<void()> saveWindowPlacements = [] {};

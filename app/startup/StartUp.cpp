@@ -300,10 +300,10 @@ int StartUp(Program& program, StartUpWindows& windows) {
 
     s.companyName = program.config.lastDbName;
     if (!QFileInfo::exists(s.companyDatabaseFile(s.companyName))) {
-        const int chosen = program.showCompanyList();
-        if (chosen == kCompanyListProgramEnds)
+        const Outcome chosen = program.showCompanyList();
+        if (chosen == Outcome::ProgramEnds)
             return -1;
-        if (chosen != 1) {
+        if (chosen != Outcome::Chosen) {
             port.information(QStringLiteral("Nebyla vybrána žádná firma, program bude ukončen."));
             return -1;
         }

@@ -207,14 +207,14 @@ int main(int argc, char** argv) {
             QTimer::singleShot(0, &window, [&window] { window.done(2); });
         };
         t.start();
-        window.ShowAddressList(0, true);
+        window.ShowAddressList(addressbook::AddressListMode::Browse, true);
         agree = agree && painted >= 0;
         shown = std::min(shown, painted);
         rawShown = std::min(rawShown, rawSortedByName(rawDb, &rawRows));
     }
     // Left open for the title clicks and the finds.
     firstPaint.onPaint = [&window] { QTimer::singleShot(0, &window, [&window] { window.done(2); }); };
-    window.ShowAddressList(0, false);
+    window.ShowAddressList(addressbook::AddressListMode::Browse, false);
     agree = agree && book.addresses().rowCount() == n && rawRows.rowCount == n;
 
     // The last name in Czech order, typed as a user would: lower case.

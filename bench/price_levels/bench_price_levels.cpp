@@ -288,7 +288,7 @@ double programRename(Session& session) {
         levels.open();
         levels.locate(1);
         card.code = round % 2 ? QStringLiteral("DEALER") : QStringLiteral("DEALER2");
-        if (pricelist::OpenLevelCard(session, card, levels, false) != 0)
+        if (pricelist::OpenLevelCard(session, card, levels, false) != Outcome::Saved)
             std::fprintf(stderr, "rename failed\n");
     });
 }

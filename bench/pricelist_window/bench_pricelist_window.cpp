@@ -216,7 +216,7 @@ int main(int argc, char** argv) {
     };
     grid->viewport()->installEventFilter(&firstPaint);
     t.start();
-    window.ShowPriceList(0, false, 0);
+    window.ShowPriceList(PriceListMode::Browse, false, PriceListPhase::Normal);
     const int rows = window.browser().items().rowCount();
     sqlite3* rawDb = openRaw(file);
     rawbench::Rows rawRows;

@@ -48,16 +48,16 @@ TEST_F(ListTest, OpensSortedByNameInCzechOrderAndRemembersSortAndAddress) {
     // Closed and opened again: same sort, same address.
     fake.onList = [&](AddressBook&) {
         goTo(chata);
-        return 2;
+        return Outcome::Closed;
     };
-    ASSERT_EQ(book().ShowAddressList(AddressListMode::Browse, true), 2);
+    ASSERT_EQ(book().ShowAddressList(AddressListMode::Browse, true), Outcome::Closed);
     EXPECT_FALSE(book().addresses().isOpen());
     fake.onList = [&](AddressBook& b) {
         EXPECT_EQ(b.currentId(), chata);
         EXPECT_EQ(b.sortField(), QStringLiteral("MISTO"));
-        return 2;
+        return Outcome::Closed;
     };
-    EXPECT_EQ(book().ShowAddressList(AddressListMode::Browse, true), 2);
+    EXPECT_EQ(book().ShowAddressList(AddressListMode::Browse, true), Outcome::Closed);
 }
 
 TEST_F(ListTest, SortAndAddressAreKeptInTheUserSettings) {
@@ -70,7 +70,7 @@ TEST_F(ListTest, SortAndAddressAreKeptInTheUserSettings) {
     book().sort(QStringLiteral("ICO"));
     fake.onList = [&](AddressBook&) {
         goTo(cerny);
-        return 2;
+        return Outcome::Closed;
     };
     book().ShowAddressList(AddressListMode::Browse, true);
     ASSERT_TRUE(SaveUserSettings(*settings));
@@ -90,9 +90,9 @@ TEST_F(ListTest, PickModeChoosesTheCurrentAddressAndLeavesTheQueryOpen) {
     fake.onList = [&](AddressBook& b) {
         EXPECT_TRUE(b.buttons().okVisible);
         b.addresses().locate(hrad);
-        return b.activate() ? 1 : 2;
+        return b.activate() ? Outcome::Chosen : Outcome::Closed;
     };
-    EXPECT_EQ(book().ShowAddressList(AddressListMode::Pick, false), 1);
+    EXPECT_EQ(book().ShowAddressList(AddressListMode::Pick, false), Outcome::Chosen);
     ASSERT_TRUE(book().addresses().isOpen());
     EXPECT_EQ(book().currentId(), hrad);
     EXPECT_TRUE(fake.cards.empty()) << "Enter picks instead of editing";
@@ -103,12 +103,12 @@ TEST_F(ListTest, OneAddressOpensViewOnlyOrIsReportedGone) {
         EXPECT_EQ(c.field("Nazev"), QStringLiteral("Hrad a.s."));
         return false;
     });
-    EXPECT_EQ(book().ShowAddressList(AddressListMode::Browse, true, hrad), 0);
+    EXPECT_EQ(book().ShowAddressList(AddressListMode::Browse, true, hrad), Outcome::Cancelled);
     ASSERT_EQ(fake.cards.size(), 1u);
     EXPECT_TRUE(fake.cards[0].viewOnly);
     EXPECT_EQ(fake.cards[0].caption, QStringLiteral("Karta adresy - prohlížení"));
 
-    EXPECT_EQ(book().ShowAddressList(AddressListMode::Browse, true, 999), -1);
+    EXPECT_EQ(book().ShowAddressList(AddressListMode::Browse, true, 999), Outcome::Refused);
     EXPECT_EQ(port.shown(), QStringList{QStringLiteral(
                                 "warning: Detail nelze zobrazit - adresa již byla smazána z adresáře.")});
 }

@@ -652,7 +652,7 @@ TEST_F(CardTest, RightsDecideWhatTheCardMayDo) {
         EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Adresar")), 1);
     }
     // The list itself is closed to level 3.
-    EXPECT_EQ(book().ShowAddressList(AddressListMode::Browse, true), -1);
+    EXPECT_EQ(book().ShowAddressList(AddressListMode::Browse, true), Outcome::Refused);
 }
 
 // The other workstation is a second process holding the record's lock.
@@ -802,14 +802,14 @@ TEST_F(CardTest, PickingAPostalCodeFillsCodeAndTown) {
     openList();
     fake.onCard.push_back([&](AddressCard& c) {
         fake.onPostalList.push_back([&](PostalCodeList& list) {
-            EXPECT_EQ(list.mode(), 1);
+            EXPECT_EQ(list.mode(), PostalCodeListMode::Pick);
             EXPECT_TRUE(list.query().locate(brno));
-            return 1;
+            return Outcome::Chosen;
         });
         c.pickAddressPostalCode();
         EXPECT_EQ(c.field("Psc"), QStringLiteral("60200"));
         EXPECT_EQ(c.field("Misto"), QStringLiteral("Brno"));
-        fake.onPostalList.push_back([](PostalCodeList&) { return 2; });
+        fake.onPostalList.push_back([](PostalCodeList&) { return Outcome::Closed; });
         c.setField("Misto", QStringLiteral("jiné"));
         c.pickAddressPostalCode();
         EXPECT_EQ(c.field("Misto"), QStringLiteral("jiné"));

@@ -493,7 +493,9 @@ TEST_F(AresCardTest, AFailedFetchKeepsTheTypedIcoInTheNewCard) {
             onCard = card.fields;
             return false;
         });
-        EXPECT_EQ(book().OpenAddressCard(true, false, false, QString::fromUtf8(c.typed)), 0) << c.what;
+        EXPECT_EQ(book().OpenAddressCard(true, false, false, QString::fromUtf8(c.typed)),
+                  orv::Outcome::Cancelled)
+            << c.what;
         EXPECT_EQ(port.shown(), QStringList{c.message}) << c.what;
         EXPECT_EQ(onCard.value(QStringLiteral("ICO")), QString::fromUtf8(c.typed)) << c.what;
         EXPECT_TRUE(onCard.value(QStringLiteral("Nazev")).isEmpty()) << c.what;

@@ -33,11 +33,11 @@ struct FakeAddressViews : AddressListWindow,
                           PostalCodeListView,
                           PostalCodeDetailView,
                           Desktop {
-    std::function<int(AddressBook&)> onList;
+    std::function<Outcome(AddressBook&)> onList;
     std::deque<std::function<bool(AddressCard&)>> onCard;
     std::deque<std::function<bool(ContactDialog&)>> onContact;
     std::deque<std::function<bool(LinkDialog&)>> onLink;
-    std::deque<std::function<int(PostalCodeList&)>> onPostalList;
+    std::deque<std::function<Outcome(PostalCodeList&)>> onPostalList;
     std::deque<std::function<bool(PostalCodeDetail&)>> onPostalDetail;
 
     struct CardSeen {
@@ -51,14 +51,14 @@ struct FakeAddressViews : AddressListWindow,
     QStringList files;
     bool fileHasProgram = true;
 
-    int exec(AddressBook& book) override { return onList ? onList(book) : 2; }
+    Outcome exec(AddressBook& book) override { return onList ? onList(book) : Outcome::Closed; }
     bool exec(AddressCard& card) override {
         cards.push_back({card.caption(), card.okEnabled, card.viewOnly});
         return next(onCard, card, false) && card.check();
     }
     bool exec(ContactDialog& d) override { return next(onContact, d, false) && (!d.check || d.check(d.row)); }
     bool exec(LinkDialog& d) override { return next(onLink, d, false) && d.accept(); }
-    int exec(PostalCodeList& list) override { return next(onPostalList, list, 2); }
+    Outcome exec(PostalCodeList& list) override { return next(onPostalList, list, Outcome::Closed); }
     bool exec(PostalCodeDetail& d) override {
         details.push_back(d);
         return next(onPostalDetail, d, false) && d.okEnabled && d.check(d);
@@ -163,7 +163,7 @@ protected:
 
     // Opens the list without showing it and leaves it open.
     void openList(AddressListMode mode = AddressListMode::Browse) {
-        ASSERT_EQ(book().ShowAddressList(mode, false), 2);
+        ASSERT_EQ(book().ShowAddressList(mode, false), Outcome::Closed);
         port.clear();
     }
     void goTo(qint64 id) { ASSERT_TRUE(book().addresses().locate(id)); }

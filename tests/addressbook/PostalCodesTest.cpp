@@ -14,8 +14,8 @@ protected:
         cheb = addPostalCode(QStringLiteral("35002"), QStringLiteral("Cheb"));
     }
     PostalCodeList& list() { return PostalCodes(session); }
-    void openCodes(int mode = 0) {
-        ASSERT_EQ(list().ShowPostalCodes(mode, false), 2);
+    void openCodes(PostalCodeListMode mode = PostalCodeListMode::Maintain) {
+        ASSERT_EQ(list().ShowPostalCodes(mode, false), Outcome::Closed);
         port.clear();
     }
     QStringList stored() {
@@ -135,20 +135,20 @@ TEST_F(PostalTest, ListRemembersRowAndSortAndFindsByTheSortColumn) {
     EXPECT_EQ(list().currentId(), cheb) << "ch is a letter of its own, after h";
     fake.onPostalList.push_back([](PostalCodeList& l) {
         EXPECT_TRUE(l.find(QStringLiteral("b")));
-        return 2;
+        return Outcome::Closed;
     });
-    ASSERT_EQ(list().ShowPostalCodes(0, true), 2);
+    ASSERT_EQ(list().ShowPostalCodes(PostalCodeListMode::Maintain, true), Outcome::Closed);
     EXPECT_FALSE(list().query().isOpen());
     fake.onPostalList.push_back([&](PostalCodeList& l) {
         EXPECT_EQ(l.currentId(), brno);
         EXPECT_EQ(l.sortField(), QStringLiteral("MISTO"));
-        return 2;
+        return Outcome::Closed;
     });
-    list().ShowPostalCodes(0, true);
+    list().ShowPostalCodes(PostalCodeListMode::Maintain, true);
     // In maintenance mode Enter edits; in pick mode it chooses.
-    openCodes(0);
+    openCodes(PostalCodeListMode::Maintain);
     EXPECT_FALSE(list().activate());
-    openCodes(1);
+    openCodes(PostalCodeListMode::Pick);
     EXPECT_TRUE(list().activate());
 }
 

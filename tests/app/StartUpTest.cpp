@@ -216,7 +216,7 @@ TEST_F(StartUpFixture, MissingCompanyWithoutCompanyListEndsTheProgram) {
     int listShown = 0;
     program.showCompanyList = [&] {
         ++listShown;
-        return 0;
+        return Outcome::Closed;
     };
     EXPECT_EQ(StartUp(program, windows), -1);
     EXPECT_EQ(listShown, 1);
@@ -227,8 +227,9 @@ TEST_F(StartUpFixture, MissingCompanyWithoutCompanyListEndsTheProgram) {
 // The company list driven by a script: one command run in the window.
 class ScriptedCompanyList : public CompanyListViews {
 public:
-    explicit ScriptedCompanyList(std::function<int(CompanyList&)> command) : m_command(std::move(command)) {}
-    int exec(CompanyList& list) override {
+    explicit ScriptedCompanyList(std::function<Outcome(CompanyList&)> command)
+        : m_command(std::move(command)) {}
+    Outcome exec(CompanyList& list) override {
         rows = list.rows().size();
         return m_command(list);
     }
@@ -242,7 +243,7 @@ public:
     int shutDowns = 0;
 
 private:
-    std::function<int(CompanyList&)> m_command;
+    std::function<Outcome(CompanyList&)> m_command;
 };
 
 TEST_F(StartUpFixture, AVanishedLastCompanyIsReplacedByTheOneChosenInTheList) {
@@ -252,7 +253,7 @@ TEST_F(StartUpFixture, AVanishedLastCompanyIsReplacedByTheOneChosenInTheList) {
     schema::CreateEmptyDatabase(data + QStringLiteral("Firma1.MDB"), schema::DatabaseKind::Company);
     writeIni(QStringLiteral("[PATH]\nDataPath=") + data +
              QStringLiteral("\n[CONFIG]\nLastDBName=Zrušená\nRunPrgFirst=0\n"));
-    ScriptedCompanyList views([](CompanyList& list) { return list.ok(); });
+    ScriptedCompanyList views([](CompanyList& list) { return list.ok().value_or(Outcome::Closed); });
     program.showCompanyList = [&] { return ShowCompanyList(program.session, views); };
 
     ASSERT_EQ(StartUp(program, windows), 0) << port.shown().join('\n').toStdString();
@@ -270,18 +271,19 @@ TEST_F(StartUpFixture, ARedirectedDataFolderIsUsedFromTheNextStart) {
     const QString moved = root.path() + QStringLiteral("server/sdílená data");
     QDir().mkpath(moved);
 
-    ScriptedCompanyList views([](CompanyList& list) { return list.redirectDataFolder(); });
+    ScriptedCompanyList views(
+        [](CompanyList& list) { return list.redirectDataFolder().value_or(Outcome::Closed); });
     views.folderChoice = DataFolderChoice{false, moved};
     port.answer(true);
     // The program then ends without its shut-down, which would write the old folder back.
-    EXPECT_EQ(ShowCompanyList(program.session, views), kCompanyListProgramEnds);
+    EXPECT_EQ(ShowCompanyList(program.session, views), Outcome::ProgramEnds);
     EXPECT_EQ(ini().value("PATH", "DataPath"), moved + QLatin1Char('/'));
 
     ScriptedPort port2;
     Program second(port2);
     second.session.programFolder = programFolder;
     ScriptedWindows windows2;
-    second.showCompanyList = [] { return 0; };
+    second.showCompanyList = [] { return Outcome::Closed; };
     EXPECT_EQ(StartUp(second, windows2), 0) << port2.shown().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(second.session.companyName, QStringLiteral("DEMO")) << "the sample company is installed there";
     EXPECT_TRUE(windows2.shownWith.isEmpty()) << "the folder is not asked for again";

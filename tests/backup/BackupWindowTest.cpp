@@ -80,7 +80,7 @@ TEST_F(BackupWindowFixture, ABackupWritesTheArchiveAndReopensTheConnections) {
         okResult = w.ok();
         return okResult;
     };
-    EXPECT_EQ(backup::OpenBackupWindow(env, views, false), 0);
+    EXPECT_EQ(backup::OpenBackupWindow(env, views, backup::BackupWindowMode::Backup), Outcome::Closed);
     EXPECT_TRUE(okResult);
     EXPECT_FALSE(views.connectionsOpenWhileShown);
     EXPECT_TRUE(session.agenda.isOpen());
@@ -109,7 +109,7 @@ TEST_F(BackupWindowFixture, WhenAllNumbersOfTheDayAreTakenTheLastIsOverwrittenOn
         port.answer(yes);
         bool closed = false;
         views.onShow = [&](BackupWindow& w) { return closed = w.ok(); };
-        backup::OpenBackupWindow(env, views, false);
+        backup::OpenBackupWindow(env, views, backup::BackupWindowMode::Backup);
         EXPECT_EQ(closed, yes);
         EXPECT_EQ(port.texts(ScriptedPort::Kind::Question),
                   QStringList{QStringLiteral("Soubor ") + last +
@@ -128,7 +128,7 @@ TEST_F(BackupWindowFixture, AUserFolderThatDoesNotExistIsRefusedOnBothPages) {
         EXPECT_FALSE(w.ok());
         return false;
     };
-    backup::OpenBackupWindow(env, views, false);
+    backup::OpenBackupWindow(env, views, backup::BackupWindowMode::Backup);
     EXPECT_EQ(
         port.shown(),
         (QStringList{QStringLiteral("error: Složka pro zálohování neexistuje - zadejte platnou složku.")}));
@@ -146,7 +146,7 @@ TEST_F(BackupWindowFixture, AUserFolderThatDoesNotExistIsRefusedOnBothPages) {
         EXPECT_EQ(settings().text(UserKey::BackupUserFolder), zalohy.path());
         return false;
     };
-    backup::OpenBackupWindow(env, views, true);
+    backup::OpenBackupWindow(env, views, backup::BackupWindowMode::Restore);
     EXPECT_TRUE(port.shown().isEmpty());
 }
 
@@ -158,7 +158,7 @@ TEST_F(BackupWindowFixture, AnAbortedBackupLeavesNoArchiveAndStillUsesItsNumber)
         };
         return w.ok();
     };
-    backup::OpenBackupWindow(env, views, false);
+    backup::OpenBackupWindow(env, views, backup::BackupWindowMode::Backup);
     EXPECT_TRUE(
         QDir(zalohy.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
     EXPECT_EQ(sequence, 18);
@@ -182,7 +182,7 @@ TEST_F(BackupWindowFixture, TheRestorePageListsChoosesAndEndsTheProgram) {
         views.choice->company = true;
         return w.ok();
     };
-    EXPECT_EQ(backup::OpenBackupWindow(env, views, true), 0);
+    EXPECT_EQ(backup::OpenBackupWindow(env, views, backup::BackupWindowMode::Restore), Outcome::Closed);
     ASSERT_TRUE(views.offered);
     EXPECT_EQ(views.offered->activeCompany, QStringLiteral("Stavebniny Novák s.r.o."));
     EXPECT_EQ(views.offered->archiveCompany, QStringLiteral("Stavebniny Novák s.r.o."));
@@ -238,7 +238,7 @@ TEST_F(BackupWindowFixture, AFailedRestoreKeepsTheWindowAndTheData) {
         stayed = !w.ok() && w.okEnabled();
         return false;
     };
-    backup::OpenBackupWindow(env, views, true);
+    backup::OpenBackupWindow(env, views, backup::BackupWindowMode::Restore);
     EXPECT_TRUE(stayed);
     EXPECT_EQ(programEnded, 0);
     EXPECT_TRUE(session.agenda.isOpen());
@@ -259,7 +259,7 @@ TEST_F(BackupWindowFixture, DeletingAnArchiveAsksAndTakesItOffTheList) {
         EXPECT_EQ(w.rows().size(), 1u);
         return false;
     };
-    backup::OpenBackupWindow(env, views, true);
+    backup::OpenBackupWindow(env, views, backup::BackupWindowMode::Restore);
     EXPECT_FALSE(QFileInfo::exists(b));
     EXPECT_TRUE(QFileInfo::exists(a));
     EXPECT_EQ(port.texts(ScriptedPort::Kind::Question).value(0),
@@ -270,11 +270,12 @@ TEST_F(BackupWindowFixture, DeletingAnArchiveAsksAndTakesItOffTheList) {
 TEST_F(BackupWindowFixture, NeitherWindowOpensWhileAnotherStationRunsTheProgram) {
     OtherStation station(OtherStation::Holds::Database, data.file(QStringLiteral("Global.MDB")));
     ASSERT_TRUE(station.ready());
-    for (bool restore : {false, true}) {
+    for (backup::BackupWindowMode mode :
+         {backup::BackupWindowMode::Backup, backup::BackupWindowMode::Restore}) {
         port.clear();
         bool shown = false;
         views.onShow = [&](BackupWindow&) { return shown = true; };
-        EXPECT_EQ(backup::OpenBackupWindow(env, views, restore), -1);
+        EXPECT_EQ(backup::OpenBackupWindow(env, views, mode), Outcome::Refused);
         EXPECT_FALSE(shown);
         EXPECT_EQ(port.shown(), (QStringList{QStringLiteral("warning: ") + backup::othersConnectedText()}));
         EXPECT_TRUE(session.agenda.isOpen());
@@ -286,7 +287,7 @@ TEST_F(BackupWindowFixture, WithoutTheRightNothingIsClosed) {
     session.currentUser.rights[static_cast<int>(Right::CreateBackup)] = false;
     bool shown = false;
     views.onShow = [&](BackupWindow&) { return shown = true; };
-    EXPECT_EQ(backup::OpenBackupWindow(env, views, false), -1);
+    EXPECT_EQ(backup::OpenBackupWindow(env, views, backup::BackupWindowMode::Backup), Outcome::Refused);
     EXPECT_FALSE(shown);
     EXPECT_EQ(port.shown(), (QStringList{QStringLiteral("information: ") + denyAccessText()}));
     EXPECT_TRUE(session.agenda.isOpen());

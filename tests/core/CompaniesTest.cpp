@@ -30,11 +30,11 @@ const QString kPhrase = QStringLiteral("CHCI NENÁVRATNĚ SMAZAT FIRMU");
 // The list window and its dialogs driven by a script.
 class ScriptedCompanyViews : public CompanyListViews {
 public:
-    int exec(CompanyList& list) override {
+    Outcome exec(CompanyList& list) override {
         shownRows = list.rows();
         shownCurrent = list.currentRow();
         demoVisible = list.demoVisible();
-        return onShow ? onShow(list) : 2;
+        return onShow ? onShow(list) : Outcome::Closed;
     }
     std::optional<QString> askText(const QString& title, const QString& prompt) override {
         asked << title + QLatin1Char('|') + prompt;
@@ -44,7 +44,7 @@ public:
     void showProgramSettings() override { ++settingsShown; }
     void shutDown() override { ++shutDowns; }
 
-    std::function<int(CompanyList&)> onShow;
+    std::function<Outcome(CompanyList&)> onShow;
     std::optional<QString> typed;
     std::optional<DataFolderChoice> folderChoice;
     std::vector<CompanyRow> shownRows;
@@ -92,7 +92,7 @@ protected:
     }
 
     // The list built and shown once, with `command` run in the window.
-    int runList(std::function<int(CompanyList&)> command) {
+    Outcome runList(std::function<Outcome(CompanyList&)> command) {
         views.onShow = std::move(command);
         return ShowCompanyList(session, views);
     }
@@ -126,7 +126,7 @@ TEST_F(CompanyFixture, ListsCompaniesByDisplayNameAndLeavesOutWhatIsNoCompany) {
     open(QStringLiteral("FIRMA1"));
     session.companyDisplayName = QStringLiteral("Alfa s.r.o. (v titulku)");
 
-    EXPECT_EQ(runList({}), 2);
+    EXPECT_EQ(runList({}), Outcome::Closed);
     std::vector<std::pair<QString, QString>> rows;
     for (const CompanyRow& r : views.shownRows) {
         rows.emplace_back(r.nazev, r.soubor);
@@ -157,7 +157,8 @@ TEST_F(CompanyFixture, ANewCompanyTakesTheFirstFreeNumberAndOpensWithItsOfferSer
     open(QStringLiteral("FIRMA1"));
     port.answer(true);
 
-    EXPECT_EQ(runList([](CompanyList& list) { return list.add(); }), 1);
+    EXPECT_EQ(runList([](CompanyList& list) { return list.add().value_or(Outcome::Closed); }),
+              Outcome::Chosen);
     EXPECT_EQ(session.companyName, QStringLiteral("FIRMA3"));
     EXPECT_TRUE(QFile::exists(data.file(QStringLiteral("Firma3.MDB"))));
     EXPECT_TRUE(session.agenda.isOpen());
@@ -225,9 +226,9 @@ TEST_F(CompanyFixture, ExistingCompaniesKeepTheirVatRates) {
                           if (list.rows()[static_cast<std::size_t>(r)].soubor ==
                               name + QStringLiteral(".MDB"))
                               list.setCurrentRow(r);
-                      return list.ok();
+                      return list.ok().value_or(Outcome::Closed);
                   }),
-                  1);
+                  Outcome::Chosen);
         ASSERT_EQ(session.companyName, name);
         EXPECT_EQ(host->values().reducedVatRate, c.expected);
         EXPECT_EQ(host->values().basicVatRate, 21.0);
@@ -275,13 +276,13 @@ TEST_F(CompanyFixture, AddingIsRefusedWithoutRightsAnswerOrTemplate) {
             QFile::remove(program.file(QStringLiteral("Res/0001.res")));
         if (c.level == AccessLevel::FullAccess)
             port.answer(c.answer);
-        int added = -1;
+        std::optional<Outcome> added = Outcome::Refused;
         EXPECT_EQ(runList([&](CompanyList& list) {
                       added = list.add();
-                      return 2;
+                      return Outcome::Closed;
                   }),
-                  2);
-        EXPECT_EQ(added, 0) << c.name;
+                  Outcome::Closed);
+        EXPECT_EQ(added, std::nullopt) << c.name;
         EXPECT_EQ(filesInData(), QStringList{QStringLiteral("Firma1.MDB")}) << c.name;
         QStringList shown = port.shown();
         EXPECT_EQ(shown, c.messages) << c.name;
@@ -294,7 +295,7 @@ TEST_F(CompanyFixture, TheSampleCompanyIsAddedOnceAndNeverOverwritesAFile) {
     open(QStringLiteral("FIRMA1"));
     runList([](CompanyList& list) {
         list.addDemo();
-        return 2;
+        return Outcome::Closed;
     });
     EXPECT_TRUE(QFile::exists(data.file(QStringLiteral("DEMO.MDB"))));
     EXPECT_TRUE(port.shown().isEmpty()) << port.shown().join(QLatin1Char('\n')).toStdString();
@@ -309,7 +310,7 @@ TEST_F(CompanyFixture, TheSampleCompanyIsAddedOnceAndNeverOverwritesAFile) {
     runList([&](CompanyList& list) {
         visible = list.demoVisible();
         list.addDemo();
-        return 2;
+        return Outcome::Closed;
     });
     EXPECT_TRUE(visible);
     EXPECT_EQ(test::fileBytes(data.file(QStringLiteral("demo.mdb"))), QByteArray("not a database"));
@@ -378,7 +379,7 @@ TEST_F(CompanyFixture, DeletingAsksForThePhraseAndSparesTheOpenCompany) {
             list.setCurrentRow(c.row);
             list.remove();
             after = list.rows();
-            return 2;
+            return Outcome::Closed;
         });
         EXPECT_EQ(port.shown(), c.messages) << c.name;
         EXPECT_EQ(QFile::exists(data.file(QStringLiteral("Firma2.MDB"))), !c.deleted) << c.name;
@@ -407,7 +408,7 @@ TEST_F(CompanyFixture, ACompanyOpenOnAnotherStationIsNotDeleted) {
     const auto removeSecond = [](CompanyList& list) {
         list.setCurrentRow(1);
         list.remove();
-        return 2;
+        return Outcome::Closed;
     };
     port.answer(true);
     runList(removeSecond);
@@ -432,22 +433,21 @@ TEST_F(CompanyFixture, RedirectingWritesTheNewFolderAndEndsTheProgram) {
     const QString ini = program.file(QStringLiteral("Vaspo.ini"));
     // The window stays open (2 when the user then closes it) unless the command ends it.
     const auto redirect = [](CompanyList& list) {
-        const int r = list.redirectDataFolder();
-        return r != 0 ? r : 2;
+        return list.redirectDataFolder().value_or(Outcome::Closed);
     };
 
     // Answered No, or the data-folder window cancelled: nothing changes.
     for (bool answer : {false, true}) {
         port.answer(answer);
         views.folderChoice.reset();
-        EXPECT_EQ(runList(redirect), 2);
+        EXPECT_EQ(runList(redirect), Outcome::Closed);
         EXPECT_FALSE(QFile::exists(ini));
     }
 
     port.clear();
     port.answer(true);
     views.folderChoice = DataFolderChoice{false, QStringLiteral("  ") + elsewhere.path().chopped(1)};
-    EXPECT_EQ(runList(redirect), kCompanyListProgramEnds);
+    EXPECT_EQ(runList(redirect), Outcome::ProgramEnds);
     IniFile written;
     ASSERT_TRUE(written.load(ini));
     EXPECT_EQ(written.value(QStringLiteral("PATH"), QStringLiteral("DataPath")), elsewhere.path());
@@ -464,7 +464,7 @@ TEST_F(CompanyFixture, RedirectingWritesTheNewFolderAndEndsTheProgram) {
     port.clear();
     port.answer(true);
     views.folderChoice = DataFolderChoice{true, {}};
-    EXPECT_EQ(runList(redirect), 2);
+    EXPECT_EQ(runList(redirect), Outcome::Closed);
     EXPECT_EQ(port.texts(Kind::Error), QStringList{QStringLiteral("Chyba : nelze vytvořit adresář ") +
                                                    program.path() + QStringLiteral("DATA/")});
     ASSERT_TRUE(written.load(ini));
@@ -476,9 +476,9 @@ TEST_F(CompanyFixture, TheListIsRefusedWithoutAccess) {
     bool shown = false;
     EXPECT_EQ(runList([&](CompanyList&) {
                   shown = true;
-                  return 1;
+                  return Outcome::Chosen;
               }),
-              kCompanyListRefused);
+              Outcome::Refused);
     EXPECT_FALSE(shown);
 }
 
@@ -502,9 +502,9 @@ TEST_F(CompanyFixture, SwitchingCompaniesLetsTheSubsystemsDropTheOldOne) {
 
     EXPECT_EQ(runList([](CompanyList& list) {
                   list.setCurrentRow(1);
-                  return list.ok();
+                  return list.ok().value_or(Outcome::Closed);
               }),
-              1);
+              Outcome::Chosen);
     EXPECT_EQ(session.companyName, QStringLiteral("FIRMA2"));
     EXPECT_EQ(session.subsystemState<RowsOfTheCompany>().rows, -1);
     EXPECT_EQ(closedWhileOpen, QStringLiteral("Firma1.MDB")) << "the old company is still open for its hooks";
@@ -524,9 +524,9 @@ TEST_F(CompanyFixture, AFailedOpeningEndsTheProgram) {
     }
     EXPECT_EQ(runList([](CompanyList& list) {
                   list.setCurrentRow(1);
-                  return list.ok();
+                  return list.ok().value_or(Outcome::Closed);
               }),
-              kCompanyListProgramEnds);
+              Outcome::ProgramEnds);
     ASSERT_FALSE(port.texts(Kind::Error).isEmpty());
     EXPECT_EQ(port.texts(Kind::Error).last(),
               QStringLiteral("Při otevření firmy došlo k chybě, program bude ukončen."));
@@ -536,26 +536,23 @@ TEST_F(CompanyFixture, AFailedOpeningEndsTheProgram) {
 TEST_F(CompanyFixture, MaintenanceFromTheListShutsDownFirstAndEndsTheProgram) {
     addCompany(QStringLiteral("Firma1.MDB"), QStringLiteral("A"));
     open(QStringLiteral("FIRMA1"));
-    const auto maintain = [](CompanyList& list) {
-        const int r = list.maintain();
-        return r != 0 ? r : 2;
-    };
+    const auto maintain = [](CompanyList& list) { return list.maintain().value_or(Outcome::Closed); };
 
     session.currentUser.levels[static_cast<int>(Module::CompanyList)] = AccessLevel::ReadOnly;
-    EXPECT_EQ(runList(maintain), 2);
+    EXPECT_EQ(runList(maintain), Outcome::Closed);
     EXPECT_TRUE(port.texts(Kind::Question).isEmpty()) << "refused before asking";
     EXPECT_EQ(port.texts(Kind::Information).size(), 1);
     session.currentUser.levels[static_cast<int>(Module::CompanyList)] = AccessLevel::FullAccess;
 
     port.clear();
     port.answer(false);
-    EXPECT_EQ(runList(maintain), 2);
+    EXPECT_EQ(runList(maintain), Outcome::Closed);
     EXPECT_EQ(views.shutDowns, 0);
     EXPECT_TRUE(session.agenda.isOpen());
 
     port.clear();
     port.answer(true);
-    EXPECT_EQ(runList(maintain), kCompanyListProgramEnds);
+    EXPECT_EQ(runList(maintain), Outcome::ProgramEnds);
     EXPECT_EQ(views.shutDowns, 1) << "the profile is saved before the databases are taken";
     EXPECT_FALSE(session.agenda.isOpen());
     EXPECT_FALSE(session.global.isOpen());

@@ -438,7 +438,7 @@ TEST_F(ProgramSettingsFixture, TheWindowIsShownWithThePagesOfTheUsersRights) {
     session.currentUser.rights[static_cast<int>(Right::CompanyData)] = false;
     session.currentUser.rights[static_cast<int>(Right::ProfileSettings)] = false;
     ScriptedSettingsView view(port);
-    EXPECT_EQ(ShowProgramSettings(*host, view), -1); // Storno
+    EXPECT_EQ(ShowProgramSettings(*host, view), Outcome::Cancelled); // Storno
     ASSERT_EQ(view.seen.size(), 1u);
     EXPECT_FALSE(view.seen[0].pages.company);
     EXPECT_TRUE(view.seen[0].pages.global);
@@ -548,7 +548,7 @@ TEST_F(ProgramSettingsFixture, OkAfterAMessageKeepsTheWindowAndSavesTheCorrected
         f.values.companyName = QStringLiteral("Nová firma");
         return true;
     });
-    EXPECT_EQ(ShowProgramSettings(*host, view), 0);
+    EXPECT_EQ(ShowProgramSettings(*host, view), Outcome::Saved);
     EXPECT_EQ(view.seen.size(), 2u);
     EXPECT_EQ(port.shown(), QStringList{QStringLiteral("information: Musíte vyplnit název firmy.")});
     EXPECT_EQ(nastaveni().at(1).value, QStringLiteral("Nová firma"));
@@ -572,7 +572,8 @@ TEST_F(ProgramSettingsFixture, ACompanyWithoutAnOfferSeriesGetsOneOnlyFromItsPag
                 f.series.prefix = QStringLiteral("NA");
             return true;
         });
-        EXPECT_EQ(ShowProgramSettings(*host, view), 0) << port.shown().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(ShowProgramSettings(*host, view), Outcome::Saved)
+            << port.shown().join(QLatin1Char('\n')).toStdString();
         const db::ResultSet rs = session.agenda.select(
             QStringLiteral("SELECT PrefixOzn, Cislo, PocetMist, ModulOzn FROM CisRady"));
         ASSERT_EQ(rs.rowCount, c.rowsAfter);
@@ -668,7 +669,7 @@ TEST_F(ProgramSettingsFixture, OpeningTheWindowKeepsTheSwitchOfThisSession) {
     ASSERT_TRUE(session.purchasePricesVisible);
     session.purchasePricesVisible = false; // Ctrl+Q
     ScriptedSettingsView view(port);
-    EXPECT_EQ(ShowProgramSettings(*host, view), -1); // Storno
+    EXPECT_EQ(ShowProgramSettings(*host, view), Outcome::Cancelled); // Storno
     EXPECT_FALSE(session.purchasePricesVisible);
 }
 

@@ -83,7 +83,8 @@ protected:
                 more(d);
             return true;
         });
-        ASSERT_EQ(EditUser(session, users, true, card), 0) << port.shown().join('\n').toStdString();
+        ASSERT_EQ(EditUser(session, users, true, card), Outcome::Saved)
+            << port.shown().join('\n').toStdString();
     }
 
     int logInWith(std::initializer_list<QString> typed) {
@@ -197,7 +198,7 @@ TEST_F(UsersFixture, PasswordsAreUniqueAndAnUnchangedCardSaves) {
         d.password = d.passwordConfirm = QStringLiteral("xyz");
         return true;
     });
-    ASSERT_EQ(EditUser(session, users, true, card), 0);
+    ASSERT_EQ(EditUser(session, users, true, card), Outcome::Saved);
     EXPECT_EQ(port.shown(),
               QStringList{QStringLiteral(
                   "warning: Zadané heslo již existuje. Heslo musí být jedinečné, zadejte jiné.")});
@@ -214,7 +215,7 @@ TEST_F(UsersFixture, PasswordsAreUniqueAndAnUnchangedCardSaves) {
         d.telefon = QStringLiteral("777 123 456");
         return true;
     });
-    ASSERT_EQ(EditUser(session, users, false, again), 0);
+    ASSERT_EQ(EditUser(session, users, false, again), Outcome::Saved);
     EXPECT_EQ(port.shown(),
               QStringList{QStringLiteral("information: Změny se projeví až po ukončení programu a "
                                          "opětovném přihlášení daného uživatele.")});
@@ -239,7 +240,7 @@ TEST_F(UsersFixture, CardChecksInOrder) {
         return true;
     });
     card.steps.push_back([](UserCardData&) { return false; }); // Storno
-    EXPECT_EQ(EditUser(session, users, true, card), -1);
+    EXPECT_EQ(EditUser(session, users, true, card), Outcome::Cancelled);
     EXPECT_EQ(card.refusedAt,
               std::vector<UserCardField>({UserCardField::Name, UserCardField::Confirm, UserCardField::Id}));
     EXPECT_EQ(port.shown(),
@@ -261,13 +262,13 @@ TEST_F(UsersFixture, TheLastAdministratorStaysAndNobodyDeletesHimself) {
     ASSERT_TRUE(users.locate(QStringLiteral("Jmeno"), QStringLiteral("Jana")));
     ScriptedCard card(port);
     card.steps.push_back([](UserCardData& d) { return (d.administrator = false, true); });
-    EXPECT_EQ(EditUser(session, users, false, card), -1);
+    EXPECT_EQ(EditUser(session, users, false, card), Outcome::Cancelled);
     EXPECT_EQ(port.shown().first(),
               QStringLiteral("warning: Alespoň jeden uživatel musí mít práva administrátora."));
 
     port.clear();
     ASSERT_TRUE(users.locate(QStringLiteral("Jmeno"), QStringLiteral("Jana")));
-    EXPECT_EQ(DeleteUser(session, users), -1);
+    EXPECT_EQ(DeleteUser(session, users), Outcome::Refused);
     EXPECT_EQ(port.shown(),
               QStringList{QStringLiteral("warning: Aktuálně přihlášeného uživatele nelze mazat.")});
 
@@ -275,7 +276,7 @@ TEST_F(UsersFixture, TheLastAdministratorStaysAndNobodyDeletesHimself) {
     port.clear();
     ASSERT_TRUE(users.locate(QStringLiteral("Jmeno"), QStringLiteral("Petr")));
     port.answer(true);
-    EXPECT_EQ(DeleteUser(session, users), 0);
+    EXPECT_EQ(DeleteUser(session, users), Outcome::Done);
     EXPECT_EQ(port.shown(),
               QStringList{QStringLiteral("question: Opravdu chcete vyjmout označeného uživatele ?")});
     EXPECT_EQ(users.rowCount(), 1);
@@ -293,13 +294,13 @@ TEST_F(UsersFixture, TheLastAdministratorCannotBeDeletedOrDemoted) {
     ASSERT_TRUE(users.locate(QStringLiteral("Jmeno"), QStringLiteral("Petr")));
     ScriptedCard own(port);
     own.steps.push_back([](UserCardData& d) { return (d.administrator = false, true); });
-    ASSERT_EQ(EditUser(session, users, false, own), 0);
+    ASSERT_EQ(EditUser(session, users, false, own), Outcome::Saved);
 
     // ...and then can neither delete Jana nor take hers away.
     port.clear();
     ASSERT_TRUE(users.locate(QStringLiteral("Jmeno"), QStringLiteral("Jana")));
     port.answer(true);
-    EXPECT_EQ(DeleteUser(session, users), -1);
+    EXPECT_EQ(DeleteUser(session, users), Outcome::Refused);
     EXPECT_EQ(port.shown(),
               QStringList(
                   {QStringLiteral("question: Opravdu chcete vyjmout označeného uživatele ?"),
@@ -308,7 +309,7 @@ TEST_F(UsersFixture, TheLastAdministratorCannotBeDeletedOrDemoted) {
     port.clear();
     ScriptedCard card(port);
     card.steps.push_back([](UserCardData& d) { return (d.administrator = false, true); });
-    EXPECT_EQ(EditUser(session, users, false, card), -1);
+    EXPECT_EQ(EditUser(session, users, false, card), Outcome::Cancelled);
     EXPECT_EQ(port.shown(),
               QStringList{QStringLiteral("warning: Alespoň jeden uživatel musí mít práva administrátora.")});
     EXPECT_EQ(card.refusedAt, std::vector<UserCardField>{UserCardField::Administrator});
@@ -321,9 +322,9 @@ TEST_F(UsersFixture, TheLastAdministratorCannotBeDeletedOrDemoted) {
     // The same rule by user number, as the command-line tool calls it.
     port.clear();
     port.answer(true);
-    EXPECT_EQ(DeleteUserById(session, 1), -1);
-    EXPECT_EQ(SetAdministrator(session, 1, false), -1);
-    EXPECT_EQ(SetAdministrator(session, 9, true), -1);
+    EXPECT_EQ(DeleteUserById(session, 1), Outcome::Refused);
+    EXPECT_EQ(SetAdministrator(session, 1, false), Outcome::Refused);
+    EXPECT_EQ(SetAdministrator(session, 9, true), Outcome::Refused);
     EXPECT_EQ(port.texts(ScriptedPort::Kind::Warning),
               QStringList(
                   {QStringLiteral("Posledního administrátora nelze vyjmout. Alespoň jeden uživatel musí mít "
@@ -332,10 +333,10 @@ TEST_F(UsersFixture, TheLastAdministratorCannotBeDeletedOrDemoted) {
     EXPECT_EQ(port.texts(ScriptedPort::Kind::Error),
               QStringList{QStringLiteral("Uživatel s ID 9 neexistuje.")});
     // Granting it back to Petr frees Jana's.
-    EXPECT_EQ(SetAdministrator(session, 2, true), 0);
-    EXPECT_EQ(SetAdministrator(session, 1, false), 0);
+    EXPECT_EQ(SetAdministrator(session, 2, true), Outcome::Done);
+    EXPECT_EQ(SetAdministrator(session, 1, false), Outcome::Done);
     port.answer(true);
-    EXPECT_EQ(DeleteUserById(session, 1), 0);
+    EXPECT_EQ(DeleteUserById(session, 1), Outcome::Done);
     EXPECT_EQ(session.global.select(QStringLiteral("SELECT UzivID FROM Login")).at(0, 0).toInt(), 2);
 }
 
@@ -357,7 +358,7 @@ TEST_F(UsersFixture, TheLastAdministratorIsDecidedWhenTheSaveWrites) {
         other.open(session.global.file());
         other.execute(QStringLiteral("UPDATE Login SET Administrator_AR = False WHERE UzivID = 2"));
     };
-    EXPECT_EQ(EditUser(session, users, false, card), -1);
+    EXPECT_EQ(EditUser(session, users, false, card), Outcome::Cancelled);
     EXPECT_EQ(port.shown(),
               QStringList{QStringLiteral("warning: Alespoň jeden uživatel musí mít práva administrátora.")});
     ASSERT_EQ(card.seen.size(), 2u);
@@ -383,7 +384,7 @@ TEST_F(UsersFixture, AUserNumberTakenMeanwhileIsRefusedWhenTheSaveWrites) {
         other.open(session.global.file());
         other.execute(QStringLiteral("INSERT INTO Login (UzivID, Jmeno) VALUES (2, 'Eva')"));
     };
-    EXPECT_EQ(EditUser(session, users, true, card), -1);
+    EXPECT_EQ(EditUser(session, users, true, card), Outcome::Cancelled);
     EXPECT_EQ(port.shown(),
               QStringList{QStringLiteral("warning: Zadané ID uživatele již existuje. Toto číslo "
                                          "musí být jedinečné, zadejte jiné.")});

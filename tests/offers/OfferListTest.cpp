@@ -110,7 +110,7 @@ protected:
     // Opens the list and runs `body` while it is shown.
     void whileOpen(const std::function<void(OfferListBrowser&)>& body) {
         window.onShow = body;
-        ASSERT_EQ(browser().OpenOfferList(), 0);
+        ASSERT_EQ(browser().OpenOfferList(), Outcome::Closed);
         window.onShow = nullptr;
     }
 
@@ -163,7 +163,7 @@ TEST_F(OfferListTest, TheUserSeesTheOffersOfTheCreatorsInThePrefilter) {
 
 TEST_F(OfferListTest, NoAccessToOffersKeepsTheListClosed) {
     session.currentUser.levels[static_cast<int>(Module::Offers)] = AccessLevel::NoAccess;
-    EXPECT_EQ(browser().OpenOfferList(), -1);
+    EXPECT_EQ(browser().OpenOfferList(), Outcome::Refused);
     EXPECT_EQ(window.shown, 0);
     ASSERT_EQ(port.shown().size(), 1);
     EXPECT_TRUE(port.shown()[0].endsWith(
@@ -510,7 +510,7 @@ TEST_F(OfferListTest, SortInCzechOrderFindAndTheRememberedOfferSurviveANewLogIn)
     OfferListViews v;
     v.list = &otherWindow;
     next.setViews(v);
-    ASSERT_EQ(next.OpenOfferList(), 0);
+    ASSERT_EQ(next.OpenOfferList(), Outcome::Closed);
     EXPECT_EQ(otherWindow.shown, 1);
 }
 

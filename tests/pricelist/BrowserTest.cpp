@@ -43,7 +43,7 @@ protected:
     }
     // Loads the window without closing it.
     void open(PriceListMode mode = PriceListMode::Browse) {
-        ASSERT_EQ(browser.ShowPriceList(mode, false, PriceListPhase::Normal), 2);
+        ASSERT_EQ(browser.ShowPriceList(mode, false, PriceListPhase::Normal), Outcome::Closed);
         port.clear();
     }
     void goToGroup(qint64 id) {
@@ -76,9 +76,9 @@ TEST_F(BrowserFixture, OpeningShowsTabsInOrderAndFallsBackToTheLastSheet) {
     int shownResult = 0;
     fake.window.script = [&] {
         shownResult = static_cast<int>(browser.tabs().size());
-        return 2;
+        return Outcome::Closed;
     };
-    EXPECT_EQ(browser.ShowPriceList(PriceListMode::Browse, true, PriceListPhase::Normal), 2);
+    EXPECT_EQ(browser.ShowPriceList(PriceListMode::Browse, true, PriceListPhase::Normal), Outcome::Closed);
     EXPECT_EQ(shownResult, 2);
     EXPECT_EQ(browser.state().activeSheetId, sheet2);
     EXPECT_EQ(port.texts(ScriptedPort::Kind::Busy),
@@ -89,7 +89,7 @@ TEST_F(BrowserFixture, OpeningShowsTabsInOrderAndFallsBackToTheLastSheet) {
 
     setLevel(AccessLevel::NoAccess);
     port.clear();
-    EXPECT_EQ(browser.ShowPriceList(PriceListMode::Browse, true, PriceListPhase::Normal), -1);
+    EXPECT_EQ(browser.ShowPriceList(PriceListMode::Browse, true, PriceListPhase::Normal), Outcome::Refused);
     EXPECT_EQ(port.shown(), QStringList{QStringLiteral("information: ") + denyAccessText()});
 }
 
@@ -137,7 +137,7 @@ TEST_F(BrowserFixture, PositionsAreRememberedPerSheetAndPerGroup) {
 
     PriceListBrowser later(session, fake.views());
     later.state() = loaded;
-    ASSERT_EQ(later.ShowPriceList(PriceListMode::Browse, false, PriceListPhase::Normal), 2);
+    ASSERT_EQ(later.ShowPriceList(PriceListMode::Browse, false, PriceListPhase::Normal), Outcome::Closed);
     EXPECT_EQ(later.currentGroupId(), jistice);
     EXPECT_EQ(later.currentItemId(), j1);
 }
@@ -439,7 +439,7 @@ TEST_F(BrowserFixture, MovesNeedAUsableMarking) {
     EXPECT_TRUE(fake.moveDialog.texts.empty());
     browser.clearGroupMarks();
     port.clear();
-    ASSERT_EQ(browser.MarkedSelection(true), -1);
+    ASSERT_EQ(browser.MarkedSelection(true), MarkedSelectionKind::Unusable);
     EXPECT_TRUE(
         port.texts(ScriptedPort::Kind::Warning)
             .first()
@@ -595,27 +595,27 @@ TEST_F(BrowserFixture, PickModeReturnsTheChosenAndMarkedItemsAndRefusesItemsWith
     // Items of the whole sheet: the user marks three, one of them with Chyba.
     browser.toggleGroups();
     ASSERT_EQ(itemIds(), (std::vector<qint64>{k3, k1, j1, j2, b1, k2}));
-    int windowResult = 0;
+    Outcome windowResult = Outcome::Closed;
     fake.window.script = [&] {
         browser.setItemMarked(k3, true);
         browser.setItemMarked(j2, true);
         browser.setItemMarked(b1, true);
         goToItem(k1);
-        return browser.ok() ? 1 : 2;
+        return browser.ok() ? Outcome::Chosen : Outcome::Closed;
     };
     port.clear();
     windowResult = browser.ShowPriceList(PriceListMode::Pick, false, PriceListPhase::KeepOpen);
-    EXPECT_EQ(windowResult, 1);
+    EXPECT_EQ(windowResult, Outcome::Chosen);
     EXPECT_EQ(browser.currentItemId(), b1) << "OK moves to the last marked item";
     EXPECT_EQ(browser.takePickedItems(), (std::vector<qint64>{b1, k3}));
     EXPECT_EQ(port.shown(), QStringList{QStringLiteral("warning: ") + itemWithErrorText()});
     EXPECT_TRUE(browser.markedItems().empty());
 
     // A later pick finds the window where it was left; Finish closes it.
-    fake.window.script = [&] { return browser.ok() ? 1 : 2; };
-    EXPECT_EQ(browser.ShowPriceList(PriceListMode::Pick, false, PriceListPhase::KeepOpen), 1);
+    fake.window.script = [&] { return browser.ok() ? Outcome::Chosen : Outcome::Closed; };
+    EXPECT_EQ(browser.ShowPriceList(PriceListMode::Pick, false, PriceListPhase::KeepOpen), Outcome::Chosen);
     EXPECT_EQ(browser.takePickedItems(), std::vector<qint64>{k3});
-    EXPECT_EQ(browser.ShowPriceList(PriceListMode::Pick, true, PriceListPhase::Finish), -1);
+    EXPECT_EQ(browser.ShowPriceList(PriceListMode::Pick, true, PriceListPhase::Finish), Outcome::Refused);
     EXPECT_FALSE(browser.items().isOpen());
 }
 

@@ -107,16 +107,16 @@ struct FakeItemCard : ItemCardOpener {
         ItemCardTarget target;
     };
     std::vector<Call> calls;
-    int openItemCard(ItemCardMode mode, db::Query& items, const ItemCardTarget& target) override {
+    Outcome openItemCard(ItemCardMode mode, db::Query& items, const ItemCardTarget& target) override {
         calls.push_back({mode, items.eof() ? 0 : items.field(QStringLiteral("ID")).toInt(), target});
-        return 0;
+        return Outcome::Saved;
     }
 };
 
 struct FakeWindow : PriceListWindow {
-    std::function<int()> script = [] { return 2; };
+    std::function<Outcome()> script = [] { return Outcome::Closed; };
     int tabsChangedCount = 0;
-    int exec() override { return script(); }
+    Outcome exec(PriceListBrowser&) override { return script(); }
     void tabsChanged() override { ++tabsChangedCount; }
 };
 

@@ -58,7 +58,7 @@ protected:
         session.agenda.execute(QStringLiteral("INSERT INTO Sklady (Nazev, Poradi) VALUES (:Nazev, :Poradi)"),
                                {{QStringLiteral("Nazev"), name}, {QStringLiteral("Poradi"), poradi}});
         const qint64 id = session.agenda.lastInsertId();
-        EXPECT_EQ(CreateBasicGroup(session, id), 0);
+        EXPECT_EQ(CreateBasicGroup(session, id), Outcome::Done);
         return id;
     }
     qint64 addGroup(qint64 sheet, const QString& name, const QString& code = {}) {

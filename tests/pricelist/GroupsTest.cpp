@@ -40,7 +40,7 @@ TEST_F(GroupCardFixture, EditKeepsTheSheetAnotherWorkstationMovedTheGroupTo) {
     };
     GroupCardRequest request;
     request.sheetId = sheet1; // the window still shows the first sheet
-    ASSERT_EQ(OpenGroupCard(session, card, groupsOn(sheet1, g), request), 0);
+    ASSERT_EQ(OpenGroupCard(session, card, groupsOn(sheet1, g), request), Outcome::Saved);
     EXPECT_EQ(scalar(QStringLiteral("SELECT Sklad FROM Skupiny WHERE ID = ") + QString::number(g)), sheet2);
     EXPECT_EQ(
         session.agenda.select(QStringLiteral("SELECT Nazev FROM Skupiny WHERE ID = ") + QString::number(g))
@@ -60,7 +60,7 @@ TEST_F(GroupCardFixture, NewGroupIsNotSavedIntoASheetDeletedMeanwhile) {
     GroupCardRequest request;
     request.isNew = true;
     request.sheetId = sheet2;
-    EXPECT_EQ(OpenGroupCard(session, card, groupsOn(sheet2, 0), request), -1);
+    EXPECT_EQ(OpenGroupCard(session, card, groupsOn(sheet2, 0), request), Outcome::Refused);
     EXPECT_EQ(port.shown(),
               QStringList{QStringLiteral("error: ") + db::writeFailedText(QStringLiteral("Skupiny")) +
                           QStringLiteral("\nList, do kterého se skupina ukládá, byl mezitím smazán "

@@ -156,7 +156,7 @@ TEST_F(IdentifiersTest, EditorAddsFromTheListAndRefusesACodeTwice) {
         return e.accept();
     };
     QString identif = QStringLiteral("_a_"); // the list's A matches regardless of case
-    ASSERT_EQ(EditIdentifiers(session, views, identif), 1);
+    ASSERT_EQ(EditIdentifiers(session, views, identif), Outcome::Saved);
     EXPECT_EQ(identif, QStringLiteral("_a_B_"));
     EXPECT_EQ(port.shown(),
               QStringList{QStringLiteral("information: Zkratka \"A\" již v seznamu existuje.")});
@@ -170,9 +170,9 @@ TEST_F(IdentifiersTest, EditorRemovesCodesAndStornoKeepsTheString) {
         return e.accept();
     };
     QString identif = QStringLiteral("_A_B_");
-    ASSERT_EQ(EditIdentifiers(session, views, identif), 1);
+    ASSERT_EQ(EditIdentifiers(session, views, identif), Outcome::Saved);
     EXPECT_EQ(identif, QStringLiteral("_B_"));
-    ASSERT_EQ(EditIdentifiers(session, views, identif), 1);
+    ASSERT_EQ(EditIdentifiers(session, views, identif), Outcome::Saved);
     EXPECT_EQ(identif, QString()); // the last code gone: empty, not "_"
 
     editor.script = [](IdentifierEditor& e) {
@@ -180,7 +180,7 @@ TEST_F(IdentifiersTest, EditorRemovesCodesAndStornoKeepsTheString) {
         return false;
     };
     identif = QStringLiteral("_A_");
-    EXPECT_EQ(EditIdentifiers(session, views, identif), 0);
+    EXPECT_EQ(EditIdentifiers(session, views, identif), Outcome::Cancelled);
     EXPECT_EQ(identif, QStringLiteral("_A_"));
 }
 
@@ -207,7 +207,7 @@ TEST_F(IdentifiersTest, EditorRefusesAStringOver255Characters) {
             return e.accept();
         };
         QString identif = start;
-        ASSERT_EQ(EditIdentifiers(session, views, identif), 1);
+        ASSERT_EQ(EditIdentifiers(session, views, identif), Outcome::Saved);
         if (c.accepted) {
             EXPECT_EQ(start.size(), 254);
             EXPECT_EQ(identif, start);
@@ -232,7 +232,7 @@ TEST_F(IdentifiersTest, CardChecksAndStoresTheCode) {
                         c.nepouzivat = true;
                     }};
     IdentifierList l(session, views);
-    ASSERT_EQ(OpenIdentifierCard(session, card, l.identifiers(), true), 0);
+    ASSERT_EQ(OpenIdentifierCard(session, card, l.identifiers(), true), Outcome::Saved);
     EXPECT_EQ(port.shown(),
               (QStringList{QStringLiteral("information: Musíte zadat zkratku."),
                            QStringLiteral("information: Zkratka nesmí obsahovat znak \"_\"."),
@@ -254,12 +254,12 @@ TEST_F(IdentifiersTest, RenamingKeepsTheItemsStringsAndACaseChangeIsNoDuplicate)
     IdentifierList l(session, views);
     ASSERT_TRUE(l.identifiers().locate(a));
     card.answers = {[](IdentifierCardCopy& c) { c.zkratka = QStringLiteral("C"); }};
-    ASSERT_EQ(OpenIdentifierCard(session, card, l.identifiers(), false), 0);
+    ASSERT_EQ(OpenIdentifierCard(session, card, l.identifiers(), false), Outcome::Saved);
     EXPECT_EQ(codes(), QStringList{QStringLiteral("C")});
     EXPECT_EQ(scalar("SELECT count(*) FROM Zasoby WHERE Identif = '_A_'"), 1);
     EXPECT_FALSE(QFile::exists(lockPath("SezIdentif", a))); // the lock released
     card.answers = {[](IdentifierCardCopy& c) { c.zkratka = QStringLiteral("c"); }};
-    ASSERT_EQ(OpenIdentifierCard(session, card, l.identifiers(), false), 0);
+    ASSERT_EQ(OpenIdentifierCard(session, card, l.identifiers(), false), Outcome::Saved);
     EXPECT_EQ(codes(), QStringList{QStringLiteral("C")});
     EXPECT_TRUE(port.shown().isEmpty());
 }
@@ -270,7 +270,7 @@ TEST_F(IdentifiersTest, AnotherWorkstationsLockMakesTheCardReadOnlyAndStopsDelet
     LockHolder other(lockPath("SezIdentif", a));
     ASSERT_TRUE(other.ready());
     card.answers = {[](IdentifierCardCopy& c) { c.zkratka = QStringLiteral("Z"); }};
-    EXPECT_EQ(OpenIdentifierCard(session, card, l.identifiers(), false), -1);
+    EXPECT_EQ(OpenIdentifierCard(session, card, l.identifiers(), false), Outcome::Cancelled);
     ASSERT_EQ(card.readOnly, std::vector<bool>{true});
     EXPECT_FALSE(DeleteIdentifier(session, l.identifiers()));
     EXPECT_EQ(codes(), QStringList{QStringLiteral("A")});
@@ -305,7 +305,7 @@ TEST_F(IdentifiersTest, AnIdentifierDeletedElsewhereIsToldAndNotOpened) {
     ASSERT_TRUE(
         WriteOnOtherStation(session.companyDatabaseFile(session.companyName),
                             {QStringLiteral("DELETE FROM SezIdentif WHERE ID = ") + QString::number(a)}));
-    EXPECT_EQ(OpenIdentifierCard(session, card, l.identifiers(), false), -1);
+    EXPECT_EQ(OpenIdentifierCard(session, card, l.identifiers(), false), Outcome::Refused);
     EXPECT_TRUE(card.shown.empty());
     EXPECT_EQ(port.shown(), QStringList{QStringLiteral("warning: ") + recordVanishedText()});
     EXPECT_FALSE(l.buttons().okEnabled); // the list is empty now
@@ -322,9 +322,9 @@ TEST_F(IdentifiersTest, ListButtonsFollowTheRows) {
     }
     QString chosen;
     list.scripts = {choose(QStringLiteral("N"))};
-    EXPECT_EQ(ShowIdentifierList(session, views, &chosen), 1);
+    EXPECT_EQ(ShowIdentifierList(session, views, &chosen), Outcome::Chosen);
     EXPECT_EQ(chosen, QStringLiteral("N"));
-    EXPECT_EQ(ShowIdentifierList(session, views, &chosen), 0); // Storno
+    EXPECT_EQ(ShowIdentifierList(session, views, &chosen), Outcome::Closed); // Storno
 }
 
 // ----- The breakdown -----

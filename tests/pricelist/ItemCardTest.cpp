@@ -299,7 +299,7 @@ protected:
         return items;
     }
 
-    int edit(qint64 id, ScriptedCardView& view) {
+    Outcome edit(qint64 id, ScriptedCardView& view) {
         ItemCardCall call;
         return OpenItemCard(session, view, settings, itemsOn(id), call);
     }
@@ -326,7 +326,7 @@ TEST_F(ItemCardFixture, ItemMarkedChybaIsRecomputedBeforeItIsShownAndClearedOnSa
                                {QStringLiteral("Chyba"), true}});
     ScriptedCardView view;
     view.onShow = [](ItemCardData&, const ItemCardContext&) { return true; };
-    ASSERT_EQ(edit(id, view), 0);
+    ASSERT_EQ(edit(id, view), Outcome::Saved);
     EXPECT_DOUBLE_EQ(view.seen.price.PrCenaBDPH, 100);
     EXPECT_DOUBLE_EQ(view.seen.price.PrCenaSDPH, 121);
     EXPECT_DOUBLE_EQ(view.seen.actuals.MarzeSkut, 25);
@@ -350,7 +350,7 @@ TEST_F(ItemCardFixture, ItemWithoutChybaIsShownAsStored) {
                                {QStringLiteral("PrCenaBDPH"), 90.0},
                                {QStringLiteral("PrCenaSDPH"), 108.9}});
     ScriptedCardView view;
-    ASSERT_EQ(edit(id, view), 0); // Storno
+    ASSERT_EQ(edit(id, view), Outcome::Cancelled); // Storno
     EXPECT_DOUBLE_EQ(view.seen.price.PrCenaBDPH, 90);
     EXPECT_DOUBLE_EQ(view.seen.actuals.MarzeSkut, 12.5);
     EXPECT_DOUBLE_EQ(value(row(id), "PrCenaBDPH").toDouble(), 90);
@@ -367,7 +367,7 @@ TEST_F(ItemCardFixture, UnconfiguredVatRateWarnsAndSurvivesTheSave) {
         c.poznamka = QStringLiteral("řádek 1\nřádek 2");
         return true;
     };
-    ASSERT_EQ(edit(id, view), 0);
+    ASSERT_EQ(edit(id, view), Outcome::Saved);
     EXPECT_EQ(
         port.shown(),
         QStringList{QStringLiteral(
@@ -409,7 +409,7 @@ TEST_F(ItemCardFixture, NewItemAndCopyGoWhereTheWindowSaysAndNewStartsOnTheBasic
     int afterCard = 0;
     call.clearItemMarks = [&] { ++marksCleared; };
     call.afterCard = [&] { ++afterCard; };
-    ASSERT_EQ(OpenItemCard(session, view, settings, itemsOn(0, other), call), 0);
+    ASSERT_EQ(OpenItemCard(session, view, settings, itemsOn(0, other), call), Outcome::Saved);
     ASSERT_FALSE(items.eof());
     const qint64 created = items.field(QStringLiteral("ID")).toInt();
     EXPECT_EQ(items.field(QStringLiteral("Popis")).toString(), QStringLiteral("Matice M8"));
@@ -424,7 +424,7 @@ TEST_F(ItemCardFixture, NewItemAndCopyGoWhereTheWindowSaysAndNewStartsOnTheBasic
     items.setSql(QStringLiteral("SELECT * FROM Zasoby WHERE Sklad = ") + QString::number(sheet));
     items.open();
     ASSERT_TRUE(items.locate(created));
-    ASSERT_EQ(OpenItemCard(session, view, settings, items, call), 0);
+    ASSERT_EQ(OpenItemCard(session, view, settings, items, call), Outcome::Saved);
     const qint64 copy = items.field(QStringLiteral("ID")).toInt();
     ASSERT_NE(copy, created);
     const db::ResultSet saved = row(copy);
@@ -451,11 +451,11 @@ TEST_F(ItemCardFixture, RightsAndLocksDecideWhetherTheCardSaves) {
 
     // Read-only access: the card is shown read-only and nothing is saved; no new items.
     session.currentUser.levels[static_cast<int>(Module::PriceList)] = AccessLevel::ReadOnly;
-    EXPECT_EQ(edit(id, view), 0);
+    EXPECT_EQ(edit(id, view), Outcome::Cancelled);
     EXPECT_TRUE(view.context.readOnly);
     ItemCardCall addCall;
     addCall.isNew = true;
-    EXPECT_EQ(OpenItemCard(session, view, settings, items, addCall), -1);
+    EXPECT_EQ(OpenItemCard(session, view, settings, items, addCall), Outcome::Refused);
     EXPECT_EQ(port.shown(),
               QStringList({QStringLiteral(
                                "information: Záznam je k dispozici pouze pro čtení, provedené změny nebude "
@@ -465,7 +465,7 @@ TEST_F(ItemCardFixture, RightsAndLocksDecideWhetherTheCardSaves) {
     // No access: refused before anything is shown.
     port.clear();
     session.currentUser.levels[static_cast<int>(Module::PriceList)] = AccessLevel::NoAccess;
-    EXPECT_EQ(edit(id, view), -1);
+    EXPECT_EQ(edit(id, view), Outcome::Refused);
     EXPECT_EQ(view.shown, 1);
     EXPECT_EQ(port.shown(), QStringList{denied});
 
@@ -475,7 +475,7 @@ TEST_F(ItemCardFixture, RightsAndLocksDecideWhetherTheCardSaves) {
     {
         test::LockHolder other(RecordLockPath(session, QStringLiteral("Zasoby"), id, false));
         ASSERT_TRUE(other.ready());
-        EXPECT_EQ(edit(id, view), 0);
+        EXPECT_EQ(edit(id, view), Outcome::Cancelled);
         EXPECT_TRUE(view.context.readOnly);
     }
     EXPECT_EQ(port.shown(), QStringList{QStringLiteral("information: ") + recordInUseText()});
@@ -487,7 +487,7 @@ TEST_F(ItemCardFixture, RightsAndLocksDecideWhetherTheCardSaves) {
     session.agenda.execute(QStringLiteral("DELETE FROM Zasoby WHERE ID = ") + QString::number(id));
     stamps->setLastSeenStamp(QStringLiteral("Zasoby"), 1.0); // the other workstation's change
     ItemCardCall editCall;
-    EXPECT_EQ(OpenItemCard(session, view, settings, items, editCall), -1);
+    EXPECT_EQ(OpenItemCard(session, view, settings, items, editCall), Outcome::Refused);
     EXPECT_EQ(view.shown, 2);
     EXPECT_EQ(port.shown(), QStringList{QStringLiteral("warning: ") + recordVanishedText()});
 }
@@ -524,7 +524,7 @@ TEST_F(ItemCardFixture, PriceGroupLevelsLoadInGroupOrderAndFixedLevelsFillTheSlo
                                {QStringLiteral("PrCenaBDPH3"), 5.0}});
     ScriptedCardView view;
     view.onShow = [](ItemCardData&, const ItemCardContext&) { return true; };
-    ASSERT_EQ(edit(id, view), 0);
+    ASSERT_EQ(edit(id, view), Outcome::Saved);
     ASSERT_EQ(view.seen.levels.size(), 3u);
     EXPECT_EQ(view.seen.levels[0].Zkratka, "F1");
     EXPECT_DOUBLE_EQ(view.seen.levels[0].PrCenaBDPH, 70);
@@ -544,7 +544,7 @@ TEST_F(ItemCardFixture, PriceGroupLevelsLoadInGroupOrderAndFixedLevelsFillTheSlo
 
     // A group deleted meanwhile: the card drops the code and the item loses it on save.
     session.agenda.execute(QStringLiteral("DELETE FROM CenSkup"));
-    ASSERT_EQ(edit(id, view), 0);
+    ASSERT_EQ(edit(id, view), Outcome::Saved);
     EXPECT_TRUE(view.seen.cenSkupina.isEmpty());
     EXPECT_TRUE(view.seen.levels.empty());
     EXPECT_EQ(value(row(id), "CenSkupina").toString(), QString());
@@ -578,7 +578,7 @@ TEST_F(ItemCardFixture, SilentSaveAppliesTheGroupAndWritesOnlyPrices) {
     db::Query work(session.agenda, QStringLiteral("SELECT * FROM Zasoby WHERE Chyba = True"));
     work.open();
     work.first();
-    ASSERT_EQ(OpenItemCardSilent(session, work, groups), 0);
+    ASSERT_EQ(OpenItemCardSilent(session, work, groups), Outcome::Saved);
     const db::ResultSet saved = row(id);
     EXPECT_EQ(value(saved, "SDPH").toInt(), 1);
     EXPECT_EQ(value(saved, "Zaok").toInt(), 1);
@@ -593,14 +593,14 @@ TEST_F(ItemCardFixture, SilentSaveAppliesTheGroupAndWritesOnlyPrices) {
     EXPECT_TRUE(port.shown().isEmpty()) << port.shown().join(QLatin1Char('\n')).toStdString();
 
     session.currentUser.levels[static_cast<int>(Module::PriceList)] = AccessLevel::NoAccess;
-    EXPECT_EQ(OpenItemCardSilent(session, work, groups), -1);
+    EXPECT_EQ(OpenItemCardSilent(session, work, groups), Outcome::Refused);
     EXPECT_EQ(port.texts(Kind::Information).size(), 1);
 
     // A row deleted under the work query: the write fails with the item's table named.
     port.clear();
     session.currentUser.levels[static_cast<int>(Module::PriceList)] = AccessLevel::FullAccess;
     session.agenda.execute(QStringLiteral("DELETE FROM Zasoby"));
-    EXPECT_EQ(OpenItemCardSilent(session, work, groups), -1);
+    EXPECT_EQ(OpenItemCardSilent(session, work, groups), Outcome::Refused);
     EXPECT_EQ(port.shown(), QStringList{QStringLiteral("error: ") + itemSaveFailedText()});
 }
 
@@ -764,11 +764,11 @@ TEST_F(ItemCardFixture, NewItemFollowsItsGroupAsAnotherWorkstationLeftIt) {
         call.isNew = true;
         call.sheet = sheet;
         call.group = g;
-        const int result = OpenItemCard(session, view, settings, itemsOn(0, g), call);
+        const Outcome result = OpenItemCard(session, view, settings, itemsOn(0, g), call);
         const qint64 stored =
             scalar(QStringLiteral("SELECT count(*) FROM Zasoby WHERE Skupina = ") + QString::number(g));
         if (k.saved) {
-            EXPECT_EQ(result, 0) << k.what;
+            EXPECT_EQ(result, Outcome::Saved) << k.what;
             EXPECT_EQ(stored, 1) << k.what;
             EXPECT_EQ(
                 scalar(QStringLiteral("SELECT Sklad FROM Zasoby WHERE Skupina = ") + QString::number(g)),
@@ -776,7 +776,7 @@ TEST_F(ItemCardFixture, NewItemFollowsItsGroupAsAnotherWorkstationLeftIt) {
                 << k.what << ": the item is where its group is";
             EXPECT_TRUE(port.shown().isEmpty()) << k.what;
         } else {
-            EXPECT_EQ(result, -1) << k.what;
+            EXPECT_EQ(result, Outcome::Refused) << k.what;
             EXPECT_EQ(stored, 0) << k.what << ": no item in a group that no view shows";
             EXPECT_EQ(port.shown(), QStringList{QStringLiteral("error: ") + itemSaveFailedText() +
                                                 QLatin1Char('\n') + itemGroupVanishedText()})

@@ -153,7 +153,7 @@ TEST_F(ItemFilterTest, NarrowsTheItemsAsTheEntriesSay) {
          {}},
     };
     PriceListBrowser browser(session, views);
-    ASSERT_EQ(browser.ShowPriceList(PriceListMode::Browse, false, PriceListPhase::KeepOpen), 2);
+    ASSERT_EQ(browser.ShowPriceList(PriceListMode::Browse, false, PriceListPhase::KeepOpen), Outcome::Closed);
     for (const Case& c : cases) {
         filter.fill = [&c](ItemFilterDialog& d) { c.set(d.entries); };
         browser.itemFilter().entries = ItemFilterEntries{};
@@ -225,7 +225,7 @@ TEST_F(ItemFilterTest, ANewOpeningShowsAllItemsAndDefaultEntries) {
         // The filter survives a refresh and a change of group.
         browser.refresh();
         EXPECT_EQ(shownItems(browser), std::vector<qint64>{b});
-        return 2;
+        return Outcome::Closed;
     };
     browser.ShowPriceList(PriceListMode::Browse, true, PriceListPhase::Normal);
     fakes.window.script = [&] {
@@ -233,7 +233,7 @@ TEST_F(ItemFilterTest, ANewOpeningShowsAllItemsAndDefaultEntries) {
         EXPECT_FALSE(browser.itemFilter().entries.byIdentif);
         EXPECT_TRUE(browser.itemFilter().entries.identif.isEmpty());
         EXPECT_EQ(browser.itemFilterText(), QString());
-        return 2;
+        return Outcome::Closed;
     };
     browser.ShowPriceList(PriceListMode::Browse, true, PriceListPhase::Normal);
 }

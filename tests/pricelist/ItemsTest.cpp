@@ -128,11 +128,11 @@ TEST_F(RefusedWriteFixture, FailureAfterSomeBatchesKeepsThemAndSaysHowManyMoved)
 
 TEST_F(RefusedWriteFixture, DeletionRefusedByAnotherWorkstationShowsItsMessageAfterTheTransaction) {
     other.execute(QStringLiteral("BEGIN IMMEDIATE"));
-    EXPECT_EQ(DeleteItemRows(session, {ids[0], ids[1]}), -1);
+    EXPECT_EQ(DeleteItemRows(session, {ids[0], ids[1]}), Outcome::Refused);
     other.execute(QStringLiteral("ROLLBACK"));
     ASSERT_EQ(port.texts(ScriptedPort::Kind::Error).size(), 1);
     EXPECT_EQ(count(QStringLiteral("Zasoby")), 12);
-    EXPECT_EQ(DeleteItemRows(session, {ids[0], ids[1]}), 0);
+    EXPECT_EQ(DeleteItemRows(session, {ids[0], ids[1]}), Outcome::Done);
     EXPECT_EQ(count(QStringLiteral("Zasoby")), 10);
 }
 

@@ -83,7 +83,7 @@ TEST_F(NamedSettingsTest, SameNamesAndEveryProfileAreListed) {
         return c.settings().setPosition(1);
     };
     ChosenSetting chosen;
-    ASSERT_EQ(ChooseNamedSetting(session, views, 1, &chosen), 1);
+    ASSERT_EQ(ChooseNamedSetting(session, views, 1, &chosen), Outcome::Chosen);
     EXPECT_EQ(chosen.name, QStringLiteral("Tisk"));
     EXPECT_EQ(chosen.id,
               session.agenda.select(QStringLiteral("SELECT ID FROM Filtry WHERE Konfigurace = 'JANA'"))
@@ -99,7 +99,7 @@ TEST_F(NamedSettingsTest, RenameAsksANameAndKeepsItUntrimmed) {
         EXPECT_EQ(c.settings().field(QStringLiteral("Nazev")).toString(), QStringLiteral(" Nový "));
         return false;
     };
-    EXPECT_EQ(ChooseNamedSetting(session, views, 1, nullptr), 0);
+    EXPECT_EQ(ChooseNamedSetting(session, views, 1, nullptr), Outcome::Closed);
     EXPECT_EQ(name.shown.front(), QStringLiteral("Starý")); // the field starts with the row's name
     EXPECT_EQ(port.shown(), QStringList{QStringLiteral("information: Musíte zadat název.")});
     EXPECT_EQ(session.agenda.select(QStringLiteral("SELECT Nazev FROM Filtry")).at(0, 0).toString(),
@@ -108,7 +108,7 @@ TEST_F(NamedSettingsTest, RenameAsksANameAndKeepsItUntrimmed) {
     // A new name: nothing renamed.
     QString typed;
     name.answers = {QStringLiteral("Třetí")};
-    EXPECT_EQ(AskSettingName(session, name, false, nullptr, &typed), 1);
+    EXPECT_EQ(AskSettingName(session, name, false, nullptr, &typed), Outcome::Saved);
     EXPECT_EQ(typed, QStringLiteral("Třetí"));
     EXPECT_EQ(name.shown.back(), QString());
 }

@@ -174,7 +174,7 @@ TEST_F(PriceLevelsTest, RenamingALevelCarriesTheCodeWhereItIsUsedAndNowhereElse)
         levelCard.answers.push_back([](LevelCardCopy& copy) { copy.zkratka = QStringLiteral(" X "); });
         port.answer(true);        // change the code?
         port.answer(c.addresses); // and in the address book?
-        ASSERT_EQ(OpenLevelCard(session, levelCard, levels, false), 0)
+        ASSERT_EQ(OpenLevelCard(session, levelCard, levels, false), Outcome::Saved)
             << port.shown().join(u'\n').toStdString();
 
         EXPECT_EQ(text(QStringLiteral("SELECT Zkratka FROM CenHlad WHERE ID = %1").arg(a)), u"X");
@@ -233,7 +233,7 @@ TEST_F(PriceLevelsTest, AChangedLevelUpdatesTheRowsThatTakeItOverOnly) {
         copy.typHodnoty = pricing::level_type::Marze;
         copy.zaok = 1;
     });
-    ASSERT_EQ(OpenLevelCard(session, levelCard, levels, false), 0);
+    ASSERT_EQ(OpenLevelCard(session, levelCard, levels, false), Outcome::Saved);
     EXPECT_EQ(port.texts(ScriptedPort::Kind::Question), QStringList()); // the code did not change
 
     const auto row = [&](qint64 id) {
@@ -243,7 +243,7 @@ TEST_F(PriceLevelsTest, AChangedLevelUpdatesTheRowsThatTakeItOverOnly) {
     };
     EXPECT_EQ(row(taken), u"12.5/1/1");
     EXPECT_EQ(row(own), u"7.0/0/0");
-    EXPECT_EQ(CheckPriceGroups(session), 0);
+    EXPECT_EQ(CheckPriceGroups(session), Outcome::Done);
 }
 
 TEST_F(PriceLevelsTest, CodesCompareWithoutRegardToCase) {
@@ -268,7 +268,7 @@ TEST_F(PriceLevelsTest, CodesCompareWithoutRegardToCase) {
     // A new level whose code differs in case only is a duplicate; the card stays open.
     db::Query levels = levelsOn(level);
     levelCard.answers.push_back([](LevelCardCopy& copy) { copy.zkratka = QStringLiteral("ČTVRŤ"); });
-    EXPECT_EQ(OpenLevelCard(session, levelCard, levels, true), -1);
+    EXPECT_EQ(OpenLevelCard(session, levelCard, levels, true), Outcome::Cancelled);
     EXPECT_EQ(port.texts(ScriptedPort::Kind::Warning),
               QStringList{QStringLiteral("Zkratka \"ČTVRŤ\" již v seznamu existuje, zadejte jinou.")});
     EXPECT_EQ(levelCard.shown.size(), 2u);
@@ -280,7 +280,8 @@ TEST_F(PriceLevelsTest, CodesCompareWithoutRegardToCase) {
     port.answer(true);
     port.answer(false);
     ASSERT_TRUE(levels.locate(level));
-    EXPECT_EQ(OpenLevelCard(session, levelCard, levels, false), 0) << port.shown().join(u'\n').toStdString();
+    EXPECT_EQ(OpenLevelCard(session, levelCard, levels, false), Outcome::Saved)
+        << port.shown().join(u'\n').toStdString();
     EXPECT_EQ(text(QStringLiteral("SELECT Zkratka FROM CenHlad")), u"ČTVRŤ");
 }
 
@@ -294,7 +295,7 @@ TEST_F(PriceLevelsTest, TheLevelCardRefusesAnEmptyCodeAndAddsANewLevel) {
         copy.hodnota = 10;
         copy.fixni = true;
     });
-    ASSERT_EQ(OpenLevelCard(session, levelCard, levels, true), 0);
+    ASSERT_EQ(OpenLevelCard(session, levelCard, levels, true), Outcome::Saved);
     EXPECT_EQ(port.texts(ScriptedPort::Kind::Warning), QStringList{QStringLiteral("Musíte zadat zkratku.")});
     EXPECT_EQ(levels.field(QStringLiteral("Zkratka")).toString(), u"VIP");
     EXPECT_FALSE(levels.field(QStringLiteral("Prepocitat")).toBool());
@@ -326,7 +327,8 @@ TEST_F(PriceLevelsTest, AGroupHoldsAtMostThreeFixedLevels) {
             accepts.push_back(card.accept());
             return accepts.back();
         };
-        EXPECT_EQ(EditPriceGroupCard(session, views, groups, false), c.accepted ? 0 : -1);
+        EXPECT_EQ(EditPriceGroupCard(session, views, groups, false),
+                  c.accepted ? Outcome::Saved : Outcome::Cancelled);
         EXPECT_EQ(accepts, std::vector<bool>{c.accepted});
         EXPECT_EQ(port.texts(ScriptedPort::Kind::Warning),
                   c.accepted
@@ -351,7 +353,7 @@ TEST_F(PriceLevelsTest, ALevelMadeFixedMayNotGiveAGroupAFourthFixedLevel) {
 
     db::Query levels = levelsOn(c);
     levelCard.answers.push_back([](LevelCardCopy& copy) { copy.fixni = true; });
-    EXPECT_EQ(OpenLevelCard(session, levelCard, levels, false), -1);
+    EXPECT_EQ(OpenLevelCard(session, levelCard, levels, false), Outcome::Cancelled);
     EXPECT_EQ(port.texts(ScriptedPort::Kind::Warning),
               QStringList{tooManyFixedLevelsText() +
                           QStringLiteral("\nCenová skupina \"PLNA\" již obsahuje 3 fixní "
@@ -364,7 +366,7 @@ TEST_F(PriceLevelsTest, ALevelMadeFixedMayNotGiveAGroupAFourthFixedLevel) {
     port.clear();
     levelCard.answers.push_back([](LevelCardCopy& copy) { copy.fixni = true; });
     ASSERT_TRUE(levels.locate(c));
-    EXPECT_EQ(OpenLevelCard(session, levelCard, levels, false), 0);
+    EXPECT_EQ(OpenLevelCard(session, levelCard, levels, false), Outcome::Saved);
     EXPECT_EQ(scalar("SELECT Prepocitat FROM CenHlad WHERE Zkratka = 'C'"), 0);
 }
 
@@ -375,7 +377,8 @@ TEST_F(PriceLevelsTest, DecliningARenameKeepsTheCardOpenAndChangesNothing) {
     db::Query levels = levelsOn(a);
     levelCard.answers.push_back([](LevelCardCopy& copy) { copy.zkratka = QStringLiteral("B"); });
     port.answer(false);
-    EXPECT_EQ(OpenLevelCard(session, levelCard, levels, false), -1); // Storno after the card came back
+    EXPECT_EQ(OpenLevelCard(session, levelCard, levels, false),
+              Outcome::Cancelled); // Storno after the card came back
     EXPECT_EQ(levelCard.shown.size(), 2u);
     EXPECT_EQ(levelCard.shown[1].zkratka, u"B"); // back in the card with what was typed
     EXPECT_EQ(snapshot(), before);
@@ -403,7 +406,8 @@ TEST_F(PriceLevelsTest, EditingTheLevelOfARowFromTheGroupCard) {
         afterEdit.push_back(r.level.Zkratka + "=" + std::to_string(static_cast<int>(r.level.Hodnota)));
         return card.accept();
     };
-    ASSERT_EQ(EditPriceGroupCard(session, views, groups, false), 0) << port.shown().join(u'\n').toStdString();
+    ASSERT_EQ(EditPriceGroupCard(session, views, groups, false), Outcome::Saved)
+        << port.shown().join(u'\n').toStdString();
     EXPECT_EQ(afterEdit, std::vector<std::string>{"A2=20"});
     EXPECT_EQ(levelCard.modes, std::vector<LevelCardMode>{LevelCardMode::Level});
     EXPECT_EQ(text(QStringLiteral("SELECT Zkratka || '=' || Hodnota FROM CenHlad WHERE ID = %1").arg(a)),
@@ -436,7 +440,7 @@ TEST_F(PriceLevelsTest, TheGroupCardCorrectsRowsWhoseLevelChangedMeanwhile) {
         codes.push_back(now);
         return !first && card.accept();
     };
-    ASSERT_EQ(EditPriceGroupCard(session, views, groups, false), 0);
+    ASSERT_EQ(EditPriceGroupCard(session, views, groups, false), Outcome::Saved);
     EXPECT_EQ(codes, (std::vector<std::vector<std::string>>{{"A=11"}}));
     EXPECT_EQ(port.texts(ScriptedPort::Kind::Warning), QStringList{levelsChangedMeanwhileText()});
     EXPECT_EQ(text(QStringLiteral("SELECT Zkratka || '=' || Hodnota FROM CenSkupPol")), u"A=11.0");
@@ -463,7 +467,8 @@ TEST_F(PriceLevelsTest, RenamingAGroupRenamesItInItemsAndSavesItsRows) {
         return card.accept();
     };
     port.answer(true);
-    ASSERT_EQ(EditPriceGroupCard(session, views, groups, false), 0) << port.shown().join(u'\n').toStdString();
+    ASSERT_EQ(EditPriceGroupCard(session, views, groups, false), Outcome::Saved)
+        << port.shown().join(u'\n').toStdString();
     EXPECT_EQ(text(QStringLiteral("SELECT Zkratka || '/' || Vlastni || '/' || Marze FROM CenSkup")),
               u"VO/0/15.0");
     EXPECT_EQ(text(QStringLiteral("SELECT ID || '/' || Prevzato || '/' || Hodnota FROM CenSkupPol")),
@@ -502,7 +507,7 @@ TEST_F(PriceLevelsTest, ACascadeFailingHalfWayLeavesEveryTableAsItWas) {
     struct Case {
         const char* name;
         const char* failingTable; // the last table the cascade writes
-        std::function<int()> run;
+        std::function<Outcome()> run;
     };
     const std::vector<Case> cases{
         {"level rename", "Adresar",
@@ -535,7 +540,7 @@ TEST_F(PriceLevelsTest, ACascadeFailingHalfWayLeavesEveryTableAsItWas) {
         const TableStamps stamps(session);
         QFile::remove(stamps.stampPath(QStringLiteral("Zasoby")));
         const QString before = snapshot();
-        EXPECT_EQ(c.run(), -1);
+        EXPECT_EQ(c.run(), Outcome::Refused);
         EXPECT_EQ(snapshot(), before);
         EXPECT_FALSE(QFile::exists(stamps.stampPath(QStringLiteral("Zasoby")))); // nothing to tell
         const QStringList errors = port.texts(ScriptedPort::Kind::Error);
@@ -560,7 +565,7 @@ TEST_F(PriceLevelsTest, ARenameWhileAnotherWorkstationWritesChangesNothingAndSay
         levelCard.answers.push_back([](LevelCardCopy& copy) { copy.zkratka = QStringLiteral("B"); });
         port.answer(true);
         port.answer(true);
-        EXPECT_EQ(OpenLevelCard(session, levelCard, levels, false), -1);
+        EXPECT_EQ(OpenLevelCard(session, levelCard, levels, false), Outcome::Refused);
         EXPECT_EQ(snapshot(), before);
         const QStringList errors = port.texts(ScriptedPort::Kind::Error);
         ASSERT_EQ(errors.size(), 1);
@@ -573,7 +578,8 @@ TEST_F(PriceLevelsTest, ARenameWhileAnotherWorkstationWritesChangesNothingAndSay
     levelCard.answers.push_back([](LevelCardCopy& copy) { copy.zkratka = QStringLiteral("B"); });
     port.answer(true);
     port.answer(true);
-    EXPECT_EQ(OpenLevelCard(session, levelCard, levels, false), 0) << port.shown().join(u'\n').toStdString();
+    EXPECT_EQ(OpenLevelCard(session, levelCard, levels, false), Outcome::Saved)
+        << port.shown().join(u'\n').toStdString();
     EXPECT_EQ(text(QStringLiteral("SELECT CenHlad1 FROM Zasoby")), u"B");
 }
 
@@ -582,7 +588,7 @@ TEST_F(PriceLevelsTest, CheckPriceGroupsReportsTheFirstInconsistentRow) {
     const qint64 g = addPriceGroup(QStringLiteral("G"));
     const qint64 row = addRow(g, QStringLiteral("a"), 10, true);
     addRow(g + 50, QStringLiteral("GONE"), 1, true); // a row of a deleted group is not looked at
-    EXPECT_EQ(CheckPriceGroups(session), 0);
+    EXPECT_EQ(CheckPriceGroups(session), Outcome::Done);
 
     struct Case {
         const char* name;
@@ -601,7 +607,7 @@ TEST_F(PriceLevelsTest, CheckPriceGroupsReportsTheFirstInconsistentRow) {
         SCOPED_TRACE(c.name);
         port.clear();
         session.agenda.execute(QString::fromUtf8(c.change) + QStringLiteral(" WHERE ID = %1").arg(row));
-        EXPECT_EQ(CheckPriceGroups(session), c.finding.isEmpty() ? 0 : -1);
+        EXPECT_EQ(CheckPriceGroups(session), c.finding.isEmpty() ? Outcome::Done : Outcome::Refused);
         const QStringList shown = port.texts(ScriptedPort::Kind::InformationWindow);
         if (c.finding.isEmpty()) {
             EXPECT_TRUE(shown.isEmpty());
@@ -660,7 +666,7 @@ TEST_F(PriceLevelsTest, ALevelHeldByAnotherWorkstationOpensReadOnlyAndIsNotDelet
 
     db::Query levels = levelsOn(a);
     levelCard.answers.push_back([](LevelCardCopy& copy) { copy.hodnota = 50; });
-    EXPECT_EQ(OpenLevelCard(session, levelCard, levels, false), -1);
+    EXPECT_EQ(OpenLevelCard(session, levelCard, levels, false), Outcome::Cancelled);
     EXPECT_EQ(levelCard.readOnly, std::vector<bool>{true});
     EXPECT_EQ(port.texts(ScriptedPort::Kind::Information), QStringList{recordInUseText()});
     EXPECT_EQ(scalar("SELECT Hodnota FROM CenHlad"), 10);
@@ -676,9 +682,9 @@ TEST_F(PriceLevelsTest, RightsGateTheListsCardsAndDeletions) {
     session.currentUser.levels[static_cast<int>(Module::PriceList)] = AccessLevel::ReadOnly;
     db::Query levels = levelsOn(a);
     levelCard.answers.push_back([](LevelCardCopy& copy) { copy.hodnota = 50; });
-    EXPECT_EQ(OpenLevelCard(session, levelCard, levels, false), -1);
+    EXPECT_EQ(OpenLevelCard(session, levelCard, levels, false), Outcome::Cancelled);
     EXPECT_EQ(levelCard.readOnly, std::vector<bool>{true});
-    EXPECT_EQ(OpenLevelCard(session, levelCard, levels, true), -1);
+    EXPECT_EQ(OpenLevelCard(session, levelCard, levels, true), Outcome::Refused);
     EXPECT_FALSE(DeletePriceLevel(session, levels));
     EXPECT_EQ(port.texts(ScriptedPort::Kind::Information),
               (QStringList{readOnlyText(), denyAccessText(), denyAccessText()}));
@@ -686,8 +692,8 @@ TEST_F(PriceLevelsTest, RightsGateTheListsCardsAndDeletions) {
 
     session.currentUser.levels[static_cast<int>(Module::PriceList)] = AccessLevel::NoAccess;
     port.clear();
-    EXPECT_EQ(ShowPriceLevels(session, views, false, {}, true), -1);
-    EXPECT_EQ(ShowPriceGroups(session, views, false, 0), -1);
+    EXPECT_EQ(ShowPriceLevels(session, views, PriceLevelListMode::Browse, {}, true), Outcome::Refused);
+    EXPECT_EQ(ShowPriceGroups(session, views, PriceGroupListMode::Browse, 0), Outcome::Refused);
     EXPECT_EQ(port.texts(ScriptedPort::Kind::Information), (QStringList{denyAccessText(), denyAccessText()}));
 }
 
@@ -702,19 +708,26 @@ TEST_F(PriceLevelsTest, ThePriceColumnChoice) {
     QString code;
 
     column.script = [](PriceColumnChoice&) { return false; };
-    EXPECT_EQ(ChoosePriceColumn(session, views, QStringLiteral("Cena"), &code), -2);
+    EXPECT_FALSE(ChoosePriceColumn(session, views, QStringLiteral("Cena"), &code).has_value());
     column.script = [](PriceColumnChoice& c) {
         c.choice = PriceColumnChoice::NotPrinted;
         return c.accept();
     };
-    EXPECT_EQ(ChoosePriceColumn(session, views, QStringLiteral("Cena"), &code), -1);
+    const std::optional<ChosenPriceColumn> notPrinted =
+        ChoosePriceColumn(session, views, QStringLiteral("Cena"), &code);
+    ASSERT_TRUE(notPrinted);
+    EXPECT_EQ(notPrinted->choice, PriceColumnChoice::NotPrinted);
     column.script = [](PriceColumnChoice& c) {
         c.choice = PriceColumnChoice::Level;
         const bool refused = !c.accept();
         c.chooseLevel();
         return refused && c.accept();
     };
-    EXPECT_EQ(ChoosePriceColumn(session, views, QStringLiteral("Cena"), &code), a);
+    const std::optional<ChosenPriceColumn> level =
+        ChoosePriceColumn(session, views, QStringLiteral("Cena"), &code);
+    ASSERT_TRUE(level);
+    EXPECT_EQ(level->choice, PriceColumnChoice::Level);
+    EXPECT_EQ(level->levelId, a);
     EXPECT_EQ(code, u"VIP");
     EXPECT_EQ(port.texts(ScriptedPort::Kind::Warning),
               QStringList{QStringLiteral("Vyberte cenovou hladinu.")});

@@ -272,7 +272,7 @@ TEST_F(RepricingFixture, PurchasePriceRaiseRecomputesAsTheItemCardDoes) {
                     QStringLiteral("SELECT * FROM Zasoby WHERE ID = ") + QString::number(twin));
         q.open();
         q.first();
-        ASSERT_EQ(OpenItemCardSilent(session, q, set), 0);
+        ASSERT_EQ(OpenItemCardSilent(session, q, set), Outcome::Saved);
     }
     const char* const columns[] = {"NakCena",    "PrCenaBDPH", "PrCenaSDPH",  "SDPH",        "SazbaDPH",
                                    "Zaok",       "Prepocitat", "TypHodnoty",  "Marze",       "Rabat",

@@ -40,7 +40,7 @@ TEST_F(SheetsFixture, NewSheetNeedsANameAndComesWithItsBasicGroupAtTheEnd) {
     openSheets(sheet1);
     fake.sheetCard.answers = {QString(), QStringLiteral("Kabely")};
     int changed = 0;
-    EXPECT_EQ(OpenSheetCard(session, fake.sheetCard, true, [&](bool) { ++changed; }), 0);
+    EXPECT_EQ(OpenSheetCard(session, fake.sheetCard, true, [&](bool) { ++changed; }), Outcome::Saved);
     EXPECT_EQ(port.shown(), QStringList{QStringLiteral("warning: Musíte zadat název listu.")});
     const qint64 id = SheetsQuery(session).field("ID").toInt();
     EXPECT_EQ(SheetsQuery(session).field("Nazev").toString(), QStringLiteral("Kabely"));
@@ -55,17 +55,17 @@ TEST_F(SheetsFixture, NewSheetNeedsANameAndComesWithItsBasicGroupAtTheEnd) {
 TEST_F(SheetsFixture, EditRenamesAndReadOnlyOrLockedCardsSaveNothing) {
     openSheets(sheet1);
     fake.sheetCard.answers = {QStringLiteral("Hlavní")};
-    EXPECT_EQ(OpenSheetCard(session, fake.sheetCard, false), 0);
+    EXPECT_EQ(OpenSheetCard(session, fake.sheetCard, false), Outcome::Saved);
     EXPECT_EQ(fake.sheetCard.shown.back().nazev, QStringLiteral("List 1"));
     EXPECT_EQ(SheetsQuery(session).field("Nazev").toString(), QStringLiteral("Hlavní"));
     EXPECT_FALSE(QFile::exists(lockPath("Sklady", sheet1))) << "the card's lock is released";
 
     setLevel(AccessLevel::ReadOnly);
     fake.sheetCard.answers = {QStringLiteral("Jiný")};
-    EXPECT_EQ(OpenSheetCard(session, fake.sheetCard, false), -1);
+    EXPECT_EQ(OpenSheetCard(session, fake.sheetCard, false), Outcome::Cancelled);
     EXPECT_TRUE(fake.sheetCard.readOnly.back());
     EXPECT_EQ(port.texts(ScriptedPort::Kind::Information), QStringList{readOnlyText()});
-    EXPECT_EQ(OpenSheetCard(session, fake.sheetCard, true), -1);
+    EXPECT_EQ(OpenSheetCard(session, fake.sheetCard, true), Outcome::Refused);
     EXPECT_EQ(port.texts(ScriptedPort::Kind::Information).last(), denyAccessText());
 
     setLevel(AccessLevel::FullAccess);
@@ -73,7 +73,7 @@ TEST_F(SheetsFixture, EditRenamesAndReadOnlyOrLockedCardsSaveNothing) {
     test::LockHolder other(lockPath("Sklady", sheet1));
     ASSERT_TRUE(other.ready());
     fake.sheetCard.answers = {QStringLiteral("Jiný")};
-    EXPECT_EQ(OpenSheetCard(session, fake.sheetCard, false), -1);
+    EXPECT_EQ(OpenSheetCard(session, fake.sheetCard, false), Outcome::Cancelled);
     EXPECT_TRUE(fake.sheetCard.readOnly.back());
     EXPECT_EQ(port.shown(), QStringList{QStringLiteral("information: ") + recordInUseText()});
     EXPECT_EQ(session.agenda.select(QStringLiteral("SELECT Nazev FROM Sklady")).at(0, 0).toString(),
@@ -168,7 +168,7 @@ TEST_F(SheetsFixture, SheetCardOpensReadOnlyWhenItsLockCannotBeTested) {
     fake.sheetCard.answers = {QStringLiteral("Jiný")};
     {
         test::FailingLocks failing(test::FailingLocks::Call::Lock, ENOLCK);
-        EXPECT_EQ(OpenSheetCard(session, fake.sheetCard, false), -1);
+        EXPECT_EQ(OpenSheetCard(session, fake.sheetCard, false), Outcome::Cancelled);
     }
     ASSERT_EQ(fake.sheetCard.readOnly.size(), 1u) << "the card is shown";
     EXPECT_TRUE(fake.sheetCard.readOnly.back());
@@ -207,7 +207,8 @@ TEST_F(SheetsFixture, LockThatCannotBeTestedKeepsTheSheet) {
 TEST_F(SheetsFixture, SheetListDeletionAsksRefusesTheLastSheetAndFollowsTheNeighbour) {
     openSheets(sheet1);
     int deletedCalls = 0;
-    SheetList list(session, &fake.sheetCard, 1, true, [&](bool deleted) { deletedCalls += deleted; });
+    SheetList list(session, &fake.sheetCard, SheetListMode::Choose, true,
+                   [&](bool deleted) { deletedCalls += deleted; });
 
     port.answer(true);
     list.remove();
@@ -243,7 +244,7 @@ TEST_F(SheetsFixture, SheetListRightsAndButtons) {
     for (const Case& k : {Case{AccessLevel::FullAccess, true, true}, Case{AccessLevel::NoDelete, true, false},
                           Case{AccessLevel::ReadOnly, false, false}}) {
         setLevel(k.level);
-        SheetList managed(session, &fake.sheetCard, 1, true, {});
+        SheetList managed(session, &fake.sheetCard, SheetListMode::Choose, true, {});
         EXPECT_EQ(managed.buttons().orderVisible, k.orderVisible);
         EXPECT_TRUE(managed.buttons().deleteVisible);
         port.clear();
@@ -257,13 +258,13 @@ TEST_F(SheetsFixture, SheetListRightsAndButtons) {
         else
             EXPECT_EQ(port.texts(ScriptedPort::Kind::Information), QStringList{denyAccessText()});
     }
-    SheetList chooser(session, &fake.sheetCard, 1, false, {});
+    SheetList chooser(session, &fake.sheetCard, SheetListMode::Choose, false, {});
     EXPECT_FALSE(chooser.buttons().deleteVisible);
     EXPECT_FALSE(chooser.buttons().orderVisible);
 
     setLevel(AccessLevel::NoAccess);
     port.clear();
-    EXPECT_EQ(ShowSheetList(session, fake.views(), 1, true, sheet1), -1);
+    EXPECT_EQ(ShowSheetList(session, fake.views(), SheetListMode::Choose, true, sheet1), Outcome::Refused);
     EXPECT_EQ(port.texts(ScriptedPort::Kind::Information), QStringList{denyAccessText()});
 }
 

@@ -277,7 +277,8 @@ TEST_F(PrintDialogTest, DefaultReportAndPrinterAreRememberedPerModule) {
         d.setDefaultPrinter();
     };
     port.clear();
-    ASSERT_EQ(ShowPrintDialog(session, ModuleAddresses, {}, AddressReportData(session), views, env), 0);
+    ASSERT_EQ(ShowPrintDialog(session, ModuleAddresses, {}, AddressReportData(session), views, env),
+              Outcome::Closed);
     EXPECT_EQ(port.texts(Kind::Information),
               (QStringList{QStringLiteral("Sestava \"Adresní karty\" byla nastavena jako výchozí."),
                            QStringLiteral(
@@ -289,7 +290,8 @@ TEST_F(PrintDialogTest, DefaultReportAndPrinterAreRememberedPerModule) {
     EXPECT_EQ(s.loadNow(UserKey::OfferPrintForm), QStringLiteral("ZMIZELA"));
     EXPECT_EQ(s.loadNow(UserKey::OfferPrinterIndex), QStringLiteral("3"));
     window.script = [](PrintDialog& d) { d.setCurrentRow(0); };
-    ASSERT_EQ(ShowPrintDialog(session, ModuleAddresses, {}, AddressReportData(session), views, env), 0);
+    ASSERT_EQ(ShowPrintDialog(session, ModuleAddresses, {}, AddressReportData(session), views, env),
+              Outcome::Closed);
     EXPECT_EQ(s.loadNow(UserKey::AddressPrintForm), QStringLiteral("_ADRSZKT")) << "browsing is no choice";
     auto d = std::make_unique<PrintDialog>(session, ModuleAddresses, QString(), AddressReportData(session),
                                            views, env);
@@ -421,7 +423,7 @@ TEST_F(PrintDialogTest, TemporaryFilesAreGoneAfterCloseAlsoAfterAFailedStart) {
     };
     ASSERT_EQ(
         ShowPrintDialog(session, ModuleOffers, {}, OfferReportData(session, programSettings, 13), views, env),
-        0);
+        Outcome::Closed);
     EXPECT_EQ(window.closed, 0);
     EXPECT_TRUE(tempFolderEntries().isEmpty());
     EXPECT_EQ(calls().size(), 2u);
@@ -429,7 +431,7 @@ TEST_F(PrintDialogTest, TemporaryFilesAreGoneAfterCloseAlsoAfterAFailedStart) {
     window.script = [](PrintDialog& d) { d.print(); };
     ASSERT_EQ(
         ShowPrintDialog(session, ModuleOffers, {}, OfferReportData(session, programSettings, 13), views, env),
-        0);
+        Outcome::Closed);
     EXPECT_EQ(port.texts(Kind::Error), QStringList{QStringLiteral("Při spouštění souboru ") +
                                                    env.reportProgram + QStringLiteral(" došlo k chybě.")});
     EXPECT_EQ(window.closed, 1) << "the data files were written, so the dialog closes";
@@ -468,7 +470,7 @@ TEST_F(PrintDialogTest, CopyOfABuiltInReportIsNumberedAndStoredAsAUserReport) {
     };
     ASSERT_EQ(
         ShowPrintDialog(session, ModuleOffers, {}, OfferReportData(session, programSettings, 13), views, env),
-        0);
+        Outcome::Closed);
     EXPECT_EQ(port.texts(Kind::Question),
               QStringList{QStringLiteral("Chcete zkopírovanou sestavu upravit pomocí editoru formulářů ?")});
     EXPECT_EQ(test::fileBytes(session.printFolder() + QStringLiteral("NABKSP[3].FRX")),
@@ -488,7 +490,7 @@ TEST_F(PrintDialogTest, CopyOfABuiltInReportIsNumberedAndStoredAsAUserReport) {
     };
     ASSERT_EQ(
         ShowPrintDialog(session, ModuleOffers, {}, OfferReportData(session, programSettings, 13), views, env),
-        0);
+        Outcome::Closed);
     const QString folder = session.printFolder();
     EXPECT_EQ(
         port.texts(Kind::Question),
@@ -553,7 +555,7 @@ TEST_F(PrintDialogTest, PropertiesRefuseBadEntriesInOrder) {
     };
     ASSERT_EQ(
         ShowPrintDialog(session, ModuleOffers, {}, OfferReportData(session, programSettings, 13), views, env),
-        0);
+        Outcome::Closed);
     const QString folder = session.printFolder();
     EXPECT_EQ(
         port.texts(Kind::Information),
@@ -601,7 +603,7 @@ TEST_F(PrintDialogTest, DeletingAUserReportKeepsItsFileAndTheCatalogueIsWrittenO
     standOnOffer(13, 0);
     ASSERT_EQ(
         ShowPrintDialog(session, ModuleOffers, {}, OfferReportData(session, programSettings, 13), views, env),
-        0);
+        Outcome::Closed);
     EXPECT_EQ(ids(), before);
     EXPECT_EQ(port.texts(Kind::Information),
               QStringList{QStringLiteral("Tato sestava je součástí programu a nelze ji smazat.")});
@@ -616,7 +618,7 @@ TEST_F(PrintDialogTest, DeletingAUserReportKeepsItsFileAndTheCatalogueIsWrittenO
     };
     ASSERT_EQ(
         ShowPrintDialog(session, ModuleOffers, {}, OfferReportData(session, programSettings, 13), views, env),
-        0);
+        Outcome::Closed);
     EXPECT_EQ(port.texts(Kind::Question),
               QStringList{QStringLiteral("Opravdu chcete vyjmout tiskovou sestavu ?")});
     EXPECT_EQ(sestavy(1), QStringList{QStringLiteral("DRUHA")});

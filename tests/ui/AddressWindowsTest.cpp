@@ -147,7 +147,7 @@ TEST_F(AddressWindows, ListShowsTheColumnsSortsByTitleAndFindsWhatIsTyped) {
         EXPECT_EQ(grid()->currentIndex().row(), 0);
         QTest::keyClick(w, Qt::Key_Escape);
     });
-    EXPECT_EQ(window->ShowAddressList(0, true), 2);
+    EXPECT_EQ(window->ShowAddressList(AddressListMode::Browse, true), Outcome::Closed);
 }
 
 TEST_F(AddressWindows, PickModeShowsOkAndEnterChooses) {
@@ -156,7 +156,7 @@ TEST_F(AddressWindows, PickModeShowsOkAndEnterChooses) {
         grid()->setCurrentIndex(grid()->model()->index(1, 0));
         QTest::keyClick(grid(), Qt::Key_Return);
     });
-    EXPECT_EQ(window->ShowAddressList(1, false), 1);
+    EXPECT_EQ(window->ShowAddressList(AddressListMode::Pick, false), Outcome::Chosen);
     EXPECT_EQ(window->book().currentId(), elektro);
 }
 
@@ -204,7 +204,7 @@ TEST_F(AddressWindows, NewAddressIsTypedIntoTheCardAndTheTownComesFromThePostalC
                   QStringLiteral("Nová firma"));
         QTest::keyClick(w, Qt::Key_Escape);
     });
-    window->ShowAddressList(0, true);
+    window->ShowAddressList(AddressListMode::Browse, true);
     EXPECT_EQ(
         text(QStringLiteral("SELECT Psc || ' ' || Misto || ' ' || CenHladina || ' ' || Poznamka FROM Adresar "
                             "WHERE Nazev = 'Nová firma'")),
@@ -242,7 +242,7 @@ TEST_F(AddressWindows, ContactIsAddedThroughItsDialogAndShownInTheCard) {
         QTest::keyClick(grid(), Qt::Key_Return); // edits in browse mode
         QTest::keyClick(w, Qt::Key_Escape);
     });
-    window->ShowAddressList(0, true);
+    window->ShowAddressList(AddressListMode::Browse, true);
     EXPECT_EQ(text(QStringLiteral("SELECT TitulPred || ' ' || Prijmeni || ' ' || Mobil || ' ' || Zobrazit "
                                   "FROM Kontakty WHERE CisloAdr = ") +
                    QString::number(cihla)),
@@ -261,7 +261,7 @@ TEST_F(AddressWindows, ReadOnlyCardHidesOkAndSaysSoInItsTitle) {
         QTest::keyClick(w, Qt::Key_O, Qt::AltModifier);
         QTest::keyClick(w, Qt::Key_Escape);
     });
-    window->ShowAddressList(0, true);
+    window->ShowAddressList(AddressListMode::Browse, true);
     EXPECT_EQ(port.shown(), QStringList{QStringLiteral("information: Záznam je k dispozici pouze pro čtení, "
                                                        "provedené změny nebude možné uložit.")});
 }
@@ -334,7 +334,7 @@ TEST_F(AddressWindows, ACardThatCannotBeSavedOffersNoChange) {
             QTest::keyClick(w, Qt::Key_O, Qt::AltModifier);
             QTest::keyClick(w, Qt::Key_Escape);
         });
-        window->ShowAddressList(0, true);
+        window->ShowAddressList(AddressListMode::Browse, true);
         EXPECT_TRUE(seen);
         port.clear();
     }
@@ -349,7 +349,7 @@ TEST_F(AddressWindows, DeleteKeyAsksAndRemovesTheAddress) {
         EXPECT_EQ(grid()->currentIndex().row(), 0);
         QTest::keyClick(w, Qt::Key_Escape);
     });
-    window->ShowAddressList(0, true);
+    window->ShowAddressList(AddressListMode::Browse, true);
     EXPECT_EQ(port.shown(), QStringList{QStringLiteral("question: Opravdu chcete vyjmout adresu?")});
 }
 
@@ -384,7 +384,7 @@ TEST_F(AddressWindows, PostalCodeListPicksIntoTheCardAndItsDetailStoresCodesWith
         QTest::keyClick(w, Qt::Key_P, Qt::AltModifier);
         QTest::keyClick(w, Qt::Key_Escape);
     });
-    window->ShowAddressList(0, true);
+    window->ShowAddressList(AddressListMode::Browse, true);
     const db::ResultSet rs = session.global.select(QStringLiteral("SELECT PSC FROM Mista WHERE Misto = :M"),
                                                    {{QStringLiteral("M"), QStringLiteral("Kobeřice")}});
     ASSERT_EQ(rs.rowCount, 1);
@@ -480,7 +480,7 @@ TEST_F(AddressWindows, TheCardsRegisterButtonShowsTheDifferencesInRedAndAnoTakes
         QTest::keyClick(w, Qt::Key_O, Qt::AltModifier);
         QTest::keyClick(w, Qt::Key_Escape);
     });
-    window->ShowAddressList(0, true);
+    window->ShowAddressList(AddressListMode::Browse, true);
     EXPECT_EQ(text(QStringLiteral("SELECT Psc FROM Adresar WHERE ID = ") + QString::number(elektro)),
               QStringLiteral("60200"));
     EXPECT_TRUE(port.shown().isEmpty()) << port.shown().join(QLatin1Char('\n')).toStdString();
@@ -513,7 +513,7 @@ TEST_F(AddressWindows, TheListAddsAnAddressFromTheRegister) {
         fromRegister->trigger();
         QTest::keyClick(w, Qt::Key_Escape);
     });
-    window->ShowAddressList(0, true);
+    window->ShowAddressList(AddressListMode::Browse, true);
     EXPECT_EQ(server.requests(), QStringList{test::RegisterServer::jsonTarget(QStringLiteral("27074358"))});
 }
 

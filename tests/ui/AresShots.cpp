@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
         QTest::keyClick(w, Qt::Key_O, Qt::AltModifier);
         QTimer::singleShot(100, w, [w] { static_cast<QDialog*>(w)->done(2); });
     });
-    list.ShowAddressList(0, true);
+    list.ShowAddressList(addressbook::AddressListMode::Browse, true);
 
     ui::TfrmNastaveni window(port);
     ProgramSettingsForm form;

@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     ui::BackupWindows windows(port, nullptr);
 
     shoot(out + QStringLiteral("backup_page.png"), [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
-    backup::OpenBackupWindow(env, windows, false);
+    backup::OpenBackupWindow(env, windows, backup::BackupWindowMode::Backup);
 
     // The restore page, then the choice dialog for the archive with shared data.
     shoot(out + QStringLiteral("restore_page.png"), [&](QWidget* w) {
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
         w->findChild<QTableWidget*>(QStringLiteral("grZalSoubory"))->setCurrentCell(1, 0);
         w->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
     });
-    backup::OpenBackupWindow(env, windows, true);
+    backup::OpenBackupWindow(env, windows, backup::BackupWindowMode::Restore);
     std::printf("%s\n", qPrintable(out));
     return 0;
 }

@@ -95,7 +95,7 @@ TEST_F(BackupWindowsFixture, TheBackupPageWritesAnArchiveOfTheCompanyAndTheShare
         child<QCheckBox>(w, "chckProvestSpolecne")->click();
         child<QPushButton>(w, "btnOK")->click();
     });
-    EXPECT_EQ(backup::OpenBackupWindow(env, windows, false), 0);
+    EXPECT_EQ(backup::OpenBackupWindow(env, windows, backup::BackupWindowMode::Backup), Outcome::Closed);
     ASSERT_EQ(archives().size(), 1) << port.shown().join('\n').toStdString();
     QProcess unzip;
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), zalohy.file(archives().first())});
@@ -151,7 +151,7 @@ TEST_F(BackupWindowsFixture, TheRestorePageListsArchivesAndTheChoiceDialogRestor
         });
         child<QPushButton>(w, "btnOK")->click();
     });
-    EXPECT_EQ(backup::OpenBackupWindow(env, windows, true), 0);
+    EXPECT_EQ(backup::OpenBackupWindow(env, windows, backup::BackupWindowMode::Restore), Outcome::Closed);
     EXPECT_EQ(port.texts(ScriptedPort::Kind::Information).value(0),
               QStringLiteral("Musíte vybrat, která data chcete obnovit."));
     EXPECT_EQ(ended, 1) << port.shown().join('\n').toStdString();
@@ -193,7 +193,7 @@ TEST_F(BackupWindowsFixture, TheBusyWindowsAbortLinkStopsTheBackupAndLeavesNoArc
         stayedOpen = w->isVisible();
         static_cast<QDialog*>(w)->reject();
     });
-    backup::OpenBackupWindow(env, busyWindows, false);
+    backup::OpenBackupWindow(env, busyWindows, backup::BackupWindowMode::Backup);
     session.port = &port;
     EXPECT_TRUE(clicked);
     EXPECT_TRUE(archives().isEmpty());
@@ -211,7 +211,7 @@ TEST_F(BackupWindowsFixture, ZpetClosesTheRestorePageAndTheDataStay) {
         EXPECT_FALSE(child<QPushButton>(w, "btnOK")->isEnabled()) << "no archive to restore";
         child<QPushButton>(w, "btnZpet")->click();
     });
-    EXPECT_EQ(backup::OpenBackupWindow(env, windows, true), 0);
+    EXPECT_EQ(backup::OpenBackupWindow(env, windows, backup::BackupWindowMode::Restore), Outcome::Closed);
     EXPECT_EQ(ended, 0);
     EXPECT_TRUE(session.agenda.isOpen());
     EXPECT_TRUE(port.shown().isEmpty());

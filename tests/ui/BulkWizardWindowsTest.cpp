@@ -132,7 +132,7 @@ TEST_F(BulkWizardWindowsFixture, RepricingWalksItsPagesChecksTheFilterAndReprice
         next(w);
         next(w); // runs the pass and closes
     });
-    EXPECT_EQ(StartRepricing(session, services, {}), 0);
+    EXPECT_EQ(StartRepricing(session, services, {}), Outcome::Done);
     EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT NakCena FROM Zasoby WHERE ID = %1").arg(a)), 110);
     EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT PrCenaBDPH FROM Zasoby WHERE ID = %1").arg(a)), 165);
     EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT NakCena FROM Zasoby WHERE ID = %1").arg(b)), 100);
@@ -221,7 +221,7 @@ TEST_F(BulkWizardWindowsFixture, BulkSettingOverMarkedItemsChecksTheIdentifiers)
         ASSERT_EQ(page(w), 3) << "marked items need no filter";
         next(w);
     });
-    EXPECT_EQ(StartBulkSet(session, services, scope), 0);
+    EXPECT_EQ(StartBulkSet(session, services, scope), Outcome::Done);
     EXPECT_EQ(text(QStringLiteral("SELECT TextMJ FROM Zasoby WHERE ID = %1").arg(b)),
               QStringLiteral("baleni-123"));
     EXPECT_EQ(text(QStringLiteral("SELECT COALESCE(TextMJ, '') FROM Zasoby WHERE ID = %1").arg(a)),
@@ -257,7 +257,7 @@ TEST_F(BulkWizardWindowsFixture, AbortFromTheWorkingPageKeepsWhatWasDone) {
         poll->start();
         next(w);
     });
-    EXPECT_EQ(StartRepricing(session, services, {}), 0);
+    EXPECT_EQ(StartRepricing(session, services, {}), Outcome::Done);
     EXPECT_GE(progressSeen, 100);
     const qint64 done = scalar("SELECT count(*) FROM Zasoby WHERE PrCenaBDPH > 0");
     EXPECT_GE(done, 100);

@@ -28,7 +28,7 @@ namespace {
 
 class NoDialogs : public CompanyListViews {
 public:
-    int exec(CompanyList&) override { return 2; }
+    Outcome exec(CompanyList&) override { return Outcome::Closed; }
     std::optional<QString> askText(const QString&, const QString&) override { return typed; }
     std::optional<DataFolderChoice> chooseDataFolder(const QString&) override { return std::nullopt; }
     void showProgramSettings() override {}
@@ -111,14 +111,14 @@ TEST_F(CompanyWindowFixture, OkAndDoubleClickCloseWithTheChosenRowAndEscWithTwo)
         auto* grid = window.findChild<QTableWidget*>(QStringLiteral("grSeznamFirem"));
         grid->setCurrentCell(1, 0);
         QTest::mouseClick(button(window, "btnOk"), Qt::LeftButton);
-        EXPECT_EQ(window.result(), 1);
+        EXPECT_EQ(window.outcome(), Outcome::Chosen);
         EXPECT_EQ(list.current()->soubor, QStringLiteral("FIRMA1.MDB"));
     }
     {
         TfrmSeznamFirem window(list, port);
         window.show();
         QTest::keyClick(&window, Qt::Key_Escape);
-        EXPECT_EQ(window.result(), 2);
+        EXPECT_EQ(window.outcome(), Outcome::Closed);
     }
 }
 

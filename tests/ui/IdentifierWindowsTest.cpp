@@ -150,7 +150,7 @@ TEST_F(IdentifierWindowsFixture, EditorAddsThroughTheListAndItsCard) {
         child<QPushButton>(editor, "btnOK")->click();
     });
     QString identif = QStringLiteral("_CU_");
-    EXPECT_EQ(EditIdentifiers(session, dialogs.views(), identif), 1);
+    EXPECT_EQ(EditIdentifiers(session, dialogs.views(), identif), Outcome::Saved);
     EXPECT_TRUE(listSeen);
     EXPECT_EQ(identif, QStringLiteral("_LED_"));
     EXPECT_EQ(text(QStringLiteral("SELECT Popis FROM SezIdentif WHERE Zkratka = 'CU'")),
@@ -180,7 +180,7 @@ TEST_F(IdentifierWindowsFixture, CardStaysOpenOnABadCodeAndListButtonsFollowTheR
         child<QPushButton>(list, "btnStorno")->click();
     });
     QString code;
-    EXPECT_EQ(ShowIdentifierList(session, dialogs.views(), &code), 0);
+    EXPECT_EQ(ShowIdentifierList(session, dialogs.views(), &code), Outcome::Closed);
     EXPECT_EQ(port.shown(),
               (QStringList{QStringLiteral("information: Zkratka nesmí obsahovat znak \"_\"."),
                            QStringLiteral("question: Opravdu chcete smazat identifikátor AB?")}));
@@ -263,7 +263,7 @@ TEST_F(IdentifierWindowsFixture, NamedSettingsChooseRenameAndDelete) {
         Q_EMIT grid->doubleClicked(grid->model()->index(0, 0));
     });
     ChosenSetting chosen;
-    ASSERT_EQ(ChooseNamedSetting(session, windows.namedSettingViews(), 1, &chosen), 1);
+    ASSERT_EQ(ChooseNamedSetting(session, windows.namedSettingViews(), 1, &chosen), Outcome::Chosen);
     EXPECT_EQ(chosen.name, QStringLiteral("Maloobchod"));
     EXPECT_EQ(LoadNamedSetting(session, chosen.id), QStringList{QStringLiteral("b")});
 
@@ -275,7 +275,7 @@ TEST_F(IdentifierWindowsFixture, NamedSettingsChooseRenameAndDelete) {
             EXPECT_FALSE(child<QPushButton>(w, name)->isEnabled()) << name;
         child<QPushButton>(w, "btnStorno")->click();
     });
-    EXPECT_EQ(ChooseNamedSetting(session, windows.namedSettingViews(), 1, &chosen), 0);
+    EXPECT_EQ(ChooseNamedSetting(session, windows.namedSettingViews(), 1, &chosen), Outcome::Closed);
 }
 
 // ----- The price list window's filter and the item card's identifiers -----
@@ -302,7 +302,8 @@ protected:
             inside();
             child<QPushButton>(w, "btnZavrit")->click();
         });
-        EXPECT_EQ(window->ShowPriceList(0, false, 0), 2);
+        EXPECT_EQ(window->ShowPriceList(PriceListMode::Browse, false, PriceListPhase::Normal),
+                  Outcome::Closed);
     }
     std::unique_ptr<TfrmZasoby> window;
     qint64 kabelA = 0, kabelB = 0, zlab = 0;

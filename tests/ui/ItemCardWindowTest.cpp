@@ -96,7 +96,7 @@ protected:
              {QStringLiteral("Obrazek"), obrazek}});
         return session.agenda.lastInsertId();
     }
-    int edit(qint64 id) {
+    Outcome edit(qint64 id) {
         items.setSql(QStringLiteral("SELECT * FROM Zasoby WHERE Skupina = ") + QString::number(group));
         items.open();
         EXPECT_TRUE(items.locate(id));
@@ -157,7 +157,7 @@ TEST_F(ItemCardWindowFixture, TypingRecomputesThePricesAndOkSaves) {
         child<QComboBox>(w, "cbxDostupnost")->setCurrentIndex(1);
         child<QPushButton>(w, "btnOK")->click();
     });
-    ASSERT_EQ(edit(id), 0);
+    ASSERT_EQ(edit(id), Outcome::Saved);
     EXPECT_EQ(port.shown(), QStringList{QStringLiteral("information: Musíte vyplnit popis položky.")});
     EXPECT_EQ(stored(id, "Popis").toString(), QStringLiteral("Šroub M8"));
     EXPECT_EQ(stored(id, "Poznamka").toString(), QStringLiteral("pozink"));
@@ -229,7 +229,7 @@ TEST_F(ItemCardWindowFixture, LevelGridAndFixedLevelDialog) {
 
         child<QPushButton>(w, "btnOK")->click();
     });
-    ASSERT_EQ(edit(id), 0);
+    ASSERT_EQ(edit(id), Outcome::Saved);
     EXPECT_DOUBLE_EQ(stored(id, "SazbaDPH").toDouble(), 10);
     EXPECT_EQ(stored(id, "CenHlad1").toString(), QStringLiteral("FIX"));
     EXPECT_DOUBLE_EQ(stored(id, "PrCenaSDPH1").toDouble(), 110);
@@ -304,7 +304,7 @@ TEST_F(ItemCardWindowFixture, PurchasePriceTypedOrPastedIsReadExactlyOrRefused) 
         QTest::keyClicks(purchase, QStringLiteral("95,8"));
         QTest::keyClick(purchase, Qt::Key_Return);
     });
-    ASSERT_EQ(edit(id), 0);
+    ASSERT_EQ(edit(id), Outcome::Saved);
     EXPECT_EQ(stored(id, "NakCena").toDouble(), 95.8);
     EXPECT_EQ(stored(id, "PrCenaBDPH").toDouble(), 119.75);
     EXPECT_TRUE(port.shown().isEmpty()) << port.shown().join(QLatin1Char('\n')).toStdString();
@@ -345,7 +345,7 @@ TEST_F(ItemCardWindowFixture, PicturePageStoresThePictureAndHiddenPurchasePrices
         EXPECT_EQ(page->text(), QStringLiteral("Obrázek (F2)"));
         child<QPushButton>(w, "btnOK")->click();
     });
-    ASSERT_EQ(edit(id), 0);
+    ASSERT_EQ(edit(id), Outcome::Saved);
     EXPECT_EQ(stored(id, "Obrazek").toString(), QStringLiteral("vyrobek.jpg"));
     EXPECT_DOUBLE_EQ(stored(id, "NakCena").toDouble(), 7);
     EXPECT_TRUE(QFile::exists(settings.pictureFolder + QStringLiteral("vyrobek.jpg")));
@@ -362,7 +362,7 @@ TEST_F(ItemCardWindowFixture, ReadOnlyCardCannotBeConfirmed) {
         EXPECT_TRUE(w->isVisible());
         child<QPushButton>(w, "btnStorno")->click();
     });
-    ASSERT_EQ(edit(id), 0);
+    ASSERT_EQ(edit(id), Outcome::Cancelled);
     EXPECT_EQ(stored(id, "Popis").toString(), QStringLiteral("Jen číst"));
 }
 

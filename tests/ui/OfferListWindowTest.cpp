@@ -176,7 +176,7 @@ TEST_F(OfferListWindow, RowsAreColouredByStateWithTheLegendAndCtrlQHidesTheProfi
         EXPECT_EQ(cell(n4, "Zisk").toString(), offers::FormatMoney(300));
         QTest::keyClick(grid(), Qt::Key_Escape);
     });
-    EXPECT_EQ(window->OpenOfferList(), 0);
+    EXPECT_EQ(window->OpenOfferList(), Outcome::Closed);
     EXPECT_TRUE(ran);
     EXPECT_FALSE(window->browser().offers().isOpen());
 }

@@ -143,7 +143,8 @@ TEST_F(PriceLevelWindowsFixture, TheLevelListManagesLevelsThroughTheCard) {
         EXPECT_TRUE(w->isVisible());
         child<QPushButton>(w, "btnStorno")->click();
     });
-    EXPECT_EQ(ShowPriceLevels(session, dialogs.views(), false, {}, true), 0);
+    EXPECT_EQ(ShowPriceLevels(session, dialogs.views(), PriceLevelListMode::Browse, {}, true),
+              Outcome::Closed);
     EXPECT_EQ(text(QStringLiteral("SELECT Popis || '/' || Prepocitat FROM CenHlad WHERE Zkratka = 'DEALER'")),
               QStringLiteral("Dealer/0"));
 }
@@ -160,7 +161,9 @@ TEST_F(PriceLevelWindowsFixture, ChoosingALevelWithoutManaging) {
         QTest::keyClick(grid, Qt::Key_Return);
     });
     PriceLevel chosen;
-    EXPECT_EQ(ShowPriceLevels(session, dialogs.views(), true, QStringLiteral("b"), false, &chosen), 1);
+    EXPECT_EQ(ShowPriceLevels(session, dialogs.views(), PriceLevelListMode::Pick, QStringLiteral("b"), false,
+                              &chosen),
+              Outcome::Chosen);
     EXPECT_EQ(chosen.id, b);
 }
 
@@ -227,7 +230,7 @@ TEST_F(PriceLevelWindowsFixture, TheGroupCardAddsAndEditsLevelRows) {
         EXPECT_TRUE(child<QPushButton>(w, "btnOpravit")->isEnabled());
         child<QPushButton>(w, "btnStorno")->click();
     });
-    EXPECT_EQ(ShowPriceGroups(session, dialogs.views(), false, 0), 0);
+    EXPECT_EQ(ShowPriceGroups(session, dialogs.views(), PriceGroupListMode::Browse, 0), Outcome::Closed);
     EXPECT_EQ(
         text(QStringLiteral("SELECT group_concat(Zkratka || '=' || Hodnota || '/' || Prevzato, ' ') FROM "
                             "(SELECT * FROM CenSkupPol ORDER BY ID)")),
@@ -259,8 +262,8 @@ TEST_F(PriceLevelWindowsFixture, TheItemCardChoosesARealGroupAndShowsItsLevels) 
     ItemCardCall call;
     call.choosePriceGroup = [this](const QString& code) -> std::optional<qint64> {
         qint64 chosen = 0;
-        if (ShowPriceGroups(session, dialogs.views(), true, PriceGroupIdByCode(session.agenda, code),
-                            &chosen) != 1)
+        if (ShowPriceGroups(session, dialogs.views(), PriceGroupListMode::Pick,
+                            PriceGroupIdByCode(session.agenda, code), &chosen) != Outcome::Chosen)
             return std::nullopt;
         return chosen;
     };
@@ -280,7 +283,7 @@ TEST_F(PriceLevelWindowsFixture, TheItemCardChoosesARealGroupAndShowsItsLevels) 
         EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("90,0000"));
         child<QPushButton>(w, "btnOK")->click();
     });
-    ASSERT_EQ(OpenItemCard(session, card, {}, items, call), 0);
+    ASSERT_EQ(OpenItemCard(session, card, {}, items, call), Outcome::Saved);
     EXPECT_EQ(text(QStringLiteral("SELECT CenSkupina FROM Zasoby")), QStringLiteral("VO"));
 }
 
@@ -303,8 +306,10 @@ TEST_F(PriceLevelWindowsFixture, ThePriceColumnDialogWantsALevelForTheLevelChoic
         child<QPushButton>(w, "btnOK")->click();
     });
     QString code;
-    EXPECT_EQ(ChoosePriceColumn(session, dialogs.views(), QStringLiteral("Tisknout ve sloupci"), &code),
-              level);
+    const std::optional<ChosenPriceColumn> chosen =
+        ChoosePriceColumn(session, dialogs.views(), QStringLiteral("Tisknout ve sloupci"), &code);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->levelId, level);
     EXPECT_EQ(code, QStringLiteral("VIP"));
 }
 

@@ -174,7 +174,8 @@ protected:
             inside();
             child<QPushButton>(w, "btnZavrit")->click();
         });
-        EXPECT_EQ(window->ShowPriceList(0, false, 0), 2);
+        EXPECT_EQ(window->ShowPriceList(PriceListMode::Browse, false, PriceListPhase::Normal),
+                  Outcome::Closed);
     }
 
     test::ScriptedPort port;
@@ -731,7 +732,7 @@ TEST_F(PriceListWindowFixture, PickModeConfirmsACleanItemAndRefusesOneWithError)
         goToRow(items(), "Popis", QStringLiteral("Jistič B16"));
         QTest::keyClick(items(), Qt::Key_Return);
     });
-    EXPECT_EQ(window->ShowPriceList(1, false, 1), 1);
+    EXPECT_EQ(window->ShowPriceList(PriceListMode::Pick, false, PriceListPhase::KeepOpen), Outcome::Chosen);
     EXPECT_EQ(window->browser().takePickedItems(), std::vector<qint64>{b16});
 
     // A later pick finds the window as it was left.
@@ -739,8 +740,8 @@ TEST_F(PriceListWindowFixture, PickModeConfirmsACleanItemAndRefusesOneWithError)
         EXPECT_EQ(currentText(items(), "Popis"), QStringLiteral("Jistič B16"));
         QTest::keyClick(items(), Qt::Key_Escape);
     });
-    EXPECT_EQ(window->ShowPriceList(1, false, 1), 2);
-    EXPECT_EQ(window->ShowPriceList(1, true, 2), -1);
+    EXPECT_EQ(window->ShowPriceList(PriceListMode::Pick, false, PriceListPhase::KeepOpen), Outcome::Closed);
+    EXPECT_EQ(window->ShowPriceList(PriceListMode::Pick, true, PriceListPhase::Finish), Outcome::Refused);
     EXPECT_FALSE(window->browser().items().isOpen());
 }
 

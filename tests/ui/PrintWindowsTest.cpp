@@ -364,7 +364,7 @@ TEST_F(PrintWindows, TiskInTheListsOpensTheDialogOfTheirModule) {
         child<QPushButton>(w, "btnTisk")->click();
         QTest::keyClick(w, Qt::Key_Escape);
     });
-    addresses.ShowAddressList(0, true);
+    addresses.ShowAddressList(addressbook::AddressListMode::Browse, true);
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Seznam adresáře"), QStringLiteral("Adresní karty")}));
 }
 

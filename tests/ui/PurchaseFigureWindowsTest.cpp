@@ -105,7 +105,7 @@ protected:
             inside(w);
             child<QPushButton>(w, "btnZavrit")->click();
         });
-        window.ShowPriceList(0, false, 0);
+        window.ShowPriceList(pricelist::PriceListMode::Browse, false, pricelist::PriceListPhase::Normal);
     }
     // The offer card over the saved offer.
     void offerCard(const std::function<void(QWidget*)>& inside) {

@@ -413,7 +413,8 @@ TEST(SettingsWindow, OkSavesThroughTheProgramSettings) {
         child<QCheckBox>(window, "chckEscDotaz")->setChecked(false);
         QTest::mouseClick(child<QPushButton>(window, "btnOK"), Qt::LeftButton);
     });
-    ASSERT_EQ(ShowProgramSettings(*host, window), 0) << port.shown().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(ShowProgramSettings(*host, window), Outcome::Saved)
+        << port.shown().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(label, QStringLiteral("Nová firma s.r.o."));
     EXPECT_EQ(host->values().companyName, QStringLiteral("Nová firma s.r.o."));
     EXPECT_EQ(host->values().reducedVatRate, 12.0);

@@ -512,7 +512,7 @@ TEST_F(ProgramSettingsFixture, ASaveWritesOnlyTheShownPagesAndKeepsAnotherUsersC
                 f.values.profile.addMarkedItemsInBulk = round % 2 == 1;
             return true;
         });
-        ASSERT_EQ(ShowProgramSettings(*clerk.host, view), 0)
+        ASSERT_EQ(ShowProgramSettings(*clerk.host, view), Outcome::Saved)
             << c.what << clerk.port.shown().join(u'\n').toStdString();
 
         const std::map<int, Row> rows = nastaveni();

@@ -135,6 +135,7 @@ TEST(CtlPrint, InstallsMissingBuiltInDefinitionsFirst) {
     request.reportProgram = QStringLiteral(STANDIN_REPORT_PROGRAM);
     request.programFolder = program;
     request.tempFolder = data.path() + QStringLiteral("tmp/");
+    QDir().mkpath(request.tempFolder); // the program passes its private temporary folder, made at start
     ASSERT_FALSE(QFileInfo::exists(data.path() + QStringLiteral("PRINT")));
 
     test::ScriptedPort port;

@@ -2,6 +2,7 @@
 
 #include "core/Messages.h"
 #include "core/Users.h"
+#include "core/Version.h"
 #include "core/db/Connection.h"
 #include "core/db/Query.h"
 
@@ -29,7 +30,7 @@ struct Session {
 
     MessagePort* port;
 
-    QString programVersion = QStringLiteral("2.04");
+    QString programVersion = QStringLiteral(ORVELAN_VERSION);
     // Named in the messages that ask for a newer program.
     QString downloadAddress = QStringLiteral("https://www.orvelan.cz/ke-stazeni");
 

@@ -10,6 +10,7 @@
 #include "core/Passwords.h"
 #include "core/Paths.h"
 #include "core/ProgramSettings.h"
+#include "core/Version.h"
 #include "core/Session.h"
 #include "core/TableStamps.h"
 #include "core/UserCard.h"
@@ -672,7 +673,7 @@ int runBackup(const QString& dataFolderIn, const QString& company, bool shared, 
     // Named in upper case, as the program names a company chosen in its list.
     request.companyName = file->name.toUpper();
     request.creator = QStringLiteral("orvelanctl");
-    request.version = QStringLiteral("2.04");
+    request.version = QStringLiteral(ORVELAN_VERSION);
     request.sharedData = shared;
     try {
         db::Connection agenda;

@@ -5,6 +5,7 @@
 #include "core/Session.h"
 #include "core/TableStamps.h"
 #include "core/UserSettings.h"
+#include "core/Version.h"
 
 #include <QString>
 
@@ -16,7 +17,7 @@ namespace orv::app {
 // The program version shown in the status bar, the about box and the
 // version messages.
 inline QString programVersion() {
-    return QStringLiteral("2.04");
+    return QStringLiteral(ORVELAN_VERSION);
 }
 
 // Vaspo.ini in the program folder.

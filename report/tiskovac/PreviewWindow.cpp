@@ -23,14 +23,7 @@ namespace {
 const int kZooms[] = {0, -1, 50, 75, 100, 150, 200};
 }
 
-QString PreviewWindow::editNoticeText() {
-    return QStringLiteral(
-        "Úpravy tiskové sestavy v editoru formulářů budou k dispozici v příští verzi programu. "
-        "Zatím se zobrazuje náhled sestavy.");
-}
-
-PreviewWindow::PreviewWindow(LayoutResult layout, QString printerName, int copies, bool editNotice,
-                             QWidget* parent)
+PreviewWindow::PreviewWindow(LayoutResult layout, QString printerName, int copies, QWidget* parent)
     : QMainWindow(parent), m_layout(std::move(layout)), m_printerName(std::move(printerName)),
       m_copies(copies) {
     setObjectName(QStringLiteral("frmNahled"));
@@ -87,14 +80,6 @@ PreviewWindow::PreviewWindow(LayoutResult layout, QString printerName, int copie
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
-    if (editNotice) {
-        auto* notice = new QLabel(editNoticeText(), central);
-        notice->setObjectName(QStringLiteral("lblUpravy"));
-        notice->setWordWrap(true);
-        notice->setMargin(8);
-        notice->setStyleSheet(QStringLiteral("background:#fff4c2; color:#4a3b00;"));
-        column->addWidget(notice);
-    }
     m_scroll = new QScrollArea(central);
     m_scroll->setObjectName(QStringLiteral("scStranka"));
     m_scroll->setAlignment(Qt::AlignCenter);

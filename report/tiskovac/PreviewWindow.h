@@ -1,8 +1,7 @@
 #pragma once
 
 // The preview: one page at a time, zoom, page navigation, print and save as
-// PDF.  With the edit notice it stands in for the definition editor, which
-// is still to come.
+// PDF.
 
 #include "report/Layout.h"
 
@@ -17,8 +16,7 @@ namespace orv::report {
 
 class PreviewWindow : public QMainWindow {
 public:
-    PreviewWindow(LayoutResult layout, QString printerName, int copies, bool editNotice,
-                  QWidget* parent = nullptr);
+    PreviewWindow(LayoutResult layout, QString printerName, int copies, QWidget* parent = nullptr);
 
     int pageCount() const { return static_cast<int>(m_layout.pages.size()); }
     int currentPage() const { return m_page; }
@@ -27,8 +25,6 @@ public:
     void setZoom(int percent);
     int zoomPercent() const;
     bool savePdf(const QString& path, QString* error) const;
-    // The text the edit notice shows ("" without it).
-    static QString editNoticeText();
 
 private:
     void render();

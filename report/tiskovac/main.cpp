@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPrinter>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -96,16 +95,11 @@ int main(int argc, char** argv) {
             return report(error, true);
         return 0;
     }
-    // PREVIEW and EDIT need a window.
-    const bool edit = info.operationType == QStringLiteral("EDIT");
+    // PREVIEW (EDIT went to the editor above).
     if (g_headless)
         return report(QStringLiteral("Náhled sestavy potřebuje grafické prostředí (není nastaven DISPLAY)."),
                       true);
-    PreviewWindow window(std::move(job.layout), info.printerName, info.pageCopies, edit);
+    PreviewWindow window(std::move(job.layout), info.printerName, info.pageCopies);
     window.show();
-    if (edit)
-        QTimer::singleShot(0, &window, [&window] {
-            QMessageBox::information(&window, QStringLiteral("Tiskovač"), PreviewWindow::editNoticeText());
-        });
     return app.exec();
 }

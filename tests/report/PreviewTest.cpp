@@ -47,7 +47,7 @@ LayoutResult threePages() {
 TEST(PreviewWindow, NavigatesZoomsAndSaves) {
     LayoutResult layout = threePages();
     ASSERT_EQ(layout.pages.size(), 4u); // 13 rows of 6 mm on each 80 mm page
-    PreviewWindow w(std::move(layout), QString(), 1, false);
+    PreviewWindow w(std::move(layout), QString(), 1);
     w.show();
     auto* label = w.findChild<QLabel*>(QStringLiteral("lblStrana"));
     auto* image = w.findChild<QLabel*>(QStringLiteral("imgStranka"));
@@ -78,14 +78,13 @@ TEST(PreviewWindow, NavigatesZoomsAndSaves) {
     QString error;
     ASSERT_TRUE(w.savePdf(dir.filePath(QStringLiteral("náhled.pdf")), &error)) << error.toStdString();
     EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("náhled.pdf"))).size(), 1000);
-    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("lblUpravy")), nullptr);
 }
 
 // The file dialog of "Uložit jako PDF" speaks Czech, as the desktop program's do.
 TEST(PreviewWindow, SaveAsPdfAsksInCzech) {
     if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_cs.qm")))
         GTEST_SKIP() << "Qt's Czech translation (qt6-translations-l10n) is not installed";
-    PreviewWindow w(threePages(), QString(), 1, false);
+    PreviewWindow w(threePages(), QString(), 1);
     w.show();
     auto* save = w.findChild<QAction*>(QStringLiteral("acUlozitPdf"));
     ASSERT_TRUE(save);
@@ -106,16 +105,6 @@ TEST(PreviewWindow, SaveAsPdfAsksInCzech) {
     EXPECT_EQ(title, QStringLiteral("Uložit jako PDF"));
     EXPECT_EQ(buttons.join(QLatin1Char('|')), QStringLiteral("Uložit|Zrušit"));
     EXPECT_TRUE(labels.contains(QStringLiteral("Název souboru:"))) << labels.join(QLatin1Char('|')).toStdString();
-}
-
-TEST(PreviewWindow, EditShowsThePreviewWithANotice) {
-    PreviewWindow w(threePages(), QString(), 1, true);
-    w.show();
-    auto* notice = w.findChild<QLabel*>(QStringLiteral("lblUpravy"));
-    ASSERT_TRUE(notice);
-    EXPECT_TRUE(notice->isVisible());
-    EXPECT_TRUE(notice->text().contains(QStringLiteral("příští verzi")));
-    EXPECT_FALSE(w.findChild<QLabel*>(QStringLiteral("imgStranka"))->pixmap().isNull());
 }
 
 int pdfPages(const QString& pdf) {

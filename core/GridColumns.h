@@ -33,10 +33,8 @@ struct GridDefinition {
     std::optional<UserKey> sortKey;
 };
 
-// The offer card's item grid, shared by the card and its settings; the
-// offer list's grid is in offers/Grids.h, the price list's in
-// pricelist/Grids.h, the address book's in addressbook/Grids.h.
-const GridDefinition& OfferItemsGrid(); // grPolozky
+// Each list keeps its own grids beside its logic: offers/Grids.h,
+// pricelist/Grids.h, addressbook/Grids.h.
 
 // A stored column layout: the visible columns in display order.
 struct LayoutEntry {

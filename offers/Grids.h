@@ -8,4 +8,7 @@ namespace orv::offers {
 // kept and which user setting holds its sort column.
 const GridDefinition& OfferListGrid(); // grNabidky
 
+// The offer card's item grid, shared by the card and its settings.
+const GridDefinition& OfferItemsGrid(); // grPolozky
+
 } // namespace orv::offers

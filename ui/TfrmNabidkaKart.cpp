@@ -9,6 +9,7 @@
 #include "core/rtf/Rtf.h"
 #include "offers/BulkOperations.h"
 #include "offers/EditOffer.h"
+#include "offers/Grids.h"
 #include "ui/AddressGrids.h"
 #include "ui/Command.h"
 #include "ui/DateEdit.h"
@@ -315,7 +316,7 @@ bool TfrmNabidkaKart::run(OfferWorkingCopy& copy) {
     m_confirmed = false;
     // The user's own column arrangement of the item grid, kept for the next card.
     if (m_session.userSettings)
-        ApplyGridLayout(m_grid, OfferItemsGrid(), *m_session.userSettings);
+        ApplyGridLayout(m_grid, offers::OfferItemsGrid(), *m_session.userSettings);
     if (beforeShow)
         beforeShow();
     exec();
@@ -323,7 +324,7 @@ bool TfrmNabidkaKart::run(OfferWorkingCopy& copy) {
     if (m_services.endPicks)
         m_services.endPicks();
     if (m_session.userSettings)
-        StoreGridLayout(m_grid, OfferItemsGrid(), *m_session.userSettings);
+        StoreGridLayout(m_grid, offers::OfferItemsGrid(), *m_session.userSettings);
     return m_confirmed;
 }
 

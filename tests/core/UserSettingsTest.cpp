@@ -56,6 +56,16 @@ const GridDefinition& OfferListGrid() {
         UserKey::OfferListSortField};
     return g;
 }
+// Leading fixed columns and no sort column, as the offer card's items.
+const GridDefinition& OfferItemsGrid() {
+    static const GridDefinition g{QStringLiteral("grPolozky"),
+                                  {gridColumn("C", "C", 16, false), gridColumn("N", "N", 16, false)},
+                                  {gridColumn("Popis", "Popis", 261, true), gridColumn("PocetMJ", "Počet", 80, false),
+                                   gridColumn("Poradi", "# Pořadí", 69, true)},
+                                  MemoKey::OfferItemsGrid,
+                                  std::nullopt};
+    return g;
+}
 
 struct StoredRow {
     QString label;
@@ -146,7 +156,7 @@ TEST(SettingConversions, BooleansAndIntegersReadTolerantly) {
 }
 
 TEST(SettingKeys, TablesAreCompleteAndLabelled) {
-    const std::pair<std::span<const KeySpec>, int> tables[] = {
+    const std::pair<std::span<const KeyDef>, int> tables[] = {
         {userSettingKeys(), 52}, {userMemoKeys(), 8}, {windowPlacementKeys(), 20}};
     for (const auto& [keys, count] : tables) {
         ASSERT_EQ(static_cast<int>(keys.size()), count);
@@ -154,7 +164,7 @@ TEST(SettingKeys, TablesAreCompleteAndLabelled) {
             EXPECT_EQ(keys[static_cast<std::size_t>(i)].key, i + 1);
     }
     // Only the two profile keys that the program settings own have no label.
-    for (const KeySpec& k : userSettingKeys())
+    for (const KeyDef& k : userSettingKeys())
         EXPECT_EQ(QString::fromUtf8(k.label).isEmpty(), k.key == 1 || k.key == 2) << k.key;
 }
 

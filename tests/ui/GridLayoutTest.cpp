@@ -2,6 +2,7 @@
 #include "core/GridColumns.h"
 #include "core/Session.h"
 #include "core/UserSettings.h"
+#include "offers/Grids.h"
 #include "pricelist/Grids.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
@@ -16,6 +17,7 @@
 #include <memory>
 
 using namespace orv;
+using namespace orv::offers;
 using namespace orv::pricelist;
 using namespace orv::ui;
 

@@ -79,7 +79,7 @@ ChildTable documentTable() {
 
 ChildTable contactTable() {
     QStringList columns;
-    for (const FieldSpec& f : ContactFieldSpecs())
+    for (const FieldDef& f : ContactFieldSpecs())
         columns << QLatin1String(f.name);
     columns << QStringLiteral("Zobrazit") << QStringLiteral("CisloAdr");
     return {QStringLiteral("Kontakty"), QStringLiteral("CisloAdr"), columns, {}};
@@ -123,16 +123,16 @@ QString documentValue(const DocumentRow& row, const QString& field) {
 
 } // namespace
 
-const std::vector<FieldSpec>& AddressFieldSpecs() {
-    static const std::vector<FieldSpec> f{{"Nazev", 50},  {"Ulice", 30},   {"Psc", 10},       {"Misto", 40},
+const std::vector<FieldDef>& AddressFieldSpecs() {
+    static const std::vector<FieldDef> f{{"Nazev", 50},  {"Ulice", 30},   {"Psc", 10},       {"Misto", 40},
                                           {"Stat", 20},   {"ICO", 10},     {"DIC", 20},       {"Telefon", 30},
                                           {"Fax", 30},    {"Email", 50},   {"WWW", 50},       {"Poznamka", 0},
                                           {"EANKod", 20}, {"Zprava", 255}, {"CenHladina", 10}};
     return f;
 }
 
-const std::vector<FieldSpec>& ContactFieldSpecs() {
-    static const std::vector<FieldSpec> f{
+const std::vector<FieldDef>& ContactFieldSpecs() {
+    static const std::vector<FieldDef> f{
         {"TitulPred", 15}, {"TitulZa", 20}, {"Prijmeni", 30}, {"Jmeno", 20}, {"Ulice", 30},   {"PSC", 10},
         {"Misto", 40},     {"Telefon", 30}, {"Mobil", 30},    {"Email", 50}, {"Poznamka", 0}, {"Funkce", 35}};
     return f;
@@ -198,7 +198,7 @@ bool LinkDialog::accept() {
 // --- the card -----------------------------------------------------------------
 
 AddressCard::AddressCard(Session& session, Desktop* desktop) : m_session(session), m_desktop(desktop) {
-    for (const FieldSpec& f : AddressFieldSpecs())
+    for (const FieldDef& f : AddressFieldSpecs())
         fields.insert(QLatin1String(f.name), QString());
 }
 
@@ -225,7 +225,7 @@ bool AddressCard::EditContact(bool adding) {
     ContactDialog d;
     d.adding = adding;
     if (adding) {
-        for (const FieldSpec& f : ContactFieldSpecs())
+        for (const FieldDef& f : ContactFieldSpecs())
             d.row.text.insert(QLatin1String(f.name), QString());
         // The first contact of an address is its primary one.
         d.row.zobrazit = contacts.empty();
@@ -424,7 +424,7 @@ bool AddressCard::check() {
 void LoadAddressRow(AddressCard& card, const db::Query& addresses, bool asCopy) {
     Session& session = card.session();
     const qint64 sourceId = addresses.field(kId).toInt();
-    for (const FieldSpec& f : AddressFieldSpecs())
+    for (const FieldDef& f : AddressFieldSpecs())
         card.fields[QLatin1String(f.name)] = addresses.field(QLatin1String(f.name)).toString();
     card.contacts.clear();
     card.documents.clear();
@@ -433,7 +433,7 @@ void LoadAddressRow(AddressCard& card, const db::Query& addresses, bool asCopy) 
     for (int r = 0; r < contacts.rowCount; ++r) {
         ContactRow row;
         row.LockID = asCopy ? -1 : contacts.at(r, contacts.indexOf(kId)).toInt();
-        for (const FieldSpec& f : ContactFieldSpecs())
+        for (const FieldDef& f : ContactFieldSpecs())
             row.text.insert(QLatin1String(f.name),
                             contacts.at(r, contacts.indexOf(QLatin1String(f.name))).toString());
         row.zobrazit = contacts.at(r, contacts.indexOf(QStringLiteral("Zobrazit"))).toBool();
@@ -480,7 +480,7 @@ Outcome SaveAddress(AddressCard& card) {
                                         "dokumentů do sdílené složky (to může nějaký čas trvat)"));
 
     db::Params params;
-    for (const FieldSpec& f : AddressFieldSpecs())
+    for (const FieldDef& f : AddressFieldSpecs())
         params.set(QLatin1String(f.name), card.fields.value(QLatin1String(f.name)));
     std::vector<ChildRow> documents;
     for (const DocumentRow& d : card.documents)
@@ -489,7 +489,7 @@ Outcome SaveAddress(AddressCard& card) {
     std::vector<ChildRow> contacts;
     for (const ContactRow& c : card.contacts) {
         ChildRow row{c.LockID, {}};
-        for (const FieldSpec& f : ContactFieldSpecs())
+        for (const FieldDef& f : ContactFieldSpecs())
             row.values.set(QLatin1String(f.name), c.value(QLatin1String(f.name)));
         row.values.set(QStringLiteral("Zobrazit"), c.zobrazit);
         contacts.push_back(std::move(row));

@@ -25,12 +25,12 @@ class AresVerificationView;
 
 // The written columns of Adresar in statement order, with the longest text
 // each field takes (0: memo).
-struct FieldSpec {
+struct FieldDef {
     const char* name;
     int maxLength;
 };
-const std::vector<FieldSpec>& AddressFieldSpecs();
-const std::vector<FieldSpec>& ContactFieldSpecs(); // text fields of Kontakty; Zobrazit apart
+const std::vector<FieldDef>& AddressFieldSpecs();
+const std::vector<FieldDef>& ContactFieldSpecs(); // text fields of Kontakty; Zobrazit apart
 
 // A contact person of the card's working set.
 struct ContactRow {

@@ -492,7 +492,7 @@ namespace {
 const char* const kLineFields[TAresOvereni::kFields] = {"Nazev", "Ulice", "Psc", "Misto"};
 
 int maxLengthOf(const char* field) {
-    for (const FieldSpec& f : AddressFieldSpecs())
+    for (const FieldDef& f : AddressFieldSpecs())
         if (qstrcmp(f.name, field) == 0)
             return f.maxLength;
     return 0;

@@ -13,7 +13,7 @@ namespace {
 
 using V = ValueType;
 
-const KeySpec kUserKeys[] = {
+const KeyDef kUserKeys[] = {
     {1, "", V::Boolean, "-1"},
     {2, "", V::Text, ""},
     {3, "Nabídky - výchozí formulář", V::Text, nullptr},
@@ -68,7 +68,7 @@ const KeySpec kUserKeys[] = {
     {52, "Dopočet slevy - typ ceny bez PDH", V::Boolean, "-1"},
 };
 
-const KeySpec kMemoKeys[] = {
+const KeyDef kMemoKeys[] = {
     {1, "Nabídky - grid", V::Text, nullptr},
     {2, "Adresář - grid", V::Text, nullptr},
     {3, "Nabídky položky - grid", V::Text, nullptr},
@@ -79,7 +79,7 @@ const KeySpec kMemoKeys[] = {
     {8, "Aktuální tiskový filtr ceníku", V::Text, nullptr},
 };
 
-const KeySpec kPlacementKeys[] = {
+const KeyDef kPlacementKeys[] = {
     {1, "Karta nabídky - Left", V::Integer, nullptr},
     {2, "Karta nabídky - Top", V::Integer, nullptr},
     {3, "Karta nabídky - Height", V::Integer, nullptr},
@@ -121,13 +121,13 @@ std::optional<int> toInt32(std::optional<qint64> v) {
 
 } // namespace
 
-std::span<const KeySpec> userSettingKeys() {
+std::span<const KeyDef> userSettingKeys() {
     return kUserKeys;
 }
-std::span<const KeySpec> userMemoKeys() {
+std::span<const KeyDef> userMemoKeys() {
     return kMemoKeys;
 }
-std::span<const KeySpec> windowPlacementKeys() {
+std::span<const KeyDef> windowPlacementKeys() {
     return kPlacementKeys;
 }
 
@@ -158,12 +158,12 @@ QString boolToText(bool value) {
 
 // ---------------------------------------------------------------------------
 
-SettingsStore::SettingsStore(db::Connection& connection, QString table, std::span<const KeySpec> keys,
+SettingsStore::SettingsStore(db::Connection& connection, QString table, std::span<const KeyDef> keys,
                              std::function<QString()> profile)
     : m_connection(connection), m_table(std::move(table)), m_keys(keys), m_profileOf(std::move(profile)) {}
 
-const KeySpec* SettingsStore::keyInfo(int key) const {
-    for (const KeySpec& s : m_keys)
+const KeyDef* SettingsStore::keyInfo(int key) const {
+    for (const KeyDef& s : m_keys)
         if (s.key == key)
             return &s;
     return nullptr;
@@ -192,7 +192,7 @@ void SettingsStore::load() {
 QString SettingsStore::text(int key) const {
     if (m_values.contains(key))
         return m_values.value(key);
-    const KeySpec* s = keyInfo(key);
+    const KeyDef* s = keyInfo(key);
     return s && s->defaultValue ? QString::fromUtf8(s->defaultValue) : QString();
 }
 
@@ -211,19 +211,19 @@ std::optional<qint64> SettingsStore::tryInt(int key) const {
 bool SettingsStore::boolValue(int key) const {
     if (const auto v = tryBool(key))
         return *v;
-    const KeySpec* s = keyInfo(key);
+    const KeyDef* s = keyInfo(key);
     return s && s->defaultValue && textToBool(QString::fromUtf8(s->defaultValue)).value_or(false);
 }
 
 qint64 SettingsStore::intValue(int key) const {
     if (const auto v = tryInt(key))
         return *v;
-    const KeySpec* s = keyInfo(key);
+    const KeyDef* s = keyInfo(key);
     return s && s->defaultValue ? textToInt(QString::fromUtf8(s->defaultValue)).value_or(0) : 0;
 }
 
 std::optional<QString> SettingsStore::valueToWrite(int key) const {
-    const KeySpec* s = keyInfo(key);
+    const KeyDef* s = keyInfo(key);
     const bool hasDefault = s && s->defaultValue;
     if (!m_values.contains(key) && !hasDefault)
         return std::nullopt;
@@ -271,7 +271,7 @@ bool SettingsStore::writeKeys(std::span<const int> keys) {
             const std::optional<QString> value = valueToWrite(key);
             if (!value)
                 continue;
-            const KeySpec* s = keyInfo(key);
+            const KeyDef* s = keyInfo(key);
             const db::Params params{{QStringLiteral("IDHodnoty"), key},
                                     {QStringLiteral("Popis"), s ? QString::fromUtf8(s->label) : QString()},
                                     {QStringLiteral("Hodnota"), *value},
@@ -329,7 +329,7 @@ QString UserSetting::sortField(UserKey key) const {
     const QString field = stored(key).toUpper();
     if (!field.isEmpty())
         return field;
-    const KeySpec* s = keyInfo(key);
+    const KeyDef* s = keyInfo(key);
     return s && s->defaultValue ? QString::fromUtf8(s->defaultValue) : QString();
 }
 

@@ -93,16 +93,16 @@ enum class ValueType { Text, Integer, Boolean, Unspecified };
 // One key of a store: its label (written into Popis with every save; empty
 // for keys without one), how callers read it, and the value used when the
 // key is missing or does not convert (none: the owner of the key decides).
-struct KeySpec {
+struct KeyDef {
     int key;
     const char* label;
     ValueType type;
     const char* defaultValue; // UTF-8, nullptr = no default
 };
 
-std::span<const KeySpec> userSettingKeys();
-std::span<const KeySpec> userMemoKeys();
-std::span<const KeySpec> windowPlacementKeys();
+std::span<const KeyDef> userSettingKeys();
+std::span<const KeyDef> userMemoKeys();
+std::span<const KeyDef> windowPlacementKeys();
 
 // Conversions of stored text.  Booleans are written "-1" and "0"; read, "0"
 // (any number equal to zero) is false, any other number true, and the words
@@ -120,7 +120,7 @@ QString boolToText(bool value);
 // that are written the moment their operation ends use saveNow().
 class SettingsStore {
 public:
-    SettingsStore(db::Connection& connection, QString table, std::span<const KeySpec> keys,
+    SettingsStore(db::Connection& connection, QString table, std::span<const KeyDef> keys,
                   std::function<QString()> profile);
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
@@ -133,7 +133,7 @@ public:
     const QString& profile() const { return m_profile; }
     const QString& table() const { return m_table; }
 
-    const KeySpec* keyInfo(int key) const;
+    const KeyDef* keyInfo(int key) const;
     bool has(int key) const { return m_values.contains(key); }
     // The value in memory; the empty text for a missing key.
     QString stored(int key) const { return m_values.value(key); }
@@ -176,7 +176,7 @@ private:
 
     db::Connection& m_connection;
     QString m_table;
-    std::span<const KeySpec> m_keys;
+    std::span<const KeyDef> m_keys;
     std::function<QString()> m_profileOf;
     QString m_profile;
     QHash<int, QString> m_values;
@@ -190,7 +190,7 @@ public:
     using SettingsStore::save;
     using SettingsStore::SettingsStore;
 
-    const KeySpec* keyInfo(Key k) const { return SettingsStore::keyInfo(i(k)); }
+    const KeyDef* keyInfo(Key k) const { return SettingsStore::keyInfo(i(k)); }
     bool has(Key k) const { return SettingsStore::has(i(k)); }
     QString stored(Key k) const { return SettingsStore::stored(i(k)); }
     QString text(Key k) const { return SettingsStore::text(i(k)); }

@@ -39,7 +39,7 @@ QPushButton* pageButton(QWidget* parent, const char* name, const QString& captio
 }
 
 int maxLengthOf(const char* field) {
-    for (const FieldSpec& f : AddressFieldSpecs())
+    for (const FieldDef& f : AddressFieldSpecs())
         if (qstrcmp(f.name, field) == 0)
             return f.maxLength;
     return 0;

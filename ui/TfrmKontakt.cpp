@@ -20,7 +20,7 @@ namespace orv::ui {
 namespace {
 
 int maxLengthOf(const char* field) {
-    for (const FieldSpec& f : ContactFieldSpecs())
+    for (const FieldDef& f : ContactFieldSpecs())
         if (qstrcmp(f.name, field) == 0)
             return f.maxLength;
     return 0;

@@ -1,6 +1,7 @@
 #include "ui/BackupWindows.h"
 
 #include "ui/Command.h"
+#include "ui/Widgets.h"
 #include "ui/WindowRules.h"
 
 #include <QAbstractItemView>
@@ -23,22 +24,9 @@ namespace orv::ui {
 
 namespace {
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption) {
-    auto* c = new QCheckBox(caption, parent);
-    c->setObjectName(QLatin1String(name));
-    return c;
-}
-
 // Help pages open once the help subsystem arrives.
 QPushButton* helpButton(QWidget* parent) {
-    QPushButton* help = button(parent, "btnNapoveda", QStringLiteral("Nápověda"));
+    QPushButton* help = makeButton(parent, "btnNapoveda", QStringLiteral("Nápověda"));
     help->setEnabled(false);
     help->setToolTip(QStringLiteral("Nápověda (připravuje se)"));
     return help;
@@ -89,7 +77,7 @@ TfrmZalohovani::TfrmZalohovani(BackupWindow& window, MessagePort& port, QWidget*
         checkBox(create, "chckProvestSpolecne", QStringLiteral("provést také zálohu společných dat"));
     m_backupFolder = new QLineEdit(create);
     m_backupFolder->setObjectName(QStringLiteral("edtProvestSlozka"));
-    m_backupBrowse = button(create, "btnProvestSlozka", QStringLiteral("..."));
+    m_backupBrowse = makeButton(create, "btnProvestSlozka", QStringLiteral("..."));
     m_backupBrowse->setToolTip(QStringLiteral("Vybrat složku"));
     m_backupBrowse->setMaximumWidth(40);
     auto* createLayout = new QVBoxLayout(create);
@@ -113,7 +101,7 @@ TfrmZalohovani::TfrmZalohovani(BackupWindow& window, MessagePort& port, QWidget*
                                  QStringLiteral("záložní soubory načítat ze standardní složky"));
     m_restoreFolder = new QLineEdit(restore);
     m_restoreFolder->setObjectName(QStringLiteral("edtObnovitSlozka"));
-    m_restoreBrowse = button(restore, "btnObnovitSlozka", QStringLiteral("..."));
+    m_restoreBrowse = makeButton(restore, "btnObnovitSlozka", QStringLiteral("..."));
     m_restoreBrowse->setToolTip(QStringLiteral("Vybrat složku"));
     m_restoreBrowse->setMaximumWidth(40);
     m_grid = new QTableWidget(0, 4, restore);
@@ -145,10 +133,10 @@ TfrmZalohovani::TfrmZalohovani(BackupWindow& window, MessagePort& port, QWidget*
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
 
-    m_ok = button(this, "btnOK", QStringLiteral("OK"));
+    m_ok = makeButton(this, "btnOK", QStringLiteral("OK"));
     m_ok->setDefault(true);
-    m_back = button(this, "btnZpet", QStringLiteral("Zpět"));
-    m_delete = button(this, "btnVyjmout", QStringLiteral("Smazat zálohu"));
+    m_back = makeButton(this, "btnZpet", QStringLiteral("Zpět"));
+    m_delete = makeButton(this, "btnVyjmout", QStringLiteral("Smazat zálohu"));
     m_delete->setVisible(window.restorePage());
     QPushButton* help = helpButton(this);
     auto* buttons = new QHBoxLayout;
@@ -294,9 +282,9 @@ TfrmZalObnov::TfrmZalObnov(const RestoreChoice& initial, MessagePort& port, QWid
     sharedLayout->addWidget(m_global);
     sharedLayout->addWidget(m_forms);
 
-    QPushButton* ok = button(this, "btnOK", QStringLiteral("OK"));
+    QPushButton* ok = makeButton(this, "btnOK", QStringLiteral("OK"));
     ok->setDefault(true);
-    QPushButton* back = button(this, "btnZpet", QStringLiteral("Zpět"));
+    QPushButton* back = makeButton(this, "btnZpet", QStringLiteral("Zpět"));
     QPushButton* help = helpButton(this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -3,6 +3,7 @@
 #include "pricelist/ItemCard.h"
 #include "ui/Command.h"
 #include "ui/NumberEdit.h"
+#include "ui/Widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,13 +24,6 @@ using orv::pricing::RepriceHow;
 namespace orv::ui {
 
 namespace {
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text = {}) {
     auto* l = new QLabel(text, parent);

@@ -1,6 +1,7 @@
 #include "ui/IdentifierWindows.h"
 
 #include "ui/Command.h"
+#include "ui/Widgets.h"
 #include "ui/WindowRules.h"
 
 #include <QAction>
@@ -22,40 +23,6 @@
 namespace pl = orv::pricelist;
 
 namespace orv::ui {
-
-namespace {
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QString& tip = {}) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    if (!tip.isEmpty())
-        b->setToolTip(tip);
-    return b;
-}
-
-QHBoxLayout* okCancelRow(QDialog* dialog, QPushButton** ok) {
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    *ok = makeButton(dialog, "btnOK", QStringLiteral("OK"));
-    (*ok)->setDefault(true);
-    QPushButton* cancel = makeButton(dialog, "btnStorno", QStringLiteral("Storno"));
-    row->addWidget(*ok);
-    row->addWidget(cancel);
-    QObject::connect(*ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    return row;
-}
-
-void keyAction(QWidget* owner, const QKeySequence& key, const std::function<void()>& action) {
-    auto* a = new QAction(owner);
-    a->setShortcut(key);
-    a->setShortcutContext(Qt::WindowShortcut);
-    owner->addAction(a);
-    QObject::connect(a, &QAction::triggered, owner, action);
-}
-
-} // namespace
 
 // --- TfrmEditorIdentif -----------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include "pricelist/ItemCard.h"
 #include "ui/Command.h"
 #include "ui/QueryModel.h"
+#include "ui/Widgets.h"
 #include "ui/WindowRules.h"
 
 #include <QAction>
@@ -24,42 +25,6 @@ namespace pl = orv::pricelist;
 namespace orv::ui {
 
 namespace {
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QString& tip = {}) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    if (!tip.isEmpty())
-        b->setToolTip(tip);
-    return b;
-}
-
-QPushButton* smallButton(QWidget* parent, const char* name, const QString& caption, const QString& tip) {
-    QPushButton* b = makeButton(parent, name, caption, tip);
-    b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 16);
-    return b;
-}
-
-QHBoxLayout* okCancelRow(QDialog* dialog, QPushButton** okOut = nullptr) {
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    QPushButton* ok = makeButton(dialog, "btnOK", QStringLiteral("OK"));
-    ok->setDefault(true);
-    QPushButton* cancel = makeButton(dialog, "btnStorno", QStringLiteral("Storno"));
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    if (okOut)
-        *okOut = ok;
-    return row;
-}
-
-QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption) {
-    auto* c = new QCheckBox(caption, parent);
-    c->setObjectName(QLatin1String(name));
-    return c;
-}
 
 QLineEdit* textField(QWidget* parent, const char* name, int maxLength, bool readOnly = false) {
     auto* e = new QLineEdit(parent);

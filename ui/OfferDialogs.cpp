@@ -2,6 +2,7 @@
 
 #include "core/NumberText.h"
 #include "ui/NumberEdit.h"
+#include "ui/Widgets.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -16,27 +17,6 @@
 namespace orv::ui {
 
 namespace {
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-// OK (default, so Enter presses it) and Storno at the bottom right.
-QHBoxLayout* okCancelRow(QDialog* dialog, const QString& okCaption = QStringLiteral("OK")) {
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    QPushButton* ok = makeButton(dialog, "btnOK", okCaption);
-    ok->setDefault(true);
-    QPushButton* cancel = makeButton(dialog, "btnStorno", QStringLiteral("Storno"));
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    return row;
-}
 
 NumberEdit* numberField(QWidget* parent, const char* name, const NumberRules& rules, MessagePort& port,
                         const QString& caption) {

@@ -4,6 +4,7 @@
 #include "ui/Command.h"
 #include "ui/NumberEdit.h"
 #include "ui/QueryModel.h"
+#include "ui/Widgets.h"
 #include "ui/WindowRules.h"
 
 #include <QAction>
@@ -31,34 +32,6 @@ namespace orv::ui {
 namespace {
 
 constexpr double kPercentLimit = 999999.99;
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QHBoxLayout* okCancelRow(QDialog* dialog, QPushButton** ok) {
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    *ok = makeButton(dialog, "btnOK", QStringLiteral("OK"));
-    (*ok)->setDefault(true);
-    QPushButton* cancel = makeButton(dialog, "btnStorno", QStringLiteral("Storno"));
-    row->addWidget(*ok);
-    row->addWidget(cancel);
-    QObject::connect(*ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    return row;
-}
-
-QAction* keyAction(QWidget* owner, const QKeySequence& key, std::function<void()> action) {
-    auto* a = new QAction(owner);
-    a->setShortcut(key);
-    owner->addAction(a);
-    QObject::connect(a, &QAction::triggered, owner, std::move(action));
-    return a;
-}
 
 QLabel* helpPanel(QWidget* parent, const QString& text) {
     auto* label = new QLabel(text, parent);

@@ -5,6 +5,7 @@
 #include "pricelist/Sheets.h"
 #include "ui/Command.h"
 #include "ui/QueryModel.h"
+#include "ui/Widgets.h"
 #include "ui/WindowRules.h"
 
 #include <QAction>
@@ -41,27 +42,6 @@ template <class Copy, class Fill> bool passesCardCheck(MessagePort& port, const 
     return passed;
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-// OK (default, so Enter presses it) and Storno in a row at the bottom right.
-QHBoxLayout* okCancelRow(QDialog* dialog, QPushButton** ok) {
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    *ok = makeButton(dialog, "btnOK", QStringLiteral("OK"));
-    (*ok)->setDefault(true);
-    QPushButton* cancel = makeButton(dialog, "btnStorno", QStringLiteral("Storno"));
-    row->addWidget(*ok);
-    row->addWidget(cancel);
-    QObject::connect(*ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    return row;
-}
-
 QTableView* makeListGrid(QWidget* parent, const char* name) {
     auto* grid = new QTableView(parent);
     grid->setObjectName(QLatin1String(name));
@@ -89,14 +69,6 @@ void syncQueryRow(const QTableView* grid, db::Query& query) {
     const QModelIndex current = grid->currentIndex();
     if (current.isValid() && query.isOpen())
         query.setPosition(current.row());
-}
-
-QAction* keyAction(QWidget* owner, const QKeySequence& key, std::function<void()> action) {
-    auto* a = new QAction(owner);
-    a->setShortcut(key);
-    owner->addAction(a);
-    QObject::connect(a, &QAction::triggered, owner, std::move(action));
-    return a;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/rtf/Rtf.h"
 #include "ui/Command.h"
 #include "ui/QueryModel.h"
+#include "ui/Widgets.h"
 
 #include <QFontDialog>
 #include <QFormLayout>
@@ -19,18 +20,6 @@
 #include <QVBoxLayout>
 
 namespace orv::ui {
-
-namespace {
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QString& hint = {}) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(hint);
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
 
 QWidget* RichTextToolbar(QTextEdit* edit, QWidget* parent) {
     auto* bar = new QWidget(parent);

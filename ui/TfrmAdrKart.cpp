@@ -4,6 +4,7 @@
 #include "ui/AddressGrids.h"
 #include "ui/Command.h"
 #include "ui/GridLayout.h"
+#include "ui/Widgets.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -21,22 +22,6 @@ using namespace orv::addressbook;
 namespace orv::ui {
 
 namespace {
-
-QPushButton* smallButton(QWidget* parent, const char* name, const QString& caption, const QString& tip) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    b->setToolTip(tip);
-    b->setFixedWidth(b->fontMetrics().horizontalAdvance(caption) + 16);
-    return b;
-}
-
-QPushButton* pageButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 int maxLengthOf(const char* field) {
     for (const FieldDef& f : AddressFieldSpecs())
@@ -174,10 +159,10 @@ void TfrmAdrKart::build() {
     m_contactGrid = new ListGrid(contactPage);
     m_contactGrid->setObjectName(QStringLiteral("grKontakty"));
     m_findContact = new FindBox(contactPage, "edtHledatKontakt", m_contactGrid);
-    m_addContact = pageButton(contactPage, "btnPridatKontakt", QStringLiteral("Přidat kontakt"));
+    m_addContact = makeButton(contactPage, "btnPridatKontakt", QStringLiteral("Přidat kontakt"));
     QPushButton* addContact = m_addContact;
-    m_editContact = pageButton(contactPage, "btnOpravitKontakt", QStringLiteral("Opravit kontakt"));
-    m_removeContact = pageButton(contactPage, "btnVyjmoutKontakt", QStringLiteral("Vyjmout kontakt"));
+    m_editContact = makeButton(contactPage, "btnOpravitKontakt", QStringLiteral("Opravit kontakt"));
+    m_removeContact = makeButton(contactPage, "btnVyjmoutKontakt", QStringLiteral("Vyjmout kontakt"));
     auto* contactButtons = new QHBoxLayout;
     for (QPushButton* b : {addContact, m_editContact, m_removeContact})
         contactButtons->addWidget(b);
@@ -193,11 +178,11 @@ void TfrmAdrKart::build() {
     m_documentGrid = new ListGrid(documentPage);
     m_documentGrid->setObjectName(QStringLiteral("grDokumenty"));
     m_findDocument = new FindBox(documentPage, "edtHledatDokument", m_documentGrid);
-    m_openDocument = pageButton(documentPage, "btnOtevritDokument", QStringLiteral("Otevřít &dokument"));
-    m_addLink = pageButton(documentPage, "btnPridatOdkaz", QStringLiteral("&Přidat odkaz"));
+    m_openDocument = makeButton(documentPage, "btnOtevritDokument", QStringLiteral("Otevřít &dokument"));
+    m_addLink = makeButton(documentPage, "btnPridatOdkaz", QStringLiteral("&Přidat odkaz"));
     QPushButton* addLink = m_addLink;
-    m_editDocument = pageButton(documentPage, "btnOpravitOdkaz", QStringLiteral("&Opravit odkaz"));
-    m_removeDocument = pageButton(documentPage, "btnVyjmoutOdkaz", QStringLiteral("&Vyjmout odkaz"));
+    m_editDocument = makeButton(documentPage, "btnOpravitOdkaz", QStringLiteral("&Opravit odkaz"));
+    m_removeDocument = makeButton(documentPage, "btnVyjmoutOdkaz", QStringLiteral("&Vyjmout odkaz"));
     auto* documentButtons = new QHBoxLayout;
     for (QPushButton* b : {m_openDocument, addLink, m_editDocument, m_removeDocument})
         documentButtons->addWidget(b);

@@ -13,6 +13,7 @@
 #include "ui/TfrmKontakt.h"
 #include "ui/TfrmOdkaz.h"
 #include "ui/TfrmPsc.h"
+#include "ui/Widgets.h"
 #include "ui/WindowRules.h"
 
 #include <QAction>
@@ -34,25 +35,6 @@ namespace {
 QWidget* ownerOf(QWidget* fallback) {
     QWidget* modal = QApplication::activeModalWidget();
     return modal ? modal : fallback;
-}
-
-QPushButton* commandButton(QWidget* parent, const char* name, const QString& caption,
-                           const QString& tip = {}) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-    if (!tip.isEmpty())
-        b->setToolTip(tip);
-    return b;
-}
-
-QAction* keyAction(QWidget* owner, const char* name, const QKeySequence& key) {
-    auto* a = new QAction(owner);
-    a->setObjectName(QLatin1String(name));
-    a->setShortcut(key);
-    owner->addAction(a);
-    return a;
 }
 
 } // namespace

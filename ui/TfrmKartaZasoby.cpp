@@ -6,6 +6,7 @@
 #include "pricelist/ItemPicture.h"
 #include "ui/Command.h"
 #include "ui/NumberEdit.h"
+#include "ui/Widgets.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -72,14 +73,6 @@ QComboBox* listField(QWidget* parent, const char* name, const QStringList& items
     c->setObjectName(QLatin1String(name));
     c->addItems(items);
     return c;
-}
-
-QPushButton* smallButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    b->setFixedWidth(28);
-    return b;
 }
 
 void setAmount(NumberEdit* field, double value) {

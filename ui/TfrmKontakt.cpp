@@ -1,6 +1,7 @@
 #include "ui/TfrmKontakt.h"
 
 #include "ui/Command.h"
+#include "ui/Widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,14 +36,6 @@ QComboBox* titleList(QWidget* parent, const char* name, const QStringList& title
     c->lineEdit()->setMaxLength(maxLength);
     c->setCurrentIndex(-1);
     return c;
-}
-
-QPushButton* smallButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    b->setFixedWidth(b->fontMetrics().horizontalAdvance(caption) + 16);
-    return b;
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include "ui/TfrmHistoryAction.h"
 #include "ui/TfrmOdkaz.h"
 #include "ui/TfrmZasoby.h"
+#include "ui/Widgets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -96,14 +97,6 @@ QToolButton* toolButton(QWidget* parent, const char* name, const QString& text, 
     b->setObjectName(QLatin1String(name));
     b->setText(text);
     b->setToolTip(hint);
-    return b;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text, const QString& hint = {}) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(hint);
-    b->setAutoDefault(false);
     return b;
 }
 
@@ -345,15 +338,15 @@ void TfrmNabidkaKart::build() {
     // The command bar.
     auto* bar = new QHBoxLayout;
     layout->addLayout(bar);
-    m_ok = button(this, "btnOK", QStringLiteral("OK"), QStringLiteral("Uložit nabídku (Shift+F12)"));
-    auto* storno = button(this, "btnStorno", QStringLiteral("Storno"),
+    m_ok = makeButton(this, "btnOK", QStringLiteral("OK"), QStringLiteral("Uložit nabídku (Shift+F12)"));
+    auto* storno = makeButton(this, "btnStorno", QStringLiteral("Storno"),
                           QStringLiteral("Opustit doklad bez uložení (Esc)"));
     auto* templates =
-        button(this, "btnSablony", QStringLiteral("Šablony"), QStringLiteral("Šablony (Alt+S)"));
-    auto* calculator = button(this, "btnKalkulacka", QStringLiteral("Kalkulačka"));
-    auto* vat = button(this, "btnDPH", QStringLiteral("DPH"));
-    auto* history = button(this, "btnHistorie", QStringLiteral("Historie akcí"));
-    auto* breakdown = button(this, "btnRozpisIdentif", QStringLiteral("Rozpis identifikátorů"),
+        makeButton(this, "btnSablony", QStringLiteral("Šablony"), QStringLiteral("Šablony (Alt+S)"));
+    auto* calculator = makeButton(this, "btnKalkulacka", QStringLiteral("Kalkulačka"));
+    auto* vat = makeButton(this, "btnDPH", QStringLiteral("DPH"));
+    auto* history = makeButton(this, "btnHistorie", QStringLiteral("Historie akcí"));
+    auto* breakdown = makeButton(this, "btnRozpisIdentif", QStringLiteral("Rozpis identifikátorů"),
                              QStringLiteral("Rozpis identifikátorů (F3)"));
     for (QWidget* w :
          {static_cast<QWidget*>(m_ok), static_cast<QWidget*>(storno), static_cast<QWidget*>(templates),
@@ -700,7 +693,7 @@ QWidget* TfrmNabidkaKart::buildItems() {
          [this] { m_card->moveCurrent(+1); }},
     };
     for (const Cmd& c : commands) {
-        auto* b = button(box, c.name, c.text, c.hint);
+        auto* b = makeButton(box, c.name, c.text, c.hint);
         bar->addWidget(b);
         const std::function<void()> run = c.run;
         connect(b, &QPushButton::clicked, this, [this, run] { command(run); });
@@ -858,14 +851,14 @@ QWidget* TfrmNabidkaKart::buildTotals() {
                  {"btnRabat", QStringLiteral("Rabat"), Qt::Key_F6, offers::BulkField::Rabat}};
     for (const Bulk& b : bulks) {
         const QString keyName = QKeySequence(b.key).toString();
-        auto* btn = button(area, b.name, b.text + QStringLiteral(" (") + keyName + QLatin1Char(')'));
+        auto* btn = makeButton(area, b.name, b.text + QStringLiteral(" (") + keyName + QLatin1Char(')'));
         buttons->addWidget(btn);
         const offers::BulkField f = b.field;
         connect(btn, &QPushButton::clicked, this, [this, f] { bulk(f); });
         auto* s = new QShortcut(QKeySequence(b.key), this);
         connect(s, &QShortcut::activated, this, [this, f] { bulk(f); });
     }
-    auto* more = button(area, "btnHromadneOperace", QStringLiteral("Hromadné operace"));
+    auto* more = makeButton(area, "btnHromadneOperace", QStringLiteral("Hromadné operace"));
     auto* menu = new QMenu(more);
     menu->setObjectName(QStringLiteral("pmHromadneOperace"));
     menu->addAction(QStringLiteral("Označit všechny položky (Ctrl+plus)"), this, [this] {
@@ -903,10 +896,10 @@ QWidget* TfrmNabidkaKart::buildDocuments() {
     auto* page = new QWidget(m_pages);
     auto* v = new QVBoxLayout(page);
     auto* bar = new QHBoxLayout;
-    auto* add = button(page, "btnPridatOdkaz", QStringLiteral("Přidat odkaz"));
-    auto* edit = button(page, "btnOpravitOdkaz", QStringLiteral("Opravit odkaz"));
-    auto* remove = button(page, "btnVyjmoutOdkaz", QStringLiteral("Vyjmout odkaz"));
-    auto* open = button(page, "btnOtevritDokument", QStringLiteral("Otevřít dokument"));
+    auto* add = makeButton(page, "btnPridatOdkaz", QStringLiteral("Přidat odkaz"));
+    auto* edit = makeButton(page, "btnOpravitOdkaz", QStringLiteral("Opravit odkaz"));
+    auto* remove = makeButton(page, "btnVyjmoutOdkaz", QStringLiteral("Vyjmout odkaz"));
+    auto* open = makeButton(page, "btnOtevritDokument", QStringLiteral("Otevřít dokument"));
     for (QPushButton* b : {add, edit, remove, open})
         bar->addWidget(b);
     bar->addStretch(1);

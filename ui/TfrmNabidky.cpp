@@ -9,6 +9,7 @@
 #include "ui/PriceListModel.h"
 #include "ui/PrintService.h"
 #include "ui/TfrmHistoryAction.h"
+#include "ui/Widgets.h"
 #include "ui/WindowRules.h"
 
 #include <QAction>
@@ -36,23 +37,6 @@ constexpr int kStateRole = Qt::UserRole + 10;
 QWidget* ownerOf(QWidget* fallback) {
     QWidget* modal = QApplication::activeModalWidget();
     return modal ? modal : fallback;
-}
-
-QPushButton* commandButton(QWidget* parent, const char* name, const QString& caption, const QString& hint) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setToolTip(hint);
-    return b;
-}
-
-QAction* keyAction(QWidget* owner, const char* name, const QKeySequence& key) {
-    auto* a = new QAction(owner);
-    a->setObjectName(QLatin1String(name));
-    a->setShortcut(key);
-    owner->addAction(a);
-    return a;
 }
 
 // Text colour of a state, and the background of the selected row.

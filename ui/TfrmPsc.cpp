@@ -4,6 +4,7 @@
 #include "ui/AddressGrids.h"
 #include "ui/Command.h"
 #include "ui/PriceListModel.h"
+#include "ui/Widgets.h"
 #include "ui/WindowRules.h"
 
 #include <QAction>
@@ -18,18 +19,6 @@
 using namespace orv::addressbook;
 
 namespace orv::ui {
-
-namespace {
-
-QPushButton* commandButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-} // namespace
 
 TfrmPsc::TfrmPsc(MessagePort& port, QWidget* parent) : QDialog(parent), m_port(port) {
     setObjectName(QStringLiteral("TfrmPsc"));

@@ -4,6 +4,7 @@
 #include "ui/Command.h"
 #include "ui/TfrmNastaveni.h"
 #include "ui/TfrmVyberLocNet.h"
+#include "ui/Widgets.h"
 #include "ui/WindowRules.h"
 
 #include <QAbstractItemView>
@@ -18,18 +19,6 @@
 #include <QVBoxLayout>
 
 namespace orv::ui {
-
-namespace {
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& hint) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(hint);
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
 
 TfrmSeznamFirem::TfrmSeznamFirem(CompanyList& list, MessagePort& port, QWidget* parent)
     : QDialog(parent), m_list(list), m_port(port) {
@@ -52,19 +41,19 @@ TfrmSeznamFirem::TfrmSeznamFirem(CompanyList& list, MessagePort& port, QWidget* 
     m_folder = new QLineEdit(this);
     m_folder->setObjectName(QStringLiteral("edtSlozkaData"));
     m_folder->setReadOnly(true);
-    QPushButton* chooseFolder = button(this, "btnVyberDatSlozky", QStringLiteral("..."),
+    QPushButton* chooseFolder = makeButton(this, "btnVyberDatSlozky", QStringLiteral("..."),
                                        QStringLiteral("Změnit umístění datové složky"));
     chooseFolder->setMaximumWidth(40);
 
-    m_ok = button(this, "btnOk", QStringLiteral("Otevřít"), QStringLiteral("Otevřít vybranou firmu"));
+    m_ok = makeButton(this, "btnOk", QStringLiteral("Otevřít"), QStringLiteral("Otevřít vybranou firmu"));
     m_ok->setDefault(true);
     QPushButton* cancel =
-        button(this, "btnStorno", QStringLiteral("Zavřít"), QStringLiteral("Zavřít toto okno"));
-    QPushButton* add = button(this, "btnPridat", QStringLiteral("Přidat novou firmu"), QString());
-    m_delete = button(this, "btnVyjmout", QStringLiteral("Vyjmout"), QString());
+        makeButton(this, "btnStorno", QStringLiteral("Zavřít"), QStringLiteral("Zavřít toto okno"));
+    QPushButton* add = makeButton(this, "btnPridat", QStringLiteral("Přidat novou firmu"), QString());
+    m_delete = makeButton(this, "btnVyjmout", QStringLiteral("Vyjmout"), QString());
     m_demo =
-        button(this, "btnPridatDemo", QStringLiteral("DEMO"), QStringLiteral("Přidat demonstrační firmu"));
-    m_repair = button(this, "btnOpravitDB", QStringLiteral("Opravit databáze"),
+        makeButton(this, "btnPridatDemo", QStringLiteral("DEMO"), QStringLiteral("Přidat demonstrační firmu"));
+    m_repair = makeButton(this, "btnOpravitDB", QStringLiteral("Opravit databáze"),
                       QStringLiteral("Spustit nástroj \"Správa databází\""));
 
     auto* folderRow = new QHBoxLayout;

@@ -7,6 +7,7 @@
 #include "ui/GridLayout.h"
 #include "ui/PriceListModel.h"
 #include "ui/TfrmKartaZasoby.h"
+#include "ui/Widgets.h"
 #include "ui/WindowRules.h"
 
 #include <QAction>
@@ -129,14 +130,6 @@ private:
 
 namespace {
 
-QPushButton* toolButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
 // The small "S" that hides or shows the groups panel.
 QPushButton* groupsSwitch(QWidget* parent, const char* name, const QString& tip) {
     auto* b = new QPushButton(QStringLiteral("S"), parent);
@@ -176,14 +169,6 @@ QLineEdit* searchBox(QWidget* parent, const char* name) {
     e->setPlaceholderText(QStringLiteral("vyhledávací políčko zavřete klávesou Tab"));
     e->hide();
     return e;
-}
-
-QAction* keyAction(QWidget* owner, const char* name, const QKeySequence& key) {
-    auto* a = new QAction(owner);
-    a->setObjectName(QLatin1String(name));
-    a->setShortcut(key);
-    owner->addAction(a);
-    return a;
 }
 
 } // namespace
@@ -247,9 +232,9 @@ void TfrmZasoby::build() {
     // ----- Commands -----
     auto* commands = new QHBoxLayout;
     commands->setSpacing(4);
-    m_ok = toolButton(this, "btnOK", QStringLiteral("Přenést položku do nabídky (Enter)"));
+    m_ok = commandButton(this, "btnOK", QStringLiteral("Přenést položku do nabídky (Enter)"));
     m_ok->hide();
-    QPushButton* add = toolButton(this, "btnPridat", QStringLiteral("Přidat"));
+    QPushButton* add = commandButton(this, "btnPridat", QStringLiteral("Přidat"));
     auto* addMenu = new QMenu(add);
     QAction* addItem = addMenu->addAction(QStringLiteral("Položku"));
     addItem->setObjectName(QStringLiteral("acPridatPolozku"));
@@ -261,13 +246,13 @@ void TfrmZasoby::build() {
     add->setMenu(addMenu);
     addAction(addItem);
 
-    m_edit = toolButton(this, "btnOpravit", QStringLiteral("Opravit"));
-    m_copy = toolButton(this, "btnKopirovat", QStringLiteral("Kopírovat"));
-    m_delete = toolButton(this, "btnVyjmout", QStringLiteral("Vyjmout"));
-    QPushButton* refresh = toolButton(this, "btnObnovit", QStringLiteral("Obnovit"));
-    m_filter = toolButton(this, "btnFiltr", QStringLiteral("Filtr"));
+    m_edit = commandButton(this, "btnOpravit", QStringLiteral("Opravit"));
+    m_copy = commandButton(this, "btnKopirovat", QStringLiteral("Kopírovat"));
+    m_delete = commandButton(this, "btnVyjmout", QStringLiteral("Vyjmout"));
+    QPushButton* refresh = commandButton(this, "btnObnovit", QStringLiteral("Obnovit"));
+    m_filter = commandButton(this, "btnFiltr", QStringLiteral("Filtr"));
     m_filter->setToolTip(QStringLiteral("Filtr seznamu"));
-    QPushButton* other = toolButton(this, "btnOstatni", QStringLiteral("Ostatní"));
+    QPushButton* other = commandButton(this, "btnOstatni", QStringLiteral("Ostatní"));
     auto* otherMenu = new QMenu(other);
     m_moveToGroup = otherMenu->addAction(QStringLiteral("Přesunout do skupiny..."));
     m_moveToGroup->setObjectName(QStringLiteral("acPresunoutDoSkupiny"));
@@ -279,8 +264,8 @@ void TfrmZasoby::build() {
     QAction* bulkSet = otherMenu->addAction(QStringLiteral("Hromadně nastavit údaje na položkách"));
     bulkSet->setObjectName(QStringLiteral("acHromadneNastaveni"));
     other->setMenu(otherMenu);
-    QPushButton* sheets = toolButton(this, "btnListy", QStringLiteral("Listy"));
-    QPushButton* close = toolButton(this, "btnZavrit", QStringLiteral("Zavřít"));
+    QPushButton* sheets = commandButton(this, "btnListy", QStringLiteral("Listy"));
+    QPushButton* close = commandButton(this, "btnZavrit", QStringLiteral("Zavřít"));
     m_edit->setToolTip(QStringLiteral("Alt+O"));
     m_copy->setToolTip(QStringLiteral("Alt+K"));
     sheets->setToolTip(QStringLiteral("Alt+L"));

@@ -98,7 +98,7 @@ protected:
         session.agenda.open(data.file(QStringLiteral("DEMO.MDB")));
         settings = InstallUserSettings(session);
         session.userSettings = settings;
-        EXPECT_EQ(session.loadUserSettings(), 0);
+        EXPECT_EQ(session.loadUserSettings(), Outcome::Done);
         for (int module : {1, 4})
             for (const ReportRow& r : BuiltInReports(module))
                 writeFile(session.printFolder() + r.soubor + QStringLiteral(".FRX"), r.soubor.toUtf8());

@@ -96,8 +96,8 @@ Outcome OpenSheetCard(Session& session, SheetCardView& card, bool isNew, const S
         return Outcome::Refused;
     }
     db::Query& sheets = SheetsQuery(session);
-    const int refreshed = RefreshCurrentRecord(sheets);
-    if (!isNew && refreshed != 0) {
+    const Outcome refreshed = RefreshCurrentRecord(sheets);
+    if (!isNew && refreshed != Outcome::Done) {
         port.warning(recordVanishedText());
         return Outcome::Refused;
     }
@@ -241,7 +241,7 @@ Outcome RenumberSheets(Session& session) {
 
 void MoveSheet(Session& session, int delta, const SheetsChanged& changed) {
     db::Query& sheets = SheetsQuery(session);
-    if (RefreshCurrentRecord(sheets, *session.port) != 0)
+    if (RefreshCurrentRecord(sheets, *session.port) != Outcome::Done)
         return;
     const int current = sheets.position() + 1;
     const int target = current + delta;
@@ -325,7 +325,7 @@ void SheetList::remove() {
                            "chcete pokračovat ? Budou smazány všechny položky a skupiny v listu!")))
         return;
     db::Query& sheets = SheetsQuery(m_session);
-    if (RefreshCurrentRecord(sheets, port) != 0)
+    if (RefreshCurrentRecord(sheets, port) != Outcome::Done)
         return;
     if (sheets.rowCount() <= 1) {
         port.warning(lastSheetText());

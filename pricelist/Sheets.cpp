@@ -37,12 +37,12 @@ QString sheetsSql() {
     return QStringLiteral("SELECT * FROM Sklady ORDER BY Poradi");
 }
 
-int PrepareSheets(Session& session) {
+Outcome PrepareSheets(Session& session) {
     db::Query& sheets = SheetsQuery(session);
     sheets.setSql(sheetsSql());
     sheets.open();
     if (!sheets.isEmpty())
-        return 0;
+        return Outcome::Done;
     // The sheet and its basic group land together or not at all.  Emptiness
     // is asked again inside the write transaction: two workstations opening
     // a new company at once make one sheet.
@@ -68,7 +68,7 @@ int PrepareSheets(Session& session) {
     // add a sheet, as after the last one was deleted elsewhere.
     if (!created)
         sheets.requery();
-    return 0;
+    return Outcome::Done;
 }
 
 void InstallPriceList(Session& session) {

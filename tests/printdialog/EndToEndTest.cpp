@@ -80,7 +80,7 @@ TEST(PrintEndToEnd, OfferToPdfThroughTheReportProgram) {
         PrintDialog dialog(session, ModuleOffers, {}, OfferReportData(session, CompanySettings(session), id), {},
                            env);
         ASSERT_EQ(dialog.current()->soubor, QStringLiteral("_NABKSP"));
-        ASSERT_EQ(dialog.PrepareReportFiles(QStringLiteral("PDFEXPORT"), pdf), 0);
+        ASSERT_EQ(dialog.PrepareReportFiles(QStringLiteral("PDFEXPORT"), pdf), Outcome::Done);
         ASSERT_TRUE(dialog.StartReportProgram());
     }
     EXPECT_TRUE(QDir(env.tempFolder).isEmpty());

@@ -45,6 +45,6 @@ struct ChildTable {
 // none of it does (a savepoint inside the caller's transaction).  Saved, or
 // Refused after the failure message; the remaining rows are then not written.
 Outcome WriteBackChildRows(db::Connection& connection, const ChildTable& child, qint64 parentId,
-                       const std::vector<ChildRow>& rows, MessagePort& port);
+                           const std::vector<ChildRow>& rows, MessagePort& port);
 
 } // namespace orv

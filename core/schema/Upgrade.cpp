@@ -83,7 +83,7 @@ void addMissingColumns(db::Connection& c, const Catalogue& cat, const std::vecto
 // The upgrade proper, once the version is known to be older: only with no
 // other station connected, all of it in one transaction.
 Outcome runUpgrade(Session& session, db::Connection& c, int target,
-               const std::function<void(db::Connection&, const Catalogue&)>& changes) {
+                   const std::function<void(db::Connection&, const Catalogue&)>& changes) {
     const QString file = c.file();
     const QString userFile = db::PresenceLock::userFileFor(file);
     c.close();

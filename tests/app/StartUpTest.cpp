@@ -284,7 +284,8 @@ TEST_F(StartUpFixture, ARedirectedDataFolderIsUsedFromTheNextStart) {
     second.session.programFolder = programFolder;
     ScriptedWindows windows2;
     second.showCompanyList = [] { return Outcome::Closed; };
-    EXPECT_EQ(StartUp(second, windows2), Outcome::Done) << port2.shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(StartUp(second, windows2), Outcome::Done)
+        << port2.shown().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(second.session.companyName, QStringLiteral("DEMO")) << "the sample company is installed there";
     EXPECT_TRUE(windows2.shownWith.isEmpty()) << "the folder is not asked for again";
     EXPECT_EQ(second.session.dataFolder, moved + QLatin1Char('/'));

@@ -87,7 +87,8 @@ protected:
 
     void open(const QString& company) {
         session.companyName = company;
-        ASSERT_EQ(OpenCompanyDatabase(session), Outcome::Done) << port.shown().join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(OpenCompanyDatabase(session), Outcome::Done)
+            << port.shown().join(QLatin1Char('\n')).toStdString();
         port.hideBusy();
     }
 

@@ -149,7 +149,8 @@ const QString kNastaveniFailed =
     QStringLiteral("Při ukládání záznamu do \"Nastaveni\" došlo k chybě: metoda \"Execute\" selhala.");
 
 TEST_F(ProgramSettingsFixture, ACompanyWithoutStoredValuesGetsTheDefaults) {
-    ASSERT_EQ(OpenCompanyDatabase(session), Outcome::Done) << port.shown().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(OpenCompanyDatabase(session), Outcome::Done)
+        << port.shown().join(QLatin1Char('\n')).toStdString();
     const ProgramSettings& s = host->values();
     EXPECT_EQ(s.companyName, QStringLiteral("<bez názvu>"));
     EXPECT_EQ(session.companyDisplayName, QStringLiteral("<bez názvu>"));
@@ -203,7 +204,8 @@ TEST_F(ProgramSettingsFixture, PicturesAndDocumentsShareOneDocumentTree) {
             ASSERT_TRUE(QDir(folder.path()).mkpath(QLatin1String(c.existing)));
         if (*c.stored)
             addNastaveni(16, QLatin1String(c.stored));
-        ASSERT_EQ(OpenCompanyDatabase(session), Outcome::Done) << port.shown().join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(OpenCompanyDatabase(session), Outcome::Done)
+            << port.shown().join(QLatin1Char('\n')).toStdString();
 
         const QString tree = folder.path() + QLatin1String(c.tree) + QStringLiteral("/FIRMA1/");
         const QString pictures = host->values().pictureFolder;
@@ -279,7 +281,8 @@ TEST_F(ProgramSettingsFixture, EverythingSavedReadsBackAndEveryKeyIsLabelled) {
     v.profile = {false, QStringLiteral("SERVIS"), false, false, true};
     form.series = {form.series.id, QStringLiteral("NAB"), 120, 3};
 
-    ASSERT_EQ(SaveProgramSettings(*host, form), Outcome::Saved) << port.shown().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(SaveProgramSettings(*host, form), Outcome::Saved)
+        << port.shown().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(port.shown().isEmpty());
     EXPECT_EQ(companyLabel, v.companyName);
 
@@ -304,7 +307,8 @@ TEST_F(ProgramSettingsFixture, EverythingSavedReadsBackAndEveryKeyIsLabelled) {
 
     // A later start of the program on the same data reads it all back.
     openIn(data, QStringLiteral("FIRMA1"));
-    ASSERT_EQ(OpenCompanyDatabase(session), Outcome::Done) << port.shown().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(OpenCompanyDatabase(session), Outcome::Done)
+        << port.shown().join(QLatin1Char('\n')).toStdString();
     const ProgramSettings& r = host->values();
     for (const SettingKeyInfo& keyInfo : programSettingKeys())
         EXPECT_EQ(r.storedText(keyInfo.key), v.storedText(keyInfo.key))
@@ -391,7 +395,8 @@ TEST_F(ProgramSettingsFixture, PictureFolderInsideTheDataFolderFollowsItWhenItMo
         ASSERT_TRUE(QFile::copy(oldFolder.file(QStringLiteral("FIRMA1.MDB")),
                                 newFolder.file(QStringLiteral("FIRMA1.MDB"))));
         openIn(newFolder, QStringLiteral("FIRMA1"));
-        ASSERT_EQ(OpenCompanyDatabase(session), Outcome::Done) << port.shown().join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(OpenCompanyDatabase(session), Outcome::Done)
+            << port.shown().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(host->values().pictureFolder, c.inside ? newFolder.path() + c.chosen : c.chosen);
         session.agenda.close();
     }

@@ -404,7 +404,8 @@ TEST_F(SettingsFixture, OpeningTheCompanyLoadsTheSettingsAndBoundWindowsApplyThe
                         ++collected;
                         settings->settings.setInt(UserKey::PriceGroupsPanelWidth, 333);
                     }});
-    ASSERT_EQ(OpenCompanyDatabase(session), Outcome::Done) << port.shown().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(OpenCompanyDatabase(session), Outcome::Done)
+        << port.shown().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(appliedWidth, 222);
     EXPECT_FALSE(settings->settings.has(UserKey::PrintAfterNewOffer));
 

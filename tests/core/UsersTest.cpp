@@ -124,7 +124,8 @@ TEST_F(UsersFixture, LogInByPasswordAloneWithExactCase) {
 
     // A wrong letter case is wrong; the user may try again without limit.
     EXPECT_EQ(
-        logInWith({QStringLiteral("tajné-heslo"), QStringLiteral("TAJNÉ-HESLO"), QStringLiteral("jiné")}), Outcome::Done);
+        logInWith({QStringLiteral("tajné-heslo"), QStringLiteral("TAJNÉ-HESLO"), QStringLiteral("jiné")}),
+        Outcome::Done);
     EXPECT_EQ(port.shown(),
               QStringList(2, QStringLiteral("warning: Zadané heslo je chybné (pozor: program rozlišuje "
                                             "velikost písmen).")));

@@ -154,7 +154,7 @@ Outcome AddressBook::OpenAddressCard(bool isNew, bool isCopy, bool viewOnly, con
     if (!isNew) {
         // Changes made at other workstations are seen before the address opens.
         const bool stale = m_session.tableStamps && m_session.tableStamps->takeTableChange(kAdresar);
-        if (m_addresses.eof() || (stale && RefreshCurrentRecord(m_addresses) != 0)) {
+        if (m_addresses.eof() || (stale && RefreshCurrentRecord(m_addresses) != Outcome::Done)) {
             busy.hide();
             port.warning(recordVanishedText());
             changed();
@@ -207,7 +207,7 @@ Outcome AddressBook::OpenAddressCard(bool isNew, bool isCopy, bool viewOnly, con
                     m_addresses.requery();
                     located = m_addresses.locate(card.id);
                 } else {
-                    located = RefreshCurrentRecord(m_addresses) == 0;
+                    located = RefreshCurrentRecord(m_addresses) == Outcome::Done;
                 }
             } catch (const db::DbError& e) {
                 qWarning().noquote() << "OpenAddressCard:" << e.text();
@@ -358,7 +358,7 @@ void AddressBook::remove() {
         if (m_addresses.eof() || !port.question(QStringLiteral("Opravdu chcete vyjmout adresu?")))
             return;
         clearMarks();
-        if (RefreshCurrentRecord(m_addresses, port) != 0) {
+        if (RefreshCurrentRecord(m_addresses, port) != Outcome::Done) {
             changed();
             return;
         }

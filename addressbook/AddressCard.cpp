@@ -515,8 +515,8 @@ Outcome SaveAddress(AddressCard& card) {
                 failure = db::writeFailedText();
             }
             if (failure.isEmpty() &&
-                WriteBackChildRows(connection, documentTable(), id, documents, held) == 0 &&
-                WriteBackChildRows(connection, contactTable(), id, contacts, held) == 0) {
+                WriteBackChildRows(connection, documentTable(), id, documents, held) == Outcome::Saved &&
+                WriteBackChildRows(connection, contactTable(), id, contacts, held) == Outcome::Saved) {
                 transaction.commit();
                 stored = true;
             }

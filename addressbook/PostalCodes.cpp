@@ -176,7 +176,7 @@ void PostalCodeList::edit() {
     if (!m_detail || !m_query.isOpen() || m_query.eof())
         return;
     MessagePort& port = *m_session.port;
-    if (RefreshCurrentRecord(m_query, port) != 0) {
+    if (RefreshCurrentRecord(m_query, port) != Outcome::Done) {
         changed();
         return;
     }
@@ -206,7 +206,7 @@ void PostalCodeList::remove() {
     if (!m_query.isOpen() || m_query.eof())
         return;
     MessagePort& port = *m_session.port;
-    if (RefreshCurrentRecord(m_query, port) != 0) {
+    if (RefreshCurrentRecord(m_query, port) != Outcome::Done) {
         changed();
         return;
     }

@@ -181,7 +181,7 @@ bool DesktopProgram::start() {
     Program& program = d->program;
     d->splash = std::make_unique<ui::TfrmSplash>(program.session.programVersion);
     d->splash->showNow();
-    const bool started = StartUp(program, d->dataFolderWindow) == 0;
+    const bool started = StartUp(program, d->dataFolderWindow) == Outcome::Done;
     d->splash.reset();
     if (!started)
         return false;

@@ -88,28 +88,28 @@ bool BackupWindow::ok() {
     abort_request::clear();
     m_busy = true;
     changed();
-    const int result = m_restore ? RestoreBackup() : CreateBackup();
+    const Outcome result = m_restore ? RestoreBackup() : CreateBackup();
     m_busy = false;
     changed();
-    if (result != 0)
+    if (result != Outcome::Done)
         return false;
     m_restored = m_restore;
     return true;
 }
 
-int BackupWindow::CreateBackup() {
+Outcome BackupWindow::CreateBackup() {
     Session& session = m_env.session;
     MessagePort& port = *session.port;
     const QString folder = NormaliseFolder(m_folder);
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         port.error(QStringLiteral("Složka pro zálohování neexistuje - zadejte platnou složku."));
-        return -1;
+        return Outcome::Refused;
     }
     const QDateTime now = m_env.now();
     const ArchiveName name = ChooseArchiveName(folder, now.date(), session.companyName);
     if (name.taken && !port.question(QStringLiteral("Soubor ") + name.path +
                                      QStringLiteral(" již existuje, opravdu ho chcete přepsat ?")))
-        return -1;
+        return Outcome::Cancelled;
     if (UserSetting* s = settingsOf(session)) {
         s->setBool(UserKey::BackupToStandardFolder, m_standard);
         s->setBool(UserKey::BackupSharedData, m_shared);
@@ -158,17 +158,17 @@ int BackupWindow::CreateBackup() {
                    QStringLiteral(" došlo k chybě."));
         break;
     }
-    return 0;
+    return Outcome::Done;
 }
 
-int BackupWindow::ListBackups(const QString& folderText) {
+Outcome BackupWindow::ListBackups(const QString& folderText) {
     MessagePort& port = *m_env.session.port;
     m_rows.clear();
     m_current = -1;
     const QString folder = NormaliseFolder(folderText);
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         changed();
-        return -1;
+        return Outcome::Refused;
     }
     {
         BusyScope busy(port, QStringLiteral("Načítám seznam záložních souborů\nprosím čekejte..."));
@@ -178,7 +178,7 @@ int BackupWindow::ListBackups(const QString& folderText) {
         m_current = m_rows.empty() ? -1 : 0;
     }
     changed();
-    return 0;
+    return Outcome::Done;
 }
 
 void BackupWindow::DeleteBackup() {
@@ -200,9 +200,9 @@ void BackupWindow::DeleteBackup() {
     changed();
 }
 
-int BackupWindow::RestoreBackup() {
+Outcome BackupWindow::RestoreBackup() {
     if (m_current < 0 || m_current >= static_cast<int>(m_rows.size()))
-        return 1;
+        return Outcome::Refused;
     const BackupRow row = m_rows[static_cast<std::size_t>(m_current)];
     RestoreChoice initial;
     initial.activeCompany = companyDisplayName();
@@ -211,7 +211,7 @@ int BackupWindow::RestoreBackup() {
     initial.formsEnabled = row.frm;
     const std::optional<RestoreChoice> choice = m_views.chooseRestore(initial);
     if (!choice)
-        return 1;
+        return Outcome::Cancelled;
     Session& session = m_env.session;
     RestoreRequest request;
     request.archive = row.souborPlny;
@@ -227,7 +227,7 @@ int BackupWindow::RestoreBackup() {
         return true;
     });
     session.port->hideBusy();
-    return restored ? 0 : 1;
+    return restored ? Outcome::Done : Outcome::Refused;
 }
 
 Outcome OpenBackupWindow(BackupEnvironment& env, BackupViews& views, BackupWindowMode mode) {

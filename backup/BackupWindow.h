@@ -87,13 +87,17 @@ public:
 
     // The "OK" button: true closes the window with OK.
     bool ok();
-    // 0 when the archive was written or writing it failed, -1 when stopped before writing.
-    int CreateBackup();
-    // 0 when the folder was read, -1 when it does not exist.
-    int ListBackups(const QString& folder);
+    // Done when writing the archive was attempted (the user was told whether
+    // it succeeded), Refused when the folder does not exist, Cancelled when
+    // the user would not overwrite an archive of the same name.
+    Outcome CreateBackup();
+    // Done when the folder was read, Refused when it does not exist.
+    Outcome ListBackups(const QString& folder);
     void DeleteBackup();
-    // 0 when every chosen part was restored.
-    int RestoreBackup();
+    // Done when every chosen part was restored, Cancelled when the user left
+    // the choice of parts, Refused when no archive is chosen or the restore
+    // failed (after its message).
+    Outcome RestoreBackup();
 
     // Told after rows, fields or button states changed.
     std::function<void()> changed = [] {};

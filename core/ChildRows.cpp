@@ -66,8 +66,8 @@ QString ChildTable::updateSql(qint64 id) const {
            QStringLiteral(" WHERE ID = ") + QString::number(id);
 }
 
-int WriteBackChildRows(db::Connection& connection, const ChildTable& child, qint64 parentId,
-                       const std::vector<ChildRow>& rows, MessagePort& port) {
+Outcome WriteBackChildRows(db::Connection& connection, const ChildTable& child, qint64 parentId,
+                           const std::vector<ChildRow>& rows, MessagePort& port) {
     const QString failure =
         child.failureMessage.isEmpty() ? db::writeFailedText(child.table) : child.failureMessage;
 
@@ -96,26 +96,26 @@ int WriteBackChildRows(db::Connection& connection, const ChildTable& child, qint
                                      QStringLiteral("DELETE FROM ") + child.table +
                                          QStringLiteral(" WHERE ID = ") + QString::number(id),
                                      {}, port, failure) <= 0)
-                return -1;
+                return Outcome::Refused;
         }
         for (const ChildRow* row : ordered) {
             const bool insert = row->LockID < 1;
             db::Params params;
             if (!rowParams(child, *row, parentId, insert, &params)) {
                 port.error(failure);
-                return -1;
+                return Outcome::Refused;
             }
             const QString sql = insert ? child.insertSql() : child.updateSql(row->LockID);
             if (db::ExecuteStatement(connection, sql, params, port, failure) <= 0)
-                return -1;
+                return Outcome::Refused;
         }
         tx.commit();
     } catch (const db::DbError& e) {
         qWarning().noquote() << "WriteBackChildRows:" << e.text();
         port.error(failure);
-        return -1;
+        return Outcome::Refused;
     }
-    return 0;
+    return Outcome::Saved;
 }
 
 } // namespace orv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Messages.h"
+#include "core/Outcome.h"
 #include "core/db/Connection.h"
 #include "core/db/Params.h"
 
@@ -41,9 +42,9 @@ struct ChildTable {
 // Writes the copy back under the parent with the given key: deletes the
 // stored rows that no row of the copy names by LockID, inserts the rows with
 // LockID below 1, updates the others, in order of LockID.  All of it lands or
-// none of it does (a savepoint inside the caller's transaction).  Returns 0,
-// or -1 after the failure message; the remaining rows are then not written.
-int WriteBackChildRows(db::Connection& connection, const ChildTable& child, qint64 parentId,
-                       const std::vector<ChildRow>& rows, MessagePort& port);
+// none of it does (a savepoint inside the caller's transaction).  Saved, or
+// Refused after the failure message; the remaining rows are then not written.
+Outcome WriteBackChildRows(db::Connection& connection, const ChildTable& child, qint64 parentId,
+                           const std::vector<ChildRow>& rows, MessagePort& port);
 
 } // namespace orv

@@ -494,7 +494,7 @@ Outcome ShowCompanyList(Session& session, CompanyListViews& views) {
     if (!row)
         return Outcome::Closed;
     session.companyName = row->soubor.chopped(4);
-    if (OpenCompanyDatabase(session) != 0) {
+    if (OpenCompanyDatabase(session) != Outcome::Done) {
         port.hideBusy();
         port.error(QStringLiteral("Při otevření firmy došlo k chybě, program bude ukončen."));
         return Outcome::ProgramEnds;

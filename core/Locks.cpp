@@ -256,18 +256,18 @@ bool MayDeleteRecord(const QString& path, MessagePort& port) {
     return false;
 }
 
-int RefreshCurrentRecord(db::Query& list) {
+Outcome RefreshCurrentRecord(db::Query& list) {
     const bool hasCurrent = list.isOpen() && !list.eof() && list.hasColumn(QStringLiteral("ID"));
     const qint64 id = hasCurrent ? list.field(QStringLiteral("ID")).toInt() : 0;
     list.requery();
     if (!hasCurrent)
-        return -1;
-    return list.locate(id) ? 0 : -1;
+        return Outcome::Refused;
+    return list.locate(id) ? Outcome::Done : Outcome::Refused;
 }
 
-int RefreshCurrentRecord(db::Query& list, MessagePort& port) {
-    const int result = RefreshCurrentRecord(list);
-    if (result != 0)
+Outcome RefreshCurrentRecord(db::Query& list, MessagePort& port) {
+    const Outcome result = RefreshCurrentRecord(list);
+    if (result != Outcome::Done)
         port.warning(recordVanishedText());
     return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Messages.h"
+#include "core/Outcome.h"
 #include "core/db/FileLock.h"
 #include "core/db/Query.h"
 
@@ -105,10 +106,10 @@ QString recordLockUnverifiableText(const QString& path, int error);
 // Shown at start-up when the program lock cannot be tested.
 QString programLockUnverifiableText(const QString& path, int error);
 
-// Queries the list again and moves back to the row that was current: 0, or
-// -1 when that row no longer exists (or no row was current).
-int RefreshCurrentRecord(db::Query& list);
-// The same, showing the warning of a vanished row on -1.
-int RefreshCurrentRecord(db::Query& list, MessagePort& port);
+// Queries the list again and moves back to the row that was current: Done,
+// or Refused when that row no longer exists (or no row was current).
+Outcome RefreshCurrentRecord(db::Query& list);
+// The same, showing the warning of a vanished row when Refused.
+Outcome RefreshCurrentRecord(db::Query& list, MessagePort& port);
 
 } // namespace orv

@@ -22,17 +22,17 @@ TUser UserFromRow(const db::ResultSet& rows, int row) {
     return u;
 }
 
-int LogIn(Session& session, PasswordPrompt& prompt) {
+Outcome LogIn(Session& session, PasswordPrompt& prompt) {
     session.currentUser = TUser();
     session.setUserNameLabel(QString());
     const db::ResultSet users = session.global.select(QStringLiteral("SELECT * FROM Login ORDER BY UzivID"));
     if (users.rowCount == 0)
-        return 0;
+        return Outcome::Done;
     const int pwd = users.indexOf(QStringLiteral("Pwd"));
     for (;;) {
         std::optional<QString> typed = prompt.askPassword();
         if (!typed)
-            return -1;
+            return Outcome::Cancelled;
         int found = -1;
         for (int r = 0; r < users.rowCount && found < 0; ++r)
             if (VerifyPassword(*typed, users.at(r, pwd).toBytes()))
@@ -41,7 +41,7 @@ int LogIn(Session& session, PasswordPrompt& prompt) {
         if (found >= 0) {
             session.currentUser = UserFromRow(users, found);
             session.setUserNameLabel(session.currentUser.jmeno);
-            return 0;
+            return Outcome::Done;
         }
         session.port->warning(QStringLiteral("Zadané heslo je chybné (pozor: program rozlišuje velikost písmen)."));
     }

@@ -26,8 +26,9 @@ TUser UserFromRow(const db::ResultSet& rows, int row);
 
 // Logs the user in by password alone: session.currentUser becomes the first
 // user (in UzivID order) whose stored hash the typed text matches.  With no
-// users, the default user with every right.  0, or -1 when the user gave up.
-int LogIn(Session& session, PasswordPrompt& prompt);
+// users, the default user with every right.  Done, or Cancelled when the
+// user gave up.
+Outcome LogIn(Session& session, PasswordPrompt& prompt);
 
 // Switches the display of purchase prices and profit (Ctrl+Q).  With the
 // right the user is asked first; without it the display is forced off.

@@ -481,12 +481,12 @@ void loadSettings(ProgramSettingsHost& host, Visibility visibility) {
 
 } // namespace
 
-int LoadProgramSettings(ProgramSettingsHost& host) {
+Outcome LoadProgramSettings(ProgramSettingsHost& host) {
     loadSettings(host, Visibility::Set);
-    return 0;
+    return Outcome::Done;
 }
 
-int SaveProgramSettings(ProgramSettingsHost& host, const ProgramSettingsForm& form) {
+Outcome SaveProgramSettings(ProgramSettingsHost& host, const ProgramSettingsForm& form) {
     Session& session = host.session();
     ProgramSettings& s = host.values();
     s = form.values;
@@ -525,12 +525,12 @@ int SaveProgramSettings(ProgramSettingsHost& host, const ProgramSettingsForm& fo
         LoadProgramSettings(host);
     } catch (const db::DbError& e) {
         session.port->error(e.text());
-        return -1;
+        return Outcome::Refused;
     }
     // After a failed write the status bar shows what is stored, not what was typed.
     session.companyDisplayName = s.companyName;
     host.setCompanyLabel(s.companyName);
-    return ok ? 0 : -1;
+    return ok ? Outcome::Saved : Outcome::Refused;
 }
 
 Outcome ShowProgramSettings(ProgramSettingsHost& host, ProgramSettingsView& view) {
@@ -551,7 +551,7 @@ Outcome ShowProgramSettings(ProgramSettingsHost& host, ProgramSettingsView& view
                                user.has(Right::ProfileSettings)};
     if (!view.showSettings(form))
         return Outcome::Cancelled;
-    return SaveProgramSettings(host, form) == 0 ? Outcome::Saved : Outcome::Refused;
+    return SaveProgramSettings(host, form);
 }
 
 std::shared_ptr<ProgramSettingsHost> InstallProgramSettings(Session& session,

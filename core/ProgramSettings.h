@@ -234,9 +234,9 @@ private:
 
 // Resets the settings to their defaults and reads the company's values, its
 // logo and the profile options; sets the purchase-price visibility from the
-// profile.  0.  A read error raises db::DbError (the company opening shows
-// it).
-int LoadProgramSettings(ProgramSettingsHost& host);
+// profile.  Done; a read error raises db::DbError (the company opening
+// shows it).
+Outcome LoadProgramSettings(ProgramSettingsHost& host);
 
 // Writes a confirmed form: takes its values, updates the status bar and the
 // purchase-price visibility, then writes the company values (together), the
@@ -245,8 +245,9 @@ int LoadProgramSettings(ProgramSettingsHost& host);
 // that failed.  Only the form's shown pages are written: company keys 1-12
 // and the logo with the company page, the other keys and the series with
 // the global page, the options with the profile page.  Reloads the settings
-// at the end.  0 when everything landed, -1 otherwise.
-int SaveProgramSettings(ProgramSettingsHost& host, const ProgramSettingsForm& form);
+// at the end.  Saved when everything landed, Refused otherwise (after the
+// messages).
+Outcome SaveProgramSettings(ProgramSettingsHost& host, const ProgramSettingsForm& form);
 
 // The menu's "Nastavení programu" and the step after creating a company:
 // loads (leaving the purchase-price visibility of this session as it is),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Messages.h"
+#include "core/Outcome.h"
 #include "core/Users.h"
 #include "core/Version.h"
 #include "core/db/Connection.h"
@@ -61,12 +62,12 @@ struct Session {
     // company without stamps, user settings or program settings.
     std::function<void(bool enabled)> setStampsEnabled = [](bool) {};
     std::function<void()> clearTableStamps = [] {};
-    std::function<int()> loadUserSettings = [] { return 0; };
-    std::function<int()> loadProgramSettings;
+    std::function<Outcome()> loadUserSettings = [] { return Outcome::Done; };
+    std::function<Outcome()> loadProgramSettings;
     // Steps of the subsystems run after a company database has been opened
-    // and upgraded (the price list makes sure it has a sheet); 0 or -1
-    // after the message, which ends the opening.
-    std::vector<std::function<int()>> companyOpened;
+    // and upgraded (the price list makes sure it has a sheet); Done, or
+    // Refused after the message, which ends the opening.
+    std::vector<std::function<Outcome()>> companyOpened;
     // Steps run before the company database is closed (a switch to another
     // company, maintenance): what a subsystem read from the old company must
     // not show in the next one.  State kept by subsystemState<T>() whose type

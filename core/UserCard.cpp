@@ -233,7 +233,7 @@ Outcome EditUser(Session& session, db::Query& users, bool isNew, UserCardView& v
         const db::ResultSet max = session.global.select(QStringLiteral("SELECT MAX(UzivID) FROM Login"));
         data.uzivId = (max.rowCount && !max.at(0, 0).isNull() ? max.at(0, 0).toInt() : 0) + 1;
     } else {
-        if (RefreshCurrentRecord(users, port) != 0)
+        if (RefreshCurrentRecord(users, port) != Outcome::Done)
             return Outcome::Refused;
         data = cardOf(UserFromRow(users.rows(), users.position()));
         storedHash = users.field(QStringLiteral("Pwd")).toBytes();
@@ -300,7 +300,7 @@ Outcome EditUser(Session& session, db::Query& users, bool isNew, UserCardView& v
 
 Outcome DeleteUser(Session& session, db::Query& users) {
     MessagePort& port = *session.port;
-    if (users.eof() || RefreshCurrentRecord(users, port) != 0)
+    if (users.eof() || RefreshCurrentRecord(users, port) != Outcome::Done)
         return Outcome::Refused;
     const qint64 uzivId = users.field(QStringLiteral("UzivID")).toInt();
     if (session.currentUser.id != 0 && uzivId == session.currentUser.uzivId) {

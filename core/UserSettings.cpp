@@ -366,13 +366,13 @@ void UserSettings::bindPlacement(PlacedWindow window, PlacementBinding binding) 
     m_placementBindings.emplace_back(window, std::move(binding));
 }
 
-int LoadUserSettings(UserSettings& s) {
+Outcome LoadUserSettings(UserSettings& s) {
     s.settings.load();
     s.memo.load();
     for (const UserSettings::Binding& b : s.m_bindings)
         if (b.apply)
             b.apply();
-    return 0;
+    return Outcome::Done;
 }
 
 bool SaveUserSettings(UserSettings& s) {

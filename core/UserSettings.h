@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Outcome.h"
 #include "core/db/Connection.h"
 
 #include <QHash>
@@ -280,7 +281,7 @@ public:
     void bindPlacement(PlacedWindow window, PlacementBinding binding);
 
 private:
-    friend int LoadUserSettings(UserSettings&);
+    friend Outcome LoadUserSettings(UserSettings&);
     friend bool SaveUserSettings(UserSettings&);
     friend void LoadWindowPlacements(UserSettings&);
     friend bool SaveWindowPlacements(UserSettings&);
@@ -290,9 +291,9 @@ private:
 };
 
 // Part of opening a company: reads the profile's user settings and long
-// settings and lets the bound windows apply them.  0; a read error raises
-// db::DbError, which the company opening reports.
-int LoadUserSettings(UserSettings& settings);
+// settings and lets the bound windows apply them.  Done; a read error
+// raises db::DbError, which the company opening reports.
+Outcome LoadUserSettings(UserSettings& settings);
 // Part of shut-down: the bound windows hand in their state, then the keys of
 // the browse state, the grid layouts and the position lists are written,
 // each store in one transaction.  Keys that their owners write themselves

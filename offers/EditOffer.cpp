@@ -521,7 +521,7 @@ bool EditOffer(Session& session, OfferEditMode mode, OfferViews& views) {
     std::optional<BusyScope> busy;
     if (mode != OfferEditMode::New) {
         busy.emplace(port, QStringLiteral("Načítám doklad\nprosím čekejte..."));
-        if (RefreshCurrentRecord(list) != 0) {
+        if (RefreshCurrentRecord(list) != Outcome::Done) {
             busy->hide();
             port.warning(recordVanishedText());
             state.changed();

@@ -46,7 +46,7 @@ DeletionOutcome DeleteOffers(Session& session) {
     qint64 neighbour = 0;
     std::optional<BusyScope> busy;
     if (!several) {
-        if (RefreshCurrentRecord(list, port) != 0) {
+        if (RefreshCurrentRecord(list, port) != Outcome::Done) {
             state.changed();
             return DeletionOutcome::Cancelled;
         }

@@ -64,7 +64,7 @@ bool EditTemplate(Session& session, db::Query& list, bool isNew, TemplateDetailV
     RecordLock lock;
     QString lockPath;
     if (!isNew) {
-        if (list.eof() || RefreshCurrentRecord(list, port) != 0)
+        if (list.eof() || RefreshCurrentRecord(list, port) != Outcome::Done)
             return false;
         id = currentId(list);
         lockPath = RecordLockPath(session, kTable, id, false);
@@ -129,7 +129,7 @@ bool EditTemplate(Session& session, db::Query& list, bool isNew, TemplateDetailV
 
 bool DeleteTemplate(Session& session, db::Query& list) {
     MessagePort& port = *session.port;
-    if (list.eof() || RefreshCurrentRecord(list, port) != 0)
+    if (list.eof() || RefreshCurrentRecord(list, port) != Outcome::Done)
         return false;
     const qint64 id = currentId(list);
     if (!MayDeleteRecord(RecordLockPath(session, kTable, id, false), port))

@@ -74,7 +74,7 @@ Outcome OpenGroupCard(Session& session, GroupCardView& card, db::Query& groups,
         if (groups.eof())
             return Outcome::Refused;
         if (session.tableStamps && session.tableStamps->takeTableChange(kSkupiny) &&
-            RefreshCurrentRecord(groups, port) != 0)
+            RefreshCurrentRecord(groups, port) != Outcome::Done)
             return Outcome::Refused;
     }
 

@@ -165,8 +165,8 @@ QString identifiersSql() {
 Outcome OpenIdentifierCard(Session& session, IdentifierCardView& card, db::Query& list, bool isNew) {
     MessagePort& port = *session.port;
     db::Connection& agenda = session.agenda;
-    const int refreshed = list.isOpen() ? RefreshCurrentRecord(list) : -1;
-    if (!isNew && (refreshed != 0 || list.eof())) {
+    const Outcome refreshed = list.isOpen() ? RefreshCurrentRecord(list) : Outcome::Refused;
+    if (!isNew && (refreshed != Outcome::Done || list.eof())) {
         port.warning(recordVanishedText());
         return Outcome::Refused;
     }
@@ -242,7 +242,7 @@ Outcome OpenIdentifierCard(Session& session, IdentifierCardView& card, db::Query
 
 bool DeleteIdentifier(Session& session, db::Query& list) {
     MessagePort& port = *session.port;
-    if (list.eof() || RefreshCurrentRecord(list, port) != 0)
+    if (list.eof() || RefreshCurrentRecord(list, port) != Outcome::Done)
         return false;
     const qint64 id = currentId(list);
     if (!MayDeleteRecord(RecordLockPath(session, kSezIdentif, id, false), port))

@@ -750,7 +750,7 @@ Outcome OpenItemCard(Session& session, ItemCardView& view, const ItemCardSetting
     if (!call.isNew) {
         const bool changed =
             session.tableStamps && session.tableStamps->takeTableChange(QStringLiteral("Zasoby"));
-        if (items.eof() || (changed && RefreshCurrentRecord(items) != 0)) {
+        if (items.eof() || (changed && RefreshCurrentRecord(items) != Outcome::Done)) {
             busy.hide();
             port.warning(recordVanishedText());
             return Outcome::Refused;

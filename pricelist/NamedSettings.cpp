@@ -131,7 +131,7 @@ void NamedSettingChooser::remove() {
         return;
     if (!port.question(QStringLiteral("Opravdu chcete vyjmout tento záznam ?")))
         return;
-    if (RefreshCurrentRecord(m_list, port) != 0)
+    if (RefreshCurrentRecord(m_list, port) != Outcome::Done)
         return;
     const qint64 neighbour = NeighbourId(m_list);
     db::ExecuteStatement(

@@ -363,7 +363,7 @@ Outcome OpenLevelCard(Session& session, LevelCardView& card, db::Query& levels, 
         DenyAccess(port);
         return Outcome::Refused;
     }
-    if (!isNew && (levels.eof() || RefreshCurrentRecord(levels, port) != 0))
+    if (!isNew && (levels.eof() || RefreshCurrentRecord(levels, port) != Outcome::Done))
         return Outcome::Refused;
 
     bool readOnly = false;
@@ -515,7 +515,7 @@ bool DeletePriceLevel(Session& session, db::Query& levels) {
     db::Connection& agenda = session.agenda;
     if (!CheckAccess(session.currentUser, Module::PriceList, Operation::Delete, port))
         return false;
-    if (levels.eof() || RefreshCurrentRecord(levels, port) != 0)
+    if (levels.eof() || RefreshCurrentRecord(levels, port) != Outcome::Done)
         return false;
     const qint64 id = currentId(levels);
     const QString code = levels.field(QStringLiteral("Zkratka")).toString();
@@ -783,7 +783,7 @@ Outcome EditPriceGroupCard(Session& session, const PriceLevelViews& views, db::Q
         DenyAccess(port);
         return Outcome::Refused;
     }
-    if (!isNew && (groups.eof() || RefreshCurrentRecord(groups, port) != 0))
+    if (!isNew && (groups.eof() || RefreshCurrentRecord(groups, port) != Outcome::Done))
         return Outcome::Refused;
 
     bool readOnly = false;
@@ -882,7 +882,7 @@ Outcome EditPriceGroupCard(Session& session, const PriceLevelViews& views, db::Q
                     throw db::DbError(recordVanishedText());
                 }
                 // A failing row leaves nothing of the save behind: the whole transaction rolls back.
-                if (WriteBackChildRows(agenda, child, savedId, childRows, port) == 0) {
+                if (WriteBackChildRows(agenda, child, savedId, childRows, port) == Outcome::Saved) {
                     if (changed)
                         agenda.execute(QStringLiteral("UPDATE Zasoby SET CenSkupina = :Zkratka "
                                                       "WHERE UCASE(CenSkupina) = UCASE(:Stara)"),
@@ -925,7 +925,7 @@ bool DeletePriceGroup(Session& session, db::Query& groups) {
     db::Connection& agenda = session.agenda;
     if (!CheckAccess(session.currentUser, Module::PriceList, Operation::Delete, port))
         return false;
-    if (groups.eof() || RefreshCurrentRecord(groups, port) != 0)
+    if (groups.eof() || RefreshCurrentRecord(groups, port) != Outcome::Done)
         return false;
     const qint64 id = currentId(groups);
     if (!MayDeleteRecord(RecordLockPath(session, kCenSkup, id, false), port))

@@ -658,7 +658,7 @@ void PriceListBrowser::openItemCard(ItemCardMode mode) {
             return;
         // Changes made at other workstations are seen before editing.
         if (m_session.tableStamps && m_session.tableStamps->takeTableChange(QStringLiteral("Zasoby")) &&
-            RefreshCurrentRecord(m_items, *m_session.port) != 0) {
+            RefreshCurrentRecord(m_items, *m_session.port) != Outcome::Done) {
             if (m_views.window)
                 m_views.window->itemsChanged();
             notifyButtons();
@@ -735,7 +735,7 @@ DeletionResult PriceListBrowser::DeleteGroup() {
     }
     clearItemMarks();
     clearGroupMarks();
-    if (RefreshCurrentRecord(m_groups, port) != 0) {
+    if (RefreshCurrentRecord(m_groups, port) != Outcome::Done) {
         notifyButtons();
         return DeletionResult::Failed;
     }
@@ -788,7 +788,7 @@ void PriceListBrowser::DeleteItems() {
         }
     } else if (!m_items.eof() && port.question(QStringLiteral("Opravdu chcete vyjmout položku?"))) {
         clearItemMarks();
-        if (RefreshCurrentRecord(m_items, port) == 0) {
+        if (RefreshCurrentRecord(m_items, port) == Outcome::Done) {
             const qint64 neighbour = NeighbourId(m_items);
             if (DeleteItemRows(m_session, {currentItemId()}) == Outcome::Done) {
                 m_items.requery();

@@ -37,12 +37,12 @@ QString sheetsSql() {
     return QStringLiteral("SELECT * FROM Sklady ORDER BY Poradi");
 }
 
-int PrepareSheets(Session& session) {
+Outcome PrepareSheets(Session& session) {
     db::Query& sheets = SheetsQuery(session);
     sheets.setSql(sheetsSql());
     sheets.open();
     if (!sheets.isEmpty())
-        return 0;
+        return Outcome::Done;
     // The sheet and its basic group land together or not at all.  Emptiness
     // is asked again inside the write transaction: two workstations opening
     // a new company at once make one sheet.
@@ -68,7 +68,7 @@ int PrepareSheets(Session& session) {
     // add a sheet, as after the last one was deleted elsewhere.
     if (!created)
         sheets.requery();
-    return 0;
+    return Outcome::Done;
 }
 
 void InstallPriceList(Session& session) {
@@ -96,8 +96,8 @@ Outcome OpenSheetCard(Session& session, SheetCardView& card, bool isNew, const S
         return Outcome::Refused;
     }
     db::Query& sheets = SheetsQuery(session);
-    const int refreshed = RefreshCurrentRecord(sheets);
-    if (!isNew && refreshed != 0) {
+    const Outcome refreshed = RefreshCurrentRecord(sheets);
+    if (!isNew && refreshed != Outcome::Done) {
         port.warning(recordVanishedText());
         return Outcome::Refused;
     }
@@ -241,7 +241,7 @@ Outcome RenumberSheets(Session& session) {
 
 void MoveSheet(Session& session, int delta, const SheetsChanged& changed) {
     db::Query& sheets = SheetsQuery(session);
-    if (RefreshCurrentRecord(sheets, *session.port) != 0)
+    if (RefreshCurrentRecord(sheets, *session.port) != Outcome::Done)
         return;
     const int current = sheets.position() + 1;
     const int target = current + delta;
@@ -325,7 +325,7 @@ void SheetList::remove() {
                            "chcete pokračovat ? Budou smazány všechny položky a skupiny v listu!")))
         return;
     db::Query& sheets = SheetsQuery(m_session);
-    if (RefreshCurrentRecord(sheets, port) != 0)
+    if (RefreshCurrentRecord(sheets, port) != Outcome::Done)
         return;
     if (sheets.rowCount() <= 1) {
         port.warning(lastSheetText());

@@ -25,9 +25,10 @@ inline db::Query& SheetsQuery(Session& session) {
 }
 
 // Opens the sheets query of a company just opened and, when the price list
-// has no sheet, creates "List 1" with its basic group.  0, or -1 after the
-// message.
-int PrepareSheets(Session& session);
+// has no sheet, creates "List 1" with its basic group.  Done: a failed
+// creation does not stop the opening (the window offers to add a sheet);
+// database errors raise db::DbError.
+Outcome PrepareSheets(Session& session);
 
 // Wires the price list into the session: PrepareSheets runs whenever a
 // company is opened.

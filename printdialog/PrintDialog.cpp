@@ -146,14 +146,14 @@ bool PrintDialog::definitionExists(const ReportRow& row) {
     return true;
 }
 
-int PrintDialog::PrepareReportFiles(const QString& operation, const QString& exportFile) {
+Outcome PrintDialog::PrepareReportFiles(const QString& operation, const QString& exportFile) {
     const ReportRow* row = current();
     if (!row || !definitionExists(*row))
-        return -1;
+        return Outcome::Refused;
     MessagePort& port = *m_session.port;
     if (m_env.tempFolder.isEmpty()) {
         port.error(QStringLiteral("Nelze vytvořit soukromou dočasnou složku pro data tiskové sestavy."));
-        return -1;
+        return Outcome::Refused;
     }
     BusyScope busy(port, QStringLiteral("Probíhá příprava tiskové sestavy\nprosím čekejte..."));
     const auto newName = [&] {
@@ -185,7 +185,7 @@ int PrintDialog::PrepareReportFiles(const QString& operation, const QString& exp
     };
     printing::TMemTable2DotNetBuilder system = printing::SystemDataSet(info);
     if (!save(system, m_systemFile))
-        return -1;
+        return Outcome::Refused;
     printing::TMemTable2DotNetBuilder report(QStringLiteral("ReportDataset"));
     if (m_data) {
         try {
@@ -193,12 +193,12 @@ int PrintDialog::PrepareReportFiles(const QString& operation, const QString& exp
         } catch (const db::DbError& e) {
             busy.hide();
             port.error(e.text());
-            return -1;
+            return Outcome::Refused;
         }
     }
     if (!save(report, m_reportFile))
-        return -1;
-    return 0;
+        return Outcome::Refused;
+    return Outcome::Done;
 }
 
 bool PrintDialog::StartReportProgram() {
@@ -258,7 +258,7 @@ void PrintDialog::printOrPreview(const QString& operation, const QString& export
     if (!row)
         return;
     const int type = row->typSest;
-    if (PrepareReportFiles(operation, exportFile) != 0)
+    if (PrepareReportFiles(operation, exportFile) != Outcome::Done)
         return;
     const bool started = StartReportProgram();
     if (started && operation == QStringLiteral("PDFEXPORT") && !QFileInfo(exportFile).isFile()) {
@@ -282,7 +282,7 @@ void PrintDialog::editReport() {
     }
     if (IsExportModule(m_module))
         return; // spreadsheet templates open in the desktop's program, which comes with the export
-    if (PrepareReportFiles(QStringLiteral("EDIT"), {}) == 0)
+    if (PrepareReportFiles(QStringLiteral("EDIT"), {}) == Outcome::Done)
         StartReportProgram();
 }
 
@@ -349,13 +349,13 @@ bool PrintDialog::checkProperties(const ReportProperties& p) {
     return true;
 }
 
-int PrintDialog::EditReportProperties(bool copy, bool add) {
+Outcome PrintDialog::EditReportProperties(bool copy, bool add) {
     MessagePort& port = *m_session.port;
     const ReportRow* row = current();
     if ((copy || !add) && !row)
-        return -1;
+        return Outcome::Refused;
     if (!m_views.properties)
-        return -1;
+        return Outcome::Refused;
     const QString ext = ReportExtension(m_module);
     ReportPropertiesForm form;
     form.typeNames = ReportTypeNames(m_module);
@@ -406,11 +406,11 @@ int PrintDialog::EditReportProperties(bool copy, bool add) {
         return true;
     };
     if (!m_views.properties->exec(form, check))
-        return -1;
+        return Outcome::Cancelled;
     const ReportProperties& p = form.values;
     if (copy) {
         if (!copied)
-            return -1;
+            return Outcome::Refused;
         m_rows.push_back(
             ReportRow{false, p.nazev.trimmed(), p.soubor.trimmed().toUpper(), p.popis, source.typSest});
         m_current = static_cast<int>(m_rows.size()) - 1;
@@ -418,7 +418,7 @@ int PrintDialog::EditReportProperties(bool copy, bool add) {
         notifyChanged();
         if (port.question(QStringLiteral("Chcete zkopírovanou sestavu upravit pomocí editoru formulářů ?")))
             editReport();
-        return 0;
+        return Outcome::Saved;
     }
     if (add) {
         m_rows.push_back(
@@ -426,13 +426,13 @@ int PrintDialog::EditReportProperties(bool copy, bool add) {
         m_current = static_cast<int>(m_rows.size()) - 1;
     } else {
         if (row->original)
-            return -1;
+            return Outcome::Refused;
         m_rows[m_current].nazev = p.nazev.trimmed();
         m_rows[m_current].popis = p.popis;
     }
     m_changed = true;
     notifyChanged();
-    return 0;
+    return Outcome::Saved;
 }
 
 void PrintDialog::writeCatalogue() {

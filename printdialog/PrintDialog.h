@@ -151,14 +151,15 @@ public:
     void setDefaultPrinter();
 
     // Writes the system and report files of the current row for the
-    // operation; 0, or -1 after the message.
-    int PrepareReportFiles(const QString& operation, const QString& exportFile);
+    // operation; Done, or Refused after the message.
+    Outcome PrepareReportFiles(const QString& operation, const QString& exportFile);
     // Starts the report program with the last two data files and waits for
     // its end; false when it could not be started (after the message).
     bool StartReportProgram();
-    // copy, add or (neither) the current row's properties; 0 when the
-    // catalogue changed, -1 otherwise.
-    int EditReportProperties(bool copy, bool add);
+    // copy, add or (neither) the current row's properties: Saved when the
+    // catalogue changed, Cancelled when the properties window was left,
+    // Refused when there was nothing to change or the copy failed.
+    Outcome EditReportProperties(bool copy, bool add);
 
     // Every data file written so far (each print adds two).
     const QStringList& temporaryFiles() const { return m_tempFiles; }

@@ -123,7 +123,7 @@ int runUpgrade(const QString& dataFolderIn, const QString& company, MessagePort&
     }
     try {
         session.global.open(shared);
-        if (UpgradeSharedDatabase(session) != 0)
+        if (UpgradeSharedDatabase(session) != Outcome::Done)
             return 1;
     } catch (const db::DbError& e) {
         port.error(QStringLiteral("Hlavní databáze: ") + e.text());
@@ -150,7 +150,7 @@ int runUpgrade(const QString& dataFolderIn, const QString& company, MessagePort&
         session.companyName = f.name;
         try {
             session.agenda.open(f.file);
-            if (UpgradeCompanyDatabase(session) != 0) {
+            if (UpgradeCompanyDatabase(session) != Outcome::Done) {
                 status = 1;
             } else {
                 port.information(QStringLiteral("Firma ") + f.name +

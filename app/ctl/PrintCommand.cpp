@@ -95,7 +95,8 @@ int runPrint(const PrintRequest& request, MessagePort& port) {
             port.error(QStringLiteral("Soubor %1 nelze přepsat.").arg(pdf));
             return 1;
         }
-        if (dialog.PrepareReportFiles(QStringLiteral("PDFEXPORT"), pdf) != 0 || !dialog.StartReportProgram())
+        if (dialog.PrepareReportFiles(QStringLiteral("PDFEXPORT"), pdf) != Outcome::Done ||
+            !dialog.StartReportProgram())
             return 1;
         dialog.close();
     } catch (const db::DbError& e) {

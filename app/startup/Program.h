@@ -70,7 +70,7 @@ struct Program {
 
     // Steps of other subsystems, as an installation without users, window
     // placements, company list or notes behaves until they are filled in.
-    std::function<int()> logIn = [] { return 0; };
+    std::function<Outcome()> logIn = [] { return Outcome::Done; };
     std::function<void()> loadWindowPlacements = [] {};
     // Runs once the data folder is known and nobody holds the program lock,
     // before any database is opened: a restore that was interrupted is

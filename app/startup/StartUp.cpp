@@ -94,7 +94,7 @@ bool InstallMissingReports(const QString& programFolder, const QString& printFol
     return true;
 }
 
-int ReadConfiguration(Program& program, StartUpWindows& windows) {
+Outcome ReadConfiguration(Program& program, StartUpWindows& windows) {
     Session& s = program.session;
     MessagePort& port = *s.port;
 
@@ -120,13 +120,13 @@ int ReadConfiguration(Program& program, StartUpWindows& windows) {
             const std::optional<DataFolderChoice> choice = windows.chooseDataFolder(local);
             if (!choice) {
                 port.information(QStringLiteral("Nebyla určena datová složka, program bude ukončen"));
-                return -1;
+                return Outcome::ProgramEnds;
             }
             if (choice->local) {
                 dataFolder = local;
                 if (!ensureFolder(dataFolder)) {
                     port.error(cannotCreateFolder(dataFolder));
-                    return -1;
+                    return Outcome::ProgramEnds;
                 }
             } else {
                 dataFolder = NormaliseFolder(choice->networkFolder);
@@ -145,33 +145,33 @@ int ReadConfiguration(Program& program, StartUpWindows& windows) {
                                          "nové umístění. Pokud však nebyla přesouvána a jedná se o síťovou "
                                          "složku, ukončete tento program "
                                          "a zkontrolujte její dostupnost. Chcete nyní ukončit program ?")))
-            return -1;
+            return Outcome::ProgramEnds;
         askFolder = true;
     }
     c.dataPath = s.dataFolder;
 
     if (!ensureFolder(s.printFolder())) {
         port.error(cannotCreateFolder(s.printFolder()));
-        return -1;
+        return Outcome::ProgramEnds;
     }
     if (c.runPrgSetup) {
         const QString reports = s.programFolder + QStringLiteral("RES/FRMRES/");
         if (!CopyFolderContent(reports + QStringLiteral("*.*"), s.printFolder())) {
             port.error(QStringLiteral("Nastala chyba při kopírování adresáře ") + reports +
                        QStringLiteral(" do ") + s.printFolder());
-            return -1;
+            return Outcome::ProgramEnds;
         }
         const QString notes = s.programFolder + QStringLiteral("RES/*.rpo");
         if (!CopyFolderContent(notes, s.dataFolder)) {
             port.error(QStringLiteral("Nastala chyba při kopírování soubororů v ") + notes +
                        QStringLiteral(" do ") + s.dataFolder);
-            return -1;
+            return Outcome::ProgramEnds;
         }
         c.runPrgSetup = false;
     }
     if (program.tempFolder.isEmpty()) {
         port.error(QStringLiteral("Nelze vytvořit soukromou dočasnou složku programu v ") + QDir::tempPath());
-        return -1;
+        return Outcome::ProgramEnds;
     }
     // This program folder was set up long ago, but a data folder copied in
     // by an administrator has no definitions yet.
@@ -179,15 +179,15 @@ int ReadConfiguration(Program& program, StartUpWindows& windows) {
         const QString reports = s.programFolder + QStringLiteral("RES/FRMRES/");
         port.error(QStringLiteral("Nastala chyba při kopírování adresáře ") + reports + QStringLiteral(" do ") +
                    s.printFolder());
-        return -1;
+        return Outcome::ProgramEnds;
     }
     for (const QString& folder : {s.lockFolder(), program.backupFolder}) {
         if (!ensureFolder(folder)) {
             port.error(cannotCreateFolder(folder));
-            return -1;
+            return Outcome::ProgramEnds;
         }
     }
-    return 0;
+    return Outcome::Done;
 }
 
 bool WriteConfiguration(const Program& program) {
@@ -200,13 +200,13 @@ bool WriteConfiguration(const Program& program) {
     return ini.save(program.iniFile());
 }
 
-int StartUp(Program& program, StartUpWindows& windows) {
+Outcome StartUp(Program& program, StartUpWindows& windows) {
     Session& s = program.session;
     MessagePort& port = *s.port;
     program.helpFile = s.programFolder + QStringLiteral("Vaspo.chm");
 
-    if (ReadConfiguration(program, windows) != 0)
-        return -1;
+    if (ReadConfiguration(program, windows) != Outcome::Done)
+        return Outcome::ProgramEnds;
     WarnWhereLocksCannotProtect(s.dataFolder, port);
 
     const QString programLock = ProgramLockPath(s);
@@ -216,11 +216,11 @@ int StartUp(Program& program, StartUpWindows& windows) {
             QStringLiteral("Na některé stanici v síti nyní probíhá operace, která vyžaduje jedinečný "
                            "přístup (např. zálohování). Počkejte na dokončení a zkuste program znovu "
                            "spustit."));
-        return -1;
+        return Outcome::ProgramEnds;
     }
     if (lock.status == db::LockStatus::CannotTest) {
         port.error(programLockUnverifiableText(programLock, lock.error));
-        return -1;
+        return Outcome::ProgramEnds;
     }
     program.settleDataFolder();
 
@@ -230,7 +230,7 @@ int StartUp(Program& program, StartUpWindows& windows) {
         if (!QFileInfo::exists(source)) {
             port.error(QStringLiteral("Nebyl nalezen zdrojový soubor ") + source +
                        QStringLiteral(" Proveďte reinstalaci programu!"));
-            return -1;
+            return Outcome::ProgramEnds;
         }
         port.showBusy(QStringLiteral("Probíhá dokončení instalace\nprosím čekejte..."));
         const bool copied = copyTemplate(source, shared);
@@ -238,7 +238,7 @@ int StartUp(Program& program, StartUpWindows& windows) {
         if (!copied) {
             port.error(QStringLiteral("Při kopírování souboru ") + source + QStringLiteral(" na ") + shared +
                        QStringLiteral(" došlo k chybě."));
-            return -1;
+            return Outcome::ProgramEnds;
         }
     }
 
@@ -253,20 +253,20 @@ int StartUp(Program& program, StartUpWindows& windows) {
                        "je jeho součástí, a potřebuje jen přístup pro čtení i zápis do datové složky. "
                        "Aktuální verzi programu si můžete stáhnout na ") +
                    s.downloadAddress);
-        return -1;
+        return Outcome::ProgramEnds;
     }
 
     try {
-        if (UpgradeSharedDatabase(s) != 0)
-            return -1;
+        if (UpgradeSharedDatabase(s) != Outcome::Done)
+            return Outcome::ProgramEnds;
     } catch (const db::DbError& e) {
         port.hideBusy();
         port.error(e.text());
-        return -1;
+        return Outcome::ProgramEnds;
     }
 
-    if (program.logIn() != 0)
-        return -1;
+    if (program.logIn() != Outcome::Done)
+        return Outcome::ProgramEnds;
     program.loadWindowPlacements();
 
     try {
@@ -277,7 +277,7 @@ int StartUp(Program& program, StartUpWindows& windows) {
         }
     } catch (const db::DbError& e) {
         port.error(e.text());
-        return -1;
+        return Outcome::ProgramEnds;
     }
 
     if (program.config.runPrgFirst) {
@@ -287,12 +287,12 @@ int StartUp(Program& program, StartUpWindows& windows) {
             if (!QFileInfo::exists(source)) {
                 port.error(QStringLiteral("Nebyl nalezen zdrojový soubor ") + source +
                            QStringLiteral(" Proveďte reinstalaci programu!"));
-                return -1;
+                return Outcome::ProgramEnds;
             }
             if (!copyTemplate(source, demo)) {
                 port.error(QStringLiteral("Při kopírování souboru ") + source + QStringLiteral(" na ") +
                            demo + QStringLiteral(" došlo k chybě."));
-                return -1;
+                return Outcome::ProgramEnds;
             }
         }
         program.config.runPrgFirst = false;
@@ -302,19 +302,19 @@ int StartUp(Program& program, StartUpWindows& windows) {
     if (!QFileInfo::exists(s.companyDatabaseFile(s.companyName))) {
         const Outcome chosen = program.showCompanyList();
         if (chosen == Outcome::ProgramEnds)
-            return -1;
+            return Outcome::ProgramEnds;
         if (chosen != Outcome::Chosen) {
             port.information(QStringLiteral("Nebyla vybrána žádná firma, program bude ukončen."));
-            return -1;
+            return Outcome::ProgramEnds;
         }
-    } else if (OpenCompanyDatabase(s) != 0) {
+    } else if (OpenCompanyDatabase(s) != Outcome::Done) {
         port.hideBusy();
-        return -1;
+        return Outcome::ProgramEnds;
     }
 
     program.loadDesktopNotes();
     port.hideBusy();
-    return 0;
+    return Outcome::Done;
 }
 
 void ShutDown(Program& program) {

@@ -5,8 +5,9 @@
 namespace orv::app {
 
 // Reads Vaspo.ini and settles the data folder with its subfolders, asking
-// with the data-folder window when needed.  0, or -1 after the message.
-int ReadConfiguration(Program& program, StartUpWindows& windows);
+// with the data-folder window when needed.  Done, or ProgramEnds after the
+// message.
+Outcome ReadConfiguration(Program& program, StartUpWindows& windows);
 
 // Writes DataPath, LastDBName, RunPrgFirst and RunPrgSetup.
 bool WriteConfiguration(const Program& program);
@@ -27,9 +28,9 @@ bool InstallMissingReports(const QString& programFolder, const QString& printFol
 
 // The start-up sequence: configuration, program lock, shared database
 // (installed from the template on first use), version check, log-in,
-// sample company on first start, the company database.  0 when the program
-// may run, -1 after the message that ends it.
-int StartUp(Program& program, StartUpWindows& windows);
+// sample company on first start, the company database.  Done when the
+// program may run, ProgramEnds after the message that ends it.
+Outcome StartUp(Program& program, StartUpWindows& windows);
 
 // Saves what the run changed: Vaspo.ini, user settings, window placements,
 // the backup counter.  The caller ends the event loop.

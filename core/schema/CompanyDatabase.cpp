@@ -22,7 +22,7 @@ QString ReadCompanyDisplayName(db::Connection& agenda) {
     return rs.rowCount ? rs.at(0, 0).toString() : QString();
 }
 
-int OpenCompanyDatabase(Session& session) {
+Outcome OpenCompanyDatabase(Session& session) {
     MessagePort& port = *session.port;
     port.showBusy(busyText());
     session.setStampsEnabled(true);
@@ -36,8 +36,8 @@ int OpenCompanyDatabase(Session& session) {
 
     try {
         session.agenda.open(file);
-        if (UpgradeCompanyDatabase(session) != 0)
-            return -1;
+        if (UpgradeCompanyDatabase(session) != Outcome::Done)
+            return Outcome::Refused;
         try {
             schema::EnsureCompanyIndexes(session.agenda);
         } catch (const db::DbError& e) {
@@ -47,15 +47,15 @@ int OpenCompanyDatabase(Session& session) {
         port.showBusy(busyText());
 
         for (const auto& step : session.companyOpened) {
-            if (step() != 0)
-                return -1;
+            if (step() != Outcome::Done)
+                return Outcome::Refused;
         }
 
-        if (session.loadUserSettings() != 0)
-            return -1;
+        if (session.loadUserSettings() != Outcome::Done)
+            return Outcome::Refused;
         if (session.loadProgramSettings) {
-            if (session.loadProgramSettings() != 0)
-                return -1;
+            if (session.loadProgramSettings() != Outcome::Done)
+                return Outcome::Refused;
         }
         session.companyDisplayName = ReadCompanyDisplayName(session.agenda);
     } catch (const db::DbError& e) {
@@ -63,9 +63,9 @@ int OpenCompanyDatabase(Session& session) {
         port.error(QStringLiteral("Při otevírání databáze firmy ") + session.companyName +
                    QStringLiteral(" došlo k chybě:\n\n") + e.text());
         session.agenda.close();
-        return -1;
+        return Outcome::Refused;
     }
-    return 0;
+    return Outcome::Done;
 }
 
 } // namespace orv

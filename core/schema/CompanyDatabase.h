@@ -8,9 +8,9 @@ namespace orv {
 // when nobody else has the company open, connects, checks and upgrades the
 // version, runs the subsystems' steps (session.companyOpened), and loads
 // the settings.
-// 0 on success, -1 after the user has been told.  The busy window stays up
+// Done, or Refused after the user has been told.  The busy window stays up
 // for the caller to hide.
-int OpenCompanyDatabase(Session& session);
+Outcome OpenCompanyDatabase(Session& session);
 
 // Reads the company name of the open company's settings (key 1); empty when unset.
 QString ReadCompanyDisplayName(db::Connection& agenda);

@@ -80,9 +80,10 @@ void addMissingColumns(db::Connection& c, const Catalogue& cat, const std::vecto
     }
 }
 
-// Steps 4-6 of both upgrades once the version is known to be older.
-int runUpgrade(Session& session, db::Connection& c, int target,
-               const std::function<void(db::Connection&, const Catalogue&)>& changes) {
+// The upgrade proper, once the version is known to be older: only with no
+// other station connected, all of it in one transaction.
+Outcome runUpgrade(Session& session, db::Connection& c, int target,
+                   const std::function<void(db::Connection&, const Catalogue&)>& changes) {
     const QString file = c.file();
     const QString userFile = db::PresenceLock::userFileFor(file);
     c.close();
@@ -90,14 +91,14 @@ int runUpgrade(Session& session, db::Connection& c, int target,
     c.open(file);
     if (others.status == db::LockStatus::HeldByOther) {
         session.port->warning(othersConnectedWarning());
-        return -1;
+        return Outcome::Refused;
     }
     if (others.status == db::LockStatus::CannotTest) {
         session.port->warning(
             db::presenceUnverifiableText(userFile, others.error) +
             QStringLiteral(" Převod databáze na novější verzi vyžaduje, aby ji neměla otevřenou "
                            "žádná jiná stanice."));
-        return -1;
+        return Outcome::Refused;
     }
     BusyScope busy(*session.port, busyUpgradeText());
     const QString problem = c.integrityProblem();
@@ -111,7 +112,7 @@ int runUpgrade(Session& session, db::Connection& c, int target,
     busy.hide();
     c.execute(QStringLiteral("UPDATE Verze SET VerID = :VerID"), {{QStringLiteral("VerID"), target}});
     tx.commit();
-    return 0;
+    return Outcome::Done;
 }
 
 } // namespace
@@ -125,16 +126,16 @@ bool OtherStationsConnected(db::Connection& connection) {
     return others;
 }
 
-int UpgradeSharedDatabase(Session& session) {
+Outcome UpgradeSharedDatabase(Session& session) {
     db::Connection& c = session.global;
     const int version = readVersion(c);
     if (version > schema::kSharedVersion) {
         session.port->warning(versionWarning(QStringLiteral("Hlavní databáze"), "IDMAINDB", version,
                                              schema::kSharedVersion, session));
-        return -1;
+        return Outcome::Refused;
     }
     if (version == schema::kSharedVersion)
-        return 0;
+        return Outcome::Done;
 
     static const std::vector<ColumnStep> steps = {
         {"Poznamky", "Vyrizeno", "BIT", false},
@@ -163,17 +164,17 @@ int UpgradeSharedDatabase(Session& session) {
                       [](db::Connection& conn, const Catalogue& cat) { addMissingColumns(conn, cat, steps); });
 }
 
-int UpgradeCompanyDatabase(Session& session) {
+Outcome UpgradeCompanyDatabase(Session& session) {
     db::Connection& c = session.agenda;
     const int version = readVersion(c);
     if (version > schema::kCompanyVersion) {
         session.port->warning(versionWarning(QStringLiteral("Databáze firmy [") + session.companyName +
                                                  QLatin1Char(']'),
                                              "IDDB", version, schema::kCompanyVersion, session));
-        return -1;
+        return Outcome::Refused;
     }
     if (version == schema::kCompanyVersion)
-        return 0;
+        return Outcome::Done;
 
     static const std::vector<ColumnStep> steps = {
         {"NabPolozky", "Identif", "TEXT(255) WITH COMPRESSION", QString()},

@@ -10,12 +10,12 @@ namespace orv {
 bool OtherStationsConnected(db::Connection& connection);
 
 // Version check and upgrade of the shared database on session.global:
-// 0 when usable, -1 when the program must end (the user has been told).
-// Database errors propagate as db::DbError; an upgrade that fails changes
-// nothing.
-int UpgradeSharedDatabase(Session& session);
+// Done when usable, Refused when it may not be used (the user has been
+// told; at start-up the program then ends).  Database errors propagate as
+// db::DbError; an upgrade that fails changes nothing.
+Outcome UpgradeSharedDatabase(Session& session);
 
 // The same for the company database on session.agenda.
-int UpgradeCompanyDatabase(Session& session);
+Outcome UpgradeCompanyDatabase(Session& session);
 
 } // namespace orv

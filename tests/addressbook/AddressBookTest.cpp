@@ -78,7 +78,7 @@ TEST_F(ListTest, SortAndAddressAreKeptInTheUserSettings) {
     Session other(port);
     other.dataFolder = session.dataFolder;
     other.companyName = session.companyName;
-    ASSERT_EQ(OpenCompanyDatabase(other), 0);
+    ASSERT_EQ(OpenCompanyDatabase(other), Outcome::Done);
     auto again = std::make_shared<UserSettings>(other);
     AddressBookOf(other).attachSettings(*again);
     LoadUserSettings(*again);

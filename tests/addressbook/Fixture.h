@@ -105,7 +105,7 @@ protected:
         data.createCompany();
         data.createShared();
         session.tableStamps = InstallTableStamps(session);
-        if (OpenCompanyDatabase(session) != 0)
+        if (OpenCompanyDatabase(session) != Outcome::Done)
             ADD_FAILURE() << "company not opened";
         session.global.open(data.file(QStringLiteral("Global.MDB")));
         book().setViews(fake.views());

@@ -101,7 +101,7 @@ protected:
 
 TEST_F(StartUpFixture, FirstStartAsksForTheFolderInstallsAndOpensTheSampleCompany) {
     windows.answers.push_back(DataFolderChoice{true, {}});
-    ASSERT_EQ(StartUp(program, windows), 0) << port.shown().join('\n').toStdString();
+    ASSERT_EQ(StartUp(program, windows), Outcome::Done) << port.shown().join('\n').toStdString();
     EXPECT_EQ(windows.shownWith, QStringList{programFolder + QStringLiteral("DATA/")});
     const QString data = programFolder + QStringLiteral("DATA/");
     EXPECT_EQ(program.session.dataFolder, data);
@@ -137,7 +137,7 @@ TEST_F(StartUpFixture, DataPathWithSpacesAndNoFinalSeparator) {
     QDir().mkpath(data);
     writeIni(QStringLiteral("[PATH]\nDataPath=   ") + data +
              QStringLiteral("   \n[CONFIG]\nBuilderMode=1\nRunPrgFirst=1\n"));
-    ASSERT_EQ(StartUp(program, windows), 0) << port.shown().join('\n').toStdString();
+    ASSERT_EQ(StartUp(program, windows), Outcome::Done) << port.shown().join('\n').toStdString();
     EXPECT_TRUE(windows.shownWith.isEmpty());
     EXPECT_EQ(program.session.dataFolder, data + QLatin1Char('/'));
     EXPECT_EQ(program.session.printFolder(), data + QStringLiteral("/PRINT/"));
@@ -149,7 +149,7 @@ TEST_F(StartUpFixture, DataPathWithSpacesAndNoFinalSeparator) {
 }
 
 TEST_F(StartUpFixture, CancelledFolderWindowEndsTheProgram) {
-    EXPECT_EQ(StartUp(program, windows), -1);
+    EXPECT_EQ(StartUp(program, windows), Outcome::ProgramEnds);
     EXPECT_EQ(port.shown(),
               QStringList{QStringLiteral("information: Nebyla určena datová složka, program bude ukončen")});
 }
@@ -157,7 +157,7 @@ TEST_F(StartUpFixture, CancelledFolderWindowEndsTheProgram) {
 TEST_F(StartUpFixture, MissingSharedTemplateAsksForReinstallation) {
     QFile::remove(programFolder + QStringLiteral("Res/0002.res"));
     windows.answers.push_back(DataFolderChoice{true, {}});
-    EXPECT_EQ(StartUp(program, windows), -1);
+    EXPECT_EQ(StartUp(program, windows), Outcome::ProgramEnds);
     EXPECT_EQ(port.shown(),
               QStringList{QStringLiteral("error: Nebyl nalezen zdrojový soubor ") + programFolder +
                           QStringLiteral("Res/0002.res Proveďte reinstalaci programu!")});
@@ -174,7 +174,7 @@ TEST_F(StartUpFixture, VanishedDataFolder) {
         // Yes ends the program.
         writeIni(QStringLiteral("[PATH]\nDataPath=") + gone);
         port.answer(true);
-        EXPECT_EQ(StartUp(program, windows), -1);
+        EXPECT_EQ(StartUp(program, windows), Outcome::ProgramEnds);
         ASSERT_EQ(port.shown().size(), 2);
         EXPECT_EQ(port.shown()[0], missingText);
         EXPECT_TRUE(port.shown()[1].startsWith(QStringLiteral("question: Datová složka není dostupná.")));
@@ -190,7 +190,7 @@ TEST_F(StartUpFixture, VanishedDataFolder) {
         ScriptedWindows windows2;
         windows2.answers.push_back(DataFolderChoice{false, moved});
         port2.answer(false);
-        ASSERT_EQ(StartUp(second, windows2), 0) << port2.shown().join('\n').toStdString();
+        ASSERT_EQ(StartUp(second, windows2), Outcome::Done) << port2.shown().join('\n').toStdString();
         EXPECT_EQ(windows2.shownWith.size(), 1);
         EXPECT_EQ(second.session.dataFolder, moved + QLatin1Char('/'));
         EXPECT_TRUE(QFileInfo::exists(moved + QStringLiteral("/Global.MDB")));
@@ -202,7 +202,7 @@ TEST_F(StartUpFixture, FailedNoteCopyKeepsRunPrgSetupForTheNextStart) {
     QDir().mkpath(data + QStringLiteral("uvod.rpo/blocked")); // a folder where the note file should go
     writeIni(QStringLiteral("[PATH]\nDataPath=") + data +
              QStringLiteral("\n[CONFIG]\nRunPrgSetup=1\nRunPrgFirst=0\n"));
-    EXPECT_EQ(StartUp(program, windows), -1);
+    EXPECT_EQ(StartUp(program, windows), Outcome::ProgramEnds);
     EXPECT_EQ(port.shown(), QStringList{QStringLiteral("error: Nastala chyba při kopírování soubororů v ") +
                                         programFolder + QStringLiteral("RES/*.rpo do ") + data});
     EXPECT_EQ(ini().value("CONFIG", "RunPrgSetup"), QStringLiteral("1"));
@@ -218,7 +218,7 @@ TEST_F(StartUpFixture, MissingCompanyWithoutCompanyListEndsTheProgram) {
         ++listShown;
         return Outcome::Closed;
     };
-    EXPECT_EQ(StartUp(program, windows), -1);
+    EXPECT_EQ(StartUp(program, windows), Outcome::ProgramEnds);
     EXPECT_EQ(listShown, 1);
     EXPECT_EQ(port.shown(),
               QStringList{QStringLiteral("information: Nebyla vybrána žádná firma, program bude ukončen.")});
@@ -256,7 +256,7 @@ TEST_F(StartUpFixture, AVanishedLastCompanyIsReplacedByTheOneChosenInTheList) {
     ScriptedCompanyList views([](CompanyList& list) { return list.ok().value_or(Outcome::Closed); });
     program.showCompanyList = [&] { return ShowCompanyList(program.session, views); };
 
-    ASSERT_EQ(StartUp(program, windows), 0) << port.shown().join('\n').toStdString();
+    ASSERT_EQ(StartUp(program, windows), Outcome::Done) << port.shown().join('\n').toStdString();
     EXPECT_EQ(views.rows, 1u);
     EXPECT_EQ(program.session.companyName, QStringLiteral("FIRMA1"));
     EXPECT_TRUE(program.session.agenda.isOpen());
@@ -267,7 +267,7 @@ TEST_F(StartUpFixture, AVanishedLastCompanyIsReplacedByTheOneChosenInTheList) {
 
 TEST_F(StartUpFixture, ARedirectedDataFolderIsUsedFromTheNextStart) {
     windows.answers.push_back(DataFolderChoice{true, {}});
-    ASSERT_EQ(StartUp(program, windows), 0) << port.shown().join('\n').toStdString();
+    ASSERT_EQ(StartUp(program, windows), Outcome::Done) << port.shown().join('\n').toStdString();
     const QString moved = root.path() + QStringLiteral("server/sdílená data");
     QDir().mkpath(moved);
 
@@ -284,7 +284,8 @@ TEST_F(StartUpFixture, ARedirectedDataFolderIsUsedFromTheNextStart) {
     second.session.programFolder = programFolder;
     ScriptedWindows windows2;
     second.showCompanyList = [] { return Outcome::Closed; };
-    EXPECT_EQ(StartUp(second, windows2), 0) << port2.shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(StartUp(second, windows2), Outcome::Done)
+        << port2.shown().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(second.session.companyName, QStringLiteral("DEMO")) << "the sample company is installed there";
     EXPECT_TRUE(windows2.shownWith.isEmpty()) << "the folder is not asked for again";
     EXPECT_EQ(second.session.dataFolder, moved + QLatin1Char('/'));
@@ -298,7 +299,7 @@ TEST_F(StartUpFixture, LiveProgramLockRefusesTheStart) {
     test::LockHolder other(data + QStringLiteral("LOCK/~program.lck"));
     ASSERT_TRUE(other.ready());
 
-    EXPECT_EQ(StartUp(program, windows), -1);
+    EXPECT_EQ(StartUp(program, windows), Outcome::ProgramEnds);
     EXPECT_EQ(port.shown(),
               QStringList{QStringLiteral(
                   "warning: Na některé stanici v síti nyní probíhá operace, která vyžaduje jedinečný "
@@ -309,7 +310,7 @@ TEST_F(StartUpFixture, LiveProgramLockRefusesTheStart) {
     ScriptedPort port2;
     Program second(port2);
     second.session.programFolder = programFolder;
-    EXPECT_EQ(StartUp(second, windows), 0) << port2.shown().join('\n').toStdString();
+    EXPECT_EQ(StartUp(second, windows), Outcome::Done) << port2.shown().join('\n').toStdString();
 }
 
 TEST_F(StartUpFixture, TheDataFolderIsSettledBeforeAnyDatabaseOpens) {
@@ -325,7 +326,7 @@ TEST_F(StartUpFixture, TheDataFolderIsSettledBeforeAnyDatabaseOpens) {
         EXPECT_FALSE(program.session.global.isOpen());
         EXPECT_FALSE(program.session.agenda.isOpen());
     };
-    EXPECT_EQ(StartUp(program, windows), 0) << port.shown().join('\n').toStdString();
+    EXPECT_EQ(StartUp(program, windows), Outcome::Done) << port.shown().join('\n').toStdString();
     EXPECT_EQ(settled, 1);
 }
 
@@ -338,7 +339,7 @@ TEST_F(StartUpFixture, DataFolderWhereLocksStayLocalIsReportedOnce) {
     g_mountTable = kLocalDiskOnly + QStringLiteral("50 22 0:60 / ") + mountPoint +
                    QStringLiteral(" rw,relatime - cifs //server/data rw,vers=3.0,nobrl,uid=0\n");
 
-    ASSERT_EQ(StartUp(program, windows), 0) << port.shown().join('\n').toStdString();
+    ASSERT_EQ(StartUp(program, windows), Outcome::Done) << port.shown().join('\n').toStdString();
     EXPECT_EQ(
         port.shown(),
         QStringList{QStringLiteral("warning: Datová složka ") + data +
@@ -355,7 +356,7 @@ TEST_F(StartUpFixture, ProgramLockThatCannotBeTestedRefusesTheStart) {
     writeIni(QStringLiteral("[PATH]\nDataPath=") + data);
     {
         test::FailingLocks failing(test::FailingLocks::Call::Lock, ENOLCK);
-        EXPECT_EQ(StartUp(program, windows), -1);
+        EXPECT_EQ(StartUp(program, windows), Outcome::ProgramEnds);
     }
     EXPECT_EQ(
         port.shown(),

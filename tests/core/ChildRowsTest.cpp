@@ -87,7 +87,7 @@ TEST_F(ChildRowsFixture, RemovedAddedAndKeptRows) {
         contact(novak, QStringLiteral("Novák"), QStringLiteral("Jiří")),
         contact(-1, QStringLiteral("Zelený"), QStringLiteral("Ota")),
     };
-    ASSERT_EQ(WriteBackChildRows(c, contacts(), address, copy, port), 0);
+    ASSERT_EQ(WriteBackChildRows(c, contacts(), address, copy, port), Outcome::Saved);
     EXPECT_TRUE(port.shown().isEmpty());
 
     const QString insert =
@@ -120,13 +120,13 @@ TEST_F(ChildRowsFixture, CopyUnderANewParentLeavesTheSourceAlone) {
     const qint64 copyOf = addAddress(QStringLiteral("Alfa s.r.o. (kopie)"));
     const std::vector<ChildRow> copy = {contact(-1, QStringLiteral("Novák"), QStringLiteral("Jan")),
                                         contact(-1, QStringLiteral("Svoboda"), QStringLiteral("Petr"))};
-    ASSERT_EQ(WriteBackChildRows(c, contacts(), copyOf, copy, port), 0);
+    ASSERT_EQ(WriteBackChildRows(c, contacts(), copyOf, copy, port), Outcome::Saved);
     EXPECT_EQ(stored(copyOf), QStringList({QStringLiteral("Novák Jan"), QStringLiteral("Svoboda Petr")}));
     EXPECT_EQ(stored(address), QStringList({QStringLiteral("Novák Jan"), QStringLiteral("Svoboda Petr"),
                                             QStringLiteral("Dvořák Karel")}));
 
     // Removing every row leaves none.
-    ASSERT_EQ(WriteBackChildRows(c, contacts(), copyOf, {}, port), 0);
+    ASSERT_EQ(WriteBackChildRows(c, contacts(), copyOf, {}, port), Outcome::Saved);
     EXPECT_TRUE(stored(copyOf).isEmpty());
 }
 
@@ -147,7 +147,7 @@ TEST_F(ChildRowsFixture, FailureWritesNothing) {
         const std::vector<ChildRow> copy = {contact(novak, QStringLiteral("Novák"), QStringLiteral("Jiří")),
                                             contact(-1, QStringLiteral("Zelený"), QStringLiteral("Ota")),
                                             k.bad};
-        EXPECT_EQ(WriteBackChildRows(c, contacts(), address, copy, port), -1) << k.what;
+        EXPECT_EQ(WriteBackChildRows(c, contacts(), address, copy, port), Outcome::Refused) << k.what;
         EXPECT_EQ(port.shown(),
                   QStringList{QStringLiteral("error: Při ukládání záznamu do \"Kontakty\" došlo "
                                              "k chybě: metoda \"Execute\" selhala.")})
@@ -163,7 +163,7 @@ TEST_F(ChildRowsFixture, FailureWritesNothing) {
                   QString::number(address));
         const std::vector<ChildRow> copy = {
             contact(novak + 1000, QStringLiteral("Nikdo"), QStringLiteral("Nikdo"))};
-        EXPECT_EQ(WriteBackChildRows(c, contacts(), address, copy, port), -1);
+        EXPECT_EQ(WriteBackChildRows(c, contacts(), address, copy, port), Outcome::Refused);
     }
     EXPECT_EQ(stored(address), before);
     EXPECT_EQ(c.select(QStringLiteral("SELECT Nazev FROM Adresar WHERE ID = ") + QString::number(address))
@@ -189,14 +189,14 @@ TEST_F(ChildRowsFixture, ParentKeyAmongTheColumns) {
     row.values = db::Params{{QStringLiteral("Popis"), QStringLiteral("Šroub")},
                             {QStringLiteral("Poradi"), 1},
                             {QStringLiteral("CisloNab"), 999}}; // the parent key wins
-    ASSERT_EQ(WriteBackChildRows(c, items, 42, {row}, port), 0);
+    ASSERT_EQ(WriteBackChildRows(c, items, 42, {row}, port), Outcome::Saved);
     const db::ResultSet rs = c.select(QStringLiteral("SELECT ID, Popis, CisloNab FROM NabPolozky"));
     ASSERT_EQ(rs.rowCount, 1);
     EXPECT_EQ(rs.at(0, 2).toInt(), 42);
 
     row.LockID = rs.at(0, 0).toInt();
     row.values.set(QStringLiteral("Popis"), QStringLiteral("Matice"));
-    ASSERT_EQ(WriteBackChildRows(c, items, 42, {row}, port), 0);
+    ASSERT_EQ(WriteBackChildRows(c, items, 42, {row}, port), Outcome::Saved);
     const db::ResultSet after = c.select(QStringLiteral("SELECT ID, Popis, CisloNab FROM NabPolozky"));
     ASSERT_EQ(after.rowCount, 1);
     EXPECT_EQ(after.at(0, 0).toInt(), row.LockID);

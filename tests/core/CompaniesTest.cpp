@@ -87,7 +87,8 @@ protected:
 
     void open(const QString& company) {
         session.companyName = company;
-        ASSERT_EQ(OpenCompanyDatabase(session), 0) << port.shown().join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(OpenCompanyDatabase(session), Outcome::Done)
+            << port.shown().join(QLatin1Char('\n')).toStdString();
         port.hideBusy();
     }
 
@@ -186,7 +187,7 @@ TEST_F(CompanyFixture, ANewCompanyTakesTheFirstFreeNumberAndOpensWithItsOfferSer
     EXPECT_EQ(rates.at(0, 2).toString(), QStringLiteral("21"));
     EXPECT_EQ(rates.at(1, 1).toString(), QStringLiteral("Snížená sazba DPH"));
     EXPECT_EQ(rates.at(1, 2).toString(), QStringLiteral("12"));
-    ASSERT_EQ(LoadProgramSettings(*host), 0);
+    ASSERT_EQ(LoadProgramSettings(*host), Outcome::Done);
     EXPECT_EQ(host->values().basicVatRate, 21.0);
     EXPECT_EQ(host->values().reducedVatRate, 12.0);
 

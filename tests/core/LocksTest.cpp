@@ -429,7 +429,7 @@ protected:
 TEST_F(RefreshFixture, FindsTheChangedRowAgain) {
     theirs.execute(QStringLiteral("UPDATE Adresar SET Nazev = 'Zeta' WHERE ID = ") + QString::number(id));
     theirs.execute(QStringLiteral("INSERT INTO Adresar (Nazev) VALUES ('Aaa')"));
-    EXPECT_EQ(RefreshCurrentRecord(list, port), 0);
+    EXPECT_EQ(RefreshCurrentRecord(list, port), Outcome::Done);
     EXPECT_EQ(list.field(QStringLiteral("ID")).toInt(), id);
     EXPECT_EQ(list.field(QStringLiteral("Nazev")).toString(), QStringLiteral("Zeta"));
     EXPECT_EQ(list.rowCount(), 4);
@@ -438,12 +438,12 @@ TEST_F(RefreshFixture, FindsTheChangedRowAgain) {
 
 TEST_F(RefreshFixture, VanishedRowGivesTheWarning) {
     theirs.execute(QStringLiteral("DELETE FROM Adresar WHERE ID = ") + QString::number(id));
-    EXPECT_EQ(RefreshCurrentRecord(list, port), -1);
+    EXPECT_EQ(RefreshCurrentRecord(list, port), Outcome::Refused);
     EXPECT_EQ(port.shown(),
               QStringList{QStringLiteral("warning: Při obnově tabulky došlo k chybě, požadovaný "
                                          "záznam byl pravděpodobně smazán jiným uživatelem.")});
     EXPECT_EQ(list.rowCount(), 2);
-    EXPECT_EQ(RefreshCurrentRecord(list), 0) << "the list stays on a neighbour that still exists";
+    EXPECT_EQ(RefreshCurrentRecord(list), Outcome::Done) << "the list stays on a neighbour that still exists";
 }
 
 } // namespace

@@ -118,7 +118,7 @@ protected:
 
     // The form the window is shown with, after a load.
     ProgramSettingsForm loadedForm() {
-        EXPECT_EQ(LoadProgramSettings(*host), 0);
+        EXPECT_EQ(LoadProgramSettings(*host), Outcome::Done);
         ProgramSettingsForm form;
         form.values = host->values();
         form.series = ReadOfferSeries(session.agenda);
@@ -149,7 +149,8 @@ const QString kNastaveniFailed =
     QStringLiteral("Při ukládání záznamu do \"Nastaveni\" došlo k chybě: metoda \"Execute\" selhala.");
 
 TEST_F(ProgramSettingsFixture, ACompanyWithoutStoredValuesGetsTheDefaults) {
-    ASSERT_EQ(OpenCompanyDatabase(session), 0) << port.shown().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(OpenCompanyDatabase(session), Outcome::Done)
+        << port.shown().join(QLatin1Char('\n')).toStdString();
     const ProgramSettings& s = host->values();
     EXPECT_EQ(s.companyName, QStringLiteral("<bez názvu>"));
     EXPECT_EQ(session.companyDisplayName, QStringLiteral("<bez názvu>"));
@@ -203,7 +204,8 @@ TEST_F(ProgramSettingsFixture, PicturesAndDocumentsShareOneDocumentTree) {
             ASSERT_TRUE(QDir(folder.path()).mkpath(QLatin1String(c.existing)));
         if (*c.stored)
             addNastaveni(16, QLatin1String(c.stored));
-        ASSERT_EQ(OpenCompanyDatabase(session), 0) << port.shown().join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(OpenCompanyDatabase(session), Outcome::Done)
+            << port.shown().join(QLatin1Char('\n')).toStdString();
 
         const QString tree = folder.path() + QLatin1String(c.tree) + QStringLiteral("/FIRMA1/");
         const QString pictures = host->values().pictureFolder;
@@ -248,7 +250,7 @@ TEST_F(ProgramSettingsFixture, StoredValuesThatDoNotConvertKeepTheirDefaults) {
     for (const Case& c : cases) {
         session.agenda.execute(QStringLiteral("DELETE FROM Nastaveni WHERE IDHodnoty > 1"));
         addNastaveni(static_cast<int>(c.key), QString::fromUtf8(c.stored));
-        ASSERT_EQ(LoadProgramSettings(*host), 0);
+        ASSERT_EQ(LoadProgramSettings(*host), Outcome::Done);
         EXPECT_TRUE(c.holds(host->values()))
             << "key " << static_cast<int>(c.key) << " stored \"" << c.stored << "\" should read " << c.what;
     }
@@ -279,7 +281,8 @@ TEST_F(ProgramSettingsFixture, EverythingSavedReadsBackAndEveryKeyIsLabelled) {
     v.profile = {false, QStringLiteral("SERVIS"), false, false, true};
     form.series = {form.series.id, QStringLiteral("NAB"), 120, 3};
 
-    ASSERT_EQ(SaveProgramSettings(*host, form), 0) << port.shown().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(SaveProgramSettings(*host, form), Outcome::Saved)
+        << port.shown().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(port.shown().isEmpty());
     EXPECT_EQ(companyLabel, v.companyName);
 
@@ -304,7 +307,8 @@ TEST_F(ProgramSettingsFixture, EverythingSavedReadsBackAndEveryKeyIsLabelled) {
 
     // A later start of the program on the same data reads it all back.
     openIn(data, QStringLiteral("FIRMA1"));
-    ASSERT_EQ(OpenCompanyDatabase(session), 0) << port.shown().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(OpenCompanyDatabase(session), Outcome::Done)
+        << port.shown().join(QLatin1Char('\n')).toStdString();
     const ProgramSettings& r = host->values();
     for (const SettingKeyInfo& keyInfo : programSettingKeys())
         EXPECT_EQ(r.storedText(keyInfo.key), v.storedText(keyInfo.key))
@@ -326,7 +330,7 @@ TEST_F(ProgramSettingsFixture, SavingTwiceUpdatesTheRowsInsteadOfAddingOnes) {
     for (const char* name : {"První", "Druhá"}) {
         ProgramSettingsForm form = loadedForm();
         form.values.companyName = QString::fromUtf8(name);
-        ASSERT_EQ(SaveProgramSettings(*host, form), 0);
+        ASSERT_EQ(SaveProgramSettings(*host, form), Outcome::Saved);
     }
     EXPECT_EQ(nastaveni().at(1).value, QStringLiteral("Druhá"));
     for (const char* table : {"ImgData", "CisRady"})
@@ -382,7 +386,7 @@ TEST_F(ProgramSettingsFixture, PictureFolderInsideTheDataFolderFollowsItWhenItMo
         ProgramSettingsForm form = loadedForm();
         form.values.companyName = QStringLiteral("Firma");
         form.values.pictureFolder = c.inside ? oldFolder.path() + c.chosen : c.chosen;
-        ASSERT_EQ(SaveProgramSettings(*host, form), 0);
+        ASSERT_EQ(SaveProgramSettings(*host, form), Outcome::Saved);
         EXPECT_EQ(nastaveni().at(16).value, c.inside ? QStringLiteral("%DATAPATH%") + c.chosen : c.chosen);
 
         // The data folder is redirected to a copy of the files elsewhere.
@@ -391,7 +395,8 @@ TEST_F(ProgramSettingsFixture, PictureFolderInsideTheDataFolderFollowsItWhenItMo
         ASSERT_TRUE(QFile::copy(oldFolder.file(QStringLiteral("FIRMA1.MDB")),
                                 newFolder.file(QStringLiteral("FIRMA1.MDB"))));
         openIn(newFolder, QStringLiteral("FIRMA1"));
-        ASSERT_EQ(OpenCompanyDatabase(session), 0) << port.shown().join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(OpenCompanyDatabase(session), Outcome::Done)
+            << port.shown().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(host->values().pictureFolder, c.inside ? newFolder.path() + c.chosen : c.chosen);
         session.agenda.close();
     }
@@ -498,7 +503,7 @@ TEST_F(ProgramSettingsFixture, ASaveWritesOnlyTheShownPagesAndKeepsAnotherUsersC
             admin.values.basicVatRate = 20 + round;
             admin.values.logo = adminName.toUtf8();
             admin.series.nextNumber = 100 * round;
-            EXPECT_EQ(SaveProgramSettings(*host, admin), 0) << c.what;
+            EXPECT_EQ(SaveProgramSettings(*host, admin), Outcome::Saved) << c.what;
             // The clerk edits what the window shows him.
             if (c.company) {
                 f.values.companyName = clerkName;
@@ -596,7 +601,7 @@ TEST_F(ProgramSettingsFixture, AFailedCompanyValueLeavesThemAllAndTheOtherGroups
     form.values.profile.addMarkedItemsInBulk = true;
     form.series.prefix = QStringLiteral("XY");
 
-    EXPECT_EQ(SaveProgramSettings(*host, form), -1);
+    EXPECT_EQ(SaveProgramSettings(*host, form), Outcome::Refused);
     EXPECT_EQ(port.shown(), QStringList{QStringLiteral("error: ") + kNastaveniFailed});
     const std::map<int, Row> rows = nastaveni();
     EXPECT_EQ(rows.at(1).value, QStringLiteral("<bez názvu>")); // the keys before it are not half-saved
@@ -615,7 +620,7 @@ TEST_F(ProgramSettingsFixture, AFailedLogoWriteNamesItsTableAndTheSeriesStillLan
     ProgramSettingsForm form = loadedForm();
     form.values.companyName = QStringLiteral("Firma");
     form.series.nextNumber = 77;
-    EXPECT_EQ(SaveProgramSettings(*host, form), -1);
+    EXPECT_EQ(SaveProgramSettings(*host, form), Outcome::Refused);
     EXPECT_EQ(port.shown(),
               QStringList{QStringLiteral(
                   "error: Při ukládání záznamu do \"ImgData\" došlo k chybě: metoda \"Execute\" selhala.")});
@@ -630,7 +635,7 @@ TEST_F(ProgramSettingsFixture, ASaveRefusedByAnotherWorkstationSaysSo) {
     db::Connection other;
     other.open(session.companyDatabaseFile(session.companyName));
     other.execute(QStringLiteral("BEGIN IMMEDIATE"));
-    EXPECT_EQ(SaveProgramSettings(*host, form), -1);
+    EXPECT_EQ(SaveProgramSettings(*host, form), Outcome::Refused);
     other.execute(QStringLiteral("ROLLBACK"));
     const QStringList errors = port.texts(ScriptedPort::Kind::Error);
     ASSERT_FALSE(errors.isEmpty());
@@ -651,7 +656,7 @@ TEST_F(ProgramSettingsFixture, HidingPurchasePricesActsAtOnceAndAtTheNextStart) 
         form.values.profile.hidePurchasePrices = c.hide;
         session.purchasePricesVisible = !c.visible;
         const int appliedBefore = visibilityApplied;
-        ASSERT_EQ(SaveProgramSettings(*host, form), 0);
+        ASSERT_EQ(SaveProgramSettings(*host, form), Outcome::Saved);
         EXPECT_EQ(session.purchasePricesVisible, c.visible) << c.hide << c.right;
         EXPECT_GT(visibilityApplied, appliedBefore);
 
@@ -659,13 +664,13 @@ TEST_F(ProgramSettingsFixture, HidingPurchasePricesActsAtOnceAndAtTheNextStart) 
         openIn(data, QStringLiteral("FIRMA1"));
         session.currentUser = user;
         session.purchasePricesVisible = !c.visible;
-        ASSERT_EQ(OpenCompanyDatabase(session), 0);
+        ASSERT_EQ(OpenCompanyDatabase(session), Outcome::Done);
         EXPECT_EQ(session.purchasePricesVisible, c.visible) << "next start " << c.hide << c.right;
     }
 }
 
 TEST_F(ProgramSettingsFixture, OpeningTheWindowKeepsTheSwitchOfThisSession) {
-    ASSERT_EQ(LoadProgramSettings(*host), 0);
+    ASSERT_EQ(LoadProgramSettings(*host), Outcome::Done);
     ASSERT_TRUE(session.purchasePricesVisible);
     session.purchasePricesVisible = false; // Ctrl+Q
     ScriptedSettingsView view(port);
@@ -680,7 +685,7 @@ TEST_F(ProgramSettingsFixture, LoadingClearsTheShownLogoFirstThenShowsTheStoredO
     session.agenda.execute(
         QStringLiteral("INSERT INTO ImgData (IDHodnoty, Popis, Hodnota) VALUES (1, 'x', :H)"),
         {{QStringLiteral("H"), QByteArray("logo")}});
-    ASSERT_EQ(LoadProgramSettings(*host), 0);
+    ASSERT_EQ(LoadProgramSettings(*host), Outcome::Done);
     ASSERT_EQ(logosShown.size(), 2u);
     EXPECT_TRUE(logosShown[0].isEmpty());
     EXPECT_EQ(logosShown[1], QByteArray("logo"));

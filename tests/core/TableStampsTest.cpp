@@ -240,7 +240,7 @@ TEST_F(StampFixture, SuspendedStampsAreNotTouchedUntilOpeningTheCompany) {
     EXPECT_FALSE(QFileInfo::exists(stampFile("02DEMO.tsf")));
 
     // Opening a company ends a suspension left over by an aborted bulk run.
-    ASSERT_EQ(OpenCompanyDatabase(session), 0);
+    ASSERT_EQ(OpenCompanyDatabase(session), Outcome::Done);
     EXPECT_FALSE(stamps->stampsSuspended());
     session.agenda.execute(QStringLiteral("UPDATE Zasoby SET Popis = 'x'"));
     EXPECT_TRUE(QFileInfo::exists(stampFile("02DEMO.tsf")));
@@ -256,7 +256,7 @@ TEST_F(StampFixture, ClearingRemovesOnlyTheCompanysStamps) {
     // Opening the company clears its stale stamps through the session.
     writeBytes(stampFile("01DEMO.tsf"), QByteArray(8, '\0'));
     data.createCompany();
-    ASSERT_EQ(OpenCompanyDatabase(session), 0);
+    ASSERT_EQ(OpenCompanyDatabase(session), Outcome::Done);
     EXPECT_FALSE(QFileInfo::exists(stampFile("01DEMO.tsf")));
 }
 

@@ -57,7 +57,7 @@ TEST_F(UpgradeFixture, CurrentSharedDatabaseIsOnlyRead) {
     session.global.open(file);
     QStringList statements;
     session.global.setStatementObserver([&](const QString& sql) { statements << sql; });
-    EXPECT_EQ(UpgradeSharedDatabase(session), 0);
+    EXPECT_EQ(UpgradeSharedDatabase(session), Outcome::Done);
     EXPECT_EQ(statements, QStringList{QStringLiteral("SELECT * FROM Verze")});
     EXPECT_TRUE(port.log().empty());
     session.global.close();
@@ -77,7 +77,7 @@ TEST_F(UpgradeFixture, Version3SharedGetsOnlyTheMissingColumns) {
                 QStringLiteral("INSERT INTO Poznamky (Nazev) VALUES ('pozor')"),
                 QStringLiteral("UPDATE Verze SET VerID = 3")});
     session.global.open(file);
-    EXPECT_EQ(UpgradeSharedDatabase(session), 0);
+    EXPECT_EQ(UpgradeSharedDatabase(session), Outcome::Done);
     EXPECT_EQ(port.texts(ScriptedPort::Kind::Busy),
               QStringList{QStringLiteral("Probíhá převod databáze\nprosím čekejte...")});
     EXPECT_FALSE(port.busyVisible());
@@ -108,7 +108,7 @@ TEST_F(UpgradeFixture, NewerSharedDatabaseEndsTheProgramUntouched) {
     const QByteArray before = test::fileBytes(file);
     session.downloadAddress = QStringLiteral("https://example.cz/stahnout");
     session.global.open(file);
-    EXPECT_EQ(UpgradeSharedDatabase(session), -1);
+    EXPECT_EQ(UpgradeSharedDatabase(session), Outcome::Refused);
     EXPECT_EQ(
         port.shown(),
         QStringList{QStringLiteral(
@@ -123,7 +123,7 @@ TEST_F(UpgradeFixture, NewerSharedDatabaseEndsTheProgramUntouched) {
 TEST_F(UpgradeFixture, NewerCompanyDatabaseIsNotOpened) {
     const QString file = data.createCompany();
     exec(file, {QStringLiteral("UPDATE Verze SET VerID = 9")});
-    EXPECT_EQ(OpenCompanyDatabase(session), -1);
+    EXPECT_EQ(OpenCompanyDatabase(session), Outcome::Refused);
     ASSERT_EQ(port.texts(ScriptedPort::Kind::Warning).size(), 1);
     EXPECT_TRUE(port.texts(ScriptedPort::Kind::Warning)
                     .first()
@@ -141,7 +141,7 @@ TEST_F(UpgradeFixture, CompanyWithoutAkceGetsTableIndexAndStartValues) {
           QStringLiteral("INSERT INTO NabPolozky (CisloNab, Popis) VALUES (1, 'x')"),
           QStringLiteral("UPDATE Verze SET VerID = 7")});
     session.agenda.open(file);
-    EXPECT_EQ(UpgradeCompanyDatabase(session), 0);
+    EXPECT_EQ(UpgradeCompanyDatabase(session), Outcome::Done);
     EXPECT_EQ(version(session.agenda), 8);
     EXPECT_TRUE(session.agenda.hasTable("Akce"));
     EXPECT_TRUE(columnExists(session.agenda, "Akce", "ActionData2"));
@@ -164,7 +164,7 @@ TEST_F(UpgradeFixture, CompanyWithoutAkceGetsTableIndexAndStartValues) {
     // Repeating the upgrade skips what exists and does not rewrite start values.
     session.agenda.execute(QStringLiteral("UPDATE NabSablony SET Nadpis = 'Cenová nabídka'"));
     session.agenda.execute(QStringLiteral("UPDATE Verze SET VerID = 7"));
-    EXPECT_EQ(UpgradeCompanyDatabase(session), 0);
+    EXPECT_EQ(UpgradeCompanyDatabase(session), Outcome::Done);
     EXPECT_EQ(session.agenda.select(QStringLiteral("SELECT Nadpis FROM NabSablony")).at(0, 0).toString(),
               QStringLiteral("Cenová nabídka"));
     EXPECT_EQ(version(session.agenda), 8);
@@ -206,7 +206,7 @@ TEST_F(UpgradeFixture, TruncatedDatabaseIsRefused) {
     bool refused = false;
     try {
         session.agenda.open(file);
-        refused = UpgradeCompanyDatabase(session) != 0;
+        refused = UpgradeCompanyDatabase(session) != Outcome::Done;
     } catch (const DbError&) {
         refused = true;
     }
@@ -223,7 +223,7 @@ TEST_F(UpgradeFixture, AnotherStationBlocksTheUpgradeUntilItDies) {
     session.global.open(file);
     EXPECT_TRUE(OtherStationsConnected(session.global));
     EXPECT_TRUE(session.global.isOpen());
-    EXPECT_EQ(UpgradeSharedDatabase(session), -1);
+    EXPECT_EQ(UpgradeSharedDatabase(session), Outcome::Refused);
     EXPECT_EQ(port.shown(),
               QStringList{QStringLiteral(
                   "warning: Program nyní potřebuje upravit strukturu databáze na novější verzi, na "
@@ -240,7 +240,7 @@ TEST_F(UpgradeFixture, AnotherStationBlocksTheUpgradeUntilItDies) {
     port.clear();
     session.global.open(file);
     EXPECT_FALSE(OtherStationsConnected(session.global));
-    EXPECT_EQ(UpgradeSharedDatabase(session), 0);
+    EXPECT_EQ(UpgradeSharedDatabase(session), Outcome::Done);
     EXPECT_EQ(version(session.global), 4);
     EXPECT_TRUE(port.shown().isEmpty());
 }
@@ -255,7 +255,7 @@ TEST_F(UpgradeFixture, UserFileThatCannotBeTestedStopsTheUpgrade) {
     {
         test::FailingLocks failing(test::FailingLocks::Call::ExclusiveLock, ENOLCK);
         EXPECT_TRUE(OtherStationsConnected(session.global));
-        EXPECT_EQ(UpgradeSharedDatabase(session), -1);
+        EXPECT_EQ(UpgradeSharedDatabase(session), Outcome::Refused);
     }
     EXPECT_EQ(port.shown(),
               QStringList{
@@ -272,13 +272,13 @@ TEST_F(UpgradeFixture, OpeningCompanyRunsTheSubsystemsStepsAfterTheUpgrade) {
     QStringList steps;
     session.companyOpened.push_back([&] {
         steps << QStringLiteral("first, version %1").arg(version(session.agenda));
-        return 0;
+        return Outcome::Done;
     });
     session.companyOpened.push_back([&] {
         steps << QStringLiteral("second");
-        return 0;
+        return Outcome::Done;
     });
-    EXPECT_EQ(OpenCompanyDatabase(session), 0);
+    EXPECT_EQ(OpenCompanyDatabase(session), Outcome::Done);
     EXPECT_EQ(steps, QStringList({QStringLiteral("first, version %1").arg(version(session.agenda)),
                                   QStringLiteral("second")}));
     EXPECT_EQ(port.texts(ScriptedPort::Kind::Busy).first(),
@@ -288,9 +288,9 @@ TEST_F(UpgradeFixture, OpeningCompanyRunsTheSubsystemsStepsAfterTheUpgrade) {
     steps.clear();
     session.companyOpened.insert(session.companyOpened.begin(), [&] {
         steps << QStringLiteral("failing");
-        return -1;
+        return Outcome::Refused;
     });
-    EXPECT_EQ(OpenCompanyDatabase(session), -1);
+    EXPECT_EQ(OpenCompanyDatabase(session), Outcome::Refused);
     EXPECT_EQ(steps, QStringList{QStringLiteral("failing")});
 }
 
@@ -298,13 +298,13 @@ TEST_F(UpgradeFixture, StaleStampsAreClearedOnlyWhenNobodyHasTheCompanyOpen) {
     const QString file = data.createCompany();
     int cleared = 0;
     session.clearTableStamps = [&] { ++cleared; };
-    EXPECT_EQ(OpenCompanyDatabase(session), 0);
+    EXPECT_EQ(OpenCompanyDatabase(session), Outcome::Done);
     EXPECT_EQ(cleared, 1);
     session.agenda.close();
 
     test::OtherStation other(test::OtherStation::Holds::Database, file);
     ASSERT_TRUE(other.ready());
-    EXPECT_EQ(OpenCompanyDatabase(session), 0);
+    EXPECT_EQ(OpenCompanyDatabase(session), Outcome::Done);
     EXPECT_EQ(cleared, 1);
 }
 
@@ -313,7 +313,7 @@ TEST_F(UpgradeFixture, StaleStampsAreClearedOnlyWhenNobodyHasTheCompanyOpen) {
 TEST_F(UpgradeFixture, OpeningCompanyAddsTheMissingChildIndexesWithoutChangingTheVersion) {
     const QString file = data.createCompany();
     exec(file, {QStringLiteral("DROP INDEX NabPolozkyCisloNab"), QStringLiteral("DROP INDEX KontaktyCisloAdr")});
-    ASSERT_EQ(OpenCompanyDatabase(session), 0);
+    ASSERT_EQ(OpenCompanyDatabase(session), Outcome::Done);
     EXPECT_EQ(version(session.agenda), schema::kCompanyVersion);
     // The owner's rows are found through the index, not by reading every row.
     const struct {

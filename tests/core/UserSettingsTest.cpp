@@ -169,7 +169,7 @@ TEST(SettingKeys, TablesAreCompleteAndLabelled) {
 }
 
 TEST_F(SettingsFixture, FreshCompanyGivesTheDefaults) {
-    ASSERT_EQ(LoadUserSettings(*settings), 0);
+    ASSERT_EQ(LoadUserSettings(*settings), Outcome::Done);
     const UserSetting& s = settings->settings;
     struct BoolCase {
         UserKey key;
@@ -381,7 +381,7 @@ TEST_F(SettingsFixture, TheInstalledStoresFollowTheLoggedInUsersProfile) {
     for (const Case& c : {Case{1, "SKLAD", 250}, {2, "SKLAD", 250}, {3, "OBCHOD", 161}, {0, "", 100}}) {
         session.currentUser.uzivId = c.uzivId;
         session.currentUser.konfigurace = QString::fromUtf8(c.konfigurace);
-        ASSERT_EQ(session.loadUserSettings(), 0);
+        ASSERT_EQ(session.loadUserSettings(), Outcome::Done);
         EXPECT_EQ(installed->settings.intValue(UserKey::PriceGroupsPanelWidth), c.width) << c.uzivId;
         EXPECT_EQ(installed->settings.profile(), QString::fromUtf8(c.konfigurace));
     }
@@ -414,7 +414,8 @@ TEST_F(SettingsFixture, OpeningTheCompanyLoadsTheSettingsAndBoundWindowsApplyThe
                         ++collected;
                         settings->settings.setInt(UserKey::PriceGroupsPanelWidth, 333);
                     }});
-    ASSERT_EQ(OpenCompanyDatabase(session), 0) << port.shown().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(OpenCompanyDatabase(session), Outcome::Done)
+        << port.shown().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(appliedWidth, 222);
     EXPECT_FALSE(settings->settings.has(UserKey::PrintAfterNewOffer));
 

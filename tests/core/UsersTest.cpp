@@ -87,7 +87,7 @@ protected:
             << port.shown().join('\n').toStdString();
     }
 
-    int logInWith(std::initializer_list<QString> typed) {
+    Outcome logInWith(std::initializer_list<QString> typed) {
         ScriptedPrompt prompt;
         prompt.answers = typed;
         return LogIn(session, prompt);
@@ -102,7 +102,7 @@ protected:
 
 TEST_F(UsersFixture, WithoutUsersNobodyLogsInAndEverythingIsAllowed) {
     ScriptedPrompt prompt;
-    EXPECT_EQ(LogIn(session, prompt), 0);
+    EXPECT_EQ(LogIn(session, prompt), Outcome::Done);
     EXPECT_EQ(prompt.asked, 0);
     EXPECT_EQ(statusUser, QString());
     const TUser& u = session.currentUser;
@@ -124,7 +124,8 @@ TEST_F(UsersFixture, LogInByPasswordAloneWithExactCase) {
 
     // A wrong letter case is wrong; the user may try again without limit.
     EXPECT_EQ(
-        logInWith({QStringLiteral("tajné-heslo"), QStringLiteral("TAJNÉ-HESLO"), QStringLiteral("jiné")}), 0);
+        logInWith({QStringLiteral("tajné-heslo"), QStringLiteral("TAJNÉ-HESLO"), QStringLiteral("jiné")}),
+        Outcome::Done);
     EXPECT_EQ(port.shown(),
               QStringList(2, QStringLiteral("warning: Zadané heslo je chybné (pozor: program rozlišuje "
                                             "velikost písmen).")));
@@ -133,7 +134,7 @@ TEST_F(UsersFixture, LogInByPasswordAloneWithExactCase) {
     EXPECT_EQ(statusUser, QStringLiteral("Petr Svoboda"));
 
     // Giving up ends the log-in.
-    EXPECT_EQ(logInWith({QStringLiteral("nevím")}), -1);
+    EXPECT_EQ(logInWith({QStringLiteral("nevím")}), Outcome::Cancelled);
 }
 
 TEST_F(UsersFixture, StoredPasswordsAreHashesNotTheText) {
@@ -174,7 +175,7 @@ TEST_F(UsersFixture, AHashWithAForeignWorkFactorIsNeverChecked) {
         session.global.execute(QStringLiteral("UPDATE Login SET Pwd = :P WHERE UzivID = 1"),
                                {{QStringLiteral("P"), QString::fromLatin1(c.stored)}});
         port.clear();
-        EXPECT_EQ(logInWith({QStringLiteral("Heslo123"), QStringLiteral("jiné")}), 0) << c.name;
+        EXPECT_EQ(logInWith({QStringLiteral("Heslo123"), QStringLiteral("jiné")}), Outcome::Done) << c.name;
         EXPECT_EQ(port.shown(), QStringList{QStringLiteral("warning: Zadané heslo je chybné (pozor: program "
                                                            "rozlišuje velikost písmen).")})
             << c.name;
@@ -219,7 +220,7 @@ TEST_F(UsersFixture, PasswordsAreUniqueAndAnUnchangedCardSaves) {
     EXPECT_EQ(port.shown(),
               QStringList{QStringLiteral("information: Změny se projeví až po ukončení programu a "
                                          "opětovném přihlášení daného uživatele.")});
-    EXPECT_EQ(logInWith({QStringLiteral("abc")}), 0);
+    EXPECT_EQ(logInWith({QStringLiteral("abc")}), Outcome::Done);
     EXPECT_EQ(session.currentUser.telefon, QStringLiteral("777 123 456"));
 }
 
@@ -256,7 +257,7 @@ TEST_F(UsersFixture, CardChecksInOrder) {
 TEST_F(UsersFixture, TheLastAdministratorStaysAndNobodyDeletesHimself) {
     addUser(1, QStringLiteral("Jana"), QStringLiteral("a"));
     addUser(2, QStringLiteral("Petr"), QStringLiteral("b"), [](UserCardData& d) { d.administrator = false; });
-    ASSERT_EQ(logInWith({QStringLiteral("a")}), 0);
+    ASSERT_EQ(logInWith({QStringLiteral("a")}), Outcome::Done);
     port.clear();
 
     ASSERT_TRUE(users.locate(QStringLiteral("Jmeno"), QStringLiteral("Jana")));
@@ -288,7 +289,7 @@ TEST_F(UsersFixture, TheLastAdministratorStaysAndNobodyDeletesHimself) {
 TEST_F(UsersFixture, TheLastAdministratorCannotBeDeletedOrDemoted) {
     addUser(1, QStringLiteral("Jana"), QStringLiteral("a"));
     addUser(2, QStringLiteral("Petr"), QStringLiteral("b"));
-    ASSERT_EQ(logInWith({QStringLiteral("b")}), 0); // Petr, administrator for this session
+    ASSERT_EQ(logInWith({QStringLiteral("b")}), Outcome::Done); // Petr, administrator for this session
 
     // Petr gives up his own right while Jana still has it...
     ASSERT_TRUE(users.locate(QStringLiteral("Jmeno"), QStringLiteral("Petr")));
@@ -345,7 +346,7 @@ TEST_F(UsersFixture, TheLastAdministratorCannotBeDeletedOrDemoted) {
 TEST_F(UsersFixture, TheLastAdministratorIsDecidedWhenTheSaveWrites) {
     addUser(1, QStringLiteral("Jana"), QStringLiteral("a"));
     addUser(2, QStringLiteral("Petr"), QStringLiteral("b"));
-    ASSERT_EQ(logInWith({QStringLiteral("b")}), 0);
+    ASSERT_EQ(logInWith({QStringLiteral("b")}), Outcome::Done);
     port.clear();
 
     ASSERT_TRUE(users.locate(QStringLiteral("Jmeno"), QStringLiteral("Jana")));
@@ -420,7 +421,7 @@ TEST_F(UsersFixture, AccessLevelsGateTheOperations) {
         d.levels[static_cast<int>(Module::AddressBook)] = AccessLevel::NoAccess;
         d.rights[static_cast<int>(Right::BulkRepricing)] = false;
     });
-    ASSERT_EQ(logInWith({QStringLiteral("b")}), 0);
+    ASSERT_EQ(logInWith({QStringLiteral("b")}), Outcome::Done);
     const TUser& u = session.currentUser;
     struct Case {
         Module module;
@@ -465,7 +466,7 @@ TEST_F(UsersFixture, PurchasePriceDisplayFollowsTheRight) {
     addUser(1, QStringLiteral("Jana"), QStringLiteral("a"));
     addUser(2, QStringLiteral("Brigádník"), QStringLiteral("b"),
             [](UserCardData& d) { d.rights[static_cast<int>(Right::PurchasePrices)] = false; });
-    ASSERT_EQ(logInWith({QStringLiteral("a")}), 0);
+    ASSERT_EQ(logInWith({QStringLiteral("a")}), Outcome::Done);
     port.clear();
     port.answer(false);
     SetPurchasePriceVisibility(session, true);
@@ -476,7 +477,7 @@ TEST_F(UsersFixture, PurchasePriceDisplayFollowsTheRight) {
     EXPECT_EQ(port.texts(ScriptedPort::Kind::Question).first(),
               QStringLiteral("Opravdu chcete vypnout zobrazování nákupních cen a zisku ?"));
 
-    ASSERT_EQ(logInWith({QStringLiteral("b")}), 0);
+    ASSERT_EQ(logInWith({QStringLiteral("b")}), Outcome::Done);
     session.purchasePricesVisible = true;
     port.clear();
     SetPurchasePriceVisibility(session, true);

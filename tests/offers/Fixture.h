@@ -140,7 +140,7 @@ protected:
         programSettings = InstallProgramSettings(session, userSettings);
         session.userSettings = userSettings;
         session.programSettings = programSettings;
-        if (OpenCompanyDatabase(session) != 0)
+        if (OpenCompanyDatabase(session) != Outcome::Done)
             ADD_FAILURE() << "company not opened";
         session.currentUser.uzivId = 7;
         session.currentUser.jmeno = QStringLiteral("Novák");

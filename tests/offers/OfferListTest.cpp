@@ -490,7 +490,7 @@ TEST_F(OfferListTest, SortInCzechOrderFindAndTheRememberedOfferSurviveANewLogIn)
     Session other(port);
     other.dataFolder = session.dataFolder;
     other.companyName = session.companyName;
-    ASSERT_EQ(OpenCompanyDatabase(other), 0);
+    ASSERT_EQ(OpenCompanyDatabase(other), Outcome::Done);
     auto again = std::make_shared<UserSettings>(other);
     OfferListBrowser& next = OfferBrowser(other);
     next.attachSettings(*again);

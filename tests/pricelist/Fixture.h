@@ -34,7 +34,7 @@ protected:
         data.createCompany();
         InstallTableStamps(session);
         InstallPriceList(session);
-        if (OpenCompanyDatabase(session) != 0)
+        if (OpenCompanyDatabase(session) != Outcome::Done)
             ADD_FAILURE() << "company not opened";
         port.clear();
         // No message may wait for the user while this workstation holds the

@@ -242,7 +242,7 @@ protected:
         stamps = InstallTableStamps(session);
         session.tableStamps = stamps;
         InstallPriceList(session);
-        if (OpenCompanyDatabase(session) != 0)
+        if (OpenCompanyDatabase(session) != Outcome::Done)
             ADD_FAILURE() << "company not opened";
         port.clear();
         port.onShown = [this](const test::ScriptedPort::Message& m) {

@@ -292,7 +292,7 @@ TEST_F(SheetsFixture, OpeningCompanyWithoutSheetsCreatesTheFirstOne) {
     other.dataFolder = session.dataFolder;
     other.companyName = session.companyName;
     InstallPriceList(other);
-    ASSERT_EQ(OpenCompanyDatabase(other), 0);
+    ASSERT_EQ(OpenCompanyDatabase(other), Outcome::Done);
     EXPECT_EQ(count(QStringLiteral("Sklady")), 1);
     EXPECT_EQ(count(QStringLiteral("Skupiny")), 1);
     EXPECT_EQ(SheetsQuery(other).rowCount(), 1);

@@ -56,7 +56,7 @@ TEST(PrintEndToEnd, OfferToPdfThroughTheReportProgram) {
     }
     session.userSettings = InstallUserSettings(session);
     session.programSettings = InstallProgramSettings(session, session.userSettings);
-    ASSERT_EQ(session.loadUserSettings(), 0);
+    ASSERT_EQ(session.loadUserSettings(), Outcome::Done);
     LoadProgramSettings(*session.programSettings);
     // The built-in definitions as start-up installs them into the print folder.
     const QDir definitions(QStringLiteral(ORVELAN_REPORT_DEFINITIONS));
@@ -80,7 +80,7 @@ TEST(PrintEndToEnd, OfferToPdfThroughTheReportProgram) {
         PrintDialog dialog(session, ModuleOffers, {}, OfferReportData(session, CompanySettings(session), id), {},
                            env);
         ASSERT_EQ(dialog.current()->soubor, QStringLiteral("_NABKSP"));
-        ASSERT_EQ(dialog.PrepareReportFiles(QStringLiteral("PDFEXPORT"), pdf), 0);
+        ASSERT_EQ(dialog.PrepareReportFiles(QStringLiteral("PDFEXPORT"), pdf), Outcome::Done);
         ASSERT_TRUE(dialog.StartReportProgram());
     }
     EXPECT_TRUE(QDir(env.tempFolder).isEmpty());

@@ -98,7 +98,7 @@ protected:
         session.agenda.open(data.file(QStringLiteral("DEMO.MDB")));
         settings = InstallUserSettings(session);
         session.userSettings = settings;
-        EXPECT_EQ(session.loadUserSettings(), 0);
+        EXPECT_EQ(session.loadUserSettings(), Outcome::Done);
         for (int module : {1, 4})
             for (const ReportRow& r : BuiltInReports(module))
                 writeFile(session.printFolder() + r.soubor + QStringLiteral(".FRX"), r.soubor.toUtf8());
@@ -458,7 +458,7 @@ TEST_F(PrintDialogTest, CopyOfABuiltInReportIsNumberedAndStoredAsAUserReport) {
     port.answer(false); // do not edit the copy now
     window.script = [this](PrintDialog& d) {
         properties.entries.push_back([](ReportProperties&) {});
-        EXPECT_EQ(d.EditReportProperties(true, false), 0);
+        EXPECT_EQ(d.EditReportProperties(true, false), Outcome::Saved);
         ASSERT_TRUE(properties.opened);
         EXPECT_EQ(properties.opened->values.soubor, QStringLiteral("NABKSP[3]"));
         EXPECT_EQ(properties.opened->values.nazev, QStringLiteral("Nabídka standardní[3]"));
@@ -486,7 +486,7 @@ TEST_F(PrintDialogTest, CopyOfABuiltInReportIsNumberedAndStoredAsAUserReport) {
         properties.entries.push_back([](ReportProperties& p) { p.soubor = QStringLiteral("NABKSP[2]"); });
         properties.entries.push_back([](ReportProperties& p) { p.soubor = QStringLiteral("nabksp[3]"); });
         ASSERT_TRUE(d.selectReport(QStringLiteral("_NABK")));
-        EXPECT_EQ(d.EditReportProperties(true, false), 0);
+        EXPECT_EQ(d.EditReportProperties(true, false), Outcome::Saved);
     };
     ASSERT_EQ(
         ShowPrintDialog(session, ModuleOffers, {}, OfferReportData(session, programSettings, 13), views, env),
@@ -528,7 +528,7 @@ TEST_F(PrintDialogTest, PropertiesRefuseBadEntriesInOrder) {
                      p.soubor = QStringLiteral("nova");
                  }})
             properties.entries.push_back(f);
-        EXPECT_EQ(d.EditReportProperties(false, true), 0);
+        EXPECT_EQ(d.EditReportProperties(false, true), Outcome::Saved);
         EXPECT_TRUE(properties.opened->typeEnabled);
         EXPECT_EQ(properties.opened->typeNames,
                   (QStringList{QStringLiteral("Nabídka"), QStringLiteral("Seznam nabídek")}));
@@ -538,7 +538,7 @@ TEST_F(PrintDialogTest, PropertiesRefuseBadEntriesInOrder) {
         // The properties of a built-in report cannot be confirmed.
         d.setCurrentRow(0);
         properties.entries.push_back([](P& p) { p.nazev = QStringLiteral("Přejmenovaná"); });
-        EXPECT_EQ(d.EditReportProperties(false, false), -1);
+        EXPECT_EQ(d.EditReportProperties(false, false), Outcome::Cancelled);
         EXPECT_FALSE(properties.opened->okEnabled);
         EXPECT_TRUE(properties.opened->builtIn);
         EXPECT_EQ(d.rows()[0].nazev, QStringLiteral("Nabídka standardní"));
@@ -549,7 +549,7 @@ TEST_F(PrintDialogTest, PropertiesRefuseBadEntriesInOrder) {
             p.nazev = QStringLiteral("Moje upravená");
             p.popis = QStringLiteral("jiný popis");
         });
-        EXPECT_EQ(d.EditReportProperties(false, false), 0);
+        EXPECT_EQ(d.EditReportProperties(false, false), Outcome::Saved);
         EXPECT_FALSE(properties.opened->fileEditable);
         EXPECT_EQ(d.current()->nazev, QStringLiteral("Moje upravená"));
     };

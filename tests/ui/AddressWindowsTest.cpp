@@ -75,7 +75,7 @@ protected:
         session.global.open(data.createShared());
         data.createCompany();
         session.tableStamps = InstallTableStamps(session);
-        if (OpenCompanyDatabase(session) != 0)
+        if (OpenCompanyDatabase(session) != Outcome::Done)
             ADD_FAILURE() << "company not opened";
         elektro = addAddress(QStringLiteral("Elektro Čech s.r.o."), QStringLiteral("Brno"));
         chata = addAddress(QStringLiteral("Chata Horní"), QStringLiteral("Aš"));

@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     session.global.open(data.createShared());
     data.createCompany();
     session.tableStamps = InstallTableStamps(session);
-    if (OpenCompanyDatabase(session) != 0)
+    if (OpenCompanyDatabase(session) != Outcome::Done)
         return 1;
     auto settings = std::make_shared<ProgramSettingsHost>(session, nullptr);
     settings->values().registerService = {server.baseUrl(), RegisterFormat::Json, 3};

@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     auto user = InstallUserSettings(session);
     session.userSettings = user;
     session.programSettings = InstallProgramSettings(session, user);
-    if (OpenCompanyDatabase(session) != 0)
+    if (OpenCompanyDatabase(session) != Outcome::Done)
         return 1;
     session.currentUser.uzivId = 1;
 

@@ -64,7 +64,7 @@ protected:
         data.createCompany();
         session.tableStamps = InstallTableStamps(session);
         InstallPriceList(session);
-        if (OpenCompanyDatabase(session) != 0)
+        if (OpenCompanyDatabase(session) != Outcome::Done)
             ADD_FAILURE() << "company not opened";
         port.clear();
         group = scalar("SELECT ID FROM Skupiny");

@@ -53,7 +53,7 @@ protected:
         session.global.open(data.createShared());
         data.createCompany();
         session.tableStamps = InstallTableStamps(session);
-        if (OpenCompanyDatabase(session) != 0)
+        if (OpenCompanyDatabase(session) != Outcome::Done)
             ADD_FAILURE() << "company not opened";
         session.agenda.execute(QStringLiteral("DELETE FROM Nabidky"));
         const QDate yesterday = QDate::currentDate().addDays(-1);

@@ -71,7 +71,7 @@ protected:
         data.createCompany();
         session.tableStamps = InstallTableStamps(session);
         InstallPriceList(session);
-        if (OpenCompanyDatabase(session) != 0)
+        if (OpenCompanyDatabase(session) != Outcome::Done)
             ADD_FAILURE() << "company not opened";
         port.clear();
     }

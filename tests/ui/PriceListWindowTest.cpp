@@ -100,7 +100,7 @@ protected:
         data.createCompany();
         session.tableStamps = InstallTableStamps(session);
         InstallPriceList(session);
-        if (OpenCompanyDatabase(session) != 0)
+        if (OpenCompanyDatabase(session) != Outcome::Done)
             ADD_FAILURE() << "company not opened";
         sheet1 = scalar("SELECT ID FROM Sklady");
         basic1 = scalar("SELECT ID FROM Skupiny");
@@ -695,7 +695,7 @@ TEST_F(PriceListWindowFixture, GroupsPanelKeepsTheWidthTheUserDragged) {
     auto run = [this] { return settingsRun(); };
     auto first = run();
     makeWindow(first.get());
-    ASSERT_EQ(LoadUserSettings(*first), 0);
+    ASSERT_EQ(LoadUserSettings(*first), Outcome::Done);
     window->browser().state().activeSheetId = sheet1;
     int dragged = 0;
     browse([&] {
@@ -714,7 +714,7 @@ TEST_F(PriceListWindowFixture, GroupsPanelKeepsTheWidthTheUserDragged) {
 
     auto second = run();
     makeWindow(second.get());
-    ASSERT_EQ(LoadUserSettings(*second), 0);
+    ASSERT_EQ(LoadUserSettings(*second), Outcome::Done);
     browse([&] { EXPECT_EQ(child<QSplitter>(window.get(), "splSkupiny")->sizes().value(0), dragged); });
 }
 
@@ -794,7 +794,7 @@ TEST_F(PriceListWindowFixture, BrowseStateAndGridLayoutsComeBackWithTheUserSetti
     auto run = [this] { return settingsRun(); };
     auto first = run();
     makeWindow(first.get());
-    ASSERT_EQ(LoadUserSettings(*first), 0);
+    ASSERT_EQ(LoadUserSettings(*first), Outcome::Done);
     window->browser().state().activeSheetId = sheet1;
     browse([this] {
         child<QPushButton>(window.get(), "btnSkrytSkupiny")->click();
@@ -807,7 +807,7 @@ TEST_F(PriceListWindowFixture, BrowseStateAndGridLayoutsComeBackWithTheUserSetti
 
     auto second = run();
     makeWindow(second.get());
-    ASSERT_EQ(LoadUserSettings(*second), 0);
+    ASSERT_EQ(LoadUserSettings(*second), Outcome::Done);
     EXPECT_FALSE(window->browser().state().groupsShown);
     browse([this] {
         EXPECT_FALSE(groupPanel()->isVisible());

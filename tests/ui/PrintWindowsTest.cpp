@@ -54,7 +54,7 @@ protected:
         session.companyName = QStringLiteral("DEMO");
         data.createCompany();
         session.tableStamps = InstallTableStamps(session);
-        if (OpenCompanyDatabase(session) != 0)
+        if (OpenCompanyDatabase(session) != Outcome::Done)
             ADD_FAILURE() << "company not opened";
         for (const ReportRow& r : BuiltInReports(ModuleOffers)) {
             QFile f(session.printFolder() + r.soubor + QStringLiteral(".FRX"));

@@ -83,7 +83,7 @@ protected:
     PurchaseFigureWindows() {
         session.global.open(data.createShared());
         pricelist::InstallPriceList(session);
-        EXPECT_EQ(pricelist::PrepareSheets(session), 0);
+        EXPECT_EQ(pricelist::PrepareSheets(session), Outcome::Done);
         sheet = scalar(QStringLiteral("SELECT ID FROM Sklady"));
         session.agenda.execute(
             QStringLiteral("INSERT INTO Zasoby (Sklad, Skupina, Popis, NakCena, PrCenaBDPH, PrCenaSDPH, "

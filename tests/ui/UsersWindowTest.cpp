@@ -211,7 +211,7 @@ TEST(SplashWindow, AMessageDuringLogInIsTheActiveWindowAboveTheSplash) {
                 [](QWidget* again) { QTest::keyClick(child<QLineEdit>(again, "edtHeslo"), Qt::Key_Escape); });
         });
     });
-    EXPECT_EQ(LogIn(session, splash), -1);
+    EXPECT_EQ(LogIn(session, splash), Outcome::Cancelled);
     EXPECT_TRUE(warned);
     EXPECT_TRUE(splash.isVisible()); // back once the message has gone
 }

@@ -62,7 +62,7 @@ protected:
         session.global.open(data.createShared());
         data.createCompany();
         InstallPriceList(session);
-        if (OpenCompanyDatabase(session) != 0)
+        if (OpenCompanyDatabase(session) != Outcome::Done)
             ADD_FAILURE() << "company not opened";
     }
 

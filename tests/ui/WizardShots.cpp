@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     QDir().mkpath(session.lockFolder());
     InstallTableStamps(session);
     pricelist::InstallPriceList(session);
-    if (OpenCompanyDatabase(session) != 0)
+    if (OpenCompanyDatabase(session) != Outcome::Done)
         return 1;
     {
         db::Transaction tx(session.agenda);

@@ -164,7 +164,8 @@ TEST(ItemCardTyping, LevelsFollowThePriceAndFixedPricesAreTypedOnlyOnFixedLevels
     card.profitCount = 3;
     card.price.NakCena = 150;
     card.currentLevel = 0;
-    const ItemProfit profit = ProfitOf(card);
+    test::ScriptedPort port;
+    const ItemProfit profit = ProfitOf(TUser{}, card, port).value_or(ItemProfit{});
     EXPECT_DOUBLE_EQ(profit.fromSalePrice, 150);
     ASSERT_TRUE(profit.hasLevel);
     EXPECT_EQ(profit.levelCode, QStringLiteral("SL10"));
@@ -173,7 +174,33 @@ TEST(ItemCardTyping, LevelsFollowThePriceAndFixedPricesAreTypedOnlyOnFixedLevels
     // The count is a quantity: a fraction of a unit counts, rounded to the profit's two decimals.
     card.profitCount = 2.5;
     card.price.NakCena = 150.005;
-    EXPECT_DOUBLE_EQ(ProfitOf(card).fromSalePrice, 124.99); // 2.5 × 49.995 = 124.9875
+    EXPECT_DOUBLE_EQ(ProfitOf(TUser{}, card, port).value_or(ItemProfit{}).fromSalePrice,
+                     124.99); // 2.5 × 49.995 = 124.9875
+    EXPECT_TRUE(port.shown().isEmpty());
+}
+
+// The profit calculator works on purchase prices: the logic refuses it to a user without the
+// purchase-price right however the window was reached.
+TEST(ItemCardTyping, ProfitCalculatorNeedsThePurchasePriceRight) {
+    ItemCardData card = freshCard();
+    SetEnteredPrice(card, 100);
+    OnSalePriceChanged(card);
+    card.price.NakCena = 60;
+    for (const bool right : {true, false}) {
+        SCOPED_TRACE(right ? "with the right" : "without the right");
+        TUser user;
+        user.administrator = false;
+        user.rights[static_cast<int>(Right::PurchasePrices)] = right;
+        test::ScriptedPort port;
+        const std::optional<ItemProfit> profit = ProfitOf(user, card, port);
+        EXPECT_EQ(profit.has_value(), right);
+        if (right) {
+            EXPECT_DOUBLE_EQ(profit->fromSalePrice, 40);
+            EXPECT_TRUE(port.shown().isEmpty());
+        } else {
+            EXPECT_EQ(port.shown(), QStringList{QStringLiteral("information: ") + denyAccessText()});
+        }
+    }
 }
 
 TEST(ItemCardTyping, AnotherPriceGroupKeepsFixedPricesOfSharedLevelsOnly) {

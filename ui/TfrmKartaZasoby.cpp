@@ -634,7 +634,7 @@ void TfrmKartaZasoby::choosePicture() {
     if (file.isEmpty())
         return;
     if (const std::optional<QString> name =
-            pl::StorePicture(m_context.settings.pictureFolder, file, port())) {
+            pl::StorePicture(m_context.settings.pictureFolder, m_context.session->dataFolder, file, port())) {
         m_card->obrazek = *name;
         redrawPicture();
     }

@@ -187,6 +187,11 @@ int ReadConfiguration(Program& program, StartUpWindows& windows) {
             return -1;
         }
     }
+    // Planted while the program started: the same refusal as before the first lock.
+    if (const QString refusal = LockFolderRefusal(s.dataFolder); !refusal.isEmpty()) {
+        port.error(refusal);
+        return -1;
+    }
     return 0;
 }
 
@@ -208,6 +213,12 @@ int StartUp(Program& program, StartUpWindows& windows) {
     if (ReadConfiguration(program, windows) != 0)
         return -1;
     WarnWhereLocksCannotProtect(s.dataFolder, port);
+    // Before the first lock is tested: a stale lock is removed, and through
+    // a planted link that would be a file elsewhere.
+    if (const QString refusal = LockFolderRefusal(s.dataFolder); !refusal.isEmpty()) {
+        port.error(refusal);
+        return -1;
+    }
 
     const QString programLock = ProgramLockPath(s);
     const db::LockResult lock = TestRecordLock(programLock);

@@ -69,6 +69,16 @@ QString ProgramLockPathIn(const QString& dataFolder) {
     return dataFolder + QStringLiteral("LOCK/~program.lck");
 }
 
+QString LockFolderRefusal(const QString& dataFolder) {
+    const QString folder = dataFolder + QStringLiteral("LOCK");
+    struct stat st {};
+    if (::lstat(QFile::encodeName(folder).constData(), &st) != 0)
+        return {}; // made at start-up when missing
+    if (S_ISDIR(st.st_mode))
+        return {};
+    return NotPlainFolderText(folder);
+}
+
 db::LockResult TestRecordLock(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     // A file replaced while it was being tested is tested again.

@@ -28,6 +28,12 @@ QString RecordLockPath(const Session& session, const QString& table, qint64 id, 
 QString ProgramLockPath(const Session& session);
 // The same for a data folder ending with "/".
 QString ProgramLockPathIn(const QString& dataFolder);
+// The data folder's lock folder holds the lock files every workstation
+// tests and removes when stale: one planted there as a link, or something
+// that is no folder, would make the program test and remove files
+// elsewhere.  Empty when it is a real folder or does not exist yet, else
+// the Czech refusal naming it.
+QString LockFolderRefusal(const QString& dataFolder);
 
 // Free when there is no file or the file was stale (it is deleted on the
 // way); HeldByOther when somebody holds it (this process's own held handles

@@ -1,6 +1,7 @@
 #include "core/SafeFiles.h"
 
 #include <QFile>
+#include <QUuid>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -25,6 +26,11 @@ bool isOneComponent(const QString& name) {
 QString NotPlainFileText(const QString& path) {
     return QStringLiteral("Soubor ") + path +
            QStringLiteral(" není obyčejný soubor – data nelze bezpečně použít.");
+}
+
+QString NotPlainFolderText(const QString& path) {
+    return QStringLiteral("Složka ") + path +
+           QStringLiteral(" není obyčejná složka – data nelze bezpečně použít.");
 }
 
 bool IsPlainFile(const struct stat& st) {
@@ -182,6 +188,70 @@ bool RenameBetween(const SafeFolder& from, const QString& fromName, const SafeFo
     }
     return ::renameat(from.fd(), nameBytes(fromName).constData(), to.fd(), nameBytes(toName).constData()) ==
            0;
+}
+
+bool WriteAll(int fd, const char* bytes, qsizetype size) {
+    qsizetype written = 0;
+    while (written < size) {
+        const ssize_t n = ::write(fd, bytes + written, static_cast<size_t>(size - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        written += n;
+    }
+    return true;
+}
+
+bool ReplaceFileIn(const SafeFolder& folder, const QString& name, const std::function<bool(int fd)>& write) {
+    if (!folder.isOpen() || !isOneComponent(name)) {
+        errno = folder.isOpen() ? EINVAL : folder.error();
+        return false;
+    }
+    if (const std::optional<struct stat> st = folder.status(name); st && !IsPlainFile(*st)) {
+        errno = kNotPlainFileError;
+        return false;
+    }
+    const QString temp = QStringLiteral(".") + name + QLatin1Char('.') +
+                         QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".tmp");
+    const int fd = folder.openFile(temp, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0)
+        return false;
+    const auto abandon = [&](int code) {
+        ::close(fd);
+        folder.removeFile(temp);
+        errno = code;
+        return false;
+    };
+    errno = 0;
+    if (!write(fd))
+        return abandon(errno ? errno : EIO);
+    // The new content is on disk before it takes the name.
+    if (::fsync(fd) != 0)
+        return abandon(errno);
+    if (::close(fd) != 0) {
+        const int code = errno;
+        folder.removeFile(temp);
+        errno = code;
+        return false;
+    }
+    // Checked again just before: what was planted meanwhile is refused as well.
+    if (const std::optional<struct stat> st = folder.status(name); st && !IsPlainFile(*st)) {
+        folder.removeFile(temp);
+        errno = kNotPlainFileError;
+        return false;
+    }
+    if (!RenameBetween(folder, temp, folder, name)) {
+        const int code = errno;
+        folder.removeFile(temp);
+        errno = code;
+        return false;
+    }
+    folder.sync();
+    return true;
 }
 
 bool LinkBetween(const SafeFolder& from, const QString& fromName, const SafeFolder& to, const QString& toName) {

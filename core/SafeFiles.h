@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <cerrno>
+#include <functional>
 #include <optional>
 
 namespace orv {
@@ -24,6 +25,8 @@ inline constexpr int kNotPlainFileError = ELOOP;
 
 // "Soubor … není obyčejný soubor – data nelze bezpečně použít."
 QString NotPlainFileText(const QString& path);
+// "Složka … není obyčejná složka – data nelze bezpečně použít."
+QString NotPlainFolderText(const QString& path);
 
 // A regular file with at most one name.  No name at all: another
 // workstation removed it after it was opened, which the callers notice by
@@ -96,6 +99,16 @@ private:
 // renameat: the name moves, never what a link points to.
 bool RenameBetween(const SafeFolder& from, const QString& fromName, const SafeFolder& to,
                    const QString& toName);
+// Replaces the file `name` of `folder` whole: `write` fills a new file
+// beside it (its descriptor), which then takes the name by renameat, so a
+// link planted under the name is replaced, never written through, and
+// nobody sees half a file.  A name that exists but is no plain file
+// (IsPlainFile) is refused before anything is written, errno
+// kNotPlainFileError.  False with errno set; nothing is left behind.
+bool ReplaceFileIn(const SafeFolder& folder, const QString& name, const std::function<bool(int fd)>& write);
+// Writes all of `bytes` to `fd`; false with errno set.
+bool WriteAll(int fd, const char* bytes, qsizetype size);
+
 // linkat without following: a second name of the file `fromName` itself.
 bool LinkBetween(const SafeFolder& from, const QString& fromName, const SafeFolder& to, const QString& toName);
 

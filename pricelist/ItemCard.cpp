@@ -473,7 +473,9 @@ bool SetFixedLevelPrice(ItemCardData& card, int row, double entered) {
     return true;
 }
 
-ItemProfit ProfitOf(const ItemCardData& card) {
+std::optional<ItemProfit> ProfitOf(const TUser& user, const ItemCardData& card, MessagePort& port) {
+    if (!CheckRight(user, Right::PurchasePrices, port))
+        return std::nullopt;
     using L = long double;
     const L count = card.profitCount;
     const L purchase = card.price.NakCena;

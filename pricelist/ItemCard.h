@@ -154,14 +154,16 @@ void ClearPriceGroup(ItemCardData& card);
 // SDPH names. False (nothing changes) for a computed level or a row out of range.
 bool SetFixedLevelPrice(ItemCardData& card, int row, double entered);
 
-// The profit calculator.
+// The profit calculator ("Zisková kalkulačka").
 struct ItemProfit {
     double fromSalePrice = 0; // count x (net sale price - NakCena)
     bool hasLevel = false;    // the item has levels and one is current
     QString levelCode;
     double fromLevel = 0; // count x (current level's net price - NakCena)
 };
-ItemProfit ProfitOf(const ItemCardData& card);
+// It shows what the item earns over its purchase price, so it is the purchase-price right's, whatever
+// the window shows: nullopt after DenyAccess for a user without it.
+std::optional<ItemProfit> ProfitOf(const TUser& user, const ItemCardData& card, MessagePort& port);
 
 // Loads the current row of `items` (SELECT * FROM Zasoby ...) into a reset card: texts,
 // availability, rounding, VAT rate (vatWarning when it is not a configured one), prices.

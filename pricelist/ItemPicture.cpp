@@ -1,13 +1,37 @@
 #include "pricelist/ItemPicture.h"
 
 #include "core/Paths.h"
+#include "core/SafeFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace orv::pricelist {
+
+namespace {
+
+// The store's folders below the data folder, outermost first; nullopt when the store does not lie
+// inside it (after "." and ".." are resolved).
+std::optional<QStringList> foldersBelow(const QString& dataFolder, const QString& store) {
+    if (dataFolder.isEmpty())
+        return std::nullopt;
+    const QString data = QDir::cleanPath(QFileInfo(dataFolder).absoluteFilePath());
+    const QString path = QDir::cleanPath(QFileInfo(store).absoluteFilePath());
+    QString below;
+    if (path.startsWith(data + QLatin1Char('/'))) {
+        below = path.mid(data.size() + 1);
+    } else {
+        // The store may be spelled through the data folder's real path.
+        const QString real = QFileInfo(data).canonicalFilePath();
+        if (real.isEmpty() || !path.startsWith(real + QLatin1Char('/')))
+            return std::nullopt;
+        below = path.mid(real.size() + 1);
+    }
+    return below.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+} // namespace
 
 QString PicturePath(const QString& folder, const QString& name) {
     if (folder.isEmpty() || name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
@@ -31,10 +55,33 @@ QString StoredPictureName(const QString& fileName) {
     return fileName.left(kPictureNameLength - extension.size()) + extension;
 }
 
-std::optional<QString> StorePicture(const QString& folder, const QString& source, MessagePort& port) {
+std::optional<QString> StorePicture(const QString& folder, const QString& dataFolder, const QString& source,
+                                    MessagePort& port) {
+    const QString cannotCreate = QStringLiteral("Nelze vytvořit adresář pro úložiště obrázků ") + folder;
     // An existing folder of another letter case is used, never a second one created beside it.
-    if (!QDir().mkpath(resolveCaseInsensitive(folder))) {
-        port.error(QStringLiteral("Nelze vytvořit adresář pro úložiště obrázků ") + folder);
+    const std::optional<QStringList> below =
+        foldersBelow(dataFolder, resolveCaseInsensitive(NormaliseFolder(folder)));
+    if (!below) {
+        port.error(QStringLiteral("Úložiště obrázků %1 neleží v datové složce %2 – obrázek do něj nelze "
+                                  "bezpečně uložit.")
+                       .arg(folder, dataFolder));
+        return std::nullopt;
+    }
+    // Folder by folder from the data folder: a link planted on the way is refused, not followed.
+    SafeFolder store = SafeFolder::open(dataFolder);
+    for (const QString& part : *below) {
+        if (!store.isOpen())
+            break;
+        if (!store.exists(part))
+            store.makeFolder(part);
+        if (const std::optional<struct stat> st = store.status(part); st && S_ISLNK(st->st_mode)) {
+            port.error(NotPlainFolderText(store.pathOf(part)));
+            return std::nullopt;
+        }
+        store = store.folder(part);
+    }
+    if (!store.isOpen()) {
+        port.error(cannotCreate);
         return std::nullopt;
     }
     const QString chosenName = QFileInfo(source).fileName();
@@ -46,31 +93,43 @@ std::optional<QString> StorePicture(const QString& folder, const QString& source
             QStringLiteral(" znaků. Do interního úložiště obrázků bude soubor zkopírován s oříznutým "
                            "názvem \"") +
             name + QStringLiteral("\"."));
-    const QString target = PicturePath(folder, name);
-    if (target.isEmpty())
-        return std::nullopt;
     // A file of the store that differs only in letter case is the same picture.
-    name = QFileInfo(target).fileName();
+    name = store.existingName(name);
+    const QString target = store.pathOf(name);
+    const QString copyFailed = QStringLiteral("Při kopírování souboru ") + source + QStringLiteral(" na ") +
+                               target + QStringLiteral(" došlo k chybě.");
+    if (!IsPlainFileName(name)) {
+        port.error(copyFailed);
+        return std::nullopt;
+    }
     if (QFileInfo(source).absoluteFilePath().compare(QFileInfo(target).absoluteFilePath(),
                                                      Qt::CaseInsensitive) == 0)
         return name;
-    if (QFileInfo::exists(target) &&
-        !port.question(QStringLiteral("Soubor s názvem ") + name +
-                       QStringLiteral(" již v úložišti obrázků existuje. Opravdu ho chcete přepsat?")))
-        return std::nullopt;
+    if (const std::optional<struct stat> st = store.status(name)) {
+        if (!IsPlainFile(*st)) {
+            port.error(NotPlainFileText(target));
+            return std::nullopt;
+        }
+        if (!port.question(QStringLiteral("Soubor s názvem ") + name +
+                           QStringLiteral(" již v úložišti obrázků existuje. Opravdu ho chcete přepsat?")))
+            return std::nullopt;
+    }
 
     QFile in(source);
-    QSaveFile out(target);
-    bool copied = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly);
-    while (copied && !in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 16);
-        copied = !chunk.isEmpty() && out.write(chunk) == chunk.size();
-    }
-    copied = copied && in.error() == QFileDevice::NoError && out.commit();
+    const bool copied = in.open(QIODevice::ReadOnly) && ReplaceFileIn(store, name, [&in](int fd) {
+        while (!in.atEnd()) {
+            const QByteArray chunk = in.read(1 << 16);
+            if (chunk.isEmpty()) {
+                errno = EIO;
+                return false;
+            }
+            if (!WriteAll(fd, chunk.constData(), chunk.size()))
+                return false;
+        }
+        return in.error() == QFileDevice::NoError;
+    });
     if (!copied) {
-        out.cancelWriting();
-        port.error(QStringLiteral("Při kopírování souboru ") + source + QStringLiteral(" na ") + target +
-                   QStringLiteral(" došlo k chybě."));
+        port.error(errno == kNotPlainFileError && in.isOpen() ? NotPlainFileText(target) : copyFailed);
         return std::nullopt;
     }
     return name;

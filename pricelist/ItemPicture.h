@@ -25,7 +25,11 @@ QString StoredPictureName(const QString& fileName);
 // "..." on the picture page: copies `source` into the store and returns the name to store on the
 // item, or nullopt when nothing changes (the folder cannot be created, the user keeps an existing
 // file, the copy fails; each after its message). An existing file is replaced whole or not at all.
-std::optional<QString> StorePicture(const QString& folder, const QString& source, MessagePort& port);
+// The store is written only inside `dataFolder` and is walked there one real folder at a time: a
+// store elsewhere, a folder on the way or a file under the name that is a link planted in the share
+// (or no plain file) is refused with a message naming it, and nothing is written through it.
+std::optional<QString> StorePicture(const QString& folder, const QString& dataFolder, const QString& source,
+                                    MessagePort& port);
 
 // "x" on the picture page: after the question, the name is cleared. True when cleared.
 bool ClearPicture(QString& obrazek, MessagePort& port);

@@ -8,6 +8,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -202,6 +203,8 @@ Outcome PrintDialog::PrepareReportFiles(const QString& operation, const QString&
 }
 
 bool PrintDialog::StartReportProgram() {
+    m_stopRequested = false;
+    m_stopped = false;
     if (m_views.dialog)
         m_views.dialog->setReportProgramActive(true);
     QProcess process;
@@ -213,19 +216,51 @@ bool PrintDialog::StartReportProgram() {
     process.start();
     const bool started = process.waitForStarted(-1);
     if (started) {
+        m_running = true;
         while (!process.waitForFinished(40)) {
             if (process.state() == QProcess::NotRunning)
                 break;
             if (m_views.dialog)
                 m_views.dialog->keepResponsive();
+            if (m_stopRequested) {
+                // A planted definition or huge data can keep it busy for ever:
+                // asked first, so it can clean up after itself, then killed.
+                process.terminate();
+                QElapsedTimer grace;
+                grace.start();
+                while (!process.waitForFinished(40) && process.state() != QProcess::NotRunning &&
+                       grace.elapsed() < m_env.stopGraceMs) {
+                    if (m_views.dialog)
+                        m_views.dialog->keepResponsive();
+                }
+                if (process.state() != QProcess::NotRunning) {
+                    process.kill();
+                    process.waitForFinished(5000);
+                }
+                m_stopped = true;
+                break;
+            }
         }
+        m_running = false;
     }
+    m_stopRequested = false;
     if (m_views.dialog)
         m_views.dialog->setReportProgramActive(false);
     if (!started)
         m_session.port->error(
             QStringLiteral("Při spouštění souboru %1 došlo k chybě.").arg(m_env.reportProgram));
-    return started;
+    if (m_stopped)
+        m_session.port->information(printStoppedText());
+    return started && !m_stopped;
+}
+
+void PrintDialog::stopReportProgram() {
+    if (m_running)
+        m_stopRequested = true;
+}
+
+QString PrintDialog::printStoppedText() {
+    return QStringLiteral("Tisk byl zastaven: tiskový program byl ukončen dříve, než sestavu dokončil.");
 }
 
 QString PrintDialog::noPrinterText() {
@@ -261,6 +296,12 @@ void PrintDialog::printOrPreview(const QString& operation, const QString& export
     if (PrepareReportFiles(operation, exportFile) != Outcome::Done)
         return;
     const bool started = StartReportProgram();
+    if (m_stopped) {
+        // Whatever the stopped program wrote is unfinished; the dialog stays for another try.
+        if (operation == QStringLiteral("PDFEXPORT") && QFileInfo::exists(exportFile))
+            QFile::remove(exportFile);
+        return;
+    }
     if (started && operation == QStringLiteral("PDFEXPORT") && !QFileInfo(exportFile).isFile()) {
         // The report program said why on its own; the dialog stays for another try.
         m_session.port->error(QStringLiteral("Soubor PDF %1 se nepodařilo vytvořit.").arg(exportFile));

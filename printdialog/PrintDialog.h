@@ -38,7 +38,9 @@ public:
     // groups are disabled.
     virtual void setReportProgramActive(bool active) = 0;
     // Called again and again while the report program runs: the window
-    // paints and takes its events there, so it never freezes.
+    // paints and takes its events there, so it never freezes.  A request to
+    // end the report program (PrintDialog::stopReportProgram) made there is
+    // acted on when it returns.
     virtual void keepResponsive() = 0;
     // The catalogue's rows or the current row changed.
     virtual void catalogueChanged() {}
@@ -85,6 +87,8 @@ struct PrintEnvironment {
     QString printFolder;   // data folder + "PRINT/"
     QString tempFolder;    // the private work folder of the data files (PrivateTempFolder)
     QString reportProgram; // program folder + "tiskovac"
+    // How long a report program asked to end may take before it is killed.
+    int stopGraceMs = 3000;
     bool builderMode = false;
     // The system's printers by name, and the position of its default one
     // (-1 when there is none).
@@ -154,8 +158,16 @@ public:
     // operation; Done, or Refused after the message.
     Outcome PrepareReportFiles(const QString& operation, const QString& exportFile);
     // Starts the report program with the last two data files and waits for
-    // its end; false when it could not be started (after the message).
+    // its end; false when it could not be started or was stopped by the
+    // user (after the message).
     bool StartReportProgram();
+    // While the report program runs (called from the view's keepResponsive):
+    // the user ends it.  It is asked to end, killed after a short grace, and
+    // what it left unfinished is not taken for a result.
+    void stopReportProgram();
+    bool reportProgramRunning() const { return m_running; }
+    // The text shown after the user stopped the report program.
+    static QString printStoppedText();
     // copy, add or (neither) the current row's properties: Saved when the
     // catalogue changed, Cancelled when the properties window was left,
     // Refused when there was nothing to change or the copy failed.
@@ -190,6 +202,9 @@ private:
     QStringList m_tempFiles;
     QString m_systemFile;
     QString m_reportFile;
+    bool m_running = false;
+    bool m_stopRequested = false;
+    bool m_stopped = false; // the last run was ended by the user
     bool m_closed = false;
 };
 

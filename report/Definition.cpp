@@ -3,9 +3,17 @@
 #include "printing/BoundedFile.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QUuid>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orv::report {
 
@@ -351,14 +359,99 @@ QByteArray SaveDefinition(const ReportDefinition& def) {
     return out;
 }
 
-bool SaveDefinitionFile(const ReportDefinition& definition, const QString& path, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(SaveDefinition(definition)) < 0 || !file.commit()) {
+namespace {
+
+QString systemError(int code) {
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+} // namespace
+
+bool WriteDefinitionBytes(const QByteArray& bytes, const QString& path, QString* error) {
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+    const QByteArray backup = target + ".bak";
+    const QByteArray temp =
+        QFile::encodeName(folder + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
+                          QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".tmp"));
+    const auto fail = [&](const QString& step, int code) {
         if (error)
-            *error = QStringLiteral("Definici sestavy %1 nelze uložit: %2").arg(path, file.errorString());
+            *error = QStringLiteral("Definici sestavy %1 se nepodařilo uložit (%2: %3). Původní soubor "
+                                    "zůstal beze změny.")
+                         .arg(QDir::toNativeSeparators(info.absoluteFilePath()), step, systemError(code));
+        return false;
+    };
+
+    // A backup left by an interrupted save is ours to drop; it would count as a second name below.
+    ::unlink(backup.constData());
+    // Report definitions live in the shared print folder, where anybody with access can plant a link
+    // or a second name of a file elsewhere under the definition's name: that is refused, not written
+    // through or copied into a backup.
+    struct stat old {};
+    const bool existed = ::lstat(target.constData(), &old) == 0;
+    if (existed && (!S_ISREG(old.st_mode) || old.st_nlink > 1)) {
+        if (error)
+            *error = QStringLiteral("Definici sestavy %1 se nepodařilo uložit: soubor %1 není obyčejný soubor – "
+                                    "data nelze bezpečně použít. Původní soubor zůstal beze změny.")
+                         .arg(QDir::toNativeSeparators(info.absoluteFilePath()));
         return false;
     }
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                          existed ? (old.st_mode & 07777) : 0644);
+    if (fd < 0)
+        return fail(QStringLiteral("dočasný soubor nelze vytvořit"), errno);
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n =
+            ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int code = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            ::unlink(temp.constData());
+            return fail(QStringLiteral("zápis selhal"), code);
+        }
+        written += n;
+    }
+    // The new content is on disk before it takes the old one's name.
+    if (::fsync(fd) != 0) {
+        const int code = errno;
+        ::close(fd);
+        ::unlink(temp.constData());
+        return fail(QStringLiteral("zápis na disk selhal"), code);
+    }
+    ::close(fd);
+
+    if (existed) {
+        // A hard link is instant; shares without links get a copy.
+        if (::link(target.constData(), backup.constData()) != 0 &&
+            !QFile::copy(info.absoluteFilePath(), QFile::decodeName(backup))) {
+            const int code = errno ? errno : EIO;
+            ::unlink(temp.constData());
+            return fail(QStringLiteral("zálohu předchozího souboru nelze vytvořit"), code);
+        }
+    }
+    if (::rename(temp.constData(), target.constData()) != 0) {
+        const int code = errno;
+        ::unlink(temp.constData());
+        ::unlink(backup.constData());
+        return fail(QStringLiteral("soubor nelze nahradit"), code);
+    }
+    // The rename itself must survive a power cut before the backup goes.
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    if (existed)
+        ::unlink(backup.constData());
     return true;
+}
+
+bool SaveDefinitionFile(const ReportDefinition& definition, const QString& path, QString* error) {
+    return WriteDefinitionBytes(SaveDefinition(definition), path, error);
 }
 
 } // namespace orv::report

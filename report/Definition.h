@@ -116,6 +116,12 @@ DefinitionLoad LoadDefinition(const QByteArray& xml);
 inline constexpr qint64 kMaxDefinitionFileSize = 8 * 1024 * 1024;
 DefinitionLoad LoadDefinitionFile(const QString& path);
 QByteArray SaveDefinition(const ReportDefinition& definition);
+// Replaces the file at `path` whole: the bytes go into a new file beside it,
+// which takes the name once it is on disk, the old one kept as "<name>.bak"
+// until then.  A name that is a link or a second name of another file is
+// refused.  False with the Czech reason in *error; the old file is then
+// untouched.
+bool WriteDefinitionBytes(const QByteArray& bytes, const QString& path, QString* error);
 // False with the reason in *error.
 bool SaveDefinitionFile(const ReportDefinition& definition, const QString& path, QString* error);
 

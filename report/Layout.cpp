@@ -617,29 +617,38 @@ private:
         QString text;       // plain text items only
     };
 
-    // The lines of a wrapped plain text as drawing breaks them.
+    // The lines of a wrapped plain text as drawing breaks them.  Each
+    // paragraph is laid out on its own: a line break ends a line in the
+    // drawing too, and a note of thousands of lines then costs time in
+    // proportion to its length instead of going through one huge layout.
     static std::vector<TextLine> wrappedLines(const PageItem& item) {
         std::vector<TextLine> lines;
         const ItemStyle& s = *item.style;
-        QString text = item.text;
-        text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-        QTextLayout layout(text, s.font);
         QTextOption option;
         option.setWrapMode((s.flags & Qt::TextWordWrap) ? QTextOption::WrapAtWordBoundaryOrAnywhere
                                                         : QTextOption::ManualWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
         double y = 0;
         const double width = std::max(1.0, item.rect.width() - 2 * s.padding);
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            line.setPosition(QPointF(0, y));
-            const double top = item.rect.top() + s.padding + y;
-            lines.push_back(
-                {top, top + line.height(), item.text.mid(line.textStart(), line.textLength()).trimmed()});
-            y += line.height();
+        qsizetype start = 0;
+        for (;;) {
+            const qsizetype end = item.text.indexOf(QLatin1Char('\n'), start);
+            const QString paragraph = item.text.mid(start, end < 0 ? -1 : end - start);
+            QTextLayout layout(paragraph, s.font);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width);
+                line.setPosition(QPointF(0, y));
+                const double top = item.rect.top() + s.padding + y;
+                lines.push_back(
+                    {top, top + line.height(), paragraph.mid(line.textStart(), line.textLength()).trimmed()});
+                y += line.height();
+            }
+            layout.endLayout();
+            if (end < 0)
+                break;
+            start = end + 1;
         }
-        layout.endLayout();
         return lines;
     }
 

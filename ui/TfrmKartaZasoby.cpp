@@ -449,6 +449,7 @@ void TfrmKartaZasoby::build() {
         cmd([this] {
             SetPurchasePriceVisibility(*m_context.session, true);
             applyPurchasePriceVisibility(m_context.session->purchasePricesVisible);
+            redrawProfit();
         })();
     });
     connect(m_ok, &QPushButton::clicked, this, &TfrmKartaZasoby::accept);
@@ -573,13 +574,19 @@ void TfrmKartaZasoby::redrawLevels() {
 }
 
 void TfrmKartaZasoby::redrawProfit() {
-    const pl::ItemProfit profit = pl::ProfitOf(*m_card);
-    paintProfit(m_profitSale, profit.fromSalePrice);
-    m_profitLevel->setVisible(profit.hasLevel);
-    m_profitLevelCode->setVisible(profit.hasLevel);
-    if (profit.hasLevel) {
-        m_profitLevelCode->setText(QStringLiteral("z hladiny ") + profit.levelCode);
-        paintProfit(m_profitLevel, profit.fromLevel);
+    // Hidden with the purchase prices (always so without the right): nothing to compute or refuse.
+    if (!m_card || !m_context.session || !m_context.session->purchasePricesVisible)
+        return;
+    const std::optional<pl::ItemProfit> profit =
+        pl::ProfitOf(m_context.session->currentUser, *m_card, *m_context.session->port);
+    if (!profit)
+        return;
+    paintProfit(m_profitSale, profit->fromSalePrice);
+    m_profitLevel->setVisible(profit->hasLevel);
+    m_profitLevelCode->setVisible(profit->hasLevel);
+    if (profit->hasLevel) {
+        m_profitLevelCode->setText(QStringLiteral("z hladiny ") + profit->levelCode);
+        paintProfit(m_profitLevel, profit->fromLevel);
     }
 }
 
@@ -620,7 +627,7 @@ void TfrmKartaZasoby::choosePicture() {
     if (file.isEmpty())
         return;
     if (const std::optional<QString> name =
-            pl::StorePicture(m_context.settings.pictureFolder, file, port())) {
+            pl::StorePicture(m_context.settings.pictureFolder, m_context.session->dataFolder, file, port())) {
         m_card->obrazek = *name;
         redrawPicture();
     }

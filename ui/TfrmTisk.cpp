@@ -187,6 +187,11 @@ void TfrmTisk::build() {
     m_close = new QPushButton(QStringLiteral("Zavřít okno"), m_buttonBar);
     m_close->setObjectName(QStringLiteral("btnZavrit"));
     m_close->setAutoDefault(false);
+    m_stop = new QPushButton(QStringLiteral("Ukončit tisk"), this);
+    m_stop->setObjectName(QStringLiteral("btnUkoncitTisk"));
+    m_stop->setAutoDefault(false);
+    m_stop->setToolTip(QStringLiteral("Ukončí tiskový program, který sestavu stále zpracovává (Esc)"));
+    m_stop->hide();
     buttons->addStretch(1);
     buttons->addWidget(m_print);
     buttons->addWidget(m_pdf);
@@ -210,7 +215,10 @@ void TfrmTisk::build() {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_hint);
     layout->addLayout(body, 1);
-    layout->addWidget(m_buttonBar);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_stop);
+    bottom->addWidget(m_buttonBar, 1);
+    layout->addLayout(bottom);
 
     const auto cmd = [this](auto command) {
         return guarded(m_port, [this, command = std::move(command)] {
@@ -242,6 +250,10 @@ void TfrmTisk::build() {
     connect(m_pdf, &QPushButton::clicked, this, cmd([this] { printToPdf(); }));
     connect(m_preview, &QPushButton::clicked, this, cmd([this] { printOrPreview(true); }));
     connect(m_close, &QPushButton::clicked, this, [this] { reject(); });
+    connect(m_stop, &QPushButton::clicked, this, [this] {
+        if (m_dialog && m_programActive)
+            m_dialog->stopReportProgram();
+    });
     // Alt+N belongs to the window, so it works wherever the focus is.
     auto* previewKey = new QAction(this);
     previewKey->setObjectName(QStringLiteral("acNahled"));
@@ -358,6 +370,9 @@ void TfrmTisk::setReportProgramActive(bool active) {
     for (QWidget* w : std::initializer_list<QWidget*>{m_list, m_buttonBar, m_catalogueBar, m_printerGroup,
                                                       m_rangeGroup, m_extraGroup, m_edit})
         w->setEnabled(!active);
+    m_stop->setVisible(active);
+    if (active)
+        m_stop->setFocus();
     if (!active && m_dialog)
         m_printerGroup->setEnabled(!printdialog::IsExportModule(m_dialog->module()));
     if (!active && m_dialog)
@@ -374,9 +389,13 @@ void TfrmTisk::catalogueChanged() {
 }
 
 void TfrmTisk::reject() {
-    // Not while the report program runs: the dialog waits for it.
-    if (m_programActive)
+    // While the report program runs, Esc or closing the window ends it; the
+    // dialog stays, usable again.
+    if (m_programActive) {
+        if (m_dialog)
+            m_dialog->stopReportProgram();
         return;
+    }
     QDialog::reject();
 }
 

@@ -82,6 +82,8 @@ private:
     QPushButton* m_pdf = nullptr;
     QPushButton* m_preview = nullptr;
     QPushButton* m_close = nullptr;
+    // Shown only while the report program runs: ends it.
+    QPushButton* m_stop = nullptr;
     bool m_syncing = false;
     bool m_programActive = false;
 };

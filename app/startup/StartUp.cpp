@@ -187,6 +187,11 @@ Outcome ReadConfiguration(Program& program, StartUpWindows& windows) {
             return Outcome::ProgramEnds;
         }
     }
+    // Planted while the program started: the same refusal as before the first lock.
+    if (const QString refusal = LockFolderRefusal(s.dataFolder); !refusal.isEmpty()) {
+        port.error(refusal);
+        return Outcome::ProgramEnds;
+    }
     return Outcome::Done;
 }
 
@@ -208,6 +213,12 @@ Outcome StartUp(Program& program, StartUpWindows& windows) {
     if (ReadConfiguration(program, windows) != Outcome::Done)
         return Outcome::ProgramEnds;
     WarnWhereLocksCannotProtect(s.dataFolder, port);
+    // Before the first lock is tested: a stale lock is removed, and through
+    // a planted link that would be a file elsewhere.
+    if (const QString refusal = LockFolderRefusal(s.dataFolder); !refusal.isEmpty()) {
+        port.error(refusal);
+        return Outcome::ProgramEnds;
+    }
 
     const QString programLock = ProgramLockPath(s);
     const db::LockResult lock = TestRecordLock(programLock);

@@ -33,10 +33,6 @@ double minimumSize(const ReportObject& o) {
     return o.kind == ObjectKind::Line ? 0.0 : 1.0;
 }
 
-QString systemError(int code) {
-    return QString::fromLocal8Bit(std::strerror(code));
-}
-
 class SnapshotCommand : public QUndoCommand {
 public:
     SnapshotCommand(EditorModel& model, EditorModel::State before, EditorModel::State after,
@@ -684,75 +680,7 @@ bool EditorModel::changedOnDisk() const {
 }
 
 bool EditorModel::WriteAtomically(const QByteArray& bytes, const QString& path, QString* error) {
-    const QFileInfo info(path);
-    const QString folder = info.absolutePath();
-    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
-    const QByteArray backup = target + ".bak";
-    const QByteArray temp =
-        QFile::encodeName(folder + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
-                          QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".tmp"));
-    const auto fail = [&](const QString& step, int code) {
-        if (error)
-            *error = QStringLiteral("Definici sestavy %1 se nepodařilo uložit (%2: %3). Původní soubor "
-                                    "zůstal beze změny.")
-                         .arg(QDir::toNativeSeparators(info.absoluteFilePath()), step, systemError(code));
-        return false;
-    };
-
-    struct stat old {};
-    const bool existed = ::stat(target.constData(), &old) == 0;
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                          existed ? (old.st_mode & 07777) : 0644);
-    if (fd < 0)
-        return fail(QStringLiteral("dočasný soubor nelze vytvořit"), errno);
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n =
-            ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int code = n < 0 ? errno : ENOSPC;
-            ::close(fd);
-            ::unlink(temp.constData());
-            return fail(QStringLiteral("zápis selhal"), code);
-        }
-        written += n;
-    }
-    // The new content is on disk before it takes the old one's name.
-    if (::fsync(fd) != 0) {
-        const int code = errno;
-        ::close(fd);
-        ::unlink(temp.constData());
-        return fail(QStringLiteral("zápis na disk selhal"), code);
-    }
-    ::close(fd);
-
-    if (existed) {
-        ::unlink(backup.constData());
-        // A hard link is instant; shares without links get a copy.
-        if (::link(target.constData(), backup.constData()) != 0 &&
-            !QFile::copy(info.absoluteFilePath(), QFile::decodeName(backup))) {
-            const int code = errno ? errno : EIO;
-            ::unlink(temp.constData());
-            return fail(QStringLiteral("zálohu předchozího souboru nelze vytvořit"), code);
-        }
-    }
-    if (::rename(temp.constData(), target.constData()) != 0) {
-        const int code = errno;
-        ::unlink(temp.constData());
-        ::unlink(backup.constData());
-        return fail(QStringLiteral("soubor nelze nahradit"), code);
-    }
-    // The rename itself must survive a power cut before the backup goes.
-    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    if (existed)
-        ::unlink(backup.constData());
-    return true;
+    return WriteDefinitionBytes(bytes, path, error);
 }
 
 } // namespace orv::report

@@ -371,6 +371,42 @@ TEST_F(StartUpFixture, ProgramLockThatCannotBeTestedRefusesTheStart) {
         << "nothing installed before the lock test";
 }
 
+// The lock folder is where stale locks are removed: one planted as a link
+// (or something that is no folder) is refused before any lock is tested,
+// and nothing behind it is touched.
+TEST_F(StartUpFixture, LockFolderThatIsNoPlainFolderRefusesTheStart) {
+    const QString data = root.path() + QStringLiteral("data/");
+    const QString elsewhere = root.path() + QStringLiteral("doma/");
+    const QString lock = data + QStringLiteral("LOCK");
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+    };
+    const Case cases[] = {
+        {"a link to a folder elsewhere", [&] { ASSERT_TRUE(QFile::link(elsewhere.chopped(1), lock)); }},
+        {"a file", [&] { writeFile(lock, "x"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(data).removeRecursively();
+        QDir().mkpath(data);
+        // A file that looks like a stale program lock.
+        writeFile(elsewhere + QStringLiteral("~program.lck"), "moje data");
+        c.plant();
+        writeIni(QStringLiteral("[PATH]\nDataPath=") + data);
+        ScriptedPort port2;
+        Program run(port2);
+        run.session.programFolder = programFolder;
+        EXPECT_EQ(StartUp(run, windows), -1);
+        EXPECT_EQ(port2.shown(), QStringList{QStringLiteral("error: Složka ") + lock +
+                                             QStringLiteral(" není obyčejná složka – data nelze bezpečně použít.")});
+        QFile kept(elsewhere + QStringLiteral("~program.lck"));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("moje data"));
+        EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("Global.MDB"))) << "nothing installed";
+    }
+}
+
 TEST(CopyFolderContent, CopiesMatchingFilesAndOverwrites) {
     test::TempData d;
     writeFile(d.file("src/a.rpo"), "new");

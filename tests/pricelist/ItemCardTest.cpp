@@ -2,6 +2,7 @@
 // scripted window, silent re-save, price groups and fixed slots, and the picture store.
 #include "pricelist/ItemCard.h"
 #include "core/Locks.h"
+#include "core/SafeFiles.h"
 #include "core/Session.h"
 #include "core/TableStamps.h"
 #include "core/db/Connection.h"
@@ -17,6 +18,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -164,7 +167,8 @@ TEST(ItemCardTyping, LevelsFollowThePriceAndFixedPricesAreTypedOnlyOnFixedLevels
     card.profitCount = 3;
     card.price.NakCena = 150;
     card.currentLevel = 0;
-    const ItemProfit profit = ProfitOf(card);
+    test::ScriptedPort port;
+    const ItemProfit profit = ProfitOf(TUser{}, card, port).value_or(ItemProfit{});
     EXPECT_DOUBLE_EQ(profit.fromSalePrice, 150);
     ASSERT_TRUE(profit.hasLevel);
     EXPECT_EQ(profit.levelCode, QStringLiteral("SL10"));
@@ -173,7 +177,33 @@ TEST(ItemCardTyping, LevelsFollowThePriceAndFixedPricesAreTypedOnlyOnFixedLevels
     // The count is a quantity: a fraction of a unit counts, rounded to the profit's two decimals.
     card.profitCount = 2.5;
     card.price.NakCena = 150.005;
-    EXPECT_DOUBLE_EQ(ProfitOf(card).fromSalePrice, 124.99); // 2.5 × 49.995 = 124.9875
+    EXPECT_DOUBLE_EQ(ProfitOf(TUser{}, card, port).value_or(ItemProfit{}).fromSalePrice,
+                     124.99); // 2.5 × 49.995 = 124.9875
+    EXPECT_TRUE(port.shown().isEmpty());
+}
+
+// The profit calculator works on purchase prices: the logic refuses it to a user without the
+// purchase-price right however the window was reached.
+TEST(ItemCardTyping, ProfitCalculatorNeedsThePurchasePriceRight) {
+    ItemCardData card = freshCard();
+    SetEnteredPrice(card, 100);
+    OnSalePriceChanged(card);
+    card.price.NakCena = 60;
+    for (const bool right : {true, false}) {
+        SCOPED_TRACE(right ? "with the right" : "without the right");
+        TUser user;
+        user.administrator = false;
+        user.rights[static_cast<int>(Right::PurchasePrices)] = right;
+        test::ScriptedPort port;
+        const std::optional<ItemProfit> profit = ProfitOf(user, card, port);
+        EXPECT_EQ(profit.has_value(), right);
+        if (right) {
+            EXPECT_DOUBLE_EQ(profit->fromSalePrice, 40);
+            EXPECT_TRUE(port.shown().isEmpty());
+        } else {
+            EXPECT_EQ(port.shown(), QStringList{QStringLiteral("information: ") + denyAccessText()});
+        }
+    }
 }
 
 TEST(ItemCardTyping, AnotherPriceGroupKeepsFixedPricesOfSharedLevelsOnly) {
@@ -637,7 +667,7 @@ protected:
 TEST_F(PictureStoreFixture, CopiesIntoTheStoreCreatingItAndShorteningLongNames) {
     const QString source =
         write(data.path() + QStringLiteral("foto/Velmi dlouhý název fotografie výrobku.jpeg"), "A");
-    const std::optional<QString> name = StorePicture(store, source, port);
+    const std::optional<QString> name = StorePicture(store, data.path(), source, port);
     ASSERT_TRUE(name.has_value());
     EXPECT_EQ(*name, QStringLiteral("Velmi dlouhý název fotogr.jpeg"));
     EXPECT_EQ(name->size(), 30);
@@ -658,18 +688,18 @@ TEST_F(PictureStoreFixture, ExistingFileIsReplacedOnlyAfterYes) {
         "question: Soubor s názvem Sroub.JPG již v úložišti obrázků existuje. Opravdu ho chcete přepsat?");
 
     port.answer(false);
-    EXPECT_FALSE(StorePicture(store, source, port).has_value());
+    EXPECT_FALSE(StorePicture(store, data.path(), source, port).has_value());
     EXPECT_EQ(read(store + QStringLiteral("Sroub.JPG")), QByteArray("old"));
 
     port.answer(true);
-    EXPECT_EQ(StorePicture(store, source, port), std::optional<QString>(QStringLiteral("Sroub.JPG")));
+    EXPECT_EQ(StorePicture(store, data.path(), source, port), std::optional<QString>(QStringLiteral("Sroub.JPG")));
     EXPECT_EQ(read(store + QStringLiteral("Sroub.JPG")), QByteArray("new"));
     EXPECT_EQ(QDir(store).entryList(QDir::Files).size(), 1); // no second file differing in case, no leftovers
     EXPECT_EQ(port.shown(), QStringList({question, question}));
 
     // Choosing the stored file itself copies nothing and asks nothing.
     port.clear();
-    EXPECT_EQ(StorePicture(store, store + QStringLiteral("Sroub.JPG"), port),
+    EXPECT_EQ(StorePicture(store, data.path(), store + QStringLiteral("Sroub.JPG"), port),
               std::optional<QString>(QStringLiteral("Sroub.JPG")));
     EXPECT_TRUE(port.shown().isEmpty());
 }
@@ -678,7 +708,7 @@ TEST_F(PictureStoreFixture, AStoreSpelledInAnotherCaseUsesTheFolderThere) {
     // The company's documents made the folder first, spelled otherwise.
     ASSERT_TRUE(QDir(data.path()).mkpath(QStringLiteral("Dokumenty/DEMO/7")));
     const QString source = write(data.path() + QStringLiteral("foto/lampa.png"), "L");
-    ASSERT_EQ(StorePicture(store, source, port), std::optional<QString>(QStringLiteral("lampa.png")));
+    ASSERT_EQ(StorePicture(store, data.path(), source, port), std::optional<QString>(QStringLiteral("lampa.png")));
     const QString there = data.path() + QStringLiteral("Dokumenty/DEMO/OBRAZKY/lampa.png");
     EXPECT_EQ(read(there), QByteArray("L"));
     EXPECT_EQ(PicturePath(store, QStringLiteral("LAMPA.png")), there);
@@ -693,16 +723,68 @@ TEST_F(PictureStoreFixture, FailuresChangeNothing) {
     write(data.path() + QStringLiteral("blocked"), "x");
     const QString blockedStore = data.path() + QStringLiteral("blocked/OBRAZKY/");
     const QString source = write(data.path() + QStringLiteral("a.jpg"), "A");
-    EXPECT_FALSE(StorePicture(blockedStore, source, port).has_value());
+    EXPECT_FALSE(StorePicture(blockedStore, data.path(), source, port).has_value());
     // A source that cannot be read.
     const QString missing = data.path() + QStringLiteral("chybi.jpg");
-    EXPECT_FALSE(StorePicture(store, missing, port).has_value());
+    EXPECT_FALSE(StorePicture(store, data.path(), missing, port).has_value());
     EXPECT_FALSE(QFileInfo::exists(store + QStringLiteral("chybi.jpg")));
     EXPECT_EQ(
         port.shown(),
         QStringList({QStringLiteral("error: Nelze vytvořit adresář pro úložiště obrázků ") + blockedStore,
                      QStringLiteral("error: Při kopírování souboru ") + missing + QStringLiteral(" na ") +
                          store + QStringLiteral("chybi.jpg došlo k chybě.")}));
+}
+
+// Whoever can write into the share may plant links there: storing a picture never writes through one
+// to a file of the workstation, and says which name it refused.
+TEST_F(PictureStoreFixture, LinksPlantedInTheShareAreNotWrittenThrough) {
+    test::TempData outside;
+    const QString secret = write(outside.path() + QStringLiteral("ssh/authorized_keys"), "ssh-ed25519 AAAA");
+    const QString source = write(data.path() + QStringLiteral("foto/sroub.jpg"), "JPEG");
+    const auto checksum = [this](const QString& path) { return qHash(read(path)); };
+    const size_t before = checksum(secret);
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        QString storeFolder;
+        QString refusal;
+    };
+    const QString target = store + QStringLiteral("sroub.jpg");
+    const Case cases[] = {
+        {"the file's name is a link",
+         [&] {
+             QDir().mkpath(store);
+             ASSERT_TRUE(QFile::link(secret, target));
+         },
+         store, QStringLiteral("error: ") + NotPlainFileText(target)},
+        {"the file's name is a second name of a file elsewhere",
+         [&] {
+             QDir().mkpath(store);
+             ASSERT_EQ(::link(QFile::encodeName(secret).constData(), QFile::encodeName(target).constData()), 0);
+         },
+         store, QStringLiteral("error: ") + NotPlainFileText(target)},
+        {"the store folder is a link",
+         [&] {
+             QDir().mkpath(data.path() + QStringLiteral("DOKUMENTY/DEMO"));
+             ASSERT_TRUE(QFile::link(outside.path() + QStringLiteral("ssh"), store.chopped(1)));
+         },
+         store, QStringLiteral("error: ") + NotPlainFolderText(store.chopped(1))},
+        {"the store is set to a folder outside the data folder", [] {}, outside.path() + QStringLiteral("ssh/"),
+         QStringLiteral("error: Úložiště obrázků ") + outside.path() + QStringLiteral("ssh/ neleží v datové složce ") +
+             data.path() + QStringLiteral(" – obrázek do něj nelze bezpečně uložit.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(data.path() + QStringLiteral("DOKUMENTY")).removeRecursively();
+        c.plant();
+        port.clear();
+        port.answer(true); // should it be asked, the user would replace the file
+        EXPECT_FALSE(StorePicture(c.storeFolder, data.path(), source, port).has_value());
+        EXPECT_EQ(port.shown(), QStringList{c.refusal});
+        EXPECT_EQ(checksum(secret), before);
+        EXPECT_EQ(QDir(outside.path() + QStringLiteral("ssh")).entryList(QDir::Files),
+                  QStringList{QStringLiteral("authorized_keys")});
+    }
 }
 
 TEST_F(PictureStoreFixture, StoredNamesNeverLeaveTheStore) {

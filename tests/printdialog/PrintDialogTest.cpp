@@ -17,6 +17,7 @@
 #include "tools/mktemplates/DemoCompany.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
@@ -24,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <cerrno>
+#include <csignal>
 #include <memory>
 
 using namespace orv;
@@ -48,7 +51,11 @@ public:
     void keepResponsive() override {
         ++responsive;
         EXPECT_TRUE(active) << "events taken while the controls were enabled";
+        if (whileRunning)
+            whileRunning();
     }
+    // What the user does while the report program runs.
+    std::function<void()> whileRunning;
     int closed = 0;
     int responsive = 0;
     bool active = false;
@@ -111,6 +118,7 @@ protected:
         record = data.path() + QStringLiteral("recorded/");
         qputenv("STANDIN_RECORD_DIR", record.toUtf8());
         qunsetenv("STANDIN_SLEEP_MS");
+        qunsetenv("STANDIN_IGNORE_TERM");
         views.dialog = &window;
         views.properties = &properties;
     }
@@ -437,6 +445,74 @@ TEST_F(PrintDialogTest, TemporaryFilesAreGoneAfterCloseAlsoAfterAFailedStart) {
     EXPECT_EQ(window.closed, 1) << "the data files were written, so the dialog closes";
     EXPECT_EQ(window.activity, (std::vector<bool>{true, false, true, false, true, false}));
     EXPECT_TRUE(tempFolderEntries().isEmpty());
+}
+
+// A report program that never ends (a planted definition, huge data) is
+// ended by the user: asked to end, killed when it ignores that, and the
+// dialog stays usable with nothing half-made taken for a result.
+TEST_F(PrintDialogTest, UserEndsAReportProgramThatDoesNotFinish) {
+    env.stopGraceMs = 300;
+    const QString pdf = data.path() + QStringLiteral("nabidka.pdf");
+    struct Case {
+        const char* what;
+        bool ignoresTerm;
+        bool toPdf;
+    };
+    for (const Case& c : {Case{"ends when asked", false, false}, Case{"ignores the request, killed", true, true}}) {
+        SCOPED_TRACE(c.what);
+        QDir(record).removeRecursively();
+        port.clear();
+        window.activity.clear();
+        window.closed = 0;
+        standOnOffer(13, 0);
+        qputenv("STANDIN_SLEEP_MS", "120000");
+        if (c.ignoresTerm)
+            qputenv("STANDIN_IGNORE_TERM", "1");
+        else
+            qunsetenv("STANDIN_IGNORE_TERM");
+        auto d = offerDialog(13);
+        // The user presses "Ukončit tisk" once the report program is under way.
+        const QString pidFile = record + QStringLiteral("1.pid");
+        int requests = 0;
+        window.whileRunning = [&] {
+            EXPECT_TRUE(d->reportProgramRunning());
+            if (QFileInfo::exists(pidFile) && QFileInfo(pidFile).size() > 0 && requests++ == 0)
+                d->stopReportProgram();
+        };
+        QElapsedTimer clock;
+        clock.start();
+        c.toPdf ? d->printToPdf(pdf) : d->print();
+        window.whileRunning = nullptr;
+        EXPECT_LT(clock.elapsed(), 60000) << "waited for the report program instead of ending it";
+        EXPECT_GT(requests, 0) << "the report program was never seen running";
+        EXPECT_FALSE(d->reportProgramRunning());
+
+        QFile pidText(pidFile);
+        ASSERT_TRUE(pidText.open(QIODevice::ReadOnly));
+        const pid_t pid = static_cast<pid_t>(pidText.readAll().toLongLong());
+        ASSERT_GT(pid, 0);
+        EXPECT_TRUE(::kill(pid, 0) != 0 && errno == ESRCH) << "the report program still runs";
+
+        EXPECT_EQ(port.shown(), QStringList{QStringLiteral("information: ") + PrintDialog::printStoppedText()});
+        EXPECT_EQ(window.activity, (std::vector<bool>{true, false}));
+        EXPECT_EQ(window.closed, 0) << "the dialog stays for another try";
+        EXPECT_FALSE(QFileInfo::exists(pdf)) << "the stopped program's PDF is no result";
+        EXPECT_EQ(session.agenda.select(QStringLiteral("SELECT IDStav FROM Nabidky WHERE ID = 13")).at(0, 0).toInt(),
+                  0)
+            << "a stopped print is not a sent offer";
+
+        // Usable again: the next print runs to its end.
+        qunsetenv("STANDIN_SLEEP_MS");
+        port.clear();
+        port.answer(false); // not marked sent
+        c.toPdf ? d->printToPdf(pdf) : d->print();
+        EXPECT_EQ(calls().size(), 2u);
+        EXPECT_TRUE(port.texts(Kind::Information).isEmpty()) << port.shown().join('\n').toStdString();
+        EXPECT_EQ(window.closed, 1);
+        if (c.toPdf)
+            EXPECT_TRUE(QFileInfo(pdf).isFile());
+        QFile::remove(pdf);
+    }
 }
 
 TEST_F(PrintDialogTest, DataFileThatCannotBeWrittenStopsThePrint) {

@@ -1,7 +1,10 @@
 // A stand-in for the report program in tests: records its command line and
 // keeps copies of the two files it was given, which the print dialog removes
 // when it closes.  Where to record comes from STANDIN_RECORD_DIR; with
-// STANDIN_SLEEP_MS it stays running that long, like a preview on screen.
+// STANDIN_SLEEP_MS it stays running that long, like a preview on screen;
+// with STANDIN_IGNORE_TERM it also ignores a request to end, like a report
+// program stuck in a planted definition.  Its process id goes beside the
+// arguments, so a test can see that it is gone.
 // Asked for a PDF it writes a placeholder file where the system file says.
 
 #include "printing/DataSetReader.h"
@@ -13,7 +16,11 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <csignal>
+
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsSet("STANDIN_IGNORE_TERM"))
+        std::signal(SIGTERM, SIG_IGN);
     QCoreApplication app(argc, argv);
     const QString dir = qEnvironmentVariable("STANDIN_RECORD_DIR");
     if (dir.isEmpty())
@@ -30,6 +37,10 @@ int main(int argc, char** argv) {
     for (const QString& a : args)
         record.write(a.toUtf8() + '\n');
     record.close();
+    QFile pid(prefix + QStringLiteral(".pid"));
+    if (pid.open(QIODevice::WriteOnly))
+        pid.write(QByteArray::number(QCoreApplication::applicationPid()));
+    pid.close();
     const QString joined = args.join(QLatin1Char(' '));
     static const QRegularExpression system(QStringLiteral("\\?SYSTEMDATA=(.*)\\?SYSTEMDATA "));
     static const QRegularExpression report(QStringLiteral("\\?REPORTDATA=(.*)\\?REPORTDATA$"));

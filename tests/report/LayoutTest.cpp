@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -310,6 +311,57 @@ TEST(ReportLayout, ABandTallerThanAPageContinuesOnTheNextBetweenLines) {
     for (qsizetype p = 0; p < pages.size(); ++p)
         EXPECT_TRUE(pages[p].contains(QStringLiteral("Strana %1").arg(p + 1)));
     EXPECT_TRUE(pages.last().contains(QStringLiteral("Konec")));
+}
+
+// A note of many lines is broken paragraph by paragraph; what is printed are
+// exactly the lines one layout of the whole text gives: wrapped paragraphs,
+// blank lines and a final line break included.
+TEST(ReportLayout, AMultiLineNotePrintsTheLinesOfOneLayoutOfTheWholeText) {
+    DataSet ds = sampleData();
+    QStringList paragraphs;
+    for (int i = 1; i <= 50; ++i) {
+        paragraphs << QStringLiteral("Řádek poznámky %1").arg(i);
+        if (i % 7 == 0)
+            paragraphs << QString();
+        if (i % 5 == 0)
+            paragraphs << QStringLiteral("Dlouhý odstavec %1 se zalomí, ").arg(i).repeated(5);
+    }
+    const QString note = paragraphs.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    ds.tables[0].addField(QStringLiteral("Dlouhy"), FieldType::Memo);
+    ds.tables[0].set(0, QStringLiteral("Dlouhy"), note);
+    const LayoutResult r = LayoutReport(
+        load(definitionXml(QStringLiteral("<band type=\"summary\" height=\"5\"><text x=\"0\" y=\"0\" "
+                                          "w=\"60\" h=\"5\" stretch=\"true\">[H.Dlouhy]</text></band>"))),
+        ds);
+    ASSERT_GT(r.pages.size(), 2u);
+
+    QStringList printed;
+    const PageItem* any = nullptr;
+    for (const Page& page : r.pages)
+        for (const PageItem& item : page.items)
+            if (item.kind == ObjectKind::Text) {
+                any = &item;
+                printed << item.text.split(QLatin1Char('\n'));
+            }
+    ASSERT_TRUE(any);
+
+    // The reference: the whole note in one layout, as drawing a single paragraph would break it.
+    const ItemStyle& s = *any->style;
+    QString whole = note;
+    whole.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(whole, s.font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList expected;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1.0, any->rect.width() - 2 * s.padding));
+        expected << note.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    EXPECT_GT(expected.size(), paragraphs.size()) << "some paragraphs wrap";
+    EXPECT_EQ(printed, expected);
 }
 
 TEST(ReportLayout, SingleLinesTooLongEndInAnEllipsisButNumbersStayWhole) {

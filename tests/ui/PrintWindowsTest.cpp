@@ -192,6 +192,37 @@ TEST_F(PrintWindows, PrintWaitsForTheReportProgramWithTheControlsDisabled) {
     EXPECT_EQ(info.pageCopies, 3);
 }
 
+// A report program that does not finish is ended from the dialog, by its
+// button or by Esc; the dialog stays, usable again.
+TEST_F(PrintWindows, UkoncitTiskEndsAReportProgramThatDoesNotFinish) {
+    qputenv("STANDIN_SLEEP_MS", "120000");
+    env.stopGraceMs = 300;
+    for (const bool byEsc : {false, true}) {
+        SCOPED_TRACE(byEsc ? "Esc" : "Ukončit tisk");
+        port.clear();
+        bool offeredMeanwhile = false;
+        bool usableAfter = false;
+        show([&](TfrmTisk& w) {
+            auto* stop = child<QPushButton>(&w, "btnUkoncitTisk");
+            EXPECT_FALSE(stop->isVisible());
+            QTimer::singleShot(300, &w, [&] {
+                offeredMeanwhile = stop->isVisible() && stop->isEnabled() &&
+                                   stop->text() == QStringLiteral("Ukončit tisk") && w.isVisible();
+                if (byEsc)
+                    QTest::keyClick(&w, Qt::Key_Escape);
+                else
+                    stop->click();
+            });
+            child<QPushButton>(&w, "btnTisk")->click();
+            usableAfter = w.isVisible() && !stop->isVisible() && child<QPushButton>(&w, "btnTisk")->isEnabled() &&
+                          child<QTableWidget>(&w, "grSestava")->isEnabled();
+        });
+        EXPECT_TRUE(offeredMeanwhile);
+        EXPECT_TRUE(usableAfter);
+        EXPECT_EQ(port.texts(Kind::Information), QStringList{PrintDialog::printStoppedText()});
+    }
+}
+
 TEST_F(PrintWindows, RefusedPageNumberStopsThePreview) {
     show([&](TfrmTisk& w) {
         child<QCheckBox>(&w, "chckUpravit")->setChecked(true);

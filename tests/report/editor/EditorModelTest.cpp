@@ -519,6 +519,50 @@ TEST_F(EditorModelTest, AFailedSaveLeavesTheOldFileAndSaysSo) {
     EXPECT_EQ(QFileInfo(path).permissions() & QFile::WriteOwner, QFile::Permissions());
 }
 
+// The print folder is shared: a link or a second name planted under the
+// definition's name while it is being edited must not lead the save to a
+// file elsewhere.
+TEST_F(EditorModelTest, ADefinitionNameThatLeadsElsewhereIsNotWrittenThrough) {
+    const QString folder = m_dir.path() + QStringLiteral("/PRINT");
+    const QString elsewhere = m_dir.path() + QStringLiteral("/doma/NASTAVENI.FRX");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(elsewhere).path()));
+    const QString path = folder + QStringLiteral("/NABKSP[2].FRX");
+    struct Case {
+        const char* what;
+        bool (*plant)(const QString& from, const QString& name);
+    };
+    const Case cases[] = {
+        {"a link", [](const QString& from, const QString& name) { return QFile::link(from, name); }},
+        {"a second name",
+         [](const QString& from, const QString& name) {
+             return ::link(QFile::encodeName(from).constData(), QFile::encodeName(name).constData()) == 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path);
+        QFile::remove(elsewhere);
+        ASSERT_TRUE(QFile::copy(test::EditorData::definitionFile(QStringLiteral("_NABKSP")), path));
+        ASSERT_TRUE(QFile::copy(test::EditorData::definitionFile(QStringLiteral("_NABK")), elsewhere));
+        const QByteArray before = readAll(elsewhere);
+        EditorModel m;
+        QString error;
+        ASSERT_TRUE(m.open(path, &error)) << error.toStdString();
+        m.selectObject(0, 1);
+        m.setObjectProperty(ObjectProperty::Text, QStringLiteral("Cenová nabídka"));
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(c.plant(elsewhere, path));
+
+        EXPECT_FALSE(m.save(&error));
+        EXPECT_TRUE(error.contains(QStringLiteral("není obyčejný soubor"))) << error.toStdString();
+        EXPECT_EQ(readAll(elsewhere), before);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  QStringList{QStringLiteral("NABKSP[2].FRX")})
+            << "no temporary file or backup left";
+    }
+}
+
 } // namespace
 
 namespace {

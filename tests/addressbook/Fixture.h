@@ -110,12 +110,7 @@ protected:
         session.global.open(data.file(QStringLiteral("Global.MDB")));
         book().setViews(fake.views());
         port.clear();
-        // No message may wait for the user while this workstation holds the
-        // write lock: every other workstation would wait with it.
-        port.onShown = [this](const ScriptedPort::Message& m) {
-            if (session.agenda.transactionDepth() != 0 || session.global.transactionDepth() != 0)
-                ADD_FAILURE() << "shown inside a transaction: " << m.text.toStdString();
-        };
+        port.failWhenShownInTransaction({&session.agenda, &session.global});
     }
 
     AddressBook& book() { return AddressBookOf(session); }

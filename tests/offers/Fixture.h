@@ -145,11 +145,7 @@ protected:
         session.currentUser.uzivId = 7;
         session.currentUser.jmeno = QStringLiteral("Novák");
         port.clear();
-        // No message may wait for the user while this workstation holds the write lock.
-        port.onShown = [this](const ScriptedPort::Message& m) {
-            if (session.agenda.transactionDepth() != 0)
-                ADD_FAILURE() << "shown inside a transaction: " << m.text.toStdString();
-        };
+        port.failWhenShownInTransaction({&session.agenda});
         setSeries(QStringLiteral("NB"), 1, 5);
         views.card = &card;
         views.dialogs = &dialogs;

@@ -37,12 +37,7 @@ protected:
         if (OpenCompanyDatabase(session) != Outcome::Done)
             ADD_FAILURE() << "company not opened";
         port.clear();
-        // No message may wait for the user while this workstation holds the
-        // write lock: every other workstation would wait with it.
-        port.onShown = [this](const ScriptedPort::Message& m) {
-            if (session.agenda.transactionDepth() != 0)
-                ADD_FAILURE() << "shown inside a transaction: " << m.text.toStdString();
-        };
+        port.failWhenShownInTransaction({&session.agenda});
         sheet1 = scalar("SELECT ID FROM Sklady");
         basic1 = scalar("SELECT ID FROM Skupiny");
     }

@@ -275,10 +275,7 @@ protected:
         if (OpenCompanyDatabase(session) != Outcome::Done)
             ADD_FAILURE() << "company not opened";
         port.clear();
-        port.onShown = [this](const test::ScriptedPort::Message& m) {
-            if (session.agenda.transactionDepth() != 0)
-                ADD_FAILURE() << "shown inside a transaction: " << m.text.toStdString();
-        };
+        port.failWhenShownInTransaction({&session.agenda});
         sheet = scalar(QStringLiteral("SELECT ID FROM Sklady"));
         group = scalar(QStringLiteral("SELECT ID FROM Skupiny"));
         settings.pictureFolder = data.path() + QStringLiteral("DOKUMENTY/DEMO/OBRAZKY/");

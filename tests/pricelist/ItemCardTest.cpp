@@ -11,6 +11,7 @@
 #include "pricelist/ItemPicture.h"
 #include "pricelist/Sheets.h"
 #include "pricing/Rounding.h"
+#include "tests/support/OpenedCompany.h"
 #include "tests/support/OtherStation.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
@@ -262,20 +263,9 @@ public:
     }
 };
 
-class ItemCardFixture : public ::testing::Test {
+class ItemCardFixture : public ::testing::Test, protected test::OpenedCompany {
 protected:
-    ItemCardFixture() : session(port) {
-        session.dataFolder = data.path();
-        session.companyName = QStringLiteral("DEMO");
-        QDir().mkpath(session.lockFolder());
-        data.createCompany();
-        stamps = InstallTableStamps(session);
-        session.tableStamps = stamps;
-        InstallPriceList(session);
-        if (OpenCompanyDatabase(session) != Outcome::Done)
-            ADD_FAILURE() << "company not opened";
-        port.clear();
-        port.failWhenShownInTransaction({&session.agenda});
+    ItemCardFixture() : OpenedCompany({.stampsInSession = true, .install = InstallPriceList}) {
         sheet = scalar(QStringLiteral("SELECT ID FROM Sklady"));
         group = scalar(QStringLiteral("SELECT ID FROM Skupiny"));
         settings.pictureFolder = data.path() + QStringLiteral("DOKUMENTY/DEMO/OBRAZKY/");
@@ -331,10 +321,6 @@ protected:
         return OpenItemCard(session, view, settings, itemsOn(id), call);
     }
 
-    test::ScriptedPort port;
-    test::TempData data;
-    Session session;
-    std::shared_ptr<TableStamps> stamps;
     ItemCardSettings settings;
     db::Query items{session.agenda};
     qint64 sheet = 0;

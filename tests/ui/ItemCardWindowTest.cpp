@@ -6,6 +6,7 @@
 #include "core/schema/CompanyDatabase.h"
 #include "pricelist/ItemCard.h"
 #include "pricelist/Sheets.h"
+#include "tests/support/OpenedCompany.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/ui/ModalWindows.h"
 #include "tests/support/TempData.h"
@@ -45,18 +46,10 @@ double amount(QWidget* w, const char* name) {
     return child<NumberEdit>(w, name)->value();
 }
 
-class ItemCardWindowFixture : public ::testing::Test {
+class ItemCardWindowFixture : public ::testing::Test, protected test::OpenedCompany {
 protected:
-    ItemCardWindowFixture() : session(port) {
-        session.dataFolder = data.path();
-        session.companyName = QStringLiteral("DEMO");
-        QDir().mkpath(session.lockFolder());
-        data.createCompany();
-        session.tableStamps = InstallTableStamps(session);
-        InstallPriceList(session);
-        if (OpenCompanyDatabase(session) != Outcome::Done)
-            ADD_FAILURE() << "company not opened";
-        port.clear();
+    ItemCardWindowFixture()
+        : OpenedCompany({.stampsInSession = true, .install = [](Session& s) { InstallPriceList(s); }}) {
         group = scalar("SELECT ID FROM Skupiny");
         sheet = scalar("SELECT ID FROM Sklady");
         settings.pictureFolder = data.path() + QStringLiteral("DOKUMENTY/DEMO/OBRAZKY/");
@@ -95,9 +88,6 @@ protected:
         return pricelist::OpenItemCard(session, card, settings, items, call);
     }
 
-    test::ScriptedPort port;
-    test::TempData data;
-    Session session;
     pricelist::ItemCardSettings settings;
     db::Query items{session.agenda};
     TfrmKartaZasoby card;

@@ -8,6 +8,7 @@
 #include "pricelist/ItemCard.h"
 #include "pricelist/PriceLevels.h"
 #include "pricelist/Sheets.h"
+#include "tests/support/OpenedCompany.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/ui/ModalWindows.h"
 #include "tests/support/TempData.h"
@@ -51,18 +52,11 @@ QString cell(QTableView* grid, int row, int column) {
     return grid->model()->index(row, column).data().toString();
 }
 
-class PriceLevelWindowsFixture : public ::testing::Test {
+class PriceLevelWindowsFixture : public ::testing::Test, protected test::OpenedCompany {
 protected:
-    PriceLevelWindowsFixture() : session(port), dialogs(nullptr, port) {
-        session.dataFolder = data.path();
-        session.companyName = QStringLiteral("DEMO");
-        QDir().mkpath(session.lockFolder());
-        data.createCompany();
-        session.tableStamps = InstallTableStamps(session);
-        InstallPriceList(session);
-        if (OpenCompanyDatabase(session) != Outcome::Done)
-            ADD_FAILURE() << "company not opened";
-        port.clear();
+    PriceLevelWindowsFixture()
+        : OpenedCompany({.stampsInSession = true, .install = [](Session& s) { InstallPriceList(s); }}),
+          dialogs(nullptr, port) {
     }
 
     qint64 addLevel(const char* code, double value, bool computed) {
@@ -81,9 +75,6 @@ protected:
         return rs.rowCount ? rs.at(0, 0).toString() : QStringLiteral("<none>");
     }
 
-    test::ScriptedPort port;
-    test::TempData data;
-    Session session;
     PriceLevelDialogs dialogs;
 };
 

@@ -99,7 +99,7 @@ private:
 // change stamps installed, the address book wired to the fake windows.
 class AddressFixture : public ::testing::Test, protected OpenedCompany {
 protected:
-    AddressFixture() : OpenedCompany({.shared = true, .stampsInSession = true}) {
+    AddressFixture() : OpenedCompany(CompanyOptions().withShared().withStampsInSession()) {
         book().setViews(fake.views());
     }
 

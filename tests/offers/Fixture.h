@@ -131,7 +131,7 @@ private:
 // settings, and the offer list of the session.
 class OfferFixture : public ::testing::Test, protected OpenedCompany {
 protected:
-    OfferFixture() : OpenedCompany({.settings = true}) {
+    OfferFixture() : OpenedCompany(CompanyOptions().withSettings()) {
         session.currentUser.uzivId = 7;
         session.currentUser.jmeno = QStringLiteral("Novák");
         setSeries(QStringLiteral("NB"), 1, 5);

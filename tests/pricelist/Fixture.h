@@ -28,7 +28,7 @@ using namespace orv::pricelist;
 // group, change stamps installed.
 class PriceListFixture : public ::testing::Test, protected OpenedCompany {
 protected:
-    PriceListFixture() : OpenedCompany({.install = InstallPriceList}) {
+    PriceListFixture() : OpenedCompany(CompanyOptions().withInstall(InstallPriceList)) {
         sheet1 = scalar("SELECT ID FROM Sklady");
         basic1 = scalar("SELECT ID FROM Skupiny");
     }

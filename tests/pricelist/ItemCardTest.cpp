@@ -265,7 +265,7 @@ public:
 
 class ItemCardFixture : public ::testing::Test, protected test::OpenedCompany {
 protected:
-    ItemCardFixture() : OpenedCompany({.stampsInSession = true, .install = InstallPriceList}) {
+    ItemCardFixture() : OpenedCompany(test::CompanyOptions().withStampsInSession().withInstall(InstallPriceList)) {
         sheet = scalar(QStringLiteral("SELECT ID FROM Sklady"));
         group = scalar(QStringLiteral("SELECT ID FROM Skupiny"));
         settings.pictureFolder = data.path() + QStringLiteral("DOKUMENTY/DEMO/OBRAZKY/");

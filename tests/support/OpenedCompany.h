@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace orv {
 class TableStamps;
@@ -18,6 +19,8 @@ class ProgramSettingsHost;
 
 namespace orv::test {
 
+// What a test needs besides the company, set in a chain:
+// OpenedCompany(CompanyOptions().withShared().withInstall(InstallPriceList)).
 struct CompanyOptions {
     // Global.MDB made too and opened as session.global (users, postal codes).
     bool shared = false;
@@ -29,6 +32,11 @@ struct CompanyOptions {
     bool settings = false;
     // More installation before the company is opened, e.g. InstallPriceList.
     std::function<void(Session&)> install;
+
+    CompanyOptions& withShared() { shared = true; return *this; }
+    CompanyOptions& withStampsInSession() { stampsInSession = true; return *this; }
+    CompanyOptions& withSettings() { settings = true; return *this; }
+    CompanyOptions& withInstall(std::function<void(Session&)> step) { install = std::move(step); return *this; }
 };
 
 // A temporary data folder with the lock folder, the company database

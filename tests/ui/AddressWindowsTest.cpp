@@ -70,7 +70,7 @@ QStringList titles(QTableView* grid) {
 class AddressWindows : public ::testing::Test, protected test::OpenedCompany {
 protected:
     AddressWindows()
-        : OpenedCompany({.shared = true, .stampsInSession = true}) {
+        : OpenedCompany(test::CompanyOptions().withShared().withStampsInSession()) {
         elektro = addAddress(QStringLiteral("Elektro Čech s.r.o."), QStringLiteral("Brno"));
         chata = addAddress(QStringLiteral("Chata Horní"), QStringLiteral("Aš"));
         cihla = addAddress(QStringLiteral("Cihelna Hulín"), QStringLiteral("Hulín"));

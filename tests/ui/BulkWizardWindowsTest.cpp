@@ -38,7 +38,8 @@ namespace {
 class BulkWizardWindowsFixture : public ::testing::Test, protected test::OpenedCompany {
 protected:
     BulkWizardWindowsFixture()
-        : OpenedCompany({.stampsInSession = true, .install = [](Session& s) { InstallPriceList(s); }}),
+        : OpenedCompany(test::CompanyOptions().withStampsInSession()
+                            .withInstall([](Session& s) { InstallPriceList(s); })),
           wizards(nullptr, port) {
         group = scalar("SELECT ID FROM Skupiny");
         services.repricing = &wizards;

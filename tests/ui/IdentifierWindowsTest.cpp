@@ -60,7 +60,8 @@ QStringList columnTexts(QAbstractItemModel* model, int column) {
 class IdentifierWindowsFixture : public ::testing::Test, protected test::OpenedCompany {
 protected:
     IdentifierWindowsFixture()
-        : OpenedCompany({.stampsInSession = true, .install = [](Session& s) { InstallPriceList(s); }}),
+        : OpenedCompany(test::CompanyOptions().withStampsInSession()
+                            .withInstall([](Session& s) { InstallPriceList(s); })),
           dialogs(nullptr, port) {
     }
     qint64 addIdentifier(const QString& code, const QString& popis, bool nepouzivat = false) {

@@ -49,7 +49,8 @@ double amount(QWidget* w, const char* name) {
 class ItemCardWindowFixture : public ::testing::Test, protected test::OpenedCompany {
 protected:
     ItemCardWindowFixture()
-        : OpenedCompany({.stampsInSession = true, .install = [](Session& s) { InstallPriceList(s); }}) {
+        : OpenedCompany(test::CompanyOptions().withStampsInSession()
+                            .withInstall([](Session& s) { InstallPriceList(s); })) {
         group = scalar("SELECT ID FROM Skupiny");
         sheet = scalar("SELECT ID FROM Sklady");
         settings.pictureFolder = data.path() + QStringLiteral("DOKUMENTY/DEMO/OBRAZKY/");

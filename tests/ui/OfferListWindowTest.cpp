@@ -48,7 +48,7 @@ namespace {
 class OfferListWindow : public ::testing::Test, protected test::OpenedCompany {
 protected:
     OfferListWindow()
-        : OpenedCompany({.shared = true, .stampsInSession = true}) {
+        : OpenedCompany(test::CompanyOptions().withShared().withStampsInSession()) {
         session.agenda.execute(QStringLiteral("DELETE FROM Nabidky"));
         const QDate yesterday = QDate::currentDate().addDays(-1);
         add("N1", "Stavby s.r.o.", 0, 100, 121, 10, yesterday, false);

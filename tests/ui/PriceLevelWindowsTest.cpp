@@ -55,7 +55,8 @@ QString cell(QTableView* grid, int row, int column) {
 class PriceLevelWindowsFixture : public ::testing::Test, protected test::OpenedCompany {
 protected:
     PriceLevelWindowsFixture()
-        : OpenedCompany({.stampsInSession = true, .install = [](Session& s) { InstallPriceList(s); }}),
+        : OpenedCompany(test::CompanyOptions().withStampsInSession()
+                            .withInstall([](Session& s) { InstallPriceList(s); })),
           dialogs(nullptr, port) {
     }
 

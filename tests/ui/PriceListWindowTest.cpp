@@ -94,7 +94,8 @@ protected:
         return s;
     }
     PriceListWindowFixture()
-        : OpenedCompany({.shared = true, .stampsInSession = true, .install = [](Session& s) { InstallPriceList(s); }}) {
+        : OpenedCompany(test::CompanyOptions().withShared().withStampsInSession()
+                            .withInstall([](Session& s) { InstallPriceList(s); })) {
         sheet1 = scalar("SELECT ID FROM Sklady");
         basic1 = scalar("SELECT ID FROM Skupiny");
         kabely = addGroup(sheet1, QStringLiteral("Kabely"), QStringLiteral("KAB"));

@@ -57,7 +57,8 @@ QSize openingSize(QWidget& w) {
 class WindowSizes : public ::testing::Test, protected test::OpenedCompany {
 protected:
     WindowSizes()
-        : OpenedCompany({.shared = true, .install = [](Session& s) { InstallPriceList(s); }}) {
+        : OpenedCompany(test::CompanyOptions().withShared()
+                            .withInstall([](Session& s) { InstallPriceList(s); })) {
     }
 
 };

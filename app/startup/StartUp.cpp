@@ -181,6 +181,12 @@ int ReadConfiguration(Program& program, StartUpWindows& windows) {
                    s.printFolder());
         return -1;
     }
+    // Before the first lock is tested: a stale lock is removed, and through
+    // a planted link that would be a file elsewhere.
+    if (const QString refusal = LockFolderRefusal(s.dataFolder); !refusal.isEmpty()) {
+        port.error(refusal);
+        return -1;
+    }
     for (const QString& folder : {s.lockFolder(), program.backupFolder}) {
         if (!ensureFolder(folder)) {
             port.error(cannotCreateFolder(folder));
@@ -213,12 +219,6 @@ int StartUp(Program& program, StartUpWindows& windows) {
     if (ReadConfiguration(program, windows) != 0)
         return -1;
     WarnWhereLocksCannotProtect(s.dataFolder, port);
-    // Before the first lock is tested: a stale lock is removed, and through
-    // a planted link that would be a file elsewhere.
-    if (const QString refusal = LockFolderRefusal(s.dataFolder); !refusal.isEmpty()) {
-        port.error(refusal);
-        return -1;
-    }
 
     const QString programLock = ProgramLockPath(s);
     const db::LockResult lock = TestRecordLock(programLock);

@@ -724,242 +724,331 @@ bool RecoverInterruptedRestore(const QString& dataFolderIn, MessagePort& port) {
     return undone;
 }
 
-bool RestoreArchive(const RestoreRequest& request, MessagePort& port, const Progress& progress) {
-    const QString dataFolder = NormaliseFolder(request.dataFolder);
-    const QString archive = request.archive;
-    auto report = [&](int percent) {
-        if (progress)
-            progress(std::clamp(percent, 0, 100));
-    };
-    auto refuse = [&](const QString& text) {
-        port.hideBusy();
-        port.error(text);
-        return false;
-    };
-    RecoverInterruptedRestore(dataFolder, port);
+namespace {
 
-    ArchiveReader reader;
-    QString error;
-    if (!reader.open(archive, &error))
-        return refuse(QStringLiteral("Záložní soubor ") + archive + QStringLiteral(" nelze přečíst: ") +
-                      error);
-    if (reader.entries().size() > kArchiveEntryLimit)
-        return refuse(QStringLiteral("Záložní soubor ") + archive + QStringLiteral(" obsahuje %1 souborů, ")
-                                                                         .arg(reader.entries().size()) +
-                      QStringLiteral("záloha jich může mít nejvýše %1 - z tohoto záložního souboru nebude nic "
-                                     "obnoveno.")
-                          .arg(kArchiveEntryLimit));
-    if (const std::optional<QString> bad = reader.unsafeName())
-        return refuse(QStringLiteral("Záložní soubor ") + archive +
-                      QStringLiteral(" obsahuje soubor s nepřípustným názvem \"") + *bad +
-                      QStringLiteral("\" - z tohoto záložního souboru nebude nic obnoveno."));
+// One restore, phase by phase.  Each phase answers false after it has told
+// the user why; from the staging folder on, a refusal also removes what the
+// restore wrote, so the data folder is as it was.
+class RestoreRun {
+public:
+    RestoreRun(const RestoreRequest& request, MessagePort& port, const Progress& progress)
+        : m_request(request), m_port(port), m_progress(progress), m_dataFolder(NormaliseFolder(request.dataFolder)),
+          m_archive(request.archive) {}
 
-    // Every file is reached through the data folder's descriptor: a link
-    // planted in it never leads a write, a removal or a read outside.
-    const SafeFolder data = SafeFolder::open(dataFolder);
-    if (!data.isOpen())
-        return refuse(QStringLiteral("Chyba : složka ") + dataFolder + QStringLiteral(" neexistuje!"));
-    auto unusableFolder = [&](const QString& path) {
-        return refuse(QStringLiteral("Složka ") + path +
-                      QStringLiteral(" není skutečná složka – data nelze bezpečně použít. Nic nebylo obnoveno."));
-    };
+    const QString& dataFolder() const { return m_dataFolder; }
 
-    // The print folder lies directly in the data folder.
-    SafeFolder print;
-    QString printName;
-    QHash<QString, QString> printEntries; // lower case -> as on disk
-    if (request.forms) {
-        const QString folder = QDir::cleanPath(request.printFolder);
-        if (QDir::cleanPath(QFileInfo(folder).path()) != QDir::cleanPath(dataFolder))
-            return unusableFolder(request.printFolder);
-        printName = data.existingName(QFileInfo(folder).fileName());
-        if (!data.exists(printName))
-            data.makeFolder(printName);
-        print = data.folder(printName);
-        if (!print.isOpen())
-            return unusableFolder(data.pathOf(printName) + QLatin1Char('/'));
-        for (const QString& name : print.entries())
-            printEntries.insert(name.toLower(), name);
-    }
+    // The archive opens, is not too large and names only bare files.
+    bool openArchive();
+    // The data folder and, for the forms, its print folder are real folders.
+    bool openFolders();
+    // The files to replace, each from its entry of the archive.
+    bool chooseFiles();
+    bool nothingToRestore() const { return m_items.empty(); }
+    // No archive may fill the disk: sizes are checked before anything is written.
+    bool checkSpace();
+    bool makeStaging();
+    // Everything is extracted and checked before any current file is touched.
+    bool extractAll();
+    // The current files stay reachable in the staging folder, and the journal
+    // names them, before the first replacement.
+    bool keepCurrentFiles();
+    // Each file replaced by a rename; a failure puts back what was replaced.
+    bool replaceAll();
+    // Every file is in place: from here on the restore stands.
+    bool finish();
 
+private:
     struct Item {
         int entry = -1;
-        QString folder; // empty: the data folder; else printName
+        QString folder; // empty: the data folder; else the print folder's name
         QString name;
         QString busy;
         std::optional<schema::DatabaseKind> kind;
     };
-    std::vector<Item> items;
-    if (request.company) {
-        const QString name = request.agendaEntry;
-        const int index = IsSafeEntryName(name) ? reader.find(name) : -1;
+
+    void report(int percent) const {
+        if (m_progress)
+            m_progress(std::clamp(percent, 0, 100));
+    }
+    bool refuse(const QString& text) {
+        m_port.hideBusy();
+        m_port.error(text);
+        return false;
+    }
+    bool abandon(const QString& text) {
+        discardStaging(m_data, m_port);
+        return refuse(text);
+    }
+    bool unusableFolder(const QString& path) {
+        return refuse(QStringLiteral("Složka ") + path +
+                      QStringLiteral(" není skutečná složka – data nelze bezpečně použít. Nic nebylo obnoveno."));
+    }
+    bool missingEntry(const QString& name) {
+        return refuse(QStringLiteral("V záložním souboru ") + m_archive + QStringLiteral(" chybí soubor ") + name +
+                      QStringLiteral(" - nic nebylo obnoveno."));
+    }
+    const SafeFolder& folderOf(const Item& item) const { return item.folder.isEmpty() ? m_data : m_print; }
+    const ArchiveEntry& entryOf(const Item& item) const {
+        return m_reader.entries()[static_cast<std::size_t>(item.entry)];
+    }
+    bool extract(std::size_t i);
+    bool keepCurrent(std::size_t i, Replacement& r);
+
+    const RestoreRequest& m_request;
+    MessagePort& m_port;
+    const Progress& m_progress;
+    const QString m_dataFolder;
+    const QString m_archive;
+    ArchiveReader m_reader;
+    // Every file is reached through the data folder's descriptor: a link
+    // planted in it never leads a write, a removal or a read outside.
+    SafeFolder m_data;
+    SafeFolder m_print;
+    QString m_printName;
+    QHash<QString, QString> m_printEntries; // lower case -> as on disk
+    std::vector<Item> m_items;
+    QString m_stagingPath;
+    SafeFolder m_staging;
+    SafeFolder m_new;
+    SafeFolder m_old;
+    std::vector<Replacement> m_journal;
+};
+
+bool RestoreRun::openArchive() {
+    QString error;
+    if (!m_reader.open(m_archive, &error))
+        return refuse(QStringLiteral("Záložní soubor ") + m_archive + QStringLiteral(" nelze přečíst: ") + error);
+    if (m_reader.entries().size() > kArchiveEntryLimit)
+        return refuse(QStringLiteral("Záložní soubor ") + m_archive + QStringLiteral(" obsahuje %1 souborů, ")
+                                                                           .arg(m_reader.entries().size()) +
+                      QStringLiteral("záloha jich může mít nejvýše %1 - z tohoto záložního souboru nebude nic "
+                                     "obnoveno.")
+                          .arg(kArchiveEntryLimit));
+    if (const std::optional<QString> bad = m_reader.unsafeName())
+        return refuse(QStringLiteral("Záložní soubor ") + m_archive +
+                      QStringLiteral(" obsahuje soubor s nepřípustným názvem \"") + *bad +
+                      QStringLiteral("\" - z tohoto záložního souboru nebude nic obnoveno."));
+    return true;
+}
+
+bool RestoreRun::openFolders() {
+    m_data = SafeFolder::open(m_dataFolder);
+    if (!m_data.isOpen())
+        return refuse(QStringLiteral("Chyba : složka ") + m_dataFolder + QStringLiteral(" neexistuje!"));
+    if (!m_request.forms)
+        return true;
+    // The print folder lies directly in the data folder.
+    const QString folder = QDir::cleanPath(m_request.printFolder);
+    if (QDir::cleanPath(QFileInfo(folder).path()) != QDir::cleanPath(m_dataFolder))
+        return unusableFolder(m_request.printFolder);
+    m_printName = m_data.existingName(QFileInfo(folder).fileName());
+    if (!m_data.exists(m_printName))
+        m_data.makeFolder(m_printName);
+    m_print = m_data.folder(m_printName);
+    if (!m_print.isOpen())
+        return unusableFolder(m_data.pathOf(m_printName) + QLatin1Char('/'));
+    for (const QString& name : m_print.entries())
+        m_printEntries.insert(name.toLower(), name);
+    return true;
+}
+
+bool RestoreRun::chooseFiles() {
+    if (m_request.company) {
+        const QString name = m_request.agendaEntry;
+        const int index = IsSafeEntryName(name) ? m_reader.find(name) : -1;
         if (index < 0)
-            return refuse(QStringLiteral("V záložním souboru ") + archive + QStringLiteral(" chybí soubor ") +
-                          name + QStringLiteral(" - nic nebylo obnoveno."));
-        const QString target = request.companyName + QStringLiteral(".MDB");
+            return missingEntry(name);
+        const QString target = m_request.companyName + QStringLiteral(".MDB");
         if (!isDatabaseName(target))
-            return refuse(QStringLiteral("Chyba : nelze přepsat soubor ") + data.pathOf(target));
-        items.push_back({index, {}, data.existingName(target),
-                         QStringLiteral("Probíhá obnova ze záložní kopie [firma]\nprosím čekejte..."),
-                         schema::DatabaseKind::Company});
+            return refuse(QStringLiteral("Chyba : nelze přepsat soubor ") + m_data.pathOf(target));
+        m_items.push_back({index, {}, m_data.existingName(target),
+                           QStringLiteral("Probíhá obnova ze záložní kopie [firma]\nprosím čekejte..."),
+                           schema::DatabaseKind::Company});
     }
-    if (request.global) {
-        const int index = reader.find(kSharedEntry);
+    if (m_request.global) {
+        const int index = m_reader.find(kSharedEntry);
         if (index < 0)
-            return refuse(QStringLiteral("V záložním souboru ") + archive + QStringLiteral(" chybí soubor ") +
-                          kSharedEntry + QStringLiteral(" - nic nebylo obnoveno."));
-        items.push_back(
-            {index, {}, data.existingName(kSharedEntry),
-             QStringLiteral("Probíhá obnova ze záložní kopie [globální databáze]\nprosím čekejte..."),
-             schema::DatabaseKind::Shared});
+            return missingEntry(kSharedEntry);
+        m_items.push_back({index, {}, m_data.existingName(kSharedEntry),
+                           QStringLiteral("Probíhá obnova ze záložní kopie [globální databáze]\nprosím čekejte..."),
+                           schema::DatabaseKind::Shared});
     }
-    if (request.forms) {
-        for (std::size_t i = 0; i < reader.entries().size(); ++i) {
-            const QString& name = reader.entries()[i].name;
+    if (m_request.forms) {
+        for (std::size_t i = 0; i < m_reader.entries().size(); ++i) {
+            const QString& name = m_reader.entries()[i].name;
             if (isFormName(name))
-                items.push_back(
-                    {static_cast<int>(i), printName, printEntries.value(name.toLower(), name),
-                     QStringLiteral("Probíhá obnova ze záložní kopie [upravené formuláře]\nprosím "
-                                    "čekejte..."),
-                     std::nullopt});
+                m_items.push_back({static_cast<int>(i), m_printName, m_printEntries.value(name.toLower(), name),
+                                   QStringLiteral("Probíhá obnova ze záložní kopie [upravené formuláře]\nprosím "
+                                                  "čekejte..."),
+                                   std::nullopt});
         }
     }
-    if (items.empty())
-        return true;
-    auto folderOf = [&](const Item& item) -> const SafeFolder& { return item.folder.isEmpty() ? data : print; };
+    return true;
+}
 
-    // Sizes before anything is written: no archive may fill the disk.
+bool RestoreRun::checkSpace() {
     qint64 total = 0;
-    for (const Item& item : items) {
-        const ArchiveEntry& e = reader.entries()[static_cast<std::size_t>(item.entry)];
+    for (const Item& item : m_items) {
+        const ArchiveEntry& e = entryOf(item);
         const qint64 limit = item.kind ? kDatabaseLimit : kFormLimit;
         if (e.size < 0 || e.size > limit)
-            return refuse(QStringLiteral("Soubor ") + e.name + QStringLiteral(" v záložním souboru ") +
-                          archive + QStringLiteral(" je nepřiměřeně velký - nic nebylo obnoveno."));
+            return refuse(QStringLiteral("Soubor ") + e.name + QStringLiteral(" v záložním souboru ") + m_archive +
+                          QStringLiteral(" je nepřiměřeně velký - nic nebylo obnoveno."));
         total += e.size;
     }
-    const QStorageInfo disk(dataFolder);
+    const QStorageInfo disk(m_dataFolder);
     if (disk.isValid() && disk.bytesAvailable() >= 0 && total + kDiskReserve > disk.bytesAvailable())
-        return refuse(QStringLiteral("Na disku datové složky ") + dataFolder +
-                      QStringLiteral(" není dost místa pro obnovu ze záložního souboru ") + archive +
+        return refuse(QStringLiteral("Na disku datové složky ") + m_dataFolder +
+                      QStringLiteral(" není dost místa pro obnovu ze záložního souboru ") + m_archive +
                       QStringLiteral(" - nic nebylo obnoveno."));
+    return true;
+}
 
-    const QString stagingPath = StagingFolder(dataFolder);
-    if (!discardStaging(data, port) || !data.makeFolder(kStagingName))
-        return refuse(QStringLiteral("Chyba : nelze vytvořit TEMP soubor ") + stagingPath);
-    const SafeFolder staging = data.folder(kStagingName);
-    const bool made = staging.makeFolder(kNewFolder) && staging.makeFolder(kOldFolder);
-    const SafeFolder newFolder = staging.folder(kNewFolder);
-    const SafeFolder oldFolder = staging.folder(kOldFolder);
-    auto abandon = [&](const QString& text) {
-        discardStaging(data, port);
-        return refuse(text);
-    };
-    if (!made || !newFolder.isOpen() || !oldFolder.isOpen())
-        return abandon(QStringLiteral("Chyba : nelze vytvořit TEMP soubor ") + stagingPath);
+bool RestoreRun::makeStaging() {
+    m_stagingPath = StagingFolder(m_dataFolder);
+    if (!discardStaging(m_data, m_port) || !m_data.makeFolder(kStagingName))
+        return refuse(QStringLiteral("Chyba : nelze vytvořit TEMP soubor ") + m_stagingPath);
+    m_staging = m_data.folder(kStagingName);
+    const bool made = m_staging.makeFolder(kNewFolder) && m_staging.makeFolder(kOldFolder);
+    m_new = m_staging.folder(kNewFolder);
+    m_old = m_staging.folder(kOldFolder);
+    if (!made || !m_new.isOpen() || !m_old.isOpen())
+        return abandon(QStringLiteral("Chyba : nelze vytvořit TEMP soubor ") + m_stagingPath);
+    return true;
+}
 
-    // Everything is extracted and checked before any current file is touched.
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const Item& item = items[i];
-        port.showBusy(item.busy);
-        const QString name = reader.entries()[static_cast<std::size_t>(item.entry)].name;
-        const QString n = QString::number(i);
-        const int fd = newFolder.openFile(n, O_WRONLY | O_CREAT | O_EXCL);
-        bool extracted = fd >= 0;
-        if (!extracted)
-            error = errnoText(errno);
-        else {
-            extracted = reader.extract(item.entry, fd, &error);
-            ::close(fd);
-        }
-        if (!extracted)
-            return abandon(QStringLiteral("Soubor ") + name + QStringLiteral(" nelze ze záložního souboru ") +
-                           archive + QStringLiteral(" rozbalit (") + error +
-                           QStringLiteral(") - nic nebylo obnoveno."));
-        if (item.kind) {
-            // The engine opens a database by name: the name must still lead
-            // to the file just written.
-            const QString staged = newFolder.pathOf(n);
-            const std::optional<struct stat> written = newFolder.status(n);
-            struct stat named {};
-            if (!written || ::stat(QFile::encodeName(staged).constData(), &named) != 0 ||
-                !sameFile(*written, named))
-                return abandon(NotPlainFileText(staged) + QStringLiteral(" Nic nebylo obnoveno."));
-            const QString problem = databaseProblem(staged, *item.kind);
-            if (!problem.isEmpty())
-                return abandon(QStringLiteral("Databáze ") + name + QStringLiteral(" v záložním souboru ") +
-                               archive +
-                               QStringLiteral(" je poškozená nebo ji tento program nemůže použít (") +
-                               problem + QStringLiteral(") - nic nebylo obnoveno."));
-        }
-        report(static_cast<int>((i + 1) * 80 / items.size()));
+bool RestoreRun::extract(std::size_t i) {
+    const Item& item = m_items[i];
+    m_port.showBusy(item.busy);
+    const QString name = entryOf(item).name;
+    const QString n = QString::number(i);
+    QString error;
+    const int fd = m_new.openFile(n, O_WRONLY | O_CREAT | O_EXCL);
+    bool extracted = fd >= 0;
+    if (!extracted)
+        error = errnoText(errno);
+    else {
+        extracted = m_reader.extract(item.entry, fd, &error);
+        ::close(fd);
     }
+    if (!extracted)
+        return abandon(QStringLiteral("Soubor ") + name + QStringLiteral(" nelze ze záložního souboru ") + m_archive +
+                       QStringLiteral(" rozbalit (") + error + QStringLiteral(") - nic nebylo obnoveno."));
+    if (!item.kind)
+        return true;
+    // The engine opens a database by name: the name must still lead to the
+    // file just written.
+    const QString staged = m_new.pathOf(n);
+    const std::optional<struct stat> written = m_new.status(n);
+    struct stat named {};
+    if (!written || ::stat(QFile::encodeName(staged).constData(), &named) != 0 || !sameFile(*written, named))
+        return abandon(NotPlainFileText(staged) + QStringLiteral(" Nic nebylo obnoveno."));
+    const QString problem = databaseProblem(staged, *item.kind);
+    if (!problem.isEmpty())
+        return abandon(QStringLiteral("Databáze ") + name + QStringLiteral(" v záložním souboru ") + m_archive +
+                       QStringLiteral(" je poškozená nebo ji tento program nemůže použít (") + problem +
+                       QStringLiteral(") - nic nebylo obnoveno."));
+    return true;
+}
 
-    port.showBusy(QStringLiteral("Probíhá obnova ze záložní kopie [firma - dokončení]\nprosím čekejte..."));
-    std::vector<Replacement> journal;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const Item& item = items[i];
-        const SafeFolder& parent = folderOf(item);
-        const QString target = parent.pathOf(item.name);
+bool RestoreRun::extractAll() {
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        if (!extract(i))
+            return false;
+        report(static_cast<int>((i + 1) * 80 / m_items.size()));
+    }
+    return true;
+}
+
+bool RestoreRun::keepCurrent(std::size_t i, Replacement& r) {
+    const Item& item = m_items[i];
+    const SafeFolder& parent = folderOf(item);
+    const QString target = parent.pathOf(item.name);
+    const std::optional<struct stat> current = parent.status(item.name);
+    r.hadOld = current.has_value();
+    if (!r.hadOld)
+        return true;
+    // A link or a second name of another file is never replaced, copied or
+    // kept: it may lead outside the data folder.
+    if (!IsPlainFile(*current))
+        return abandon(NotPlainFileText(target) + QStringLiteral(" Nic nebylo obnoveno."));
+    if (item.kind && !settleJournal(target))
+        return abandon(QStringLiteral("Chyba : nelze přepsat soubor ") + target +
+                       QStringLiteral(" - databáze má nedokončený zápis - nic nebylo obnoveno."));
+    // The previous file stays reachable until every replacement has
+    // succeeded: a second name for it, or a copy where the share has no hard
+    // links.
+    const QString n = QString::number(i);
+    if (LinkBetween(parent, item.name, m_old, n))
+        return true;
+    const int in = parent.openFile(item.name, O_RDONLY);
+    const int out = in < 0 ? -1 : m_old.openFile(n, O_WRONLY | O_CREAT | O_EXCL);
+    const bool copied = out >= 0 && copyInto(in, out);
+    const int reason = errno;
+    if (in >= 0)
+        ::close(in);
+    if (out >= 0)
+        ::close(out);
+    if (!copied)
+        return abandon(QStringLiteral("Chyba : nelze přepsat soubor ") + target + QStringLiteral(" (") +
+                       errnoText(reason) + QStringLiteral(") - nic nebylo obnoveno."));
+    return true;
+}
+
+bool RestoreRun::keepCurrentFiles() {
+    m_port.showBusy(QStringLiteral("Probíhá obnova ze záložní kopie [firma - dokončení]\nprosím čekejte..."));
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
         Replacement r;
         r.index = static_cast<int>(i);
-        r.folder = item.folder;
-        r.name = item.name;
-        const std::optional<struct stat> current = parent.status(item.name);
-        r.hadOld = current.has_value();
-        if (r.hadOld) {
-            // A link or a second name of another file is never replaced,
-            // copied or kept: it may lead outside the data folder.
-            if (!IsPlainFile(*current))
-                return abandon(NotPlainFileText(target) + QStringLiteral(" Nic nebylo obnoveno."));
-            if (item.kind && !settleJournal(target))
-                return abandon(QStringLiteral("Chyba : nelze přepsat soubor ") + target +
-                               QStringLiteral(" - databáze má nedokončený zápis - nic nebylo obnoveno."));
-            // The previous file stays reachable until every replacement has
-            // succeeded: a second name for it, or a copy where the share
-            // has no hard links.
-            const QString n = QString::number(i);
-            if (!LinkBetween(parent, item.name, oldFolder, n)) {
-                const int in = parent.openFile(item.name, O_RDONLY);
-                const int out = in < 0 ? -1 : oldFolder.openFile(n, O_WRONLY | O_CREAT | O_EXCL);
-                const bool copied = out >= 0 && copyInto(in, out);
-                const int reason = errno;
-                if (in >= 0)
-                    ::close(in);
-                if (out >= 0)
-                    ::close(out);
-                if (!copied)
-                    return abandon(QStringLiteral("Chyba : nelze přepsat soubor ") + target +
-                                   QStringLiteral(" (") + errnoText(reason) +
-                                   QStringLiteral(") - nic nebylo obnoveno."));
-            }
-        }
-        journal.push_back(r);
+        r.folder = m_items[i].folder;
+        r.name = m_items[i].name;
+        if (!keepCurrent(i, r))
+            return false;
+        m_journal.push_back(r);
     }
-    oldFolder.sync();
-    if (!writeJournal(staging, journal))
-        return abandon(QStringLiteral("Chyba : nelze vytvořit TEMP soubor ") + stagingPath + kJournal +
+    m_old.sync();
+    if (!writeJournal(m_staging, m_journal))
+        return abandon(QStringLiteral("Chyba : nelze vytvořit TEMP soubor ") + m_stagingPath + kJournal +
                        QStringLiteral(" - nic nebylo obnoveno."));
+    return true;
+}
 
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const Item& item = items[i];
+bool RestoreRun::replaceAll() {
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        const Item& item = m_items[i];
         const SafeFolder& parent = folderOf(item);
-        if (!RenameBetween(newFolder, QString::number(i), parent, item.name)) {
+        if (!RenameBetween(m_new, QString::number(i), parent, item.name)) {
             const QString reason = errnoText(errno);
-            rollBack(data, staging, journal);
-            discardStaging(data, port);
+            rollBack(m_data, m_staging, m_journal);
+            discardStaging(m_data, m_port);
             return refuse(QStringLiteral("Chyba : nelze přepsat soubor ") + parent.pathOf(item.name) +
                           QStringLiteral(" (") + reason + QStringLiteral("). Původní data zůstala beze změny."));
         }
         parent.sync();
-        report(80 + static_cast<int>((i + 1) * 20 / items.size()));
+        report(80 + static_cast<int>((i + 1) * 20 / m_items.size()));
     }
-    // Every file is in place: from here on the restore stands.
-    staging.removeFile(kJournal);
-    staging.sync();
-    discardStaging(data, port);
-    port.hideBusy();
     return true;
+}
+
+bool RestoreRun::finish() {
+    m_staging.removeFile(kJournal);
+    m_staging.sync();
+    discardStaging(m_data, m_port);
+    m_port.hideBusy();
+    return true;
+}
+
+} // namespace
+
+bool RestoreArchive(const RestoreRequest& request, MessagePort& port, const Progress& progress) {
+    RestoreRun run(request, port, progress);
+    RecoverInterruptedRestore(run.dataFolder(), port);
+    if (!run.openArchive() || !run.openFolders() || !run.chooseFiles())
+        return false;
+    if (run.nothingToRestore())
+        return true;
+    return run.checkSpace() && run.makeStaging() && run.extractAll() && run.keepCurrentFiles() &&
+           run.replaceAll() && run.finish();
 }
 
 // ---- sole use ---------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "offers/Offer.h"
 #include "ui/NumberEdit.h"
 #include "ui/OfferDialogs.h"
+#include "ui/Widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -263,18 +264,8 @@ void TfrmPolozkaNab::build() {
     m_obrazek->setObjectName(QStringLiteral("btnObrazek"));
     m_obrazek->setVisible(false);
     buttons->addWidget(m_obrazek);
-    buttons->addStretch(1);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Storno"), this);
-    cancel->setObjectName(QStringLiteral("btnStorno"));
-    cancel->setAutoDefault(false);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    buttons->addLayout(okCancelRow(this), 1);
     layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     const std::pair<NumberEdit*, ItemField> numbers[] = {
         {m_nakCena, ItemField::NakCena},       {m_prodCena, ItemField::ProdCena},
@@ -527,19 +518,7 @@ TfrmNadpisovaPol::TfrmNadpisovaPol(MessagePort& port, bool heading, QWidget* par
     form->addRow(QStringLiteral("Poznámka"), m_note);
     m_poradi = numberField(this, "edtPoradi", kOrder, port, QStringLiteral("Pořadí při tisku"));
     form->addRow(QStringLiteral("Pořadí při tisku"), m_poradi);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Storno"), this);
-    cancel->setObjectName(QStringLiteral("btnStorno"));
-    cancel->setAutoDefault(false);
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    form->addRow(row);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    form->addRow(okCancelRow(this));
 }
 
 bool TfrmNadpisovaPol::run(offers::OfferItemRow& row) {

@@ -90,16 +90,7 @@ TfrmKontakt::TfrmKontakt(MessagePort& port, QWidget* parent) : QDialog(parent), 
     contact->addRow(QStringLiteral("E-mail"), mailRow);
     contact->addRow(QStringLiteral("Funkce"), edit("Funkce"));
 
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Storno"), this);
-    cancel->setObjectName(QStringLiteral("btnStorno"));
-    cancel->setAutoDefault(false);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(ok);
-    bottom->addWidget(cancel);
+    QHBoxLayout* bottom = okCancelRow(this);
 
     auto* columns = new QHBoxLayout;
     columns->addLayout(person, 1);
@@ -108,8 +99,6 @@ TfrmKontakt::TfrmKontakt(MessagePort& port, QWidget* parent) : QDialog(parent), 
     layout->addLayout(columns);
     layout->addLayout(bottom);
 
-    connect(ok, &QPushButton::clicked, this, &TfrmKontakt::accept);
-    connect(cancel, &QPushButton::clicked, this, &TfrmKontakt::reject);
     connect(pscPick, &QPushButton::clicked, this, [this] {
         run([this] {
             if (m_dialog->pickPostalCode)

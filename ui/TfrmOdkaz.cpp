@@ -1,6 +1,7 @@
 #include "ui/TfrmOdkaz.h"
 
 #include "ui/Command.h"
+#include "ui/Widgets.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -47,22 +48,11 @@ TfrmOdkaz::TfrmOdkaz(MessagePort& port, QWidget* parent) : QDialog(parent), m_po
     form->addRow(QString(), m_copy);
     form->addRow(QStringLiteral("Umístění sdílené složky"), m_folder);
 
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Storno"), this);
-    cancel->setObjectName(QStringLiteral("btnStorno"));
-    cancel->setAutoDefault(false);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(ok);
-    bottom->addWidget(cancel);
+    QHBoxLayout* bottom = okCancelRow(this);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(bottom);
 
-    connect(ok, &QPushButton::clicked, this, &TfrmOdkaz::accept);
-    connect(cancel, &QPushButton::clicked, this, &TfrmOdkaz::reject);
     connect(m_browse, &QPushButton::clicked, this, [this] { runCommand(m_port, [this] { browse(); }); });
     connect(m_link, &QLineEdit::textChanged, this, [this] { updateState(); });
 }

@@ -150,21 +150,10 @@ TfrmPscDetail::TfrmPscDetail(MessagePort& port, QWidget* parent) : QDialog(paren
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("PSČ"), m_psc);
     form->addRow(QStringLiteral("Místo"), m_misto);
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_ok->setObjectName(QStringLiteral("btnOK"));
-    m_ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Storno"), this);
-    cancel->setObjectName(QStringLiteral("btnStorno"));
-    cancel->setAutoDefault(false);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(m_ok);
-    bottom->addWidget(cancel);
+    QHBoxLayout* bottom = okCancelRow(this, &m_ok);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(bottom);
-    connect(m_ok, &QPushButton::clicked, this, &TfrmPscDetail::accept);
-    connect(cancel, &QPushButton::clicked, this, &TfrmPscDetail::reject);
 }
 
 bool TfrmPscDetail::showDetail(PostalCodeDetail& detail) {

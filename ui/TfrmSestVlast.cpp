@@ -1,6 +1,7 @@
 #include "ui/TfrmSestVlast.h"
 
 #include "ui/Command.h"
+#include "ui/Widgets.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -69,24 +70,13 @@ TfrmSestVlast::TfrmSestVlast(MessagePort& port, QWidget* parent) : QDialog(paren
     typeForm->addRow(QStringLiteral("Typ souboru"), m_extension);
     typeForm->addRow(QStringLiteral("Název souboru"), fileRow);
 
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_ok->setObjectName(QStringLiteral("btnOK"));
-    m_ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Storno"), this);
-    cancel->setObjectName(QStringLiteral("btnStorno"));
-    cancel->setAutoDefault(false);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(m_ok);
-    bottom->addWidget(cancel);
+    QHBoxLayout* bottom = okCancelRow(this, &m_ok);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(typeBox);
     layout->addLayout(bottom);
 
-    connect(m_ok, &QPushButton::clicked, this, &TfrmSestVlast::accept);
-    connect(cancel, &QPushButton::clicked, this, &TfrmSestVlast::reject);
     connect(m_browse, &QPushButton::clicked, this, [this] { runCommand(m_port, [this] { browse(); }); });
 }
 

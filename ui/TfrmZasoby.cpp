@@ -3,6 +3,7 @@
 #include "core/GridColumns.h"
 #include "core/Login.h"
 #include "pricelist/Grids.h"
+#include "ui/AddressGrids.h"
 #include "ui/Command.h"
 #include "ui/GridLayout.h"
 #include "ui/PriceListModel.h"
@@ -36,79 +37,23 @@ using namespace orv::pricelist;
 
 namespace orv::ui {
 
-// A list grid of the price list: Enter and typing go to the window, and the
-// marker is Ctrl+click (one row), Shift+click (a run of rows) and Insert.
-class PriceGrid : public QTableView {
+// A list grid of the price list: the shared list grid, always with marks,
+// which also tells the window when it takes the focus (the current grid
+// decides what the commands act on).
+class PriceGrid : public ListGrid {
 public:
-    explicit PriceGrid(QWidget* parent) : QTableView(parent) {
-        setSelectionBehavior(QAbstractItemView::SelectRows);
-        setSelectionMode(QAbstractItemView::SingleSelection);
-        setEditTriggers(QAbstractItemView::NoEditTriggers);
-        setTabKeyNavigation(false);
-        setWordWrap(false);
-        setItemDelegate(new MarkedRowDelegate(this));
-        verticalHeader()->hide();
-        verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-        horizontalHeader()->setHighlightSections(false);
-        horizontalHeader()->setSectionsMovable(true);
-        horizontalHeader()->setSectionsClickable(true);
-        horizontalHeader()->setSortIndicatorShown(true);
-        horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-        horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    explicit PriceGrid(QWidget* parent) : ListGrid(parent) {
+        onToggleMark = [](int) {};
+        onMarkRange = [](int, int) {};
     }
 
     using QTableView::sizeHintForColumn; // the groups panel fits its width to the names
 
-    std::function<void(const QString&)> onType = [](const QString&) {};
-    std::function<void()> onEnter = [] {};
     std::function<void()> onFocus = [] {};
-    std::function<void(int)> onToggleMark = [](int) {};
-    std::function<void(int, int)> onMarkRange = [](int, int) {};
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override {
-        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-            onEnter();
-            return;
-        }
-        if (e->key() == Qt::Key_Insert && e->modifiers() == Qt::NoModifier) {
-            const int row = currentIndex().row();
-            if (row >= 0) {
-                onToggleMark(row);
-                if (row + 1 < model()->rowCount())
-                    setCurrentIndex(model()->index(row + 1, currentIndex().column()));
-            }
-            return;
-        }
-        const QString text = e->text();
-        if (!text.isEmpty() && text.at(0).unicode() > 31 && text.at(0).unicode() != 127 &&
-            !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-            onType(text);
-            return;
-        }
-        QTableView::keyPressEvent(e);
-    }
-
-    void mousePressEvent(QMouseEvent* e) override {
-        const int row = rowAt(e->position().toPoint().y());
-        const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
-        if (e->button() == Qt::LeftButton && row >= 0 && mods != Qt::NoModifier) {
-            setFocus(Qt::MouseFocusReason);
-            const int from = currentIndex().isValid() ? currentIndex().row() : row;
-            const int column = std::max(columnAt(e->position().toPoint().x()), 0);
-            setCurrentIndex(model()->index(row, column));
-            if (mods == Qt::ControlModifier)
-                onToggleMark(row);
-            else
-                onMarkRange(std::min(from, row), std::max(from, row));
-            return;
-        }
-        QTableView::mousePressEvent(e);
-    }
-
     void focusInEvent(QFocusEvent* e) override {
-        QTableView::focusInEvent(e);
+        ListGrid::focusInEvent(e);
         onFocus();
     }
 };

@@ -986,6 +986,12 @@ SoleUse::Result SoleUse::acquire(const QString& dataFolderIn, const QString& com
         }
         m_users.push_back(std::move(lock));
     }
+    // A stale program lock is removed: never through a lock folder planted as a link.
+    if (const QString refusal = LockFolderRefusal(dataFolder); !refusal.isEmpty()) {
+        release();
+        port.error(refusal);
+        return Result::LockFailed;
+    }
     m_programLockPath = ProgramLockPathIn(dataFolder);
     QDir().mkpath(QFileInfo(m_programLockPath).absolutePath());
     if (!CreateLockFile(m_programLockPath, port)) {

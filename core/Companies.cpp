@@ -195,6 +195,10 @@ MaintenanceReport MaintainDataFolder(const QString& dataFolder, const db::Mainte
 
     // The program lock keeps other workstations from starting meanwhile and
     // tells them why.
+    if (const QString refusal = LockFolderRefusal(folder); !refusal.isEmpty()) {
+        report.lines << refusal;
+        return report;
+    }
     const QString programLock = ProgramLockPathIn(folder);
     QDir().mkpath(QFileInfo(programLock).absolutePath());
     LockHandle lock = HoldLock(programLock);

@@ -496,18 +496,87 @@ SaveResult SaveOffer(Session& session, OfferWorkingCopy& copy, bool isNew) {
     return {true, id};
 }
 
+namespace {
+
+// Whether an offer card is open in this session: the list's commands ignore
+// a second activation while one runs.
+struct OfferCardOpen {
+    explicit OfferCardOpen(Session&) {}
+    bool open = false;
+};
+
+// What every way out of the card undoes, once: the busy note, the record
+// lock, the list's filter and position, the re-entry mark.
+class CardScope {
+public:
+    CardScope(bool& open, OfferListState& state) : m_open(open), m_state(state) { m_open = true; }
+    CardScope(const CardScope&) = delete;
+    CardScope& operator=(const CardScope&) = delete;
+    ~CardScope() {
+        hideBusy();
+        releaseLock();
+        if (m_listTaken)
+            restoreList();
+        m_open = false;
+    }
+
+    std::optional<BusyScope> busy;
+    RecordLock lock;
+    QString lockPath;
+    // The row the list returns to; 0 for none.
+    qint64 returnTo = 0;
+
+    void hideBusy() {
+        if (busy)
+            busy->hide();
+    }
+    void releaseLock() {
+        if (lock.handle.isHeld())
+            ReleaseLock(lock.handle, lockPath);
+    }
+    // The card works on the whole list; its filter comes back at the end.
+    void takeList(db::Query& list, qint64 currentId) {
+        m_list = &list;
+        m_filter = list.isFiltered() ? list.filterText() : QString();
+        m_listTaken = true;
+        if (!m_filter.isEmpty()) {
+            list.clearFilter();
+            list.locate(currentId);
+        }
+    }
+    // Puts the list back now rather than at the scope's end.
+    void restoreList() {
+        m_listTaken = false;
+        try {
+            // The filter narrows the rows already read: the saved offer comes in with the re-read.
+            if (!m_filter.isEmpty())
+                m_list->setFilter(m_filter);
+            m_list->requery();
+            if (returnTo > 0)
+                m_list->locate(returnTo);
+        } catch (const db::DbError& e) {
+            qWarning().noquote() << "EditOffer list:" << e.text();
+        }
+        m_state.changed();
+    }
+
+private:
+    bool& m_open;
+    OfferListState& m_state;
+    db::Query* m_list = nullptr;
+    QString m_filter;
+    bool m_listTaken = false;
+};
+
+} // namespace
+
 bool EditOffer(Session& session, OfferEditMode mode, OfferViews& views) {
     OfferListState& state = OfferList(session);
     MessagePort& port = *session.port;
-    // The list's commands ignore a second activation while one runs.
-    static thread_local bool running = false;
-    if (running)
+    bool& open = session.subsystemState<OfferCardOpen>().open;
+    if (open)
         return false;
-    running = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{running};
+    CardScope scope(open, state);
 
     const bool isNew = mode != OfferEditMode::Existing;
     bool readOnly = false;
@@ -518,64 +587,39 @@ bool EditOffer(Session& session, OfferEditMode mode, OfferViews& views) {
     db::Query& list = state.list();
     state.marks.clear();
     qint64 sourceId = 0;
-    std::optional<BusyScope> busy;
     if (mode != OfferEditMode::New) {
-        busy.emplace(port, QStringLiteral("Načítám doklad\nprosím čekejte..."));
+        scope.busy.emplace(port, QStringLiteral("Načítám doklad\nprosím čekejte..."));
         if (RefreshCurrentRecord(list) != Outcome::Done) {
-            busy->hide();
+            scope.hideBusy();
             port.warning(recordVanishedText());
             state.changed();
             return false;
         }
         sourceId = state.currentId();
     }
-
-    // The card works on the whole list; its filter comes back at the end.
-    const QString filter = list.isFiltered() ? list.filterText() : QString();
-    auto restoreList = [&](qint64 currentId) {
-        try {
-            // The filter narrows the rows already read: the saved offer comes in with the re-read.
-            if (!filter.isEmpty())
-                list.setFilter(filter);
-            list.requery();
-            if (currentId > 0)
-                list.locate(currentId);
-        } catch (const db::DbError& e) {
-            qWarning().noquote() << "EditOffer list:" << e.text();
-        }
-        state.changed();
-    };
-    if (!filter.isEmpty()) {
-        list.clearFilter();
-        list.locate(sourceId);
-    }
+    scope.takeList(list, sourceId);
+    scope.returnTo = sourceId;
 
     OfferWorkingCopy copy = EmptyOffer(session);
     copy.sumMarked = state.sumMarked;
-    RecordLock lock;
-    const QString lockPath = mode == OfferEditMode::Existing
-                                 ? RecordLockPath(session, QStringLiteral("Nabidky"), sourceId, false)
-                                 : QString();
+    if (mode == OfferEditMode::Existing)
+        scope.lockPath = RecordLockPath(session, QStringLiteral("Nabidky"), sourceId, false);
     try {
         if (mode == OfferEditMode::Existing) {
             // Tested and taken in one step, so no other workstation slips in between.
-            lock = LockRecordForEdit(lockPath, port);
-            if (lock.outcome == RecordLock::Outcome::Failed) {
-                if (busy)
-                    busy->hide();
-                restoreList(sourceId);
+            scope.lock = LockRecordForEdit(scope.lockPath, port);
+            if (scope.lock.outcome == RecordLock::Outcome::Failed) {
+                scope.hideBusy();
                 return false;
             }
-            if (lock.outcome != RecordLock::Outcome::Taken)
+            if (scope.lock.outcome != RecordLock::Outcome::Taken)
                 readOnly = true;
         }
         if (mode != OfferEditMode::New && !LoadOffer(session, sourceId, mode == OfferEditMode::Copy, copy)) {
-            if (busy)
-                busy->hide();
-            if (lock.handle.isHeld())
-                ReleaseLock(lock.handle, lockPath);
+            scope.hideBusy();
+            scope.releaseLock();
             port.warning(recordVanishedText());
-            restoreList(0);
+            scope.returnTo = 0;
             return false;
         }
         if (mode == OfferEditMode::New) {
@@ -585,12 +629,9 @@ bool EditOffer(Session& session, OfferEditMode mode, OfferViews& views) {
                 OfferCard::applyTemplate(copy, *t);
         }
     } catch (const db::DbError& e) {
-        if (busy)
-            busy->hide();
-        if (lock.handle.isHeld())
-            ReleaseLock(lock.handle, lockPath);
+        scope.hideBusy();
+        scope.releaseLock();
         port.error(e.text());
-        restoreList(sourceId);
         return false;
     }
     if (isNew) {
@@ -605,8 +646,7 @@ bool EditOffer(Session& session, OfferEditMode mode, OfferViews& views) {
         copy.lockFlag = false;
     }
     copy.recalculateTotals();
-    if (busy)
-        busy->hide();
+    scope.hideBusy();
 
     if (mode == OfferEditMode::Copy && views.dialogs) {
         const ProgramSettings& s = settingsOf(session);
@@ -637,10 +677,11 @@ bool EditOffer(Session& session, OfferEditMode mode, OfferViews& views) {
         views.card->exec(copy);
     state.sumMarked = copy.sumMarked;
 
-    // Common end, also after Storno.
-    if (lock.handle.isHeld())
-        ReleaseLock(lock.handle, lockPath);
-    restoreList(result.saved ? result.id : sourceId);
+    // Common end, also after Storno; the printing below needs the list back first.
+    scope.releaseLock();
+    if (result.saved)
+        scope.returnTo = result.id;
+    scope.restoreList();
     if (result.saved && isNew && list.locate(result.id) == false)
         port.error(db::newRecordNotFoundText());
     // Printed once the list stands on the new offer: marking it sent after

@@ -59,26 +59,28 @@ std::optional<QString> StorePicture(const QString& folder, const QString& dataFo
                                     MessagePort& port) {
     const QString cannotCreate = QStringLiteral("Nelze vytvořit adresář pro úložiště obrázků ") + folder;
     // An existing folder of another letter case is used, never a second one created beside it.
-    const std::optional<QStringList> below =
-        foldersBelow(dataFolder, resolveCaseInsensitive(NormaliseFolder(folder)));
-    if (!below) {
-        port.error(QStringLiteral("Úložiště obrázků %1 neleží v datové složce %2 – obrázek do něj nelze "
-                                  "bezpečně uložit.")
-                       .arg(folder, dataFolder));
-        return std::nullopt;
-    }
-    // Folder by folder from the data folder: a link planted on the way is refused, not followed.
-    SafeFolder store = SafeFolder::open(dataFolder);
-    for (const QString& part : *below) {
-        if (!store.isOpen())
-            break;
-        if (!store.exists(part))
-            store.makeFolder(part);
-        if (const std::optional<struct stat> st = store.status(part); st && S_ISLNK(st->st_mode)) {
-            port.error(NotPlainFolderText(store.pathOf(part)));
-            return std::nullopt;
+    const QString storePath = resolveCaseInsensitive(NormaliseFolder(folder));
+    const std::optional<QStringList> below = foldersBelow(dataFolder, storePath);
+    SafeFolder store;
+    if (below) {
+        // Folder by folder from the data folder: a link planted on the way is refused, not followed.
+        store = SafeFolder::open(dataFolder);
+        for (const QString& part : *below) {
+            if (!store.isOpen())
+                break;
+            if (!store.exists(part))
+                store.makeFolder(part);
+            if (const std::optional<struct stat> st = store.status(part); st && S_ISLNK(st->st_mode)) {
+                port.error(NotPlainFolderText(store.pathOf(part)));
+                return std::nullopt;
+            }
+            store = store.folder(part);
         }
-        store = store.folder(part);
+    } else {
+        // A store outside the data folder was chosen in the settings on purpose ("Změnit"): the
+        // folder is taken as set; the file inside it is still never written through a link.
+        QDir().mkpath(storePath);
+        store = SafeFolder::open(storePath);
     }
     if (!store.isOpen()) {
         port.error(cannotCreate);

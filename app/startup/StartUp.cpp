@@ -181,6 +181,12 @@ Outcome ReadConfiguration(Program& program, StartUpWindows& windows) {
                    s.printFolder());
         return Outcome::ProgramEnds;
     }
+    // Before the first lock is tested: a stale lock is removed, and through
+    // a planted link that would be a file elsewhere.
+    if (const QString refusal = LockFolderRefusal(s.dataFolder); !refusal.isEmpty()) {
+        port.error(refusal);
+        return Outcome::ProgramEnds;
+    }
     for (const QString& folder : {s.lockFolder(), program.backupFolder}) {
         if (!ensureFolder(folder)) {
             port.error(cannotCreateFolder(folder));
@@ -213,12 +219,6 @@ Outcome StartUp(Program& program, StartUpWindows& windows) {
     if (ReadConfiguration(program, windows) != Outcome::Done)
         return Outcome::ProgramEnds;
     WarnWhereLocksCannotProtect(s.dataFolder, port);
-    // Before the first lock is tested: a stale lock is removed, and through
-    // a planted link that would be a file elsewhere.
-    if (const QString refusal = LockFolderRefusal(s.dataFolder); !refusal.isEmpty()) {
-        port.error(refusal);
-        return Outcome::ProgramEnds;
-    }
 
     const QString programLock = ProgramLockPath(s);
     const db::LockResult lock = TestRecordLock(programLock);

@@ -6,6 +6,7 @@
 // rows read into native numbers and one reserved arena, bench/raw/RawRows.h),
 // and the ratio engine / raw is printed.  Usage: bench_engine [rows]
 #include "bench/raw/RawRows.h"
+#include "bench/raw/NullPort.h"
 #include "core/Messages.h"
 #include "core/db/Connection.h"
 #include "core/db/Query.h"
@@ -28,16 +29,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class NullPort : public MessagePort {
-public:
-    void information(const QString&) override {}
-    void warning(const QString&) override {}
-    void error(const QString& t) override { std::fprintf(stderr, "error: %s\n", qPrintable(t)); }
-    bool question(const QString&) override { return false; }
-    void informationWindow(const QString&, const QStringList&) override {}
-    void showBusy(const QString&, bool) override {}
-    void hideBusy() override {}
-};
+using bench::NullPort;
 
 // One price list item as the item card saves it.
 struct Item {

@@ -6,6 +6,7 @@
 // (bench/raw/RawRows.h).  Each figure is the median of several runs in the
 // same process on the same kind of file.  Usage: bench_offer_save [items] [runs]
 #include "bench/raw/RawRows.h"
+#include "bench/raw/NullPort.h"
 #include "core/ProgramSettings.h"
 #include "core/Session.h"
 #include "core/schema/Schema.h"
@@ -33,16 +34,7 @@ using namespace orv::offers;
 
 namespace {
 
-class NullPort : public MessagePort {
-public:
-    void information(const QString&) override {}
-    void warning(const QString&) override {}
-    void error(const QString& t) override { std::fprintf(stderr, "error: %s\n", qPrintable(t)); }
-    bool question(const QString&) override { return false; }
-    void informationWindow(const QString&, const QStringList&) override {}
-    void showBusy(const QString&, bool) override {}
-    void hideBusy() override {}
-};
+using bench::NullPort;
 
 std::vector<OfferItemRow> makeItems(int n) {
     std::vector<OfferItemRow> items;

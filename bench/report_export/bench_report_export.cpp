@@ -9,6 +9,7 @@
 // ratio to the bare drawing, and the ratio of 10 000 to 1 000 items.
 // Usage: bench_report_export [rounds]
 #include "core/Messages.h"
+#include "bench/raw/NullPort.h"
 #include "core/ProgramSettings.h"
 #include "core/Session.h"
 #include "core/db/Connection.h"
@@ -37,16 +38,7 @@ using namespace orv;
 
 namespace {
 
-class NullPort : public MessagePort {
-public:
-    void information(const QString&) override {}
-    void warning(const QString&) override {}
-    void error(const QString& t) override { std::fprintf(stderr, "error: %s\n", qPrintable(t)); }
-    bool question(const QString&) override { return false; }
-    void informationWindow(const QString&, const QStringList&) override {}
-    void showBusy(const QString&, bool) override {}
-    void hideBusy() override {}
-};
+using bench::NullPort;
 
 // The items of a real offer repeated to `count`, numbered so every row differs.
 printing::OfferTables scaled(const printing::OfferTables& demo, int count) {

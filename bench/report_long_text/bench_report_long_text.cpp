@@ -6,6 +6,7 @@
 // ratio of each doubling of the text (2 is linear).
 // Usage: bench_report_long_text [rounds]
 #include "core/Messages.h"
+#include "bench/raw/NullPort.h"
 #include "core/ProgramSettings.h"
 #include "core/Session.h"
 #include "core/db/Connection.h"
@@ -30,16 +31,7 @@ using namespace orv;
 
 namespace {
 
-class NullPort : public MessagePort {
-public:
-    void information(const QString&) override {}
-    void warning(const QString&) override {}
-    void error(const QString& t) override { std::fprintf(stderr, "error: %s\n", qPrintable(t)); }
-    bool question(const QString&) override { return false; }
-    void informationWindow(const QString&, const QStringList&) override {}
-    void showBusy(const QString&, bool) override {}
-    void hideBusy() override {}
-};
+using bench::NullPort;
 
 // Plain text of `lines` lines.
 QString plainText(int lines) {

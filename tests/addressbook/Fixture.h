@@ -8,6 +8,7 @@
 #include "core/schema/CompanyDatabase.h"
 #include "tests/support/OtherStation.h"
 #include "tests/support/ScriptedPort.h"
+#include "tests/support/OpenedCompany.h"
 #include "tests/support/TempData.h"
 
 #include <QDir>
@@ -96,26 +97,10 @@ private:
 
 // A company DEMO and the shared database opened as the program opens them,
 // change stamps installed, the address book wired to the fake windows.
-class AddressFixture : public ::testing::Test {
+class AddressFixture : public ::testing::Test, protected OpenedCompany {
 protected:
-    AddressFixture() : session(port) {
-        session.dataFolder = data.path();
-        session.companyName = QStringLiteral("DEMO");
-        QDir().mkpath(session.lockFolder());
-        data.createCompany();
-        data.createShared();
-        session.tableStamps = InstallTableStamps(session);
-        if (OpenCompanyDatabase(session) != Outcome::Done)
-            ADD_FAILURE() << "company not opened";
-        session.global.open(data.file(QStringLiteral("Global.MDB")));
+    AddressFixture() : OpenedCompany(CompanyOptions().withShared().withStampsInSession()) {
         book().setViews(fake.views());
-        port.clear();
-        // No message may wait for the user while this workstation holds the
-        // write lock: every other workstation would wait with it.
-        port.onShown = [this](const ScriptedPort::Message& m) {
-            if (session.agenda.transactionDepth() != 0 || session.global.transactionDepth() != 0)
-                ADD_FAILURE() << "shown inside a transaction: " << m.text.toStdString();
-        };
     }
 
     AddressBook& book() { return AddressBookOf(session); }
@@ -182,9 +167,6 @@ protected:
         f.write(bytes);
     }
 
-    ScriptedPort port;
-    TempData data;
-    Session session;
     FakeAddressViews fake;
 };
 

@@ -19,35 +19,51 @@ using namespace orv;
 
 namespace {
 
-TEST(CtlPrint, WritesTheOfferAsPdfWithTheRememberedOrNamedReport) {
+// A data folder with the sample company DEMO and a print request for its
+// offer NB00013 through the stand-in report program, which records the data
+// files of each run in record().
+class CtlPrint : public ::testing::Test {
+protected:
+    CtlPrint() {
+        data.createShared();
+        {
+            db::Connection c;
+            c.open(data.createCompany(QStringLiteral("DEMO.MDB")));
+            db::Transaction tx(c);
+            demo::FillDemoCompany(c);
+            tx.commit();
+        }
+        qputenv("STANDIN_RECORD_DIR", record().toUtf8());
+        request.dataFolder = data.path();
+        request.company = QStringLiteral("DEMO");
+        request.offerNumber = QStringLiteral("NB00013");
+        request.reportProgram = QStringLiteral(STANDIN_REPORT_PROGRAM);
+        request.tempFolder = data.path() + QStringLiteral("tmp/");
+        QDir().mkpath(request.tempFolder); // the program passes its private temporary folder, made at start
+    }
+    QString record() const { return data.path() + QStringLiteral("recorded/"); }
+
     test::TempData data;
-    data.createShared();
+    ctl::PrintRequest request;
+    test::ScriptedPort port;
+};
+
+TEST_F(CtlPrint, WritesTheOfferAsPdfWithTheRememberedOrNamedReport) {
     {
-        db::Connection c;
-        c.open(data.createCompany(QStringLiteral("DEMO.MDB")));
-        db::Transaction tx(c);
-        demo::FillDemoCompany(c);
         // The remembered offer report of the profile without a name.
+        db::Connection c;
+        c.open(data.file(QStringLiteral("DEMO.MDB")));
         c.execute(QStringLiteral("INSERT INTO Uzivatelske (IDHodnoty, Popis, Hodnota, Konfigurace) VALUES "
                                  "(3, 'x', '_NABKP', '')"));
-        tx.commit();
     }
     QDir().mkpath(data.path() + QStringLiteral("PRINT"));
     for (const printdialog::ReportRow& r : printdialog::BuiltInReports(printdialog::ModuleOffers)) {
         QFile f(data.path() + QStringLiteral("PRINT/") + r.soubor + QStringLiteral(".FRX"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    const QString record = data.path() + QStringLiteral("recorded/");
-    qputenv("STANDIN_RECORD_DIR", record.toUtf8());
-
-    ctl::PrintRequest request;
-    request.dataFolder = data.path();
+    const QString record = this->record();
     request.company = QStringLiteral("demo");
-    request.offerNumber = QStringLiteral("NB00013");
     request.pdfFile = data.path() + QStringLiteral("out/nabídka 13.pdf");
-    request.reportProgram = QStringLiteral(STANDIN_REPORT_PROGRAM);
-    request.tempFolder = data.path() + QStringLiteral("tmp/");
-    QDir().mkpath(request.tempFolder);
     QDir().mkpath(data.path() + QStringLiteral("out"));
 
     const auto systemOf = [&](int call) {
@@ -58,7 +74,6 @@ TEST(CtlPrint, WritesTheOfferAsPdfWithTheRememberedOrNamedReport) {
                             : printing::SystemInfo{};
     };
 
-    test::ScriptedPort port;
     ASSERT_EQ(ctl::runPrint(request, port), 0) << port.shown().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(QFileInfo::exists(request.pdfFile));
     printing::SystemInfo info = systemOf(1);
@@ -108,16 +123,7 @@ TEST(CtlPrint, WritesTheOfferAsPdfWithTheRememberedOrNamedReport) {
 // A data folder the program never opened (databases copied in by an
 // administrator) has no PRINT folder: the print installs the built-in
 // definitions from the program folder and leaves those already there.
-TEST(CtlPrint, InstallsMissingBuiltInDefinitionsFirst) {
-    test::TempData data;
-    data.createShared();
-    {
-        db::Connection c;
-        c.open(data.createCompany(QStringLiteral("DEMO.MDB")));
-        db::Transaction tx(c);
-        demo::FillDemoCompany(c);
-        tx.commit();
-    }
+TEST_F(CtlPrint, InstallsMissingBuiltInDefinitionsFirst) {
     const QString program = data.path() + QStringLiteral("program/");
     QDir().mkpath(program + QStringLiteral("Res/FRMRES"));
     for (const printdialog::ReportRow& r : printdialog::BuiltInReports(printdialog::ModuleOffers)) {
@@ -125,20 +131,10 @@ TEST(CtlPrint, InstallsMissingBuiltInDefinitionsFirst) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("built-in " + r.soubor.toUtf8());
     }
-    qputenv("STANDIN_RECORD_DIR", (data.path() + QStringLiteral("recorded/")).toUtf8());
-
-    ctl::PrintRequest request;
-    request.dataFolder = data.path();
-    request.company = QStringLiteral("DEMO");
-    request.offerNumber = QStringLiteral("NB00013");
     request.pdfFile = data.path() + QStringLiteral("nabidka.pdf");
-    request.reportProgram = QStringLiteral(STANDIN_REPORT_PROGRAM);
     request.programFolder = program;
-    request.tempFolder = data.path() + QStringLiteral("tmp/");
-    QDir().mkpath(request.tempFolder); // the program passes its private temporary folder, made at start
     ASSERT_FALSE(QFileInfo::exists(data.path() + QStringLiteral("PRINT")));
 
-    test::ScriptedPort port;
     ASSERT_EQ(ctl::runPrint(request, port), 0) << port.shown().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(port.shown().isEmpty()) << port.shown().join(QLatin1Char('\n')).toStdString();
     const QString print = data.path() + QStringLiteral("PRINT/");

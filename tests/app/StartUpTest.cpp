@@ -397,7 +397,7 @@ TEST_F(StartUpFixture, LockFolderThatIsNoPlainFolderRefusesTheStart) {
         ScriptedPort port2;
         Program run(port2);
         run.session.programFolder = programFolder;
-        EXPECT_EQ(StartUp(run, windows), -1);
+        EXPECT_EQ(StartUp(run, windows), Outcome::ProgramEnds);
         EXPECT_EQ(port2.shown(), QStringList{QStringLiteral("error: Složka ") + lock +
                                              QStringLiteral(" není obyčejná složka – data nelze bezpečně použít.")});
         QFile kept(elsewhere + QStringLiteral("~program.lck"));

@@ -1,6 +1,7 @@
 // Backup archives and the all-or-nothing restore on real data folders.
 #include "backup/Archive.h"
 #include "tests/backup/BackupFixture.h"
+#include "core/SafeFiles.h"
 #include "tests/support/OtherStation.h"
 
 #include <QCryptographicHash>
@@ -559,6 +560,27 @@ TEST_F(BackupFixture, SoleUseIsRefusedWhileAnotherStationHasTheDataFolderOpen) {
     // Held: nobody can open the databases meanwhile.
     db::Connection c;
     EXPECT_THROW(c.open(company), db::DbError);
+}
+
+// Sole use removes a stale program lock: a lock folder planted as a link
+// would make that a file elsewhere, so it is refused and nothing is touched.
+TEST_F(BackupFixture, SoleUseRefusesALockFolderThatIsALink) {
+    TempData elsewhere;
+    QFile stale(elsewhere.file(QStringLiteral("~program.lck")));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("moje data");
+    stale.close();
+    QDir(data.file(QStringLiteral("LOCK"))).removeRecursively();
+    ASSERT_TRUE(QFile::link(elsewhere.path().chopped(1), data.file(QStringLiteral("LOCK"))));
+    port.clear();
+    backup::SoleUse sole;
+    EXPECT_EQ(sole.acquire(data.path(), QStringLiteral("DEMO"), port), backup::SoleUse::Result::LockFailed);
+    EXPECT_EQ(port.shown(), QStringList{QStringLiteral("error: ") + NotPlainFolderText(data.file(QStringLiteral("LOCK")))});
+    ASSERT_TRUE(stale.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stale.readAll(), QByteArray("moje data"));
+    // The databases are free again for whoever comes next.
+    db::Connection c;
+    EXPECT_NO_THROW(c.open(company));
 }
 
 } // namespace

@@ -6,37 +6,15 @@
 #include "printdialog/ModuleData.h"
 #include "report/Expression.h"
 #include "tests/support/Journey.h"
+#include "tests/support/PdfText.h"
 #include "ui/PrintService.h"
 
 #include <QFileInfo>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 using namespace orv;
 using namespace orv::test;
-
-namespace {
-
-// What the PDF says, every run of spaces (of any kind) as one space.
-QString pdfText(const QString& pdf) {
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (tool.isEmpty()) {
-        ADD_FAILURE() << "pdftotext is missing: run scripts/setup.sh (poppler-utils)";
-        return {};
-    }
-    QProcess p;
-    p.start(tool, {QStringLiteral("-raw"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
-                   QStringLiteral("-")});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    QString text = QString::fromUtf8(p.readAllStandardOutput());
-    text.replace(QChar(0x00A0), QLatin1Char(' ')).replace(QChar(0x202F), QLatin1Char(' '));
-    return text.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
-}
-
-} // namespace
 
 TEST(PrintJourney, AnOfferSavedAsPdfThroughTheReportProgram) {
     Journey journey;
@@ -81,7 +59,7 @@ TEST(PrintJourney, AnOfferSavedAsPdfThroughTheReportProgram) {
 
     EXPECT_EQ(asked.size(), 1);
     ASSERT_TRUE(QFileInfo(pdf).isFile()) << journey.port().shown().join(QLatin1Char('\n')).toStdString();
-    const QString text = pdfText(pdf);
+    const QString text = ReadPdfText(pdf).all;
     EXPECT_TRUE(text.contains(customer)) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Celkem k úhradě s DPH ") + total)) << total.toStdString() << "\n"
                                                                                 << text.toStdString();

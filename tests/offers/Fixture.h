@@ -13,6 +13,7 @@
 #include "pricing/Rounding.h"
 #include "tests/support/OtherStation.h"
 #include "tests/support/ScriptedPort.h"
+#include "tests/support/OpenedCompany.h"
 #include "tests/support/TempData.h"
 
 #include <QCoreApplication>
@@ -128,28 +129,11 @@ private:
 
 // A company DEMO opened as the program opens it, with its program and user
 // settings, and the offer list of the session.
-class OfferFixture : public ::testing::Test {
+class OfferFixture : public ::testing::Test, protected OpenedCompany {
 protected:
-    OfferFixture() : session(port) {
-        session.dataFolder = data.path();
-        session.companyName = QStringLiteral("DEMO");
-        QDir().mkpath(session.lockFolder());
-        data.createCompany();
-        InstallTableStamps(session);
-        userSettings = InstallUserSettings(session);
-        programSettings = InstallProgramSettings(session, userSettings);
-        session.userSettings = userSettings;
-        session.programSettings = programSettings;
-        if (OpenCompanyDatabase(session) != Outcome::Done)
-            ADD_FAILURE() << "company not opened";
+    OfferFixture() : OpenedCompany(CompanyOptions().withSettings()) {
         session.currentUser.uzivId = 7;
         session.currentUser.jmeno = QStringLiteral("Novák");
-        port.clear();
-        // No message may wait for the user while this workstation holds the write lock.
-        port.onShown = [this](const ScriptedPort::Message& m) {
-            if (session.agenda.transactionDepth() != 0)
-                ADD_FAILURE() << "shown inside a transaction: " << m.text.toStdString();
-        };
         setSeries(QStringLiteral("NB"), 1, 5);
         views.card = &card;
         views.dialogs = &dialogs;
@@ -245,11 +229,6 @@ protected:
     }
     QString lockPath(qint64 id) { return RecordLockPath(session, QStringLiteral("Nabidky"), id, false); }
 
-    ScriptedPort port;
-    TempData data;
-    Session session;
-    std::shared_ptr<UserSettings> userSettings;
-    std::shared_ptr<ProgramSettingsHost> programSettings;
     ScriptedCard card;
     ScriptedDialogs dialogs;
     OfferViews views;

@@ -7,6 +7,7 @@
 #include "core/schema/CompanyDatabase.h"
 #include "pricelist/Groups.h"
 #include "pricelist/Sheets.h"
+#include "tests/support/OpenedCompany.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
 
@@ -25,24 +26,9 @@ using namespace orv::pricelist;
 
 // A company DEMO opened as the program opens it: "List 1" with its basic
 // group, change stamps installed.
-class PriceListFixture : public ::testing::Test {
+class PriceListFixture : public ::testing::Test, protected OpenedCompany {
 protected:
-    PriceListFixture() : session(port) {
-        session.dataFolder = data.path();
-        session.companyName = QStringLiteral("DEMO");
-        QDir().mkpath(session.lockFolder());
-        data.createCompany();
-        InstallTableStamps(session);
-        InstallPriceList(session);
-        if (OpenCompanyDatabase(session) != Outcome::Done)
-            ADD_FAILURE() << "company not opened";
-        port.clear();
-        // No message may wait for the user while this workstation holds the
-        // write lock: every other workstation would wait with it.
-        port.onShown = [this](const ScriptedPort::Message& m) {
-            if (session.agenda.transactionDepth() != 0)
-                ADD_FAILURE() << "shown inside a transaction: " << m.text.toStdString();
-        };
+    PriceListFixture() : OpenedCompany(CompanyOptions().withInstall(InstallPriceList)) {
         sheet1 = scalar("SELECT ID FROM Sklady");
         basic1 = scalar("SELECT ID FROM Skupiny");
     }
@@ -122,9 +108,6 @@ protected:
         return out;
     }
 
-    ScriptedPort port;
-    TempData data;
-    Session session;
     qint64 sheet1 = 0;
     qint64 basic1 = 0;
 };

@@ -11,6 +11,7 @@
 #include "pricelist/ItemPicture.h"
 #include "pricelist/Sheets.h"
 #include "pricing/Rounding.h"
+#include "tests/support/OpenedCompany.h"
 #include "tests/support/OtherStation.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
@@ -262,23 +263,9 @@ public:
     }
 };
 
-class ItemCardFixture : public ::testing::Test {
+class ItemCardFixture : public ::testing::Test, protected test::OpenedCompany {
 protected:
-    ItemCardFixture() : session(port) {
-        session.dataFolder = data.path();
-        session.companyName = QStringLiteral("DEMO");
-        QDir().mkpath(session.lockFolder());
-        data.createCompany();
-        stamps = InstallTableStamps(session);
-        session.tableStamps = stamps;
-        InstallPriceList(session);
-        if (OpenCompanyDatabase(session) != Outcome::Done)
-            ADD_FAILURE() << "company not opened";
-        port.clear();
-        port.onShown = [this](const test::ScriptedPort::Message& m) {
-            if (session.agenda.transactionDepth() != 0)
-                ADD_FAILURE() << "shown inside a transaction: " << m.text.toStdString();
-        };
+    ItemCardFixture() : OpenedCompany(test::CompanyOptions().withStampsInSession().withInstall(InstallPriceList)) {
         sheet = scalar(QStringLiteral("SELECT ID FROM Sklady"));
         group = scalar(QStringLiteral("SELECT ID FROM Skupiny"));
         settings.pictureFolder = data.path() + QStringLiteral("DOKUMENTY/DEMO/OBRAZKY/");
@@ -334,10 +321,6 @@ protected:
         return OpenItemCard(session, view, settings, itemsOn(id), call);
     }
 
-    test::ScriptedPort port;
-    test::TempData data;
-    Session session;
-    std::shared_ptr<TableStamps> stamps;
     ItemCardSettings settings;
     db::Query items{session.agenda};
     qint64 sheet = 0;
@@ -769,9 +752,13 @@ TEST_F(PictureStoreFixture, LinksPlantedInTheShareAreNotWrittenThrough) {
              ASSERT_TRUE(QFile::link(outside.path() + QStringLiteral("ssh"), store.chopped(1)));
          },
          store, QStringLiteral("error: ") + NotPlainFolderText(store.chopped(1))},
-        {"the store is set to a folder outside the data folder", [] {}, outside.path() + QStringLiteral("ssh/"),
-         QStringLiteral("error: Úložiště obrázků ") + outside.path() + QStringLiteral("ssh/ neleží v datové složce ") +
-             data.path() + QStringLiteral(" – obrázek do něj nelze bezpečně uložit.")},
+        {"the store is chosen outside the data folder and its file's name is a link",
+         [&] {
+             QDir().mkpath(outside.path() + QStringLiteral("obrazky"));
+             ASSERT_TRUE(QFile::link(secret, outside.path() + QStringLiteral("obrazky/sroub.jpg")));
+         },
+         outside.path() + QStringLiteral("obrazky/"),
+         QStringLiteral("error: ") + NotPlainFileText(outside.path() + QStringLiteral("obrazky/sroub.jpg"))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -785,6 +772,16 @@ TEST_F(PictureStoreFixture, LinksPlantedInTheShareAreNotWrittenThrough) {
         EXPECT_EQ(QDir(outside.path() + QStringLiteral("ssh")).entryList(QDir::Files),
                   QStringList{QStringLiteral("authorized_keys")});
     }
+}
+
+// The settings may put the store outside the data folder on purpose; pictures are stored there.
+TEST_F(PictureStoreFixture, AStoreChosenOutsideTheDataFolderIsUsed) {
+    test::TempData outside;
+    const QString chosen = outside.path() + QStringLiteral("obrazky/");
+    const QString source = write(data.path() + QStringLiteral("foto/sroub.jpg"), "JPEG");
+    EXPECT_EQ(StorePicture(chosen, data.path(), source, port), std::optional<QString>(QStringLiteral("sroub.jpg")));
+    EXPECT_TRUE(port.shown().isEmpty()) << port.shown().join(u'\n').toStdString();
+    EXPECT_EQ(read(chosen + QStringLiteral("sroub.jpg")), "JPEG");
 }
 
 TEST_F(PictureStoreFixture, StoredNamesNeverLeaveTheStore) {

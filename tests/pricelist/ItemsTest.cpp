@@ -4,8 +4,6 @@
 #include "tests/pricelist/FakeViews.h"
 #include "tests/pricelist/Fixture.h"
 
-#include <sqlite3.h>
-
 using namespace orv;
 using namespace orv::pricelist;
 using test::ScriptedPort;
@@ -39,7 +37,8 @@ namespace {
 
 // A move or deletion whose transaction another workstation refuses: the
 // dialog must not stay open with hidden buttons, and no message may wait for
-// the user while this workstation holds the write lock.
+// the user while this workstation holds the write lock (the base fixture's
+// port fails any such message, the engine's own state included).
 class RefusedWriteFixture : public test::PriceListFixture {
 protected:
     RefusedWriteFixture() {
@@ -48,10 +47,6 @@ protected:
         group = addGroup(sheet1, QStringLiteral("Cíl"));
         session.agenda.setBusyTimeout(50);
         other.open(session.companyDatabaseFile(session.companyName));
-        port.onShown = [this](const ScriptedPort::Message& m) {
-            if (session.agenda.transactionDepth() != 0 || !sqlite3_get_autocommit(session.agenda.handle()))
-                ADD_FAILURE() << "shown inside a transaction: " << m.text.toStdString();
-        };
     }
     qint64 inGroup() {
         return count(QStringLiteral("Zasoby"), QStringLiteral("Skupina = ") + QString::number(group));

@@ -3,8 +3,8 @@
 // when it closes.  Where to record comes from STANDIN_RECORD_DIR; with
 // STANDIN_SLEEP_MS it stays running that long, like a preview on screen;
 // with STANDIN_IGNORE_TERM it also ignores a request to end, like a report
-// program stuck in a planted definition.  Its process id goes beside the
-// arguments, so a test can see that it is gone.
+// program stuck in a planted definition.  Its process id is recorded last,
+// so a test can see that it is gone.
 // Asked for a PDF it writes a placeholder file where the system file says.
 
 #include "printing/DataSetReader.h"
@@ -37,10 +37,6 @@ int main(int argc, char** argv) {
     for (const QString& a : args)
         record.write(a.toUtf8() + '\n');
     record.close();
-    QFile pid(prefix + QStringLiteral(".pid"));
-    if (pid.open(QIODevice::WriteOnly))
-        pid.write(QByteArray::number(QCoreApplication::applicationPid()));
-    pid.close();
     const QString joined = args.join(QLatin1Char(' '));
     static const QRegularExpression system(QStringLiteral("\\?SYSTEMDATA=(.*)\\?SYSTEMDATA "));
     static const QRegularExpression report(QStringLiteral("\\?REPORTDATA=(.*)\\?REPORTDATA$"));
@@ -56,6 +52,11 @@ int main(int argc, char** argv) {
                 pdf.write("%PDF-1.4 stand-in\n");
         }
     }
+    // Last, so a test that sees it finds everything else recorded.
+    QFile pid(prefix + QStringLiteral(".pid"));
+    if (pid.open(QIODevice::WriteOnly))
+        pid.write(QByteArray::number(QCoreApplication::applicationPid()));
+    pid.close();
     if (const int ms = qEnvironmentVariableIntValue("STANDIN_SLEEP_MS"); ms > 0)
         QThread::msleep(static_cast<unsigned long>(ms));
     return 0;

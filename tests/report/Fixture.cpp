@@ -5,8 +5,6 @@
 
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -78,30 +76,6 @@ ProgramRun ReportFixture::run(const QString& operation, const QString& definitio
     const QString parameter =
         QStringLiteral("?SYSTEMDATA=%1?SYSTEMDATA ?REPORTDATA=%2?REPORTDATA").arg(systemFile, reportFile);
     return runProgram(parameter.split(QLatin1Char(' ')));
-}
-
-QString ReportFixture::normalised(const QString& text) {
-    static const QRegularExpression space(QStringLiteral("\\s+"));
-    return QString(text).replace(space, QStringLiteral(" ")).trimmed();
-}
-
-PdfText ReportFixture::pdfText(const QString& pdf) {
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (tool.isEmpty()) {
-        ADD_FAILURE() << "pdftotext is missing: run scripts/setup.sh (poppler-utils)";
-        return {};
-    }
-    QProcess p;
-    p.start(tool, {QStringLiteral("-raw"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
-                   QStringLiteral("-")});
-    p.waitForFinished(60000);
-    const QString raw = QString::fromUtf8(p.readAllStandardOutput());
-    PdfText text;
-    for (const QString& page : raw.split(QChar(0x0C), Qt::SkipEmptyParts))
-        if (!normalised(page).isEmpty())
-            text.pages << normalised(page);
-    text.all = text.pages.join(QLatin1Char(' '));
-    return text;
 }
 
 } // namespace orv::test

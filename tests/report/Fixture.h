@@ -7,6 +7,7 @@
 #include "core/ProgramSettings.h"
 #include "core/Session.h"
 #include "printing/PrintTables.h"
+#include "tests/support/PdfText.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
 
@@ -21,13 +22,6 @@ namespace orv::test {
 struct ProgramRun {
     int exitCode = -1;
     QString errorOutput;
-};
-
-// What a PDF says, read back by poppler's pdftotext in content order, whitespace
-// runs as one space; pages split at the form feed.
-struct PdfText {
-    QString all;
-    QStringList pages;
 };
 
 class ReportFixture {
@@ -48,8 +42,8 @@ public:
     static ProgramRun runProgram(const QStringList& arguments);
 
     static QString definitionFile(const QString& name); // a built-in .FRX
-    static PdfText pdfText(const QString& pdf);
-    static QString normalised(const QString& text);
+    static PdfText pdfText(const QString& pdf) { return ReadPdfText(pdf); }
+    static QString normalised(const QString& text) { return NormalisedSpaces(text); }
 
 private:
     std::unique_ptr<TempData> m_data;

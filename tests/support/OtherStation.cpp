@@ -69,9 +69,32 @@ namespace {
     std::exit(0);
 }
 
+// Sets the offer series to `next` in a write transaction, says "ready",
+// waits a second and only then commits: a workstation slow to commit while
+// another takes a number.
+[[noreturn]] void renumberSlowlyAndExit(const char* file, int next) {
+    int status = 0;
+    try {
+        db::Connection agenda;
+        agenda.open(QString::fromLocal8Bit(file));
+        db::Transaction tx(agenda);
+        agenda.execute(QStringLiteral("UPDATE CisRady SET Cislo = :C"), {{QStringLiteral("C"), next}});
+        std::printf("ready\n");
+        std::fflush(stdout);
+        QThread::sleep(1);
+        tx.commit();
+    } catch (const db::DbError& e) {
+        std::fprintf(stderr, "%s\n", e.text().toUtf8().constData());
+        status = 1;
+    }
+    std::exit(status);
+}
+
 } // namespace
 
 void ActAsOtherStationWhenAsked(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--renumber-slowly") == 0)
+        renumberSlowlyAndExit(argv[2], std::atoi(argv[3]));
     if (argc == 2 && std::strcmp(argv[1], "--temp-folder") == 0) {
         // Its own temporary folder, which it removes as it ends.
         std::printf("%s\n", PrivateTempFolder().toUtf8().constData());

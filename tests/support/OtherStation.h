@@ -43,6 +43,10 @@ bool WriteOnOtherStation(const QString& databaseFile, const QStringList& stateme
 // "--add-companies DIR TEMPLATE COUNT": another workstation adding COUNT
 // companies to DIR (CreateCompanyFile), printing each file name on a line.
 
+// "--renumber-slowly FILE N": another workstation setting the offer series
+// of the company database FILE to N in a write transaction; it prints
+// "ready" and commits a second later.
+
 // "--temp-folder": another process printing its PrivateTempFolder() and
 // ending normally.
 

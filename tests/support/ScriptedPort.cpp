@@ -1,11 +1,27 @@
 #include "tests/support/ScriptedPort.h"
 
+#include "core/db/Connection.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
 namespace orv::test {
 
 void ScriptedPort::record(Kind kind, const QString& text) {
     m_log.push_back({kind, text});
+    checkNoTransaction(m_log.back());
     if (onShown)
         onShown(m_log.back());
+}
+
+void ScriptedPort::checkNoTransaction(const Message& shown) const {
+    for (const db::Connection* c : m_watched) {
+        // The engine's own state as well: a transaction begun behind the
+        // connection's back holds the lock just the same.
+        const bool open = c->transactionDepth() != 0 || (c->isOpen() && !sqlite3_get_autocommit(c->handle()));
+        if (open)
+            ADD_FAILURE() << "shown inside a transaction: " << shown.text.toStdString();
+    }
 }
 
 bool ScriptedPort::question(const QString& text) {

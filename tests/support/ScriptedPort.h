@@ -9,6 +9,10 @@
 #include <functional>
 #include <vector>
 
+namespace orv::db {
+class Connection;
+}
+
 namespace orv::test {
 
 // Records every message the logic shows and answers its questions from a
@@ -40,6 +44,15 @@ public:
     int unansweredQuestions() const { return m_unanswered; }
     void clear() { m_log.clear(); }
 
+    // No message may wait for the user while this workstation holds a write
+    // lock: every other workstation would wait with it.  From this call on,
+    // a message shown while one of these connections is inside a
+    // transaction fails the test.  The connections must outlive the port's
+    // use (they are usually the session's, declared after the port).
+    void failWhenShownInTransaction(std::vector<const db::Connection*> connections) {
+        m_watched = std::move(connections);
+    }
+
     // Called whenever a message box or the information window opens, while
     // it would be on the screen: tests look at what the program holds then
     // (an open transaction, a lock).
@@ -48,7 +61,10 @@ public:
 private:
     void record(Kind kind, const QString& text);
 
+    void checkNoTransaction(const Message& shown) const;
+
     std::vector<Message> m_log;
+    std::vector<const db::Connection*> m_watched;
     std::deque<bool> m_answers;
     bool m_busyVisible = false;
     int m_unanswered = 0;

@@ -7,6 +7,7 @@
 #include "core/TableStamps.h"
 #include "core/schema/CompanyDatabase.h"
 #include "tests/support/RegisterServer.h"
+#include "tests/support/OpenedCompany.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
 #include "tests/ui/ModalWindows.h"
@@ -66,17 +67,10 @@ QStringList titles(QTableView* grid) {
     return out;
 }
 
-class AddressWindows : public ::testing::Test {
+class AddressWindows : public ::testing::Test, protected test::OpenedCompany {
 protected:
-    AddressWindows() : session(port) {
-        session.dataFolder = data.path();
-        session.companyName = QStringLiteral("DEMO");
-        QDir().mkpath(session.lockFolder());
-        session.global.open(data.createShared());
-        data.createCompany();
-        session.tableStamps = InstallTableStamps(session);
-        if (OpenCompanyDatabase(session) != Outcome::Done)
-            ADD_FAILURE() << "company not opened";
+    AddressWindows()
+        : OpenedCompany(test::CompanyOptions().withShared().withStampsInSession()) {
         elektro = addAddress(QStringLiteral("Elektro Čech s.r.o."), QStringLiteral("Brno"));
         chata = addAddress(QStringLiteral("Chata Horní"), QStringLiteral("Aš"));
         cihla = addAddress(QStringLiteral("Cihelna Hulín"), QStringLiteral("Hulín"));
@@ -106,9 +100,6 @@ protected:
         return static_cast<PriceListModel*>(grid()->model())->columnOfField(QLatin1String(field));
     }
 
-    ScriptedPort port;
-    test::TempData data;
-    Session session;
     std::unique_ptr<TfrmAdresar> window;
     qint64 elektro = 0, chata = 0, cihla = 0;
 };

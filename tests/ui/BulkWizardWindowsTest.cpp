@@ -5,6 +5,7 @@
 #include "core/TableStamps.h"
 #include "core/schema/CompanyDatabase.h"
 #include "pricelist/Sheets.h"
+#include "tests/support/OpenedCompany.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
 #include "tests/ui/ModalWindows.h"
@@ -34,17 +35,12 @@ using Kind = test::ScriptedPort::Kind;
 
 namespace {
 
-class BulkWizardWindowsFixture : public ::testing::Test {
+class BulkWizardWindowsFixture : public ::testing::Test, protected test::OpenedCompany {
 protected:
-    BulkWizardWindowsFixture() : session(port), wizards(nullptr, port) {
-        session.dataFolder = data.path();
-        session.companyName = QStringLiteral("DEMO");
-        QDir().mkpath(session.lockFolder());
-        data.createCompany();
-        session.tableStamps = InstallTableStamps(session);
-        InstallPriceList(session);
-        if (OpenCompanyDatabase(session) != Outcome::Done)
-            ADD_FAILURE() << "company not opened";
+    BulkWizardWindowsFixture()
+        : OpenedCompany(test::CompanyOptions().withStampsInSession()
+                            .withInstall([](Session& s) { InstallPriceList(s); })),
+          wizards(nullptr, port) {
         group = scalar("SELECT ID FROM Skupiny");
         services.repricing = &wizards;
         services.bulkSet = &wizards;
@@ -75,9 +71,6 @@ protected:
         QTest::keyClick(edit, Qt::Key_Tab);
     }
 
-    test::ScriptedPort port;
-    test::TempData data;
-    Session session;
     BulkWizardDialogs wizards;
     BulkWizardServices services;
     qint64 group = 0;

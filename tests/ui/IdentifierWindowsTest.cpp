@@ -7,6 +7,7 @@
 #include "pricelist/Identifiers.h"
 #include "pricelist/NamedSettings.h"
 #include "pricelist/Sheets.h"
+#include "tests/support/OpenedCompany.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
 #include "tests/ui/ModalWindows.h"
@@ -56,18 +57,12 @@ QStringList columnTexts(QAbstractItemModel* model, int column) {
     return out;
 }
 
-class IdentifierWindowsFixture : public ::testing::Test {
+class IdentifierWindowsFixture : public ::testing::Test, protected test::OpenedCompany {
 protected:
-    IdentifierWindowsFixture() : session(port), dialogs(nullptr, port) {
-        session.dataFolder = data.path();
-        session.companyName = QStringLiteral("DEMO");
-        QDir().mkpath(session.lockFolder());
-        data.createCompany();
-        session.tableStamps = InstallTableStamps(session);
-        InstallPriceList(session);
-        if (OpenCompanyDatabase(session) != Outcome::Done)
-            ADD_FAILURE() << "company not opened";
-        port.clear();
+    IdentifierWindowsFixture()
+        : OpenedCompany(test::CompanyOptions().withStampsInSession()
+                            .withInstall([](Session& s) { InstallPriceList(s); })),
+          dialogs(nullptr, port) {
     }
     qint64 addIdentifier(const QString& code, const QString& popis, bool nepouzivat = false) {
         session.agenda.execute(
@@ -88,9 +83,6 @@ protected:
         return rs.rowCount ? rs.at(0, 0).toString() : QStringLiteral("<none>");
     }
 
-    test::ScriptedPort port;
-    test::TempData data;
-    Session session;
     IdentifierDialogs dialogs;
 };
 

@@ -6,7 +6,9 @@
 #include "core/schema/CompanyDatabase.h"
 #include "pricelist/ItemCard.h"
 #include "pricelist/Sheets.h"
+#include "tests/support/OpenedCompany.h"
 #include "tests/support/ScriptedPort.h"
+#include "tests/ui/ModalWindows.h"
 #include "tests/support/TempData.h"
 #include "tests/ui/NumberTyping.h"
 #include "ui/NumberEdit.h"
@@ -37,36 +39,18 @@ using namespace orv::ui;
 
 namespace {
 
-void onNextModal(std::function<void(QWidget*)> action) {
-    QTimer::singleShot(0, [action = std::move(action)] {
-        QWidget* modal = QApplication::activeModalWidget();
-        ASSERT_NE(modal, nullptr);
-        action(modal);
-    });
-}
-
-template <typename T> T* child(QWidget* w, const char* name) {
-    T* c = w->findChild<T*>(QLatin1String(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
+using test::child;
+using test::onModal;
 
 double amount(QWidget* w, const char* name) {
     return child<NumberEdit>(w, name)->value();
 }
 
-class ItemCardWindowFixture : public ::testing::Test {
+class ItemCardWindowFixture : public ::testing::Test, protected test::OpenedCompany {
 protected:
-    ItemCardWindowFixture() : session(port) {
-        session.dataFolder = data.path();
-        session.companyName = QStringLiteral("DEMO");
-        QDir().mkpath(session.lockFolder());
-        data.createCompany();
-        session.tableStamps = InstallTableStamps(session);
-        InstallPriceList(session);
-        if (OpenCompanyDatabase(session) != Outcome::Done)
-            ADD_FAILURE() << "company not opened";
-        port.clear();
+    ItemCardWindowFixture()
+        : OpenedCompany(test::CompanyOptions().withStampsInSession()
+                            .withInstall([](Session& s) { InstallPriceList(s); })) {
         group = scalar("SELECT ID FROM Skupiny");
         sheet = scalar("SELECT ID FROM Sklady");
         settings.pictureFolder = data.path() + QStringLiteral("DOKUMENTY/DEMO/OBRAZKY/");
@@ -105,9 +89,6 @@ protected:
         return pricelist::OpenItemCard(session, card, settings, items, call);
     }
 
-    test::ScriptedPort port;
-    test::TempData data;
-    Session session;
     pricelist::ItemCardSettings settings;
     db::Query items{session.agenda};
     TfrmKartaZasoby card;
@@ -117,7 +98,7 @@ protected:
 
 TEST_F(ItemCardWindowFixture, TypingRecomputesThePricesAndOkSaves) {
     const qint64 id = addItem(QStringLiteral("Šroub"), 21);
-    onNextModal([this](QWidget* w) {
+    onModal("TfrmKartaZasoby", [this](QWidget* w) {
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Položka ceníku"));
         auto* rates = child<QComboBox>(w, "cbxSazbaDPH");
         ASSERT_EQ(rates->count(), 3);
@@ -184,7 +165,7 @@ TEST_F(ItemCardWindowFixture, LevelGridAndFixedLevelDialog) {
     addLevel("S10", true, false);
     addLevel("FIX", false, true);
     const qint64 id = addItem(QStringLiteral("Matice"), 10, QStringLiteral("VO"));
-    onNextModal([this](QWidget* w) {
+    onModal("TfrmKartaZasoby", [this](QWidget* w) {
         EXPECT_EQ(child<QComboBox>(w, "cbxSazbaDPH")->currentText(), QStringLiteral("10"));
         EXPECT_EQ(child<QLineEdit>(w, "edtCenSkup")->text(), QStringLiteral("VO"));
         EXPECT_FALSE(child<QPushButton>(w, "btnCenSkup")->isEnabled()); // no chooser installed
@@ -201,7 +182,7 @@ TEST_F(ItemCardWindowFixture, LevelGridAndFixedLevelDialog) {
         EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("99,0000"));
 
         // A computed level's price cannot be typed.
-        onNextModal([this](QWidget* d) {
+        onModal("TfrmCenaCenHlad", [this](QWidget* d) {
             EXPECT_EQ(d->windowTitle(), QStringLiteral("Cenová hladina"));
             EXPECT_EQ(child<QLabel>(d, "lblTyp")->text(), QStringLiteral("sleva"));
             EXPECT_EQ(child<QLabel>(d, "lblHodnota")->text(), QStringLiteral("10,00 %"));
@@ -213,7 +194,7 @@ TEST_F(ItemCardWindowFixture, LevelGridAndFixedLevelDialog) {
         Q_EMIT grid->cellDoubleClicked(0, 0);
 
         // A fixed level typed with VAT.
-        onNextModal([](QWidget* d) {
+        onModal("TfrmCenaCenHlad", [](QWidget* d) {
             EXPECT_EQ(child<QLabel>(d, "lblTyp")->text(), QStringLiteral("fixní"));
             test::enterNumber(child<NumberEdit>(d, "curCena1"), QStringLiteral("110.00"), test::Entry::Typed);
             EXPECT_DOUBLE_EQ(amount(d, "curCena2"), 100.001); // 110 less 10 % VAT at coefficient 0.0909
@@ -242,7 +223,7 @@ TEST_F(ItemCardWindowFixture, PurchasePriceTypedOrPastedIsReadExactlyOrRefused) 
     using test::Entry;
     using test::NumberEntryCase;
     const qint64 id = addItem(QStringLiteral("Kabel CYKY"), 21);
-    onNextModal([this](QWidget* w) {
+    onModal("TfrmKartaZasoby", [this](QWidget* w) {
         w->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(w));
         auto* purchase = child<NumberEdit>(w, "curNakCena");
@@ -320,7 +301,7 @@ TEST_F(ItemCardWindowFixture, PicturePageStoresThePictureAndHiddenPurchasePrices
     const qint64 id = addItem(QStringLiteral("Obraz"), 21, QString(), QStringLiteral("ztraceny.jpg"));
     session.purchasePricesVisible = false;
     card.choosePictureFile = [source] { return source; };
-    onNextModal([](QWidget* w) {
+    onModal("TfrmKartaZasoby", [](QWidget* w) {
         EXPECT_FALSE(child<NumberEdit>(w, "curNakCena")->isVisible());
         EXPECT_FALSE(child<QGroupBox>(w, "panZisk")->isVisible());
         EXPECT_FALSE(child<QCheckBox>(w, "chckPrepocitatCenu")->isVisible());
@@ -355,7 +336,7 @@ TEST_F(ItemCardWindowFixture, PicturePageStoresThePictureAndHiddenPurchasePrices
 TEST_F(ItemCardWindowFixture, ReadOnlyCardCannotBeConfirmed) {
     const qint64 id = addItem(QStringLiteral("Jen číst"), 21);
     session.currentUser.levels[static_cast<int>(Module::PriceList)] = AccessLevel::ReadOnly;
-    onNextModal([](QWidget* w) {
+    onModal("TfrmKartaZasoby", [](QWidget* w) {
         EXPECT_FALSE(child<QPushButton>(w, "btnOK")->isEnabled());
         child<QLineEdit>(w, "edtPopis")->setText(QStringLiteral("Změna"));
         QTest::keyClick(child<QLineEdit>(w, "edtPopis"), Qt::Key_Return);

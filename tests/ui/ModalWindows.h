@@ -14,8 +14,10 @@
 
 namespace orv::test {
 
-// Runs `action` once the modal window named `name` is the active one; a
-// window that never comes fails the test and closes what is open.
+// Runs `action` once the modal window named `name` is the active one: its
+// objectName, or for Qt's own boxes, which carry none, its class name
+// ("QMessageBox").  The window may come late (after a database step, a
+// process start); one that never comes fails the test and closes what is open.
 inline void onModal(const char* name, std::function<void(QWidget*)> action) {
     auto* timer = new QTimer;
     auto* clock = new QElapsedTimer;
@@ -23,7 +25,11 @@ inline void onModal(const char* name, std::function<void(QWidget*)> action) {
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, [timer, clock, name = QString::fromLatin1(name), action] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->isVisible() && modal->objectName() == name) {
+        const auto named = [&name](const QWidget* w) {
+            return w->objectName().isEmpty() ? QLatin1String(w->metaObject()->className()) == name
+                                             : w->objectName() == name;
+        };
+        if (modal && modal->isVisible() && named(modal)) {
             timer->stop();
             timer->deleteLater();
             delete clock;

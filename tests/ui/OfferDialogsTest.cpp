@@ -4,6 +4,7 @@
 #include "offers/BulkOperations.h"
 #include "pricing/ItemCalc.h"
 #include "tests/support/ScriptedPort.h"
+#include "tests/ui/ModalWindows.h"
 #include "tests/ui/NumberTyping.h"
 #include "ui/NumberEdit.h"
 
@@ -26,19 +27,8 @@ using orv::test::ScriptedPort;
 
 namespace {
 
-void onNextModal(std::function<void(QWidget*)> action) {
-    QTimer::singleShot(0, [action = std::move(action)] {
-        QWidget* modal = QApplication::activeModalWidget();
-        ASSERT_NE(modal, nullptr);
-        action(modal);
-    });
-}
-
-template <typename T> T* child(QWidget* w, const char* name) {
-    T* c = w->findChild<T*>(QLatin1String(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
+using test::child;
+using test::onModal;
 
 void click(QWidget* w, const char* name) {
     QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton);
@@ -91,7 +81,7 @@ TEST(TfrmSlevaKarta, TextsChoicesAndTheValue) {
         EXPECT_EQ(child<QLabel>(&dialog, "lblHodnota")->text(), QStringLiteral("Zadejte výši marže"));
         EXPECT_EQ(child<QRadioButton>(&dialog, "rbPricist")->text(),
                   QStringLiteral("marži připočíst ke stávající marži na položkách"));
-        onNextModal([&](QWidget* d) {
+        onModal("TfrmSlevaKarta", [&](QWidget* d) {
             EXPECT_TRUE(child<QRadioButton>(d, "rbNastavit")->isChecked());
             EXPECT_EQ(child<NumberEdit>(d, "edtHodnota")->value(), 0);
             c.act(d);
@@ -105,7 +95,7 @@ TEST(TfrmSlevaKarta, TextsChoicesAndTheValue) {
     }
 
     TfrmSlevaKarta vat(BulkField::SazbaDPH, port);
-    onNextModal([](QWidget* d) {
+    onModal("TfrmSlevaKarta", [](QWidget* d) {
         EXPECT_FALSE(child<QRadioButton>(d, "rbNastavit")->isVisible());
         EXPECT_FALSE(child<QRadioButton>(d, "rbVynulovat")->isVisible());
         click(d, "btnStorno");
@@ -120,7 +110,7 @@ TEST(TfrmSlevaKarta, UnderTheLogicSetsTheMargin) {
     offers::OfferWorkingCopy copy;
     copy.rates = {.SazDPHZakl = 21, .SazDPHSniz = 15, .NabZaok = 0};
     copy.items = {item(QStringLiteral("Okno"), 80, 100), item(QStringLiteral("Montáž"), 0, 500)};
-    onNextModal([](QWidget* d) {
+    onModal("TfrmSlevaKarta", [](QWidget* d) {
         orv::test::enterNumber(child<NumberEdit>(d, "edtHodnota"), QStringLiteral("30"), Entry::Typed);
         click(d, "btnOK");
     });
@@ -134,7 +124,7 @@ TEST(TfrmSlevaKarta, UnderTheLogicSetsTheMargin) {
 TEST(TfrmReCalcDiscount, StartsFromTheGivenTotalAndReturnsTheBasis) {
     ScriptedPort port;
     TfrmReCalcDiscount dialog(port);
-    onNextModal([](QWidget* d) {
+    onModal("TfrmReCalcDiscount", [](QWidget* d) {
         EXPECT_EQ(child<NumberEdit>(d, "edtCena")->value(), 649.93);
         EXPECT_EQ(child<QComboBox>(d, "cbxTypCeny")->currentText(), QStringLiteral("bez daně"));
         orv::test::enterNumber(child<NumberEdit>(d, "edtCena"), QStringLiteral("600,1234"), Entry::Typed);
@@ -147,7 +137,7 @@ TEST(TfrmReCalcDiscount, StartsFromTheGivenTotalAndReturnsTheBasis) {
     EXPECT_TRUE(r->withVat);
 
     // Five decimals are refused, not rounded: the dialog stays open.
-    onNextModal([&](QWidget* d) {
+    onModal("TfrmReCalcDiscount", [&](QWidget* d) {
         NumberEdit* total = child<NumberEdit>(d, "edtCena");
         total->selectAll();
         QTest::keyClicks(total, QStringLiteral("600,12345"));
@@ -161,7 +151,7 @@ TEST(TfrmReCalcDiscount, StartsFromTheGivenTotalAndReturnsTheBasis) {
 
 TEST(TfrmDPH, ShowsBothPairsAndTheNoteOnlyWhenTheyDiffer) {
     TfrmDPH dialog;
-    onNextModal([](QWidget* d) {
+    onModal("TfrmDPH", [](QWidget* d) {
         EXPECT_EQ(child<QLabel>(d, "lblSnizNab")->text(), QStringLiteral("15,00"));
         EXPECT_EQ(child<QLabel>(d, "lblZaklAkt")->text(), QStringLiteral("23,00"));
         EXPECT_TRUE(child<QLabel>(d, "lblUpozorneni")->isVisible());
@@ -172,7 +162,7 @@ TEST(TfrmDPH, ShowsBothPairsAndTheNoteOnlyWhenTheyDiffer) {
     });
     EXPECT_TRUE(dialog.run(VatRatesComparison{15, 21, 12, 23}));
 
-    onNextModal([](QWidget* d) {
+    onModal("TfrmDPH", [](QWidget* d) {
         EXPECT_FALSE(child<QLabel>(d, "lblUpozorneni")->isVisible());
         click(d, "btnStorno");
     });
@@ -184,7 +174,7 @@ TEST(TfrmUpravaCeny, PercentAndNewPriceFollowEachOther) {
     std::optional<PercentCalculator> calc = PercentCalculator::Open(TUser{}, 120, true, port);
     ASSERT_TRUE(calc);
     TfrmUpravaCeny dialog(port);
-    onNextModal([](QWidget* d) {
+    onModal("TfrmUpravaCeny", [](QWidget* d) {
         EXPECT_EQ(child<QLabel>(d, "lblPuvodni")->text(), QStringLiteral("Původní nákupní cena"));
         EXPECT_EQ(child<QLabel>(d, "lblPuvodniCena")->text(), QStringLiteral("120,00"));
         orv::test::enterNumber(child<NumberEdit>(d, "edtProcento"), QStringLiteral("10"), Entry::Typed);

@@ -4,6 +4,7 @@
 #include "core/TableStamps.h"
 #include "core/schema/CompanyDatabase.h"
 #include "offers/Offer.h"
+#include "tests/support/OpenedCompany.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
 #include "tests/ui/ModalWindows.h"
@@ -44,17 +45,10 @@ using test::onModal;
 
 namespace {
 
-class OfferListWindow : public ::testing::Test {
+class OfferListWindow : public ::testing::Test, protected test::OpenedCompany {
 protected:
-    OfferListWindow() : session(port) {
-        session.dataFolder = data.path();
-        session.companyName = QStringLiteral("DEMO");
-        QDir().mkpath(session.lockFolder());
-        session.global.open(data.createShared());
-        data.createCompany();
-        session.tableStamps = InstallTableStamps(session);
-        if (OpenCompanyDatabase(session) != Outcome::Done)
-            ADD_FAILURE() << "company not opened";
+    OfferListWindow()
+        : OpenedCompany(test::CompanyOptions().withShared().withStampsInSession()) {
         session.agenda.execute(QStringLiteral("DELETE FROM Nabidky"));
         const QDate yesterday = QDate::currentDate().addDays(-1);
         add("N1", "Stavby s.r.o.", 0, 100, 121, 10, yesterday, false);
@@ -110,9 +104,6 @@ protected:
         return out;
     }
 
-    ScriptedPort port;
-    test::TempData data;
-    Session session;
     std::unique_ptr<TfrmNabidky> window;
 };
 

@@ -8,7 +8,9 @@
 #include "pricelist/ItemCard.h"
 #include "pricelist/PriceLevels.h"
 #include "pricelist/Sheets.h"
+#include "tests/support/OpenedCompany.h"
 #include "tests/support/ScriptedPort.h"
+#include "tests/ui/ModalWindows.h"
 #include "tests/support/TempData.h"
 #include "ui/NumberEdit.h"
 #include "ui/TfrmKartaZasoby.h"
@@ -39,20 +41,8 @@ using namespace orv::ui;
 
 namespace {
 
-// Runs the action on the modal window that opens next.
-void onNextModal(std::function<void(QWidget*)> action) {
-    QTimer::singleShot(0, [action = std::move(action)] {
-        QWidget* modal = QApplication::activeModalWidget();
-        ASSERT_NE(modal, nullptr);
-        action(modal);
-    });
-}
-
-template <typename T> T* child(QWidget* w, const char* name) {
-    T* c = w->findChild<T*>(QLatin1String(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
+using test::child;
+using test::onModal;
 
 QString header(QTableView* grid, int column) {
     return grid->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
@@ -62,18 +52,12 @@ QString cell(QTableView* grid, int row, int column) {
     return grid->model()->index(row, column).data().toString();
 }
 
-class PriceLevelWindowsFixture : public ::testing::Test {
+class PriceLevelWindowsFixture : public ::testing::Test, protected test::OpenedCompany {
 protected:
-    PriceLevelWindowsFixture() : session(port), dialogs(nullptr, port) {
-        session.dataFolder = data.path();
-        session.companyName = QStringLiteral("DEMO");
-        QDir().mkpath(session.lockFolder());
-        data.createCompany();
-        session.tableStamps = InstallTableStamps(session);
-        InstallPriceList(session);
-        if (OpenCompanyDatabase(session) != Outcome::Done)
-            ADD_FAILURE() << "company not opened";
-        port.clear();
+    PriceLevelWindowsFixture()
+        : OpenedCompany(test::CompanyOptions().withStampsInSession()
+                            .withInstall([](Session& s) { InstallPriceList(s); })),
+          dialogs(nullptr, port) {
     }
 
     qint64 addLevel(const char* code, double value, bool computed) {
@@ -92,15 +76,12 @@ protected:
         return rs.rowCount ? rs.at(0, 0).toString() : QStringLiteral("<none>");
     }
 
-    test::ScriptedPort port;
-    test::TempData data;
-    Session session;
     PriceLevelDialogs dialogs;
 };
 
 TEST_F(PriceLevelWindowsFixture, TheLevelListManagesLevelsThroughTheCard) {
     addLevel("VIP", 10, true);
-    onNextModal([this](QWidget* w) {
+    onModal("TfrmCenHlad", [this](QWidget* w) {
         EXPECT_EQ(w->objectName(), QStringLiteral("TfrmCenHlad"));
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Cenové hladiny"));
         auto* grid = child<QTableView>(w, "grCenHlad");
@@ -111,7 +92,7 @@ TEST_F(PriceLevelWindowsFixture, TheLevelListManagesLevelsThroughTheCard) {
         EXPECT_EQ(child<QPushButton>(w, "btnPridat")->text(), QStringLiteral("&Přidat"));
 
         // "Přidat": a fixed level hides its value, type and base.
-        onNextModal([this](QWidget* card) {
+        onModal("TfrmCenHladDetail", [this](QWidget* card) {
             EXPECT_EQ(card->objectName(), QStringLiteral("TfrmCenHladDetail"));
             EXPECT_EQ(card->windowTitle(), QStringLiteral("Cenová hladina"));
             EXPECT_FALSE(child<QCheckBox>(card, "chckPrevzato")->isVisible());
@@ -134,7 +115,7 @@ TEST_F(PriceLevelWindowsFixture, TheLevelListManagesLevelsThroughTheCard) {
         EXPECT_EQ(cell(grid, grid->currentIndex().row(), 0), QStringLiteral("DEALER"));
 
         // Enter opens the current level's card outside choose mode.
-        onNextModal([](QWidget* card) {
+        onModal("TfrmCenHladDetail", [](QWidget* card) {
             EXPECT_EQ(child<QLineEdit>(card, "edtZkratka")->text(), QStringLiteral("DEALER"));
             EXPECT_TRUE(child<QCheckBox>(card, "chckFixni")->isChecked());
             child<QPushButton>(card, "btnStorno")->click();
@@ -152,7 +133,7 @@ TEST_F(PriceLevelWindowsFixture, TheLevelListManagesLevelsThroughTheCard) {
 TEST_F(PriceLevelWindowsFixture, ChoosingALevelWithoutManaging) {
     addLevel("A", 10, true);
     const qint64 b = addLevel("B", 5, true);
-    onNextModal([](QWidget* w) {
+    onModal("TfrmCenHlad", [](QWidget* w) {
         for (const char* hidden : {"btnPridat", "btnOpravit", "btnVyjmout", "btnObnovit", "pnlNapoveda"})
             EXPECT_FALSE(child<QWidget>(w, hidden)->isVisible()) << hidden;
         EXPECT_TRUE(child<QPushButton>(w, "btnOK")->isVisible());
@@ -170,14 +151,14 @@ TEST_F(PriceLevelWindowsFixture, ChoosingALevelWithoutManaging) {
 TEST_F(PriceLevelWindowsFixture, TheGroupCardAddsAndEditsLevelRows) {
     addLevel("SL", 10, true);
     addLevel("FIX", 0, false);
-    onNextModal([this](QWidget* w) {
+    onModal("TfrmCenSkup", [this](QWidget* w) {
         EXPECT_EQ(w->objectName(), QStringLiteral("TfrmCenSkup"));
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Cenové skupiny"));
         EXPECT_EQ(header(child<QTableView>(w, "grCenSkup"), 1), QStringLiteral("Popis cenové skupiny"));
         EXPECT_FALSE(child<QPushButton>(w, "btnOK")->isVisible());
         EXPECT_FALSE(child<QPushButton>(w, "btnOpravit")->isEnabled()); // no group yet
 
-        onNextModal([this](QWidget* card) {
+        onModal("TfrmCenSkupDetail", [this](QWidget* card) {
             EXPECT_EQ(card->windowTitle(), QStringLiteral("Karta cenové skupiny"));
             EXPECT_FALSE(child<QGroupBox>(card, "gbCenHlad")->isVisible()); // no rows yet
             EXPECT_TRUE(child<QCheckBox>(card, "chckVlastni")->isChecked());
@@ -187,7 +168,7 @@ TEST_F(PriceLevelWindowsFixture, TheGroupCardAddsAndEditsLevelRows) {
 
             // Both levels in turn from the level list (choose with manage).
             for (int row : {1, 0}) {
-                onNextModal([row](QWidget* list) {
+                onModal("TfrmCenHlad", [row](QWidget* list) {
                     EXPECT_TRUE(child<QPushButton>(list, "btnOK")->isVisible());
                     EXPECT_TRUE(child<QPushButton>(list, "btnPridat")->isVisible());
                     auto* grid = child<QTableView>(list, "grCenHlad");
@@ -205,7 +186,7 @@ TEST_F(PriceLevelWindowsFixture, TheGroupCardAddsAndEditsLevelRows) {
 
             // "Upravit": the row gets values of its own.
             rows->setCurrentCell(0, 1);
-            onNextModal([](QWidget* levelCard) {
+            onModal("TfrmCenHladDetail", [](QWidget* levelCard) {
                 EXPECT_TRUE(child<QLineEdit>(levelCard, "edtZkratka")->isReadOnly());
                 auto* taken = child<QCheckBox>(levelCard, "chckPrevzato");
                 EXPECT_TRUE(taken->isVisible());
@@ -267,9 +248,9 @@ TEST_F(PriceLevelWindowsFixture, TheItemCardChoosesARealGroupAndShowsItsLevels) 
             return std::nullopt;
         return chosen;
     };
-    onNextModal([](QWidget* w) {
+    onModal("TfrmKartaZasoby", [](QWidget* w) {
         EXPECT_FALSE(child<QWidget>(w, "panCenHlad")->isVisible());
-        onNextModal([](QWidget* list) {
+        onModal("TfrmCenSkup", [](QWidget* list) {
             EXPECT_EQ(list->objectName(), QStringLiteral("TfrmCenSkup"));
             EXPECT_TRUE(child<QPushButton>(list, "btnOK")->isVisible());
             auto* grid = child<QTableView>(list, "grCenSkup");
@@ -289,7 +270,7 @@ TEST_F(PriceLevelWindowsFixture, TheItemCardChoosesARealGroupAndShowsItsLevels) 
 
 TEST_F(PriceLevelWindowsFixture, ThePriceColumnDialogWantsALevelForTheLevelChoice) {
     const qint64 level = addLevel("VIP", 10, true);
-    onNextModal([this](QWidget* w) {
+    onModal("TfrmVyberDealerCeny", [this](QWidget* w) {
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Výběr ceny"));
         EXPECT_EQ(child<QGroupBox>(w, "gbCena")->title(), QStringLiteral("Tisknout ve sloupci"));
         EXPECT_FALSE(child<QPushButton>(w, "btnCenHladina")->isEnabled());
@@ -299,7 +280,7 @@ TEST_F(PriceLevelWindowsFixture, ThePriceColumnDialogWantsALevelForTheLevelChoic
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(port.texts(test::ScriptedPort::Kind::Warning),
                   QStringList{QStringLiteral("Vyberte cenovou hladinu.")});
-        onNextModal(
+        onModal("TfrmCenHlad",
             [](QWidget* list) { QTest::keyClick(child<QTableView>(list, "grCenHlad"), Qt::Key_Return); });
         child<QPushButton>(w, "btnCenHladina")->click();
         EXPECT_EQ(child<QLineEdit>(w, "edtCenHladina")->text(), QStringLiteral("VIP"));

@@ -8,6 +8,7 @@
 #include "pricelist/Groups.h"
 #include "pricelist/Items.h"
 #include "pricelist/Sheets.h"
+#include "tests/support/OpenedCompany.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
 #include "tests/ui/ModalWindows.h"
@@ -84,7 +85,7 @@ QColor rowColour(QTableView* grid, int row) {
 
 // Two sheets: "List 1" with "Kabely", "Jističe" and its basic group, and
 // "Svítidla" with its basic group only.
-class PriceListWindowFixture : public ::testing::Test {
+class PriceListWindowFixture : public ::testing::Test, protected test::OpenedCompany {
 protected:
     // One run of the program for the profile ANNA: its own user settings.
     std::shared_ptr<UserSettings> settingsRun() {
@@ -92,16 +93,9 @@ protected:
         s->profile = [] { return QStringLiteral("ANNA"); };
         return s;
     }
-    PriceListWindowFixture() : session(port) {
-        session.dataFolder = data.path();
-        session.companyName = QStringLiteral("DEMO");
-        QDir().mkpath(session.lockFolder());
-        session.global.open(data.createShared());
-        data.createCompany();
-        session.tableStamps = InstallTableStamps(session);
-        InstallPriceList(session);
-        if (OpenCompanyDatabase(session) != Outcome::Done)
-            ADD_FAILURE() << "company not opened";
+    PriceListWindowFixture()
+        : OpenedCompany(test::CompanyOptions().withShared().withStampsInSession()
+                            .withInstall([](Session& s) { InstallPriceList(s); })) {
         sheet1 = scalar("SELECT ID FROM Sklady");
         basic1 = scalar("SELECT ID FROM Skupiny");
         kabely = addGroup(sheet1, QStringLiteral("Kabely"), QStringLiteral("KAB"));
@@ -178,9 +172,6 @@ protected:
                   Outcome::Closed);
     }
 
-    test::ScriptedPort port;
-    test::TempData data;
-    Session session;
     std::unique_ptr<TfrmZasoby> window;
     qint64 sheet1 = 0, sheet2 = 0, basic1 = 0, kabely = 0, jistice = 0;
     qint64 cyky = 0, b16 = 0, c10 = 0;

@@ -2,6 +2,7 @@
 #include "core/Passwords.h"
 #include "core/Session.h"
 #include "tests/support/ScriptedPort.h"
+#include "tests/ui/ModalWindows.h"
 #include "tests/support/TempData.h"
 #include "ui/NumberEdit.h"
 #include "ui/QtMessagePort.h"
@@ -28,20 +29,8 @@ using namespace orv::ui;
 
 namespace {
 
-// Runs `action` on the modal window that opens next.
-void onNextModal(std::function<void(QWidget*)> action) {
-    QTimer::singleShot(0, [action = std::move(action)] {
-        QWidget* modal = QApplication::activeModalWidget();
-        ASSERT_NE(modal, nullptr);
-        action(modal);
-    });
-}
-
-template <typename T> T* child(QWidget* w, const char* name) {
-    T* c = w->findChild<T*>(QLatin1String(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
+using test::child;
+using test::onModal;
 
 class UsersWindowFixture : public ::testing::Test {
 protected:
@@ -61,7 +50,7 @@ TEST_F(UsersWindowFixture, AddsAUserThroughTheCard) {
     EXPECT_FALSE(child<QPushButton>(&window, "btnOpravit")->isEnabled());
     EXPECT_FALSE(child<QPushButton>(&window, "btnVyjmout")->isEnabled());
 
-    onNextModal([](QWidget* card) {
+    onModal("TfrmDetailUzivatele", [](QWidget* card) {
         EXPECT_EQ(card->windowTitle(), QStringLiteral("Uživatel"));
         EXPECT_EQ(child<ui::NumberEdit>(card, "edtIDUziv")->value(), 1);
         EXPECT_TRUE(child<QCheckBox>(card, "chckVsechnyNabidky")->isChecked());
@@ -134,7 +123,7 @@ TEST_F(UsersWindowFixture, ARefusedCardStaysInPlaceWithTheFocusInTheFieldToFix) 
              "warning: Zadané ID uživatele již existuje. Toto číslo musí být jedinečné, zadejte jiné.")},
     };
     bool saved = false;
-    onNextModal([&](QWidget* card) {
+    onModal("TfrmDetailUzivatele", [&](QWidget* card) {
         const QPoint where = card->pos();
         for (const Step& step : steps) {
             port.clear();
@@ -161,7 +150,7 @@ TEST_F(UsersWindowFixture, ARefusedCardStaysInPlaceWithTheFocusInTheFieldToFix) 
 TEST(SplashWindow, PasswordModeEnterIsOkEscIsBack) {
     TfrmSplash splash(QStringLiteral("2.04"));
     splash.showNow();
-    onNextModal([](QWidget* w) {
+    onModal("TfrmSplash", [](QWidget* w) {
         auto* edit = child<QLineEdit>(w, "edtHeslo");
         EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
         EXPECT_EQ(edit->maxLength(), 15);
@@ -169,7 +158,7 @@ TEST(SplashWindow, PasswordModeEnterIsOkEscIsBack) {
         QTest::keyClick(edit, Qt::Key_Return);
     });
     EXPECT_EQ(splash.askPassword(), std::optional<QString>(QStringLiteral("Tajné")));
-    onNextModal([](QWidget* w) {
+    onModal("TfrmSplash", [](QWidget* w) {
         auto* edit = child<QLineEdit>(w, "edtHeslo");
         EXPECT_TRUE(edit->text().isEmpty()); // the last attempt is not shown again
         QTest::keyClick(edit, Qt::Key_Escape);
@@ -192,11 +181,11 @@ TEST(SplashWindow, AMessageDuringLogInIsTheActiveWindowAboveTheSplash) {
     splash.showNow();
 
     bool warned = false;
-    onNextModal([&](QWidget* w) {
+    onModal("TfrmSplash", [&](QWidget* w) {
         QTest::keyClicks(child<QLineEdit>(w, "edtHeslo"), QStringLiteral("spatne"));
         QTest::keyClick(child<QLineEdit>(w, "edtHeslo"), Qt::Key_Return);
         // The warning follows in its own loop.
-        onNextModal([&](QWidget* box) {
+        onModal("QMessageBox", [&](QWidget* box) {
             auto* message = qobject_cast<QMessageBox*>(box);
             ASSERT_NE(message, nullptr);
             EXPECT_TRUE(message->text().startsWith(QStringLiteral("Zadané heslo je chybné")));
@@ -207,7 +196,7 @@ TEST(SplashWindow, AMessageDuringLogInIsTheActiveWindowAboveTheSplash) {
             EXPECT_FALSE(message->windowFlags() & Qt::WindowStaysOnTopHint);
             warned = true;
             message->buttons().first()->click();
-            onNextModal(
+            onModal("TfrmSplash",
                 [](QWidget* again) { QTest::keyClick(child<QLineEdit>(again, "edtHeslo"), Qt::Key_Escape); });
         });
     });
@@ -227,7 +216,7 @@ TEST_F(UsersWindowFixture, DatabaseErrorsInTheCardAreShownAndTheCardStays) {
     const auto bringBack = [this] {
         session.global.execute(QStringLiteral("ALTER TABLE LoginPryc RENAME TO Login"));
     };
-    onNextModal([&](QWidget* card) {
+    onModal("TfrmDetailUzivatele", [&](QWidget* card) {
         child<QLineEdit>(card, "edtJmeno")->setText(QStringLiteral("Petr"));
         QTest::keyClicks(child<QLineEdit>(card, "edtHeslo"), QStringLiteral("abc"));
         QTest::keyClicks(child<QLineEdit>(card, "edtHesloPotvrzeni"), QStringLiteral("abc"));
@@ -274,7 +263,7 @@ TEST(MessagePortQuestion, IsAnsweredFromTheKeyboard) {
         {Qt::Key_Return, Qt::NoModifier, false},
     };
     for (const auto& c : cases) {
-        onNextModal([&](QWidget* box) {
+        onModal("QMessageBox", [&](QWidget* box) {
             // Mnemonics work in the active window only, as on a desktop.
             EXPECT_TRUE(QTest::qWaitForWindowActive(box));
             QTest::keyClick(box, c.key, c.modifiers);

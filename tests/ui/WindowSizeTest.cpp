@@ -6,6 +6,7 @@
 #include "offers/EditOffer.h"
 #include "pricelist/Sheets.h"
 #include "pricing/PriceListItem.h"
+#include "tests/support/OpenedCompany.h"
 #include "tests/support/ScriptedPort.h"
 #include "tests/support/TempData.h"
 #include "ui/IdentifierWindows.h"
@@ -53,22 +54,13 @@ QSize openingSize(QWidget& w) {
 }
 
 // A company DEMO opened with the price list, over which the windows are made.
-class WindowSizes : public ::testing::Test {
+class WindowSizes : public ::testing::Test, protected test::OpenedCompany {
 protected:
-    WindowSizes() : session(port) {
-        session.dataFolder = data.path();
-        session.companyName = QStringLiteral("DEMO");
-        QDir().mkpath(session.lockFolder());
-        session.global.open(data.createShared());
-        data.createCompany();
-        InstallPriceList(session);
-        if (OpenCompanyDatabase(session) != Outcome::Done)
-            ADD_FAILURE() << "company not opened";
+    WindowSizes()
+        : OpenedCompany(test::CompanyOptions().withShared()
+                            .withInstall([](Session& s) { InstallPriceList(s); })) {
     }
 
-    test::ScriptedPort port;
-    test::TempData data;
-    Session session;
 };
 
 TEST_F(WindowSizes, EveryWindowFitsALaptopScreen) {

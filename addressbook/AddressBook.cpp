@@ -14,27 +14,15 @@ namespace orv::addressbook {
 
 namespace {
 
-const QString kId = QStringLiteral("ID");
 const QString kAdresar = QStringLiteral("Adresar");
-
-QString sortableField(const std::vector<GridColumn>& columns, const QString& field) {
-    for (const GridColumn& c : columns)
-        if (c.sortable && c.fieldName.compare(field, Qt::CaseInsensitive) == 0)
-            return field.toUpper();
-    return {};
-}
-
-qint64 neighbourId(const db::Query& q) {
-    if (!q.isOpen() || q.rowCount() < 2 || q.eof())
-        return -1;
-    const int pos = q.position();
-    return q.field(pos + 1 < q.rowCount() ? pos + 1 : pos - 1, kId).toInt();
-}
 
 } // namespace
 
 AddressBook::AddressBook(Session& session)
-    : m_session(session), m_addresses(session.agenda), m_columns(AddressListGrid().columns) {}
+    : m_session(session), m_addresses(session.agenda),
+      m_list(m_addresses, AddressListGrid().columns, QStringLiteral("NAZEV")) {
+    m_list.reopen = [this] { open(); };
+}
 
 AddressBook& AddressBookOf(Session& session) {
     return session.subsystemState<AddressBook>();
@@ -42,7 +30,7 @@ AddressBook& AddressBookOf(Session& session) {
 
 void AddressBook::companyClosing() {
     m_addresses.close();
-    m_marks.clear();
+    m_list.clearMarks();
 }
 
 void AddressBook::setViews(const AddressBookViews& views) {
@@ -53,27 +41,22 @@ void AddressBook::setViews(const AddressBookViews& views) {
 void AddressBook::attachSettings(UserSettings& settings) {
     settings.bind({[this, &settings] {
                        const GridArrangement a = LoadGridArrangement(settings, AddressListGrid());
-                       m_columns = a.columns;
-                       m_sortField = a.sortField;
-                       m_rememberedId = settings.settings.intValue(UserKey::AddressListRecordId);
+                       m_list.setColumns(a.columns);
+                       m_list.setSortField(a.sortField);
+                       m_list.setRememberedId(settings.settings.intValue(UserKey::AddressListRecordId));
                    },
                    [this, &settings] {
-                       settings.settings.setText(UserKey::AddressListSortField, m_sortField);
-                       settings.settings.setInt(UserKey::AddressListRecordId, m_rememberedId);
+                       settings.settings.setText(UserKey::AddressListSortField, m_list.sortField());
+                       settings.settings.setInt(UserKey::AddressListRecordId, m_list.rememberedId());
                    }});
 }
 
 qint64 AddressBook::currentId() const {
-    return m_addresses.isOpen() && !m_addresses.eof() ? m_addresses.field(kId).toInt() : 0;
+    return m_list.currentId();
 }
 
 void AddressBook::open(const QString& where) {
-    QString sql = QStringLiteral("SELECT * FROM Adresar") + where;
-    const QString sort = sortableField(m_columns, m_sortField);
-    // Text sorts in Czech alphabetical order.
-    if (!sort.isEmpty())
-        sql += QStringLiteral(" ORDER BY ") + sort + QStringLiteral(" COLLATE CZ");
-    m_addresses.setSql(sql);
+    m_addresses.setSql(QStringLiteral("SELECT * FROM Adresar") + where + m_list.orderBy());
     m_addresses.open();
     if (m_session.tableStamps)
         m_session.tableStamps->rememberTableStamp(kAdresar);
@@ -107,19 +90,17 @@ Outcome AddressBook::ShowAddressList(AddressListMode mode, bool closeAfter, qint
             m_addresses.close();
         return result;
     }
-    m_sortField = sortableField(m_columns, m_sortField);
+    m_list.settleSort();
     open();
-    if (!m_addresses.locate(m_rememberedId))
-        m_addresses.first();
+    m_list.goToRemembered();
     m_mode = mode;
-    m_marks.clear();
+    m_list.clearMarks();
     busy.hide();
     const Outcome result = m_views.list ? m_views.list->exec(*this) : Outcome::Closed;
-    if (currentId() != 0)
-        m_rememberedId = currentId();
+    m_list.rememberCurrent();
     if (closeAfter) {
         m_addresses.close();
-        m_marks.clear();
+        m_list.clearMarks();
     }
     return result;
 }
@@ -129,7 +110,7 @@ std::optional<qint64> AddressBook::PickAddress() {
     if (ShowAddressList(AddressListMode::Pick, false) == Outcome::Chosen && currentId() != 0)
         chosen = currentId();
     m_addresses.close();
-    m_marks.clear();
+    m_list.clearMarks();
     return chosen;
 }
 
@@ -225,70 +206,34 @@ Outcome AddressBook::OpenAddressCard(bool isNew, bool isCopy, bool viewOnly, con
 }
 
 void AddressBook::setCurrentRow(int row) {
-    if (m_addresses.isOpen())
-        m_addresses.setPosition(row);
+    m_list.setCurrentRow(row);
 }
 
 void AddressBook::sort(const QString& field) {
-    const QString s = sortableField(m_columns, field);
-    if (s.isEmpty() || !m_addresses.isOpen())
-        return;
-    const qint64 id = currentId();
-    m_sortField = s;
     // The sorted field's column comes first.
-    for (auto it = m_columns.begin(); it != m_columns.end(); ++it) {
-        if (it->fieldName.toUpper() == s) {
-            const GridColumn c = *it;
-            m_columns.erase(it);
-            m_columns.insert(m_columns.begin(), c);
-            break;
-        }
-    }
-    open();
-    m_addresses.locate(id);
-    changed();
+    if (m_list.sort(field, ListBrowser::ColumnMove::SortedFirst))
+        changed();
 }
 
 bool AddressBook::find(const QString& text) {
-    const QString s = sortableField(m_columns, m_sortField);
-    if (s.isEmpty() || text.isEmpty() || !m_addresses.isOpen() || !m_addresses.hasColumn(s))
+    if (!m_list.find(text))
         return false;
-    const int c = m_addresses.columnIndex(s);
-    const db::CaselessPrefix prefix(text);
-    for (int r = 0; r < m_addresses.rowCount(); ++r) {
-        if (prefix.matches(m_addresses.field(r, c))) {
-            m_addresses.setPosition(r);
-            changed();
-            return true;
-        }
-    }
-    return false;
+    changed();
+    return true;
 }
 
 void AddressBook::setMarked(qint64 id, bool marked) {
-    if (marked)
-        m_marks.insert(id);
-    else
-        m_marks.remove(id);
+    m_list.setMarked(id, marked);
     if (m_views.list)
         m_views.list->marksChanged();
 }
 
 std::vector<qint64> AddressBook::marked() const {
-    std::vector<qint64> out;
-    if (m_marks.isEmpty() || !m_addresses.isOpen())
-        return out;
-    const int c = m_addresses.columnIndex(kId);
-    for (int r = 0; r < m_addresses.rowCount(); ++r) {
-        const qint64 id = m_addresses.field(r, c).toInt();
-        if (m_marks.contains(id))
-            out.push_back(id);
-    }
-    return out;
+    return m_list.marked();
 }
 
 void AddressBook::clearMarks() {
-    m_marks.clear();
+    m_list.clearMarks();
     if (m_views.list)
         m_views.list->marksChanged();
 }
@@ -339,7 +284,7 @@ void AddressBook::addFromRegister() {
 }
 
 void AddressBook::refresh() {
-    m_marks.clear();
+    m_list.clearMarks();
     if (m_addresses.isOpen())
         RefreshCurrentRecord(m_addresses);
     if (m_views.list)
@@ -362,7 +307,7 @@ void AddressBook::remove() {
             changed();
             return;
         }
-        const qint64 neighbour = neighbourId(m_addresses);
+        const qint64 neighbour = m_list.neighbourId();
         if (DeleteAddresses({currentId()}) == Outcome::Done) {
             m_addresses.requery();
             m_addresses.locate(neighbour);
@@ -383,7 +328,7 @@ void AddressBook::remove() {
     m_addresses.requery();
     // After a stop the marks stay, so the rest can go once the address is free.
     if (result == Outcome::Done)
-        m_marks.clear();
+        m_list.clearMarks();
     if (m_views.list)
         m_views.list->marksChanged();
     changed();

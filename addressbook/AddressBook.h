@@ -5,6 +5,7 @@
 #include "addressbook/Desktop.h"
 #include "addressbook/PostalCodes.h"
 #include "core/GridColumns.h"
+#include "core/ListBrowser.h"
 #include "core/db/Query.h"
 
 #include <QSet>
@@ -89,10 +90,12 @@ public:
     db::Query& addresses() { return m_addresses; }
     AddressListMode mode() const { return m_mode; }
     qint64 currentId() const;
-    const std::vector<GridColumn>& columns() const { return m_columns; }
-    std::vector<GridColumn>& columns() { return m_columns; }
-    const QString& sortField() const { return m_sortField; }
-    qint64 rememberedId() const { return m_rememberedId; }
+    const std::vector<GridColumn>& columns() const { return m_list.columns(); }
+    std::vector<GridColumn>& columns() { return m_list.columns(); }
+    const QString& sortField() const { return m_list.sortField(); }
+    qint64 rememberedId() const { return m_list.rememberedId(); }
+    // The list state the window's grid binds to.
+    ListBrowser& list() { return m_list; }
 
     void setCurrentRow(int row);
     // Title click: sorts by a sortable column and keeps the current address.
@@ -101,7 +104,7 @@ public:
     bool find(const QString& text);
 
     void setMarked(qint64 id, bool marked);
-    bool isMarked(qint64 id) const { return m_marks.contains(id); }
+    bool isMarked(qint64 id) const { return m_list.isMarked(id); }
     std::vector<qint64> marked() const; // in list order
     void clearMarks();
 
@@ -134,10 +137,7 @@ private:
     Session& m_session;
     AddressBookViews m_views;
     db::Query m_addresses;
-    std::vector<GridColumn> m_columns;
-    QString m_sortField = QStringLiteral("NAZEV");
-    qint64 m_rememberedId = 0;
-    QSet<qint64> m_marks;
+    ListBrowser m_list;
     AddressListMode m_mode = AddressListMode::Browse;
 };
 

@@ -9,23 +9,7 @@ namespace orv::addressbook {
 
 namespace {
 
-const QString kId = QStringLiteral("ID");
 const QString kMista = QStringLiteral("Mista");
-
-QString sortableField(const std::vector<GridColumn>& columns, const QString& field) {
-    for (const GridColumn& c : columns)
-        if (c.sortable && c.fieldName.compare(field, Qt::CaseInsensitive) == 0)
-            return field.toUpper();
-    return {};
-}
-
-// The next row, or the previous one for the last; -1 with fewer than two rows.
-qint64 neighbourId(const db::Query& q) {
-    if (!q.isOpen() || q.rowCount() < 2 || q.eof())
-        return -1;
-    const int pos = q.position();
-    return q.field(pos + 1 < q.rowCount() ? pos + 1 : pos - 1, kId).toInt();
-}
 
 } // namespace
 
@@ -60,25 +44,27 @@ bool CheckPostalCodeDetail(PostalCodeDetail& detail, MessagePort& port) {
     return true;
 }
 
-PostalCodeList::PostalCodeList(Session& session) : m_session(session), m_query(session.global) {}
+PostalCodeList::PostalCodeList(Session& session)
+    : m_session(session), m_query(session.global),
+      m_list(m_query, PostalCodeColumns(), QStringLiteral("PSC")) {
+    m_list.setRememberedId(1);
+    m_list.reopen = [this] { open(); };
+}
 
 PostalCodeList& PostalCodes(Session& session) {
     return session.subsystemState<PostalCodeList>();
 }
 
 const std::vector<GridColumn>& PostalCodeList::columns() const {
-    return PostalCodeColumns();
+    return m_list.columns();
 }
 
 qint64 PostalCodeList::currentId() const {
-    return m_query.isOpen() && !m_query.eof() ? m_query.field(kId).toInt() : 0;
+    return m_list.currentId();
 }
 
 void PostalCodeList::open() {
-    const QString base = QStringLiteral("SELECT * FROM Mista");
-    m_query.setSql(m_sortField.isEmpty()
-                       ? base
-                       : base + QStringLiteral(" ORDER BY ") + m_sortField + QStringLiteral(" COLLATE CZ"));
+    m_query.setSql(QStringLiteral("SELECT * FROM Mista") + m_list.orderBy());
     m_query.open();
 }
 
@@ -90,49 +76,32 @@ void PostalCodeList::changed() {
 Outcome PostalCodeList::ShowPostalCodes(PostalCodeListMode mode, bool closeAfter) {
     {
         BusyScope busy(*m_session.port, QStringLiteral("Načítám seznam PSČ\nprosím čekejte..."));
-        m_sortField = sortableField(columns(), m_sortField);
+        m_list.settleSort();
         m_mode = mode;
         open();
-        if (!m_query.locate(m_rememberedId))
-            m_query.first();
+        m_list.goToRemembered();
     }
     const Outcome result = m_window ? m_window->exec(*this) : Outcome::Closed;
-    if (m_query.isOpen() && !m_query.eof())
-        m_rememberedId = currentId();
+    m_list.rememberCurrent();
     if (closeAfter)
         m_query.close();
     return result;
 }
 
 void PostalCodeList::setCurrentRow(int row) {
-    if (m_query.isOpen())
-        m_query.setPosition(row);
+    m_list.setCurrentRow(row);
 }
 
 void PostalCodeList::sort(const QString& field) {
-    const QString s = sortableField(columns(), field);
-    if (s.isEmpty() || !m_query.isOpen())
-        return;
-    const qint64 id = currentId();
-    m_sortField = s;
-    open();
-    m_query.locate(id);
-    changed();
+    if (m_list.sort(field))
+        changed();
 }
 
 bool PostalCodeList::find(const QString& text) {
-    if (m_sortField.isEmpty() || text.isEmpty() || !m_query.isOpen() || !m_query.hasColumn(m_sortField))
+    if (!m_list.find(text))
         return false;
-    const int c = m_query.columnIndex(m_sortField);
-    const db::CaselessPrefix prefix(text);
-    for (int r = 0; r < m_query.rowCount(); ++r) {
-        if (prefix.matches(m_query.field(r, c))) {
-            m_query.setPosition(r);
-            changed();
-            return true;
-        }
-    }
-    return false;
+    changed();
+    return true;
 }
 
 PostalCodeButtons PostalCodeList::buttons() const {
@@ -213,7 +182,7 @@ void PostalCodeList::remove() {
     const qint64 id = currentId();
     if (!MayDeleteRecord(RecordLockPath(m_session, kMista, id, true), port))
         return;
-    const qint64 neighbour = neighbourId(m_query);
+    const qint64 neighbour = m_list.neighbourId();
     db::ExecuteStatement(m_session.global,
                          QStringLiteral("DELETE FROM Mista WHERE ID = ") + QString::number(id), {}, port);
     m_query.requery();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/GridColumns.h"
+#include "core/ListBrowser.h"
 #include "core/Messages.h"
 #include "core/Outcome.h"
 #include "core/db/Query.h"
@@ -82,9 +83,11 @@ public:
 
     db::Query& query() { return m_query; }
     const std::vector<GridColumn>& columns() const;
-    const QString& sortField() const { return m_sortField; }
-    qint64 rememberedId() const { return m_rememberedId; }
+    const QString& sortField() const { return m_list.sortField(); }
+    qint64 rememberedId() const { return m_list.rememberedId(); }
     qint64 currentId() const;
+    // The list state the window's grid binds to.
+    ListBrowser& list() { return m_list; }
 
     void setCurrentRow(int row);
     void sort(const QString& field);
@@ -111,8 +114,7 @@ private:
     db::Query m_query;
     PostalCodeListView* m_window = nullptr;
     PostalCodeDetailView* m_detail = nullptr;
-    QString m_sortField = QStringLiteral("PSC");
-    qint64 m_rememberedId = 1;
+    ListBrowser m_list;
     PostalCodeListMode m_mode = PostalCodeListMode::Maintain;
 };
 

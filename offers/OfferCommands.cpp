@@ -20,7 +20,7 @@ QString lockedOfferNoDeleteText() {
 // The marked offers, or the current one when none is marked.
 QList<qint64> targets(OfferListState& state) {
     if (!state.marks.isEmpty())
-        return state.marks;
+        return state.marks.inMarkOrder();
     const qint64 id = state.currentId();
     return id > 0 ? QList<qint64>{id} : QList<qint64>{};
 }
@@ -50,11 +50,7 @@ DeletionOutcome DeleteOffers(Session& session) {
             state.changed();
             return DeletionOutcome::Cancelled;
         }
-        if (list.rowCount() >= 2) {
-            const int pos = list.position();
-            const int other = pos + 1 < list.rowCount() ? pos + 1 : pos - 1;
-            neighbour = list.field(other, QStringLiteral("ID")).toInt();
-        }
+        neighbour = NeighbourId(list);
     } else {
         busy.emplace(port, QStringLiteral("Mazání dokladů\nprosím čekejte..."));
     }

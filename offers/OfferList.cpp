@@ -25,18 +25,6 @@ bool purchaseFigure(const QString& field) {
            field.compare(QLatin1String("CelkemNC"), Qt::CaseInsensitive) == 0;
 }
 
-// The sortable grid column named by `field`, in upper case; empty when none.
-// Without the purchase-price right the profit is no sort key: the order of
-// the rows would give away what the hidden column holds.
-QString sortableField(const std::vector<GridColumn>& columns, const QString& field, const TUser& user) {
-    if (purchaseFigure(field) && !user.has(Right::PurchasePrices))
-        return {};
-    for (const GridColumn& c : columns)
-        if (c.sortable && c.fieldName.compare(field, Qt::CaseInsensitive) == 0)
-            return field.toUpper();
-    return {};
-}
-
 // A text condition's value as a pattern matching the text anywhere, every
 // character literally: the pattern's own wildcards and the bracket are
 // written in brackets, quotes doubled.
@@ -287,8 +275,16 @@ OfferSums SumOffers(const db::Query& query, const QSet<qint64>& only) {
 // --- the browser --------------------------------------------------------------------
 
 OfferListBrowser::OfferListBrowser(Session& session)
-    : m_session(session), m_state(OfferList(session)), m_columns(OfferListGrid().columns) {
+    : m_session(session), m_state(OfferList(session)),
+      m_list(m_state.query, OfferListGrid().columns, QStringLiteral("DOKLAD"), &m_state.marks) {
     m_state.changed = [this] { changed(); };
+    m_list.setRememberedId(1);
+    // Without the purchase-price right the profit is no sort key: the order
+    // of the rows would give away what the hidden column holds.
+    m_list.setSortRefusal([&session](const QString& field) {
+        return purchaseFigure(field) && !session.currentUser.has(Right::PurchasePrices);
+    });
+    m_list.reopen = [this] { openQuery(); };
 }
 
 OfferListBrowser& OfferBrowser(Session& session) {
@@ -302,21 +298,20 @@ void OfferListBrowser::setViews(const OfferListViews& views) {
 void OfferListBrowser::attachSettings(UserSettings& settings) {
     settings.bind({[this, &settings] {
                        const GridArrangement a = LoadGridArrangement(settings, OfferListGrid());
-                       m_columns = a.columns;
-                       m_sortField = a.sortField;
-                       m_rememberedId = settings.settings.intValue(UserKey::OfferListRecordId);
+                       m_list.setColumns(a.columns);
+                       m_list.setSortField(a.sortField);
+                       m_list.setRememberedId(settings.settings.intValue(UserKey::OfferListRecordId));
                        m_legend = settings.settings.boolValue(UserKey::OfferListLegend);
                    },
                    [this, &settings] {
-                       settings.settings.setText(UserKey::OfferListSortField, m_sortField);
-                       settings.settings.setInt(UserKey::OfferListRecordId, m_rememberedId);
+                       settings.settings.setText(UserKey::OfferListSortField, m_list.sortField());
+                       settings.settings.setInt(UserKey::OfferListRecordId, m_list.rememberedId());
                        settings.settings.setBool(UserKey::OfferListLegend, m_legend);
                    }});
 }
 
 qint64 OfferListBrowser::currentId() const {
-    const db::Query& q = m_state.query;
-    return q.isOpen() && !q.eof() ? q.field(kId).toInt() : 0;
+    return m_list.currentId();
 }
 
 void OfferListBrowser::changed() {
@@ -328,10 +323,8 @@ void OfferListBrowser::changed() {
 
 void OfferListBrowser::openQuery() {
     OfferListStatement s = OfferListQuery(m_session.currentUser);
-    const QString sort = sortableField(m_columns, m_sortField, m_session.currentUser);
-    // Text sorts in Czech alphabetical order; ID keeps equal keys in a fixed order.
-    if (!sort.isEmpty())
-        s.sql += QStringLiteral(" ORDER BY ") + sort + QStringLiteral(" COLLATE CZ, ID");
+    // ID keeps equal keys in a fixed order.
+    s.sql += m_list.orderBy(kId);
     m_state.query.setSql(s.sql, s.params);
     m_state.query.open();
 }
@@ -347,18 +340,14 @@ Outcome OfferListBrowser::OpenOfferList() {
         if (m_state.query.isFiltered())
             m_state.query.clearFilter();
         // A stored sort on a column this user may not sort by goes back to the default.
-        if (purchaseFigure(m_sortField) && !m_session.currentUser.has(Right::PurchasePrices))
-            m_sortField = QStringLiteral("DOKLAD");
-        m_sortField = sortableField(m_columns, m_sortField, m_session.currentUser);
+        m_list.settleSort();
         openQuery();
-        if (!m_state.query.locate(m_rememberedId))
-            m_state.query.first();
+        m_list.goToRemembered();
         m_state.marks.clear();
     }
     if (m_views.list)
         m_views.list->exec(*this);
-    if (currentId() != 0)
-        m_rememberedId = currentId();
+    m_list.rememberCurrent();
     m_state.query.close();
     m_state.marks.clear();
     m_filter = OfferFilter();
@@ -366,57 +355,33 @@ Outcome OfferListBrowser::OpenOfferList() {
 }
 
 void OfferListBrowser::setCurrentRow(int row) {
-    if (m_state.query.isOpen())
-        m_state.query.setPosition(row);
+    m_list.setCurrentRow(row);
 }
 
 bool OfferListBrowser::sort(const QString& field) {
-    const QString s = sortableField(m_columns, field, m_session.currentUser);
-    if (s.isEmpty() || !m_state.query.isOpen())
+    if (!m_list.sort(field, ListBrowser::ColumnMove::SortedFirst))
         return false;
-    const qint64 id = currentId();
-    m_sortField = s;
-    for (auto it = m_columns.begin(); it != m_columns.end(); ++it) {
-        if (it->fieldName.toUpper() == s) {
-            const GridColumn c = *it;
-            m_columns.erase(it);
-            m_columns.insert(m_columns.begin(), c);
-            break;
-        }
-    }
-    openQuery();
-    m_state.query.locate(id);
     changed();
     return true;
 }
 
 bool OfferListBrowser::find(const QString& text) {
-    db::Query& q = m_state.query;
-    const QString s = sortableField(m_columns, m_sortField, m_session.currentUser);
-    if (s.isEmpty() || text.isEmpty() || !q.isOpen() || !q.hasColumn(s))
+    const db::Query& q = m_state.query;
+    const int c = m_list.sortColumn();
+    // Dates and amounts are looked for as the grid shows them.
+    std::function<QString(int)> shown;
+    if (c >= 0 && kindOf(q.columnNames().at(c)) != CellKind::Text)
+        shown = [&q, c, visible = m_session.purchasePricesVisible](int r) {
+            return OfferCellText(q, r, c, visible);
+        };
+    if (!m_list.find(text, shown))
         return false;
-    const int c = q.columnIndex(s);
-    const bool plainText = kindOf(q.columnNames().at(c)) == CellKind::Text;
-    const db::CaselessPrefix prefix(text);
-    for (int r = 0; r < q.rowCount(); ++r) {
-        // Dates and amounts are looked for as the grid shows them.
-        const bool hit = plainText ? prefix.matches(q.field(r, c))
-                                   : OfferCellText(q, r, c, m_session.purchasePricesVisible)
-                                         .startsWith(text, Qt::CaseInsensitive);
-        if (hit) {
-            q.setPosition(r);
-            changed();
-            return true;
-        }
-    }
-    return false;
+    changed();
+    return true;
 }
 
 void OfferListBrowser::setMarked(qint64 id, bool marked) {
-    if (marked && !m_state.marks.contains(id))
-        m_state.marks.push_back(id);
-    else if (!marked)
-        m_state.marks.removeAll(id);
+    m_list.setMarked(id, marked);
     if (m_views.list)
         m_views.list->marksChanged();
 }
@@ -522,8 +487,7 @@ void OfferListBrowser::sums() {
     OfferSums s;
     {
         BusyScope busy(*m_session.port, QStringLiteral("Sumace seznamu dokladů...\n[čekejte prosím]"));
-        const QSet<qint64> marked(m_state.marks.begin(), m_state.marks.end());
-        s = SumOffers(m_state.query, marked);
+        s = SumOffers(m_state.query, m_state.marks.toSet());
         // The switch hides the profit; only the right lets it be shown.
         s.profitVisible = m_session.purchasePricesVisible && m_session.currentUser.has(Right::PurchasePrices);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/GridColumns.h"
+#include "core/ListBrowser.h"
 #include "core/Outcome.h"
 #include "core/Session.h"
 #include "core/db/Query.h"
@@ -30,7 +31,7 @@ struct OfferListState {
     Session& session;
     db::Query query;
     // Marked offer IDs in the order they were marked.
-    QList<qint64> marks;
+    ListMarks marks;
     // The card's "součet ozn." switch as the last card left it.
     bool sumMarked = false;
     // Called after the list was re-queried or moved, so the window redraws.
@@ -209,9 +210,11 @@ public:
 
     db::Query& offers() { return m_state.query; }
     qint64 currentId() const;
-    const QString& sortField() const { return m_sortField; }
-    qint64 rememberedId() const { return m_rememberedId; }
-    const std::vector<GridColumn>& columns() const { return m_columns; }
+    const QString& sortField() const { return m_list.sortField(); }
+    qint64 rememberedId() const { return m_list.rememberedId(); }
+    const std::vector<GridColumn>& columns() const { return m_list.columns(); }
+    // The list state the window's grid binds to.
+    ListBrowser& list() { return m_list; }
     const OfferFilter& filter() const { return m_filter; }
     bool legendShown() const { return m_legend; }
     void setLegendShown(bool shown) { m_legend = shown; }
@@ -253,9 +256,7 @@ private:
     Session& m_session;
     OfferListState& m_state;
     OfferListViews m_views;
-    std::vector<GridColumn> m_columns;
-    QString m_sortField = QStringLiteral("DOKLAD");
-    qint64 m_rememberedId = 1;
+    ListBrowser m_list;
     bool m_legend = true;
     OfferFilter m_filter;
 };

@@ -13,14 +13,6 @@ QString itemWithErrorText() {
         "cen.");
 }
 
-qint64 NeighbourId(const db::Query& list, const QString& keyField) {
-    if (!list.isOpen() || list.rowCount() < 2 || list.eof())
-        return -1;
-    const int pos = list.position();
-    const int neighbour = pos + 1 < list.rowCount() ? pos + 1 : pos - 1;
-    return list.field(neighbour, keyField).toInt();
-}
-
 Outcome DeleteItemRows(Session& session, const std::vector<qint64>& ids, BusyScope* busy) {
     MessagePort& port = *session.port;
     // Every lock is tested before the first row goes, so a lock never leaves

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ListBrowser.h"
 #include "core/Session.h"
 #include "core/db/Query.h"
 #include "pricelist/Views.h"
@@ -10,10 +11,7 @@
 
 namespace orv::pricelist {
 
-// The ID of the row after the current one, or of the one before when the
-// current row is the last: where a list stands after its current row is
-// deleted.  -1 when the list has fewer than 2 rows.
-qint64 NeighbourId(const db::Query& list, const QString& keyField = QStringLiteral("ID"));
+using orv::NeighbourId; // core/ListBrowser.h
 
 // Deletes the given items in one transaction, after testing every item's
 // record lock: when another workstation holds one, a lock cannot be

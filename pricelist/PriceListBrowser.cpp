@@ -30,30 +30,8 @@ private:
 
 const QString kId = QStringLiteral("ID");
 
-// The field when it names a sortable column, upper-cased; else empty.
-QString sortableField(const std::vector<GridColumn>& columns, const QString& field) {
-    for (const GridColumn& c : columns) {
-        if (c.sortable && c.fieldName.compare(field, Qt::CaseInsensitive) == 0)
-            return field.toUpper();
-    }
-    return {};
-}
-
 qint64 currentIdOf(const db::Query& q) {
     return q.isOpen() && !q.eof() ? q.field(kId).toInt() : 0;
-}
-
-std::vector<qint64> markedInOrder(const db::Query& q, const QSet<qint64>& marks) {
-    std::vector<qint64> out;
-    if (marks.isEmpty() || !q.isOpen())
-        return out;
-    const int c = q.columnIndex(kId);
-    for (int r = 0; r < q.rowCount(); ++r) {
-        const qint64 id = q.field(r, c).toInt();
-        if (marks.contains(id))
-            out.push_back(id);
-    }
-    return out;
 }
 
 } // namespace
@@ -240,10 +218,7 @@ void PriceListBrowser::sheetsChanged(bool deleted) {
 // --- loading and positions -------------------------------------------------
 
 void PriceListBrowser::openSorted(db::Query& q, const QString& base, const QString& sortField) {
-    // Text sorts in Czech alphabetical order; numbers are not touched by the collation.
-    q.setSql(sortField.isEmpty()
-                 ? base
-                 : base + QStringLiteral(" ORDER BY ") + sortField + QStringLiteral(" COLLATE CZ"));
+    q.setSql(base + SortClause(sortField));
     q.open();
 }
 
@@ -257,7 +232,7 @@ void PriceListBrowser::LoadSheetView() {
     m_groupMarks.clear();
     if (m_state.groupsShown) {
         m_groupsBase = QStringLiteral("SELECT * FROM Skupiny WHERE Sklad=") + sheet;
-        openSorted(m_groups, m_groupsBase, sortableField(m_groupColumns, m_state.groupSortField));
+        openSorted(m_groups, m_groupsBase, SortableField(m_groupColumns, m_state.groupSortField));
         if (found)
             m_groups.locate(sp->groupId);
         loading.end();
@@ -267,7 +242,7 @@ void PriceListBrowser::LoadSheetView() {
     } else {
         m_groups.close();
         m_itemsBase = QStringLiteral("SELECT * FROM Zasoby WHERE Sklad=") + sheet;
-        openSorted(m_items, m_itemsBase, sortableField(m_itemColumns, m_state.itemSortField));
+        openSorted(m_items, m_itemsBase, SortableField(m_itemColumns, m_state.itemSortField));
         if (found)
             m_items.locate(sp->itemId);
         loading.end();
@@ -286,7 +261,7 @@ void PriceListBrowser::LoadGroupItems(qint64 fallbackItemId) {
     const qint64 group = currentGroupId();
     m_itemsBase =
         QStringLiteral("SELECT * FROM Zasoby WHERE Skupina = ") + QString::number(group ? group : -1);
-    openSorted(m_items, m_itemsBase, sortableField(m_itemColumns, m_state.itemSortField));
+    openSorted(m_items, m_itemsBase, SortableField(m_itemColumns, m_state.itemSortField));
     const auto gp = std::find_if(m_state.groupPositions.begin(), m_state.groupPositions.end(),
                                  [&](const GroupPosition& p) { return p.groupId == group; });
     if (!(gp != m_state.groupPositions.end() && m_items.locate(gp->itemId)) && fallbackItemId)
@@ -368,7 +343,7 @@ BrowseButtons PriceListBrowser::UpdateBrowseButtons() const {
 // --- sorting and finding ---------------------------------------------------
 
 void PriceListBrowser::sortItems(const QString& field) {
-    const QString sort = sortableField(m_itemColumns, field);
+    const QString sort = SortableField(m_itemColumns, field);
     if (sort.isEmpty() || !m_items.isOpen() || m_itemsBase.isEmpty())
         return;
     const qint64 id = currentItemId();
@@ -380,7 +355,7 @@ void PriceListBrowser::sortItems(const QString& field) {
 }
 
 void PriceListBrowser::sortGroups(const QString& field) {
-    const QString sort = sortableField(m_groupColumns, field);
+    const QString sort = SortableField(m_groupColumns, field);
     if (sort.isEmpty() || !m_groups.isOpen())
         return;
     const qint64 id = currentGroupId();
@@ -395,59 +370,47 @@ void PriceListBrowser::sortGroups(const QString& field) {
 }
 
 bool PriceListBrowser::findIn(db::Query& q, const QString& field, const QString& text) {
-    if (field.isEmpty() || text.isEmpty() || !q.isOpen() || !q.hasColumn(field))
+    const int r = FindRow(q, field, text);
+    if (r < 0)
         return false;
-    const int c = q.columnIndex(field);
-    const db::CaselessPrefix prefix(text);
-    for (int r = 0; r < q.rowCount(); ++r) {
-        if (prefix.matches(q.field(r, c))) {
-            if (&q == &m_groups)
-                setCurrentGroupRow(r);
-            else
-                q.setPosition(r);
-            return true;
-        }
-    }
-    return false;
+    if (&q == &m_groups)
+        setCurrentGroupRow(r);
+    else
+        q.setPosition(r);
+    return true;
 }
 
 bool PriceListBrowser::findItem(const QString& text) {
-    const bool found = findIn(m_items, sortableField(m_itemColumns, m_state.itemSortField), text);
+    const bool found = findIn(m_items, SortableField(m_itemColumns, m_state.itemSortField), text);
     if (found && m_views.window)
         m_views.window->itemsChanged();
     return found;
 }
 
 bool PriceListBrowser::findGroup(const QString& text) {
-    return findIn(m_groups, sortableField(m_groupColumns, m_state.groupSortField), text);
+    return findIn(m_groups, SortableField(m_groupColumns, m_state.groupSortField), text);
 }
 
 // --- marks -----------------------------------------------------------------
 
 void PriceListBrowser::setItemMarked(qint64 id, bool marked) {
-    if (marked)
-        m_itemMarks.insert(id);
-    else
-        m_itemMarks.remove(id);
+    m_itemMarks.set(id, marked);
     if (m_views.window)
         m_views.window->marksChanged();
 }
 
 void PriceListBrowser::setGroupMarked(qint64 id, bool marked) {
-    if (marked)
-        m_groupMarks.insert(id);
-    else
-        m_groupMarks.remove(id);
+    m_groupMarks.set(id, marked);
     if (m_views.window)
         m_views.window->marksChanged();
 }
 
 std::vector<qint64> PriceListBrowser::markedItems() const {
-    return markedInOrder(m_items, m_itemMarks);
+    return m_itemMarks.inListOrder(m_items);
 }
 
 std::vector<qint64> PriceListBrowser::markedGroups() const {
-    return m_state.groupsShown ? markedInOrder(m_groups, m_groupMarks) : std::vector<qint64>();
+    return m_state.groupsShown ? m_groupMarks.inListOrder(m_groups) : std::vector<qint64>();
 }
 
 void PriceListBrowser::clearItemMarks() {
@@ -506,14 +469,14 @@ std::vector<qint64> PriceListBrowser::takePickedItems() {
     if (!m_items.isOpen() || m_items.eof())
         return out;
     out.push_back(currentItemId());
-    m_itemMarks.remove(currentItemId());
+    m_itemMarks.set(currentItemId(), false);
     while (!markedItems().empty()) {
         const bool taken = ok();
         const qint64 id = currentItemId();
         if (taken)
             out.push_back(id);
         // A refused item is left out; it would otherwise be offered forever.
-        m_itemMarks.remove(id);
+        m_itemMarks.set(id, false);
     }
     if (m_views.window)
         m_views.window->marksChanged();
@@ -829,7 +792,7 @@ void PriceListBrowser::moveMarked(bool toSheet) {
                                                                                : MoveKind::ItemsToSheet);
     std::vector<qint64> ids = selection == MarkedSelectionKind::Groups ? markedGroups() : markedItems();
     switch (MoveMarked(m_session, m_views, kind, m_state.activeSheetId, std::move(ids),
-                       sortableField(m_groupColumns, m_state.groupSortField))) {
+                       SortableField(m_groupColumns, m_state.groupSortField))) {
     case MoveResult::NotMoved:
         return;
     case MoveResult::Moved:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/GridColumns.h"
+#include "core/ListBrowser.h"
 #include "core/Session.h"
 #include "core/UserSettings.h"
 #include "core/db/Query.h"
@@ -206,8 +207,8 @@ private:
     std::vector<SheetTab> m_tabs;
     std::vector<GridColumn> m_itemColumns;
     std::vector<GridColumn> m_groupColumns;
-    QSet<qint64> m_itemMarks;
-    QSet<qint64> m_groupMarks;
+    ListMarks m_itemMarks;
+    ListMarks m_groupMarks;
     PriceListMode m_mode = PriceListMode::Browse;
     bool m_loading = false;
     // A load of the sheet view or of a group's items ended in a database

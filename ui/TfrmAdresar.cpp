@@ -19,12 +19,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QInputDialog>
-#include <QItemSelectionModel>
 #include <QMenu>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 using namespace orv::addressbook;
 
@@ -104,14 +101,8 @@ private:
 };
 
 TfrmAdresar::TfrmAdresar(Session& session, UserSettings* settings, QWidget* parent)
-    : QDialog(parent), m_session(session), m_settings(settings), m_book(AddressBookOf(session)),
-      m_views(std::make_unique<Views>(session, this)) {
-    setObjectName(QStringLiteral("TfrmAdresar"));
-    setWindowTitle(QStringLiteral("Adresář firem"));
-    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
-    setSizeGripEnabled(true);
-    resize(1120, 600);
-
+    : ListWindow("TfrmAdresar", QStringLiteral("Adresář firem"), QSize(1120, 600), parent), m_session(session),
+      m_settings(settings), m_book(AddressBookOf(session)), m_views(std::make_unique<Views>(session, this)) {
     AddressBookViews views;
     views.list = this;
     views.card = m_views.get();
@@ -179,12 +170,7 @@ void TfrmAdresar::build() {
     m_grid->setModel(m_model);
     m_find = new FindBox(this, "edtHledat", m_grid);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 6);
-    layout->setSpacing(4);
-    layout->addLayout(commands);
-    layout->addWidget(m_find, 0, Qt::AlignLeft);
-    layout->addWidget(m_grid, 1);
+    layOut(commands);
 
     const auto cmd = [this](auto command) { return guarded(*m_session.port, std::move(command)); };
     connectOnce(m_ok, cmd([this] { confirm(); }));
@@ -216,31 +202,18 @@ void TfrmAdresar::build() {
     underlineAltLetter(m_delete, QLatin1Char('V'));
     deleteKeyPresses(m_grid, m_delete);
 
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            cmd([this](const QModelIndex& current) {
-                if (!m_syncing && current.isValid())
-                    m_book.setCurrentRow(current.row());
-            }));
-    m_grid->onEnter = cmd([this] { activate(); });
-    connect(m_grid, &QTableView::doubleClicked, this, cmd([this] { activate(); }));
-    m_grid->onType = cmd([this](const QString& t) { m_find->open(t); });
-    m_grid->onToggleMark = cmd([this](int row) { toggleMark(row); });
-    m_grid->onMarkRange = cmd([this](int from, int to) {
-        for (int row = from; row <= to; ++row)
-            if (const qint64 id = m_model->idAt(row))
-                m_book.setMarked(id, true);
-    });
-    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, cmd([this](int section) {
-                const GridColumn& c = AddressListGrid().columns[static_cast<std::size_t>(section)];
-                if (!c.sortable)
-                    return;
-                m_book.sort(c.fieldName);
-                MoveSortedSection(m_grid, section, 0);
-            }));
-    connect(m_find, &QLineEdit::textChanged, this, cmd([this](const QString& text) {
-                if (!text.isEmpty())
-                    m_book.find(text);
-            }));
+    ListGridCommands list;
+    list.setCurrentRow = [this](int row) { m_book.setCurrentRow(row); };
+    list.sort = [this](const QString& field) {
+        m_book.sort(field);
+        return true;
+    };
+    list.find = [this](const QString& text) { m_book.find(text); };
+    list.activate = [this] { activate(); };
+    list.isMarked = [this](qint64 id) { return m_book.isMarked(id); };
+    list.setMarked = [this](qint64 id, bool marked) { m_book.setMarked(id, marked); };
+    bindGrid(*m_session.port, AddressListGrid().columns, [this](int row) { return m_model->idAt(row); },
+             std::move(list));
 }
 
 void TfrmAdresar::bindSettings() {
@@ -261,27 +234,13 @@ Outcome TfrmAdresar::exec(AddressBook&) {
     return QDialog::exec() == QDialog::Accepted ? Outcome::Chosen : Outcome::Closed;
 }
 
-void TfrmAdresar::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    m_grid->setFocus();
-}
-
 void TfrmAdresar::rowsChanged() {
-    m_syncing = true;
-    m_model->reset();
-    const db::Query& q = m_book.addresses();
-    m_grid->showRow(q.isOpen() && !q.eof() ? q.position() : -1);
-    m_syncing = false;
+    showRows(m_book.addresses(), [this] { m_model->reset(); });
     buttonsChanged();
 }
 
 void TfrmAdresar::marksChanged() {
-    m_grid->viewport()->update();
-}
-
-void TfrmAdresar::setPrintService(PrintService* service) {
-    m_printService = service;
-    m_print->setVisible(service != nullptr);
+    showMarks();
 }
 
 void TfrmAdresar::buttonsChanged() {
@@ -293,11 +252,6 @@ void TfrmAdresar::buttonsChanged() {
     m_delete->setEnabled(b.deleteEnabled);
 }
 
-void TfrmAdresar::reject() {
-    m_find->close(false);
-    QDialog::reject();
-}
-
 void TfrmAdresar::confirm() {
     if (m_book.ok())
         accept();
@@ -306,11 +260,6 @@ void TfrmAdresar::confirm() {
 void TfrmAdresar::activate() {
     if (m_book.activate())
         accept();
-}
-
-void TfrmAdresar::toggleMark(int row) {
-    if (const qint64 id = m_model->idAt(row))
-        m_book.setMarked(id, !m_book.isMarked(id));
 }
 
 } // namespace orv::ui

@@ -16,15 +16,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyledItemDelegate>
-#include <QVBoxLayout>
 
 using namespace orv::offers;
 
@@ -246,14 +244,10 @@ private:
 };
 
 TfrmNabidky::TfrmNabidky(Session& session, UserSettings* settings, QWidget* parent)
-    : QDialog(parent), m_session(session), m_settings(settings), m_browser(OfferBrowser(session)),
+    : ListWindow("TfrmNabidky", QStringLiteral("Seznam nabídek"), QSize(1200, 640), parent),
+      m_session(session), m_settings(settings), m_browser(OfferBrowser(session)),
       m_views(std::make_unique<Views>(*this)) {
-    setObjectName(QStringLiteral("TfrmNabidky"));
-    setWindowTitle(QStringLiteral("Seznam nabídek"));
-    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
-    setSizeGripEnabled(true);
     setProperty("helpPage", QStringLiteral("pgSezNab.htm"));
-    resize(1200, 640);
     build();
     setOfferViews({});
     ApplyColumnWidths(m_grid, OfferListGrid().columns);
@@ -371,13 +365,7 @@ void TfrmNabidky::build() {
     m_find = new FindBox(this, "edtHledat", m_grid);
     m_legend = buildLegend();
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 6);
-    layout->setSpacing(4);
-    layout->addLayout(commands);
-    layout->addWidget(m_find, 0, Qt::AlignLeft);
-    layout->addWidget(m_grid, 1);
-    layout->addWidget(m_legend);
+    layOut(commands, m_legend);
 
     const auto cmd = [this](auto command) { return guarded(*m_session.port, std::move(command)); };
     connectOnce(m_add, cmd([this] { m_browser.add(); }));
@@ -419,39 +407,18 @@ void TfrmNabidky::build() {
     underlineAltLetter(m_print, QLatin1Char('T'));
     deleteKeyPresses(m_grid, m_delete);
 
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            cmd([this](const QModelIndex& current) {
-                if (!m_syncing && current.isValid()) {
-                    m_browser.setCurrentRow(current.row());
-                    m_grid->viewport()->update();
-                }
-            }));
-    m_grid->onEnter = cmd([this] {
+    ListGridCommands list;
+    list.setCurrentRow = [this](int row) { m_browser.setCurrentRow(row); };
+    list.sort = [this](const QString& field) { return m_browser.sort(field); };
+    list.find = [this](const QString& text) { m_browser.find(text); };
+    list.activate = [this] {
         if (m_edit->isVisible() && m_edit->isEnabled())
             m_browser.edit();
-    });
-    connect(m_grid, &QTableView::doubleClicked, this, cmd([this] {
-                if (m_edit->isVisible() && m_edit->isEnabled())
-                    m_browser.edit();
-            }));
-    m_grid->onType = cmd([this](const QString& t) { m_find->open(t); });
-    m_grid->onToggleMark = cmd([this](int row) { toggleMark(row); });
-    m_grid->onMarkRange = cmd([this](int from, int to) {
-        for (int row = from; row <= to; ++row)
-            if (const qint64 id = m_model->idAt(row))
-                m_browser.setMarked(id, true);
-    });
-    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, cmd([this](int section) {
-                const GridColumn& c = OfferListGrid().columns[static_cast<std::size_t>(section)];
-                if (!c.sortable)
-                    return;
-                if (m_browser.sort(c.fieldName))
-                    MoveSortedSection(m_grid, section, 0);
-            }));
-    connect(m_find, &QLineEdit::textChanged, this, cmd([this](const QString& text) {
-                if (!text.isEmpty())
-                    m_browser.find(text);
-            }));
+    };
+    list.isMarked = [this](qint64 id) { return m_browser.isMarked(id); };
+    list.setMarked = [this](qint64 id, bool marked) { m_browser.setMarked(id, marked); };
+    bindGrid(*m_session.port, OfferListGrid().columns, [this](int row) { return m_model->idAt(row); },
+             std::move(list));
 }
 
 void TfrmNabidky::bindSettings() {
@@ -474,11 +441,6 @@ void TfrmNabidky::exec(OfferListBrowser&) {
     m_legend->setVisible(m_browser.legendShown());
     rowsChanged();
     QDialog::exec();
-}
-
-void TfrmNabidky::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    m_grid->setFocus();
 }
 
 namespace {
@@ -513,22 +475,15 @@ void TfrmNabidky::fitColumns() {
 }
 
 void TfrmNabidky::rowsChanged() {
-    m_syncing = true;
-    m_model->reset();
-    fitColumns();
-    const db::Query& q = m_browser.offers();
-    m_grid->showRow(q.isOpen() && !q.eof() ? q.position() : -1);
-    m_syncing = false;
+    showRows(m_browser.offers(), [this] {
+        m_model->reset();
+        fitColumns();
+    });
     buttonsChanged();
 }
 
 void TfrmNabidky::marksChanged() {
-    m_grid->viewport()->update();
-}
-
-void TfrmNabidky::setPrintService(PrintService* service) {
-    m_printService = service;
-    m_print->setVisible(service != nullptr);
+    showMarks();
 }
 
 void TfrmNabidky::buttonsChanged() {
@@ -544,16 +499,6 @@ void TfrmNabidky::buttonsChanged() {
     QFont font = m_filter->font();
     font.setBold(b.filterActive);
     m_filter->setFont(font);
-}
-
-void TfrmNabidky::reject() {
-    m_find->close(false);
-    QDialog::reject();
-}
-
-void TfrmNabidky::toggleMark(int row) {
-    if (const qint64 id = m_model->idAt(row))
-        m_browser.setMarked(id, !m_browser.isMarked(id));
 }
 
 } // namespace orv::ui

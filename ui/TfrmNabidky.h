@@ -3,9 +3,9 @@
 #include "core/Session.h"
 #include "core/UserSettings.h"
 #include "offers/OfferList.h"
+#include "ui/ListWindow.h"
 
 #include <QAbstractTableModel>
-#include <QDialog>
 
 #include <functional>
 #include <memory>
@@ -22,8 +22,6 @@ class PrintService;
 using offers::OfferListBrowser;
 using offers::OfferListWindow;
 
-class FindBox;
-class ListGrid;
 
 // The rows of the offer list in the grid's default columns, read from the
 // query when drawn: texts as offers::OfferCellText gives them, the text
@@ -58,7 +56,7 @@ private:
 // grid coloured by state with marks, sorting by a title click, the find
 // box, the legend and every command.  Created once; it binds its placement,
 // grid layout, sort, current offer and legend to the user settings given.
-class TfrmNabidky : public QDialog, public OfferListWindow {
+class TfrmNabidky : public ListWindow, public OfferListWindow {
     Q_OBJECT
 public:
     TfrmNabidky(Session& session, UserSettings* settings = nullptr, QWidget* parent = nullptr);
@@ -67,8 +65,6 @@ public:
     // The offer card and its dialogs; a null card hides "Přidat", "Opravit"
     // and "Kopírovat".
     void setOfferViews(const offers::OfferViews& views);
-    // The print dialog; without it "Tisk" is not shown.
-    void setPrintService(PrintService* service);
 
     // "Nabídky" of the main window.
     Outcome OpenOfferList();
@@ -82,21 +78,15 @@ public:
     void marksChanged() override;
     void buttonsChanged() override;
 
-    void reject() override;
-
     // The filter dialog and the sums while the list is shown (tests drive them).
     std::function<void(class TfrmNabFiltr&)> onFilterShown;
     std::function<void(class TfrmSoucetCen&)> onSumsShown;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     class Views;
     void build();
     QFrame* buildLegend();
     void bindSettings();
-    void toggleMark(int row);
     // Widens the columns of numbers, dates and amounts to their widest value.
     void fitColumns();
 
@@ -105,20 +95,15 @@ private:
     OfferListBrowser& m_browser;
     std::unique_ptr<Views> m_views;
     offers::OfferViews m_offerViews;
-    ListGrid* m_grid = nullptr;
-    FindBox* m_find = nullptr;
     OfferListModel* m_model = nullptr;
     QPushButton* m_add = nullptr;
     QPushButton* m_edit = nullptr;
     QPushButton* m_copy = nullptr;
     QPushButton* m_delete = nullptr;
     QPushButton* m_filter = nullptr;
-    QPushButton* m_print = nullptr;
-    PrintService* m_printService = nullptr;
     QPushButton* m_other = nullptr;
     QCheckBox* m_legendBox = nullptr;
     QFrame* m_legend = nullptr;
-    bool m_syncing = false;
 };
 
 } // namespace orv::ui

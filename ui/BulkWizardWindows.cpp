@@ -2,6 +2,7 @@
 
 #include "pricelist/ItemCard.h"
 #include "ui/Command.h"
+#include "ui/DialogHost.h"
 #include "ui/NumberEdit.h"
 #include "ui/Widgets.h"
 
@@ -655,18 +656,15 @@ BulkWizardBase::Step TfrmNastavText::back() {
 // --- BulkWizardDialogs ------------------------------------------------------------------------
 
 QWidget* BulkWizardDialogs::parent() const {
-    QWidget* modal = QApplication::activeModalWidget();
-    return modal ? modal : m_parent;
+    return dialogParent(m_parent);
 }
 
 bool BulkWizardDialogs::exec(RepricingWizard& wizard) {
-    TfrmPreceneni window(m_port, parent());
-    return window.exec(wizard);
+    return execWindow<TfrmPreceneni>(m_port, m_parent, wizard);
 }
 
 bool BulkWizardDialogs::exec(BulkSetWizard& wizard) {
-    TfrmNastavText window(m_port, parent());
-    return window.exec(wizard);
+    return execWindow<TfrmNastavText>(m_port, m_parent, wizard);
 }
 
 } // namespace orv::ui

@@ -1,6 +1,7 @@
 #include "ui/IdentifierWindows.h"
 
 #include "ui/Command.h"
+#include "ui/DialogHost.h"
 #include "ui/Widgets.h"
 #include "ui/WindowRules.h"
 
@@ -390,23 +391,19 @@ void TfrmRozpisIdentif::redraw() {
 // --- IdentifierDialogs -------------------------------------------------------------------
 
 QWidget* IdentifierDialogs::parent() const {
-    QWidget* modal = QApplication::activeModalWidget();
-    return modal ? modal : m_parent;
+    return dialogParent(m_parent);
 }
 
 bool IdentifierDialogs::exec(IdentifierEditor& editor) {
-    TfrmEditorIdentif window(m_port, parent());
-    return window.exec(editor);
+    return execWindow<TfrmEditorIdentif>(m_port, m_parent, editor);
 }
 
 bool IdentifierDialogs::exec(IdentifierList& list) {
-    TfrmSezIdentif window(m_port, parent());
-    return window.exec(list);
+    return execWindow<TfrmSezIdentif>(m_port, m_parent, list);
 }
 
 bool IdentifierDialogs::exec(IdentifierCardCopy& copy, bool readOnly) {
-    TfrmIdentifDetail card(m_port, parent());
-    return card.exec(copy, readOnly);
+    return execWindow<TfrmIdentifDetail>(m_port, m_parent, copy, readOnly);
 }
 
 } // namespace orv::ui

@@ -2,6 +2,7 @@
 
 #include "pricelist/ItemCard.h"
 #include "ui/Command.h"
+#include "ui/DialogHost.h"
 #include "ui/QueryModel.h"
 #include "ui/Widgets.h"
 #include "ui/WindowRules.h"
@@ -313,18 +314,15 @@ void TfrmVyberFiltruDetail::accept() {
 // --- ItemFilterDialogs -----------------------------------------------------------------
 
 QWidget* ItemFilterDialogs::parent() const {
-    QWidget* modal = QApplication::activeModalWidget();
-    return modal ? modal : m_parent;
+    return dialogParent(m_parent);
 }
 
 bool ItemFilterDialogs::exec(ItemFilterDialog& dialog) {
-    TfrmZasobyFiltr window(m_port, parent());
-    return window.exec(dialog);
+    return execWindow<TfrmZasobyFiltr>(m_port, m_parent, dialog);
 }
 
 bool ItemFilterDialogs::exec(NamedSettingChooser& chooser) {
-    TfrmVyberFiltru window(m_port, parent());
-    return window.exec(chooser);
+    return execWindow<TfrmVyberFiltru>(m_port, m_parent, chooser);
 }
 
 bool ItemFilterDialogs::exec(QString& name, const std::function<bool(const QString&)>& check) {

@@ -2,6 +2,7 @@
 
 #include "core/NumberText.h"
 #include "ui/Command.h"
+#include "ui/DialogHost.h"
 #include "ui/NumberEdit.h"
 #include "ui/QueryModel.h"
 #include "ui/Widgets.h"
@@ -670,33 +671,27 @@ void TfrmVyberDealerCeny::accept() {
 // --- PriceLevelDialogs ------------------------------------------------------------
 
 QWidget* PriceLevelDialogs::parent() const {
-    QWidget* modal = QApplication::activeModalWidget();
-    return modal ? modal : m_parent;
+    return dialogParent(m_parent);
 }
 
 bool PriceLevelDialogs::exec(PriceLevelList& list) {
-    TfrmCenHlad window(m_port, parent());
-    return window.exec(list);
+    return execWindow<TfrmCenHlad>(m_port, m_parent, list);
 }
 
 bool PriceLevelDialogs::exec(LevelCardCopy& copy, bool readOnly, LevelCardMode mode) {
-    TfrmCenHladDetail card(m_port, parent());
-    return card.exec(copy, readOnly, mode);
+    return execWindow<TfrmCenHladDetail>(m_port, m_parent, copy, readOnly, mode);
 }
 
 bool PriceLevelDialogs::exec(PriceGroupList& list) {
-    TfrmCenSkup window(m_port, parent());
-    return window.exec(list);
+    return execWindow<TfrmCenSkup>(m_port, m_parent, list);
 }
 
 bool PriceLevelDialogs::exec(PriceGroupCard& card) {
-    TfrmCenSkupDetail window(m_port, parent());
-    return window.exec(card);
+    return execWindow<TfrmCenSkupDetail>(m_port, m_parent, card);
 }
 
 bool PriceLevelDialogs::exec(PriceColumnChoice& choice) {
-    TfrmVyberDealerCeny window(m_port, parent());
-    return window.exec(choice);
+    return execWindow<TfrmVyberDealerCeny>(m_port, m_parent, choice);
 }
 
 PriceLevelViews PriceLevelDialogs::views() {

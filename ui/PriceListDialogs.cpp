@@ -4,6 +4,7 @@
 #include "pricelist/Items.h"
 #include "pricelist/Sheets.h"
 #include "ui/Command.h"
+#include "ui/DialogHost.h"
 #include "ui/QueryModel.h"
 #include "ui/Widgets.h"
 #include "ui/WindowRules.h"
@@ -501,28 +502,23 @@ void TfrmPresunZkopiruj::reject() {
 // --- PriceListDialogs -------------------------------------------------------------------
 
 QWidget* PriceListDialogs::parent() const {
-    QWidget* modal = QApplication::activeModalWidget();
-    return modal ? modal : m_parent;
+    return dialogParent(m_parent);
 }
 
 bool PriceListDialogs::exec(SheetCardCopy& copy, bool readOnly) {
-    TfrmKartaSkladu card(m_port, parent());
-    return card.exec(copy, readOnly);
+    return execWindow<TfrmKartaSkladu>(m_port, m_parent, copy, readOnly);
 }
 
 bool PriceListDialogs::exec(GroupCardCopy& copy, bool readOnly) {
-    TfrmKartaSkupiny card(m_port, parent());
-    return card.exec(copy, readOnly);
+    return execWindow<TfrmKartaSkupiny>(m_port, m_parent, copy, readOnly);
 }
 
 bool PriceListDialogs::exec(SheetList& list) {
-    TfrmSklady window(m_port, parent());
-    return window.exec(list);
+    return execWindow<TfrmSklady>(m_port, m_parent, list);
 }
 
 bool PriceListDialogs::exec(GroupPicker& picker) {
-    TfrmSklSkupiny window(m_port, parent());
-    return window.exec(picker);
+    return execWindow<TfrmSklSkupiny>(m_port, m_parent, picker);
 }
 
 bool PriceListDialogs::exec(MoveMarkedDialog& dialog) {

@@ -1,0 +1,31 @@
+#pragma once
+
+// How the logic's dialog requests become windows: each request makes its
+// window afresh over the window on top, shows it modally and forgets it.
+
+#include <QApplication>
+#include <QWidget>
+
+#include <utility>
+
+namespace orv {
+class MessagePort;
+}
+
+namespace orv::ui {
+
+// The window a dialog opens over: the modal window on top (a card opened
+// from a list opened from a card), else `owner`.
+inline QWidget* dialogParent(QWidget* owner) {
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal ? modal : owner;
+}
+
+// Makes `Window` over the port and dialogParent(owner) and runs its
+// exec(args...): true when the user confirmed.
+template <class Window, class... Args> bool execWindow(MessagePort& port, QWidget* owner, Args&&... args) {
+    Window window(port, dialogParent(owner));
+    return window.exec(std::forward<Args>(args)...);
+}
+
+} // namespace orv::ui

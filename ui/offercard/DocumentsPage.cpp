@@ -3,7 +3,6 @@
 #include "addressbook/AddressCard.h"
 #include "addressbook/Desktop.h"
 #include "core/DocumentLinks.h"
-#include "core/UserSettings.h"
 #include "ui/AddressGrids.h"
 #include "ui/Command.h"
 #include "ui/DesktopServices.h"
@@ -87,28 +86,15 @@ void DocumentsPage::editDocument(bool adding) {
         const std::optional<int> row = currentDocument();
         if (!adding && !row)
             return;
-        addressbook::LinkDialog d;
+        const offers::OfferDocumentRow* current = adding ? nullptr : &c.copy.documents[*row];
+        addressbook::LinkDialog d = addressbook::LinkDialog::For(
+            c.session, adding, current ? current->Popis : QString(), current ? current->File : QString());
         d.port = &c.port;
         const int ownerId = static_cast<int>(c.copy.id);
         d.expand = [&c, ownerId](const QString& link) {
             return ExpandDocumentLink(c.session, link, DocumentOwner::Offer, ownerId);
         };
         d.sharedFolder = DocumentFolder(c.session, DocumentOwner::Offer, ownerId);
-        if (UserSettings* settings = c.session.userSettings.get()) {
-            d.startFolder = settings->settings.text(UserKey::LastDocumentFolder);
-            d.rememberFolder = [settings](const QString& folder) {
-                settings->settings.setText(UserKey::LastDocumentFolder, folder);
-            };
-        }
-        if (adding) {
-            d.caption = QStringLiteral("Přidat odkaz na dokument");
-            d.copyVisible = true;
-            d.browseAtStart = true;
-        } else {
-            d.caption = QStringLiteral("Opravit odkaz na dokument");
-            d.popis = c.copy.documents[*row].Popis;
-            d.link = c.copy.documents[*row].File;
-        }
         TfrmOdkaz dialog(c.port, this);
         if (!dialog.showLink(d))
             return;

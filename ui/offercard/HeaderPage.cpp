@@ -87,6 +87,14 @@ void HeaderPage::load() {
     m_ui->edtDatVystaveni->setDate(h.DatVystaveni);
     m_ui->edtDatPlatnosti->setDate(h.DatPlatnosti);
     m_ui->edtDatVyrizeni->setDate(h.DatVyrizeni);
+    showAddress();
+    // A text longer than its field shows its beginning.
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        e->setCursorPosition(0);
+}
+
+void HeaderPage::showAddress() {
+    const offers::OfferHeader& h = ctx().copy.header;
     m_ui->edtAdrNazev->setText(h.AdrNazev);
     m_ui->edtAdrUlice->setText(h.AdrUlice);
     m_ui->edtAdrPsc->setText(h.AdrPsc);
@@ -94,9 +102,6 @@ void HeaderPage::load() {
     m_ui->edtAdrKontakt->setText(h.AdrKontakt);
     m_ui->edtAdrICO->setText(h.AdrICO);
     m_ui->edtAdrDIC->setText(h.AdrDIC);
-    // A text longer than its field shows its beginning.
-    for (QLineEdit* e : findChildren<QLineEdit*>())
-        e->setCursorPosition(0);
 }
 
 void HeaderPage::read() {
@@ -139,17 +144,9 @@ void HeaderPage::refreshState() {
     for (QLineEdit* e : {m_ui->edtAdrNazev, m_ui->edtAdrUlice, m_ui->edtAdrPsc, m_ui->edtAdrMisto,
                          m_ui->edtAdrKontakt, m_ui->edtAdrICO, m_ui->edtAdrDIC})
         e->setReadOnly(linked);
-    if (linked) {
-        // The fields follow the address the logic took over.
-        const offers::OfferHeader& h = ctx().copy.header;
-        m_ui->edtAdrNazev->setText(h.AdrNazev);
-        m_ui->edtAdrUlice->setText(h.AdrUlice);
-        m_ui->edtAdrPsc->setText(h.AdrPsc);
-        m_ui->edtAdrMisto->setText(h.AdrMisto);
-        m_ui->edtAdrKontakt->setText(h.AdrKontakt);
-        m_ui->edtAdrICO->setText(h.AdrICO);
-        m_ui->edtAdrDIC->setText(h.AdrDIC);
-    }
+    // The fields follow the address the logic took over.
+    if (linked)
+        showAddress();
     m_ui->btnDetailAdresy->setVisible(linked && static_cast<bool>(ctx().services.showAddress));
     m_ui->btnAdresa->setToolTip(linked ? QStringLiteral("Výběr jiné firmy z adresáře (Alt+A)")
                                        : QStringLiteral("Výběr firmy z adresáře (Alt+A)"));

@@ -34,6 +34,8 @@ protected:
 private:
     // "Číslo dokladu": the automatic number's caption or the number.
     void showNumber();
+    // The customer's fields from the copy.
+    void showAddress();
 
     std::unique_ptr<Ui::HeaderPage> m_ui;
 };

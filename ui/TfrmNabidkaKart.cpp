@@ -81,8 +81,8 @@ QString TfrmNabidkaKart::CalculatorProgram() {
 }
 
 std::vector<OfferCardPage*> TfrmNabidkaKart::pages() const {
-    return {m_ui->tsHlavicka, m_ui->tsTextPred, m_ui->tsTextZa, m_ui->tsDokumenty, m_ui->pnlPolozky,
-            m_ui->pnlSoucty};
+    return {m_ui->tsHlavicka,  m_ui->tsTextPred, m_ui->tsTextZa,
+            m_ui->tsDokumenty, m_ui->pnlPolozky, m_ui->pnlSoucty};
 }
 
 bool TfrmNabidkaKart::run(OfferWorkingCopy& copy) {
@@ -174,7 +174,8 @@ void TfrmNabidkaKart::buildCommands() {
         key(QKeySequence(Qt::ALT | Qt::Key_S), [this] { chooseTemplate(); });
     key(QKeySequence(Qt::Key_F11), [this] { m_ui->pnlPolozky->grid()->setFocus(); });
     key(QKeySequence(Qt::Key_F3), [this] { command([this] { showIdentifierBreakdown(); }); });
-    key(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { runCommand(m_port, [this] { togglePurchasePrices(); }); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_Q),
+        [this] { runCommand(m_port, [this] { togglePurchasePrices(); }); });
     if (m_services.pickAddress)
         key(QKeySequence(Qt::ALT | Qt::Key_A), [this] { m_ui->tsHlavicka->chooseAddress(); });
 }
@@ -183,7 +184,8 @@ void TfrmNabidkaKart::buildFormats() {
     // Beside the page tabs, not in a row of their own: the height goes to the items.
     m_ui->pcNabidka->setCornerWidget(m_ui->pnlFormat, Qt::TopRightCorner);
     // The two rich texts share these buttons; each acts on the editor of the page shown.
-    auto format = [this](QToolButton* button, const QKeySequence& key, const std::function<void(QTextEdit*)>& apply) {
+    auto format = [this](QToolButton* button, const QKeySequence& key,
+                         const std::function<void(QTextEdit*)>& apply) {
         if (!key.isEmpty()) {
             auto* s = new QShortcut(key, this);
             connect(s, &QShortcut::activated, button, &QToolButton::click);

@@ -37,8 +37,9 @@ HeaderPage::HeaderPage(QWidget* parent) : OfferCardPage(parent), m_ui(std::make_
     m_ui->edtDatPlatnosti->setCaption(m_ui->lblDatPlatnosti->text());
     m_ui->edtDatVyrizeni->setCaption(m_ui->lblDatVyrizeni->text());
     // Codes are read whole, also on a narrow screen.
-    for (const auto& [e, widest] : {std::pair{m_ui->edtAdrPsc, "000 00"}, std::pair{m_ui->edtAdrICO, "00000000"},
-                                    std::pair{m_ui->edtAdrDIC, "CZ0000000000"}})
+    for (const auto& [e, widest] :
+         {std::pair{m_ui->edtAdrPsc, "000 00"}, std::pair{m_ui->edtAdrICO, "00000000"},
+          std::pair{m_ui->edtAdrDIC, "CZ0000000000"}})
         e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QLatin1String(widest)) + 12);
 }
 

@@ -100,7 +100,8 @@ void ItemsPage::attached() {
         ctx().card.toggleMark(row);
         ctx().refreshItems();
     });
-    connect(grid, &QTableView::doubleClicked, this, [this] { ctx().command([this] { ctx().card.editCurrent(); }); });
+    connect(grid, &QTableView::doubleClicked, this,
+            [this] { ctx().command([this] { ctx().card.editCurrent(); }); });
     connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (!ctx().loading)

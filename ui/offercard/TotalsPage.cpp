@@ -46,7 +46,8 @@ void TotalsPage::attached() {
         ctx().refreshItems();
     };
     menu->addAction(QStringLiteral("Označit všechny položky (Ctrl+plus)"), this, [marks] { marks(true); });
-    menu->addAction(QStringLiteral("Zrušit označení všech položek (Ctrl+mínus)"), this, [marks] { marks(false); });
+    menu->addAction(QStringLiteral("Zrušit označení všech položek (Ctrl+mínus)"), this,
+                    [marks] { marks(false); });
     menu->addSeparator();
     menu->addAction(QStringLiteral("Nastavit na položky aktuální cenovou hladinu"), this,
                     [this, &card] { ctx().command([&card] { card.repriceAtOfferLevel(); }); });

@@ -289,17 +289,10 @@ void AddressCard::removeContact() {
     currentContact = std::min(currentContact, static_cast<int>(contacts.size()) - 1);
 }
 
-bool AddressCard::EditDocumentLink(bool adding) {
-    if (!linkView || !editable())
-        return false;
-    if (!adding && (currentDocument < 0 || currentDocument >= static_cast<int>(documents.size())))
-        return false;
+LinkDialog LinkDialog::For(Session& session, bool adding, const QString& popis, const QString& link) {
     LinkDialog d;
-    d.port = m_session.port;
-    d.expand = [this](const QString& link) { return expandedLink(link); };
-    d.sharedFolder = DocumentFolder(m_session, DocumentOwner::Address, static_cast<int>(id));
-    UserSettings* settings = m_session.userSettings.get();
-    if (settings) {
+    d.port = session.port;
+    if (UserSettings* settings = session.userSettings.get()) {
         d.startFolder = settings->settings.text(UserKey::LastDocumentFolder);
         d.rememberFolder = [settings](const QString& folder) {
             settings->settings.setText(UserKey::LastDocumentFolder, folder);
@@ -310,11 +303,23 @@ bool AddressCard::EditDocumentLink(bool adding) {
         d.copyVisible = true;
         d.browseAtStart = true;
     } else {
-        const DocumentRow& row = documents[static_cast<std::size_t>(currentDocument)];
         d.caption = QStringLiteral("Opravit odkaz na dokument");
-        d.popis = row.popis;
-        d.link = row.file;
+        d.popis = popis;
+        d.link = link;
     }
+    return d;
+}
+
+bool AddressCard::EditDocumentLink(bool adding) {
+    if (!linkView || !editable())
+        return false;
+    if (!adding && (currentDocument < 0 || currentDocument >= static_cast<int>(documents.size())))
+        return false;
+    const DocumentRow* current = adding ? nullptr : &documents[static_cast<std::size_t>(currentDocument)];
+    LinkDialog d = LinkDialog::For(m_session, adding, current ? current->popis : QString(),
+                                   current ? current->file : QString());
+    d.expand = [this](const QString& link) { return expandedLink(link); };
+    d.sharedFolder = DocumentFolder(m_session, DocumentOwner::Address, static_cast<int>(id));
     if (!linkView->exec(d))
         return false;
     DocumentRow row = adding ? DocumentRow{} : documents[static_cast<std::size_t>(currentDocument)];

@@ -94,6 +94,10 @@ public:
     // OK: false keeps the dialog open (after its message or a No).
     bool accept();
 
+    // The dialog for a new link or for the given one: its caption, a new
+    // link's copy option and the user's last document folder.
+    static LinkDialog For(Session& session, bool adding, const QString& popis = {}, const QString& link = {});
+
     // Set by the card.
     std::function<QString(const QString& link)> expand;
     QString sharedFolder;

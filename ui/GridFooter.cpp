@@ -7,8 +7,16 @@
 
 namespace orv::ui {
 
-GridFooter::GridFooter(QTableView* grid, QWidget* parent) : QWidget(parent), m_grid(grid) {
+GridFooter::GridFooter(QTableView* grid, QWidget* parent) : GridFooter(parent) {
+    setGrid(grid);
+}
+
+GridFooter::GridFooter(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void GridFooter::setGrid(QTableView* grid) {
+    m_grid = grid;
     QHeaderView* header = grid->horizontalHeader();
     const auto repaint = [this] { update(); };
     connect(header, &QHeaderView::sectionResized, this, repaint);
@@ -39,6 +47,8 @@ void GridFooter::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), palette().color(QPalette::Button));
     p.setPen(palette().color(QPalette::Mid));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
+    if (!m_grid)
+        return;
     // The grid's viewport starts after its frame and row header; the footer
     // sits at the grid's left edge, so the same offset lines the cells up.
     const int origin = m_grid->mapTo(parentWidget(), m_grid->viewport()->pos()).x() - x();

@@ -14,6 +14,9 @@ class GridFooter : public QWidget {
     Q_OBJECT
 public:
     explicit GridFooter(QTableView* grid, QWidget* parent = nullptr);
+    // As a form declares it: the grid comes later through setGrid.
+    explicit GridFooter(QWidget* parent = nullptr);
+    void setGrid(QTableView* grid);
 
     // The text under the model's column (logical index); empty clears it.
     void setText(int column, const QString& text);
@@ -26,7 +29,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QTableView* m_grid;
+    QTableView* m_grid = nullptr;
     QHash<int, QString> m_texts;
 };
 

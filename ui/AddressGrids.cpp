@@ -88,8 +88,12 @@ void ListGrid::mousePressEvent(QMouseEvent* e) {
     QTableView::mousePressEvent(e);
 }
 
-FindBox::FindBox(QWidget* parent, const char* objectName, QWidget* grid) : QLineEdit(parent), m_grid(grid) {
+FindBox::FindBox(QWidget* parent, const char* objectName, QWidget* grid) : FindBox(parent) {
     setObjectName(QLatin1String(objectName));
+    m_grid = grid;
+}
+
+FindBox::FindBox(QWidget* parent) : QLineEdit(parent) {
     setToolTip(QStringLiteral("vyhledávací políčko zavřete klávesou Tab"));
     setPlaceholderText(QStringLiteral("vyhledávací políčko zavřete klávesou Tab"));
     hide();

@@ -38,6 +38,9 @@ class FindBox : public QLineEdit {
     Q_OBJECT
 public:
     FindBox(QWidget* parent, const char* objectName, QWidget* grid);
+    // For forms, which name the box themselves; the grid comes with setGrid.
+    explicit FindBox(QWidget* parent = nullptr);
+    void setGrid(QWidget* grid) { m_grid = grid; }
     // Shows the box with the typed text, as wide as the grid's first column.
     void open(const QString& typed);
     void close(bool focusGrid);
@@ -47,7 +50,7 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
-    QWidget* m_grid;
+    QWidget* m_grid = nullptr;
 };
 
 // The card's working sets as grids: the contacts and the documents (the

@@ -74,7 +74,7 @@ void NumberEdit::captionFromLabels(QWidget* window) {
         auto* field = qobject_cast<NumberEdit*>(label->buddy());
         if (!field)
             continue;
-        // The mnemonic mark is no part of the caption; "&&" stands for one "&".
+        // The mnemonic mark and the label's spacing are no part of the caption; "&&" is one "&".
         QString caption;
         const QString text = label->text();
         for (qsizetype i = 0; i < text.size(); ++i) {
@@ -82,7 +82,7 @@ void NumberEdit::captionFromLabels(QWidget* window) {
                 break;
             caption += text[i];
         }
-        field->setCaption(caption);
+        field->setCaption(caption.trimmed());
     }
 }
 

@@ -29,7 +29,7 @@ int maxLengthOf(const QString& field) {
 } // namespace
 
 TfrmAdrKart::TfrmAdrKart(Session& session, QWidget* parent)
-    : QDialog(parent), m_session(session), m_form(std::make_unique<Ui::TfrmAdrKart>()) {
+    : QDialog(parent), m_session(session), m_ui(std::make_unique<Ui::TfrmAdrKart>()) {
     setObjectName(QStringLiteral("TfrmAdrKart"));
     build();
 }
@@ -47,7 +47,7 @@ template <class F> void TfrmAdrKart::run(F&& command) {
 }
 
 void TfrmAdrKart::build() {
-    Ui::TfrmAdrKart& f = *m_form;
+    Ui::TfrmAdrKart& f = *m_ui;
     f.setupUi(this);
     for (QLineEdit* e : {f.edtNazev, f.edtUlice, f.edtPsc, f.edtMisto, f.edtStat, f.edtTelefon, f.edtFax, f.edtEmail,
                          f.edtWWW, f.edtICO, f.edtDIC, f.edtEANKod, f.edtCenHladina, f.edtZprava}) {
@@ -81,12 +81,12 @@ void TfrmAdrKart::build() {
     connect(f.btnVyjmoutKontakt, &QPushButton::clicked, this,
             [this] { run([this] { m_card->removeContact(); }); });
     f.grKontakty->onEnter = [this] {
-        if (m_form->btnOpravitKontakt->isEnabled())
-            m_form->btnOpravitKontakt->click();
+        if (m_ui->btnOpravitKontakt->isEnabled())
+            m_ui->btnOpravitKontakt->click();
     };
     connect(f.grKontakty, &QTableView::doubleClicked, f.btnOpravitKontakt, [this] {
-        if (m_form->btnOpravitKontakt->isEnabled())
-            m_form->btnOpravitKontakt->click();
+        if (m_ui->btnOpravitKontakt->isEnabled())
+            m_ui->btnOpravitKontakt->click();
     });
     connect(f.btnOtevritDokument, &QPushButton::clicked, this, [this] { run([this] { m_card->openDocument(); }); });
     connect(f.btnPridatOdkaz, &QPushButton::clicked, this,
@@ -96,22 +96,22 @@ void TfrmAdrKart::build() {
     connect(f.btnVyjmoutOdkaz, &QPushButton::clicked, this,
             [this] { run([this] { m_card->removeDocument(); }); });
     f.grDokumenty->onEnter = [this] {
-        if (m_form->btnOtevritDokument->isEnabled())
-            m_form->btnOtevritDokument->click();
+        if (m_ui->btnOtevritDokument->isEnabled())
+            m_ui->btnOtevritDokument->click();
     };
     connect(f.grDokumenty, &QTableView::doubleClicked, f.btnOtevritDokument, [this] {
-        if (m_form->btnOtevritDokument->isEnabled())
-            m_form->btnOtevritDokument->click();
+        if (m_ui->btnOtevritDokument->isEnabled())
+            m_ui->btnOtevritDokument->click();
     });
-    f.grKontakty->onType = [this](const QString& t) { m_form->edtHledatKontakt->open(t); };
-    f.grDokumenty->onType = [this](const QString& t) { m_form->edtHledatDokument->open(t); };
+    f.grKontakty->onType = [this](const QString& t) { m_ui->edtHledatKontakt->open(t); };
+    f.grDokumenty->onType = [this](const QString& t) { m_ui->edtHledatDokument->open(t); };
     connect(f.edtHledatKontakt, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!text.isEmpty() && m_card && m_card->findContact(text))
-            m_form->grKontakty->showRow(m_card->currentContact);
+            m_ui->grKontakty->showRow(m_card->currentContact);
     });
     connect(f.edtHledatDokument, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!text.isEmpty() && m_card && m_card->findDocument(text))
-            m_form->grDokumenty->showRow(m_card->currentDocument);
+            m_ui->grDokumenty->showRow(m_card->currentDocument);
     });
     for (QLineEdit* e : std::as_const(m_edits))
         connect(e, &QLineEdit::textEdited, this, [this] { storeFields(); });
@@ -125,49 +125,49 @@ bool TfrmAdrKart::showCard(AddressCard& card) {
     m_card = &card;
     m_contacts = new ContactsModel(card, this);
     m_documents = new DocumentsModel(card, this);
-    m_form->grKontakty->setModel(m_contacts);
-    m_form->grDokumenty->setModel(m_documents);
-    ApplyColumnWidths(m_form->grKontakty, ContactColumns());
-    ApplyColumnWidths(m_form->grDokumenty, DocumentColumns());
-    m_form->grKontakty->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
-    m_form->grDokumenty->horizontalHeader()->setSortIndicator(1, Qt::AscendingOrder);
-    m_form->grDokumenty->horizontalHeader()->setSectionsMovable(false);
-    connect(m_form->grKontakty->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    m_ui->grKontakty->setModel(m_contacts);
+    m_ui->grDokumenty->setModel(m_documents);
+    ApplyColumnWidths(m_ui->grKontakty, ContactColumns());
+    ApplyColumnWidths(m_ui->grDokumenty, DocumentColumns());
+    m_ui->grKontakty->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    m_ui->grDokumenty->horizontalHeader()->setSortIndicator(1, Qt::AscendingOrder);
+    m_ui->grDokumenty->horizontalHeader()->setSectionsMovable(false);
+    connect(m_ui->grKontakty->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (!m_syncing && current.isValid())
                     m_card->currentContact = current.row();
             });
-    connect(m_form->grDokumenty->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(m_ui->grDokumenty->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (!m_syncing && current.isValid())
                     m_card->currentDocument = current.row();
             });
-    connect(m_form->grKontakty->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+    connect(m_ui->grKontakty->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         m_card->sortContacts(ContactColumns()[static_cast<std::size_t>(section)].fieldName);
-        MoveSortedSection(m_form->grKontakty, section, 0);
+        MoveSortedSection(m_ui->grKontakty, section, 0);
         redrawContacts();
     });
-    connect(m_form->grDokumenty->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+    connect(m_ui->grDokumenty->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         const GridColumn& c = DocumentColumns()[static_cast<std::size_t>(section)];
         if (!c.sortable)
             return;
         m_card->sortDocuments(c.fieldName);
         // The icon stays first.
-        m_form->grDokumenty->horizontalHeader()->setSectionsMovable(true);
-        MoveSortedSection(m_form->grDokumenty, section, 1);
-        m_form->grDokumenty->horizontalHeader()->setSectionsMovable(false);
+        m_ui->grDokumenty->horizontalHeader()->setSectionsMovable(true);
+        MoveSortedSection(m_ui->grDokumenty, section, 1);
+        m_ui->grDokumenty->horizontalHeader()->setSectionsMovable(false);
         redrawDocuments();
     });
 
     setWindowTitle(card.caption());
-    m_form->btnOK->setVisible(!card.viewOnly);
-    m_form->btnOK->setEnabled(card.okEnabled);
-    m_form->btnHladina->setVisible(bool(card.choosePriceLevel));
+    m_ui->btnOK->setVisible(!card.viewOnly);
+    m_ui->btnOK->setEnabled(card.okEnabled);
+    m_ui->btnHladina->setVisible(bool(card.choosePriceLevel));
     // A card that cannot be saved is for reading: its fields and commands change nothing.
     const bool editable = card.editable();
     for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it)
         it.value()->setReadOnly(!editable || it.key() == QLatin1String("CenHladina"));
-    m_form->memPoznamka->setReadOnly(!editable);
+    m_ui->memPoznamka->setReadOnly(!editable);
     for (QPushButton* b : std::as_const(m_changing))
         b->setEnabled(editable);
     loadFields();
@@ -202,8 +202,8 @@ void TfrmAdrKart::loadFields() {
             it.value()->setText(value);
     }
     const QString note = m_card->fields.value(QStringLiteral("Poznamka"));
-    if (m_form->memPoznamka->toPlainText() != note)
-        m_form->memPoznamka->setPlainText(note);
+    if (m_ui->memPoznamka->toPlainText() != note)
+        m_ui->memPoznamka->setPlainText(note);
     m_syncing = false;
 }
 
@@ -212,7 +212,7 @@ void TfrmAdrKart::storeFields() {
         return;
     for (auto it = m_edits.begin(); it != m_edits.end(); ++it)
         m_card->fields[it.key()] = it.value()->text();
-    m_card->fields[QStringLiteral("Poznamka")] = m_form->memPoznamka->toPlainText();
+    m_card->fields[QStringLiteral("Poznamka")] = m_ui->memPoznamka->toPlainText();
 }
 
 void TfrmAdrKart::redrawContacts() {
@@ -220,7 +220,7 @@ void TfrmAdrKart::redrawContacts() {
         return;
     m_syncing = true;
     m_contacts->reset();
-    m_form->grKontakty->showRow(m_card->currentContact);
+    m_ui->grKontakty->showRow(m_card->currentContact);
     m_syncing = false;
     updateButtons();
 }
@@ -230,7 +230,7 @@ void TfrmAdrKart::redrawDocuments() {
         return;
     m_syncing = true;
     m_documents->reset();
-    m_form->grDokumenty->showRow(m_card->currentDocument);
+    m_ui->grDokumenty->showRow(m_card->currentDocument);
     m_syncing = false;
     updateButtons();
 }
@@ -238,14 +238,14 @@ void TfrmAdrKart::redrawDocuments() {
 void TfrmAdrKart::updateButtons() {
     const bool editable = m_card->editable();
     const bool contacts = !m_card->contacts.empty();
-    m_form->btnPridatKontakt->setEnabled(editable);
-    m_form->btnOpravitKontakt->setEnabled(editable && contacts);
-    m_form->btnVyjmoutKontakt->setEnabled(editable && contacts);
+    m_ui->btnPridatKontakt->setEnabled(editable);
+    m_ui->btnOpravitKontakt->setEnabled(editable && contacts);
+    m_ui->btnVyjmoutKontakt->setEnabled(editable && contacts);
     const bool documents = !m_card->documents.empty();
-    m_form->btnOtevritDokument->setEnabled(documents);
-    m_form->btnPridatOdkaz->setEnabled(editable);
-    m_form->btnOpravitOdkaz->setEnabled(editable && documents);
-    m_form->btnVyjmoutOdkaz->setEnabled(editable && documents);
+    m_ui->btnOtevritDokument->setEnabled(documents);
+    m_ui->btnPridatOdkaz->setEnabled(editable);
+    m_ui->btnOpravitOdkaz->setEnabled(editable && documents);
+    m_ui->btnVyjmoutOdkaz->setEnabled(editable && documents);
 }
 
 } // namespace orv::ui

@@ -50,7 +50,7 @@ private:
 
     Session& m_session;
     AddressCard* m_card = nullptr;
-    std::unique_ptr<Ui::TfrmAdrKart> m_form;
+    std::unique_ptr<Ui::TfrmAdrKart> m_ui;
     QHash<QString, QLineEdit*> m_edits; // by column name
     ContactsModel* m_contacts = nullptr;
     DocumentsModel* m_documents = nullptr;

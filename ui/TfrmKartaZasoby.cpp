@@ -78,7 +78,7 @@ void paintProfit(QLabel* label, double profit) {
 } // namespace
 
 TfrmKartaZasoby::TfrmKartaZasoby(QWidget* parent)
-    : QDialog(parent), m_form(std::make_unique<Ui::TfrmKartaZasoby>()) {
+    : QDialog(parent), m_ui(std::make_unique<Ui::TfrmKartaZasoby>()) {
     setObjectName(QStringLiteral("TfrmKartaZasoby"));
     setProperty("helpPage", QStringLiteral("pgNovaCenKarta.htm"));
     build();
@@ -91,7 +91,7 @@ TfrmKartaZasoby::TfrmKartaZasoby(QWidget* parent)
 TfrmKartaZasoby::~TfrmKartaZasoby() = default;
 
 void TfrmKartaZasoby::build() {
-    Ui::TfrmKartaZasoby& f = *m_form;
+    Ui::TfrmKartaZasoby& f = *m_ui;
     f.setupUi(this);
     f.cbxDostupnost->addItems(pl::availabilityCaptions());
     f.cbxTypCeny->addItems(pl::priceTypeCaptions());
@@ -248,36 +248,36 @@ bool TfrmKartaZasoby::showItemCard(pl::ItemCardData& card, const pl::ItemCardCon
     m_card = &card;
     m_context = context;
     m_setting = true;
-    m_form->edtPopis->setText(card.popis);
-    m_form->edtKatalog->setText(card.katalog);
-    m_form->edtBarCode->setText(card.barCode);
-    m_form->edtPLU->setText(card.plu);
-    m_form->edtZkratka->setText(card.zkratka);
-    m_form->edtTextMj->setText(card.textMJ);
-    m_form->memPoznamka->setPlainText(card.poznamka);
-    m_form->edtIdentif->setText(card.identif);
-    m_form->cbxDostupnost->setCurrentIndex(card.dostupnost);
-    m_form->cbxSazbaDPH->clear();
+    m_ui->edtPopis->setText(card.popis);
+    m_ui->edtKatalog->setText(card.katalog);
+    m_ui->edtBarCode->setText(card.barCode);
+    m_ui->edtPLU->setText(card.plu);
+    m_ui->edtZkratka->setText(card.zkratka);
+    m_ui->edtTextMj->setText(card.textMJ);
+    m_ui->memPoznamka->setPlainText(card.poznamka);
+    m_ui->edtIdentif->setText(card.identif);
+    m_ui->cbxDostupnost->setCurrentIndex(card.dostupnost);
+    m_ui->cbxSazbaDPH->clear();
     for (double rate : card.vatRates)
-        m_form->cbxSazbaDPH->addItem(pl::vatRateText(rate));
-    m_form->edtPocetKs->setValue(card.profitCount);
+        m_ui->cbxSazbaDPH->addItem(pl::vatRateText(rate));
+    m_ui->edtPocetKs->setValue(card.profitCount);
     m_setting = false;
     for (NumberEdit* field : findChildren<NumberEdit*>())
         field->setMessagePort(context.session ? context.session->port : nullptr);
     for (QLabel* l : m_currencyLabels)
         l->setText(context.settings.currencySymbol);
-    m_form->lblUlozisteObrazku->setToolTip(pl::pictureStoreText(context.settings.pictureFolder));
-    m_form->pcStranky->setCurrentIndex(0);
-    m_form->btnObrazek->setText(QStringLiteral("Obrázek (F2)"));
-    m_form->btnOK->setEnabled(!context.readOnly);
-    m_form->btnCenSkup->setEnabled(!context.readOnly && static_cast<bool>(context.choosePriceGroup));
-    m_form->btnCenSkupZrusit->setEnabled(!context.readOnly);
-    m_form->btnIdentif->setEnabled(!context.readOnly && static_cast<bool>(context.editIdentifiers));
-    m_form->btnObrazekVybrat->setEnabled(!context.readOnly);
+    m_ui->lblUlozisteObrazku->setToolTip(pl::pictureStoreText(context.settings.pictureFolder));
+    m_ui->pcStranky->setCurrentIndex(0);
+    m_ui->btnObrazek->setText(QStringLiteral("Obrázek (F2)"));
+    m_ui->btnOK->setEnabled(!context.readOnly);
+    m_ui->btnCenSkup->setEnabled(!context.readOnly && static_cast<bool>(context.choosePriceGroup));
+    m_ui->btnCenSkupZrusit->setEnabled(!context.readOnly);
+    m_ui->btnIdentif->setEnabled(!context.readOnly && static_cast<bool>(context.editIdentifiers));
+    m_ui->btnObrazekVybrat->setEnabled(!context.readOnly);
     applyPurchasePriceVisibility(!context.session || context.session->purchasePricesVisible);
     redraw();
     redrawPicture();
-    m_form->edtPopis->setFocus();
+    m_ui->edtPopis->setFocus();
     const bool ok = exec() == QDialog::Accepted;
     m_card = nullptr;
     return ok;
@@ -288,20 +288,20 @@ void TfrmKartaZasoby::redraw() {
         return;
     const pl::ItemCardData& c = *m_card;
     m_setting = true;
-    m_form->cbxSazbaDPH->setCurrentIndex(c.vatIndex);
-    setAmount(m_form->curNakCena, c.price.NakCena);
-    m_form->cbxTypCeny->setCurrentIndex(c.price.SDPH ? 1 : 0);
-    m_form->cbxTypDruheCeny->setCurrentIndex(c.price.SDPH ? 0 : 1);
-    setAmount(m_form->curProdCena, pricing::EnteredPrice(c.price));
-    setAmount(m_form->curPrCenaDruha, pl::SecondPrice(c));
-    m_form->cbxZaokrouhleni->setCurrentIndex(c.price.Zaok);
-    m_form->chckPrepocitatCenu->setChecked(c.price.Prepocitat);
-    m_form->cbxTypHodnoty->setCurrentIndex(c.price.TypHodnoty);
-    setAmount(m_form->curMarze, c.price.Marze);
-    setAmount(m_form->curRabat, c.price.Rabat);
-    setAmount(m_form->curMarzeSkut, c.actuals.MarzeSkut);
-    setAmount(m_form->curRabatSkut, c.actuals.RabatSkut);
-    m_form->edtCenSkup->setText(c.cenSkupina);
+    m_ui->cbxSazbaDPH->setCurrentIndex(c.vatIndex);
+    setAmount(m_ui->curNakCena, c.price.NakCena);
+    m_ui->cbxTypCeny->setCurrentIndex(c.price.SDPH ? 1 : 0);
+    m_ui->cbxTypDruheCeny->setCurrentIndex(c.price.SDPH ? 0 : 1);
+    setAmount(m_ui->curProdCena, pricing::EnteredPrice(c.price));
+    setAmount(m_ui->curPrCenaDruha, pl::SecondPrice(c));
+    m_ui->cbxZaokrouhleni->setCurrentIndex(c.price.Zaok);
+    m_ui->chckPrepocitatCenu->setChecked(c.price.Prepocitat);
+    m_ui->cbxTypHodnoty->setCurrentIndex(c.price.TypHodnoty);
+    setAmount(m_ui->curMarze, c.price.Marze);
+    setAmount(m_ui->curRabat, c.price.Rabat);
+    setAmount(m_ui->curMarzeSkut, c.actuals.MarzeSkut);
+    setAmount(m_ui->curRabatSkut, c.actuals.RabatSkut);
+    m_ui->edtCenSkup->setText(c.cenSkupina);
     m_setting = false;
     redrawLevels();
     redrawProfit();
@@ -310,8 +310,8 @@ void TfrmKartaZasoby::redraw() {
 void TfrmKartaZasoby::redrawLevels() {
     const pl::ItemCardData& c = *m_card;
     m_setting = true;
-    m_form->grSezCenHlad->setRowCount(static_cast<int>(c.levels.size()));
-    const QPalette palette = m_form->grSezCenHlad->palette();
+    m_ui->grSezCenHlad->setRowCount(static_cast<int>(c.levels.size()));
+    const QPalette palette = m_ui->grSezCenHlad->palette();
     for (int r = 0; r < static_cast<int>(c.levels.size()); ++r) {
         const pricing::ItemLevelRow& level = c.levels[static_cast<std::size_t>(r)];
         const QString texts[3] = {QString::fromStdString(level.Zkratka), money(level.PrCenaBDPH),
@@ -325,10 +325,10 @@ void TfrmKartaZasoby::redrawLevels() {
             back = fixed ? QColor(0, 0, 128) : palette.color(QPalette::Highlight);
         }
         for (int col = 0; col < 3; ++col) {
-            QTableWidgetItem* item = m_form->grSezCenHlad->item(r, col);
+            QTableWidgetItem* item = m_ui->grSezCenHlad->item(r, col);
             if (!item) {
                 item = new QTableWidgetItem;
-                m_form->grSezCenHlad->setItem(r, col, item);
+                m_ui->grSezCenHlad->setItem(r, col, item);
             }
             item->setText(texts[col]);
             item->setTextAlignment(col == 0 ? Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter)
@@ -337,12 +337,12 @@ void TfrmKartaZasoby::redrawLevels() {
             item->setBackground(back);
         }
     }
-    if (c.currentLevel >= 0 && m_form->grSezCenHlad->currentRow() != c.currentLevel)
-        m_form->grSezCenHlad->setCurrentCell(c.currentLevel, 0);
+    if (c.currentLevel >= 0 && m_ui->grSezCenHlad->currentRow() != c.currentLevel)
+        m_ui->grSezCenHlad->setCurrentCell(c.currentLevel, 0);
     m_setting = false;
     const bool any = !c.levels.empty();
-    m_form->panCenHlad->setVisible(any);
-    m_form->lblZadneHladiny->setVisible(!any);
+    m_ui->panCenHlad->setVisible(any);
+    m_ui->lblZadneHladiny->setVisible(!any);
 }
 
 void TfrmKartaZasoby::redrawProfit() {
@@ -353,12 +353,12 @@ void TfrmKartaZasoby::redrawProfit() {
         pl::ProfitOf(m_context.session->currentUser, *m_card, *m_context.session->port);
     if (!profit)
         return;
-    paintProfit(m_form->lblZiskProdCena, profit->fromSalePrice);
-    m_form->lblZiskHladina->setVisible(profit->hasLevel);
-    m_form->lblZiskHladinaKod->setVisible(profit->hasLevel);
+    paintProfit(m_ui->lblZiskProdCena, profit->fromSalePrice);
+    m_ui->lblZiskHladina->setVisible(profit->hasLevel);
+    m_ui->lblZiskHladinaKod->setVisible(profit->hasLevel);
     if (profit->hasLevel) {
-        m_form->lblZiskHladinaKod->setText(QStringLiteral("z hladiny ") + profit->levelCode);
-        paintProfit(m_form->lblZiskHladina, profit->fromLevel);
+        m_ui->lblZiskHladinaKod->setText(QStringLiteral("z hladiny ") + profit->levelCode);
+        paintProfit(m_ui->lblZiskHladina, profit->fromLevel);
     }
 }
 
@@ -366,28 +366,28 @@ void TfrmKartaZasoby::redrawPicture() {
     if (!m_card)
         return;
     const QString& folder = m_context.settings.pictureFolder;
-    m_form->edtObrazek->setText(m_card->obrazek);
-    m_form->imgObrazek->clear();
-    m_form->lblObrazekInfo->clear();
+    m_ui->edtObrazek->setText(m_card->obrazek);
+    m_ui->imgObrazek->clear();
+    m_ui->lblObrazekInfo->clear();
     const pl::PictureState state = pl::PictureStateOf(folder, m_card->obrazek);
     const bool editable = !m_context.readOnly;
-    m_form->btnObrazekZrusit->setEnabled(editable && state != pl::PictureState::None);
-    m_form->btnObrazekOtevrit->setEnabled(state == pl::PictureState::Present);
+    m_ui->btnObrazekZrusit->setEnabled(editable && state != pl::PictureState::None);
+    m_ui->btnObrazekOtevrit->setEnabled(state == pl::PictureState::Present);
     if (state == pl::PictureState::Missing) {
-        m_form->lblObrazekInfo->setText(pl::pictureMissingText());
+        m_ui->lblObrazekInfo->setText(pl::pictureMissingText());
     } else if (state == pl::PictureState::Present) {
         // A file that does not decode just shows no picture.
         const QPixmap pixmap(pl::PicturePath(folder, m_card->obrazek));
         if (!pixmap.isNull())
-            m_form->imgObrazek->setPixmap(
-                pixmap.scaled(m_form->imgObrazek->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            m_ui->imgObrazek->setPixmap(
+                pixmap.scaled(m_ui->imgObrazek->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
 }
 
 void TfrmKartaZasoby::togglePicturePage() {
-    const bool toPicture = m_form->pcStranky->currentIndex() == 0;
-    m_form->pcStranky->setCurrentIndex(toPicture ? 1 : 0);
-    m_form->btnObrazek->setText(toPicture ? QStringLiteral("Zpět (F2)") : QStringLiteral("Obrázek (F2)"));
+    const bool toPicture = m_ui->pcStranky->currentIndex() == 0;
+    m_ui->pcStranky->setCurrentIndex(toPicture ? 1 : 0);
+    m_ui->btnObrazek->setText(toPicture ? QStringLiteral("Zpět (F2)") : QStringLiteral("Obrázek (F2)"));
     if (toPicture)
         redrawPicture();
 }
@@ -430,7 +430,7 @@ void TfrmKartaZasoby::editIdentifiers() {
     QString identif = m_card->identif;
     if (m_context.editIdentifiers(identif)) {
         m_card->identif = identif;
-        m_form->edtIdentif->setText(identif);
+        m_ui->edtIdentif->setText(identif);
     }
 }
 
@@ -448,14 +448,14 @@ void TfrmKartaZasoby::openFixedLevelDialog(int row) {
 }
 
 void TfrmKartaZasoby::collectTexts() {
-    m_card->popis = m_form->edtPopis->text();
-    m_card->katalog = m_form->edtKatalog->text();
-    m_card->barCode = m_form->edtBarCode->text();
-    m_card->plu = m_form->edtPLU->text();
-    m_card->zkratka = m_form->edtZkratka->text();
-    m_card->textMJ = m_form->edtTextMj->text();
-    m_card->poznamka = m_form->memPoznamka->toPlainText();
-    m_card->dostupnost = m_form->cbxDostupnost->currentIndex();
+    m_card->popis = m_ui->edtPopis->text();
+    m_card->katalog = m_ui->edtKatalog->text();
+    m_card->barCode = m_ui->edtBarCode->text();
+    m_card->plu = m_ui->edtPLU->text();
+    m_card->zkratka = m_ui->edtZkratka->text();
+    m_card->textMJ = m_ui->edtTextMj->text();
+    m_card->poznamka = m_ui->memPoznamka->toPlainText();
+    m_card->dostupnost = m_ui->cbxDostupnost->currentIndex();
 }
 
 void TfrmKartaZasoby::accept() {
@@ -463,7 +463,7 @@ void TfrmKartaZasoby::accept() {
         return;
     if (NumberEdit* refused = NumberEdit::firstRefused(this)) {
         // Every number field is on the price page.
-        if (m_form->pcStranky->currentIndex() != 0)
+        if (m_ui->pcStranky->currentIndex() != 0)
             togglePicturePage();
         refused->setFocus();
         return;
@@ -473,9 +473,9 @@ void TfrmKartaZasoby::accept() {
     bool passed = false;
     runCommand(port(), [&] { passed = pl::CheckItemCardFields(*m_card, port()); });
     if (!passed) {
-        if (m_form->pcStranky->currentIndex() != 0)
+        if (m_ui->pcStranky->currentIndex() != 0)
             togglePicturePage();
-        m_form->edtPopis->setFocus();
+        m_ui->edtPopis->setFocus();
         return;
     }
     QDialog::accept();

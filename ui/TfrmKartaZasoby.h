@@ -55,7 +55,7 @@ private:
     pricelist::ItemCardContext m_context;
     bool m_setting = false;
 
-    std::unique_ptr<Ui::TfrmKartaZasoby> m_form;
+    std::unique_ptr<Ui::TfrmKartaZasoby> m_ui;
     QList<QWidget*> m_purchaseWidgets;
     QList<QLabel*> m_currencyLabels;
 };

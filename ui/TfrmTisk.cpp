@@ -25,7 +25,7 @@
 namespace orv::ui {
 
 TfrmTisk::TfrmTisk(MessagePort& port, QWidget* parent)
-    : QDialog(parent), m_port(port), m_form(std::make_unique<Ui::TfrmTisk>()) {
+    : QDialog(parent), m_port(port), m_ui(std::make_unique<Ui::TfrmTisk>()) {
     setObjectName(QStringLiteral("TfrmTisk"));
     m_properties = new TfrmSestVlast(port, this);
     choosePdfFile = [this](const QString& suggested) {
@@ -38,7 +38,7 @@ TfrmTisk::TfrmTisk(MessagePort& port, QWidget* parent)
 TfrmTisk::~TfrmTisk() = default;
 
 void TfrmTisk::build() {
-    Ui::TfrmTisk& f = *m_form;
+    Ui::TfrmTisk& f = *m_ui;
     f.setupUi(this);
 
     f.grSestava->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -114,8 +114,8 @@ void TfrmTisk::build() {
     previewKey->setShortcut(QKeySequence(Qt::ALT | Qt::Key_N));
     addAction(previewKey);
     connect(previewKey, &QAction::triggered, this, [this] {
-        if (m_form->btnNahled->isVisible() && m_form->btnNahled->isEnabled())
-            m_form->btnNahled->click();
+        if (m_ui->btnNahled->isVisible() && m_ui->btnNahled->isEnabled())
+            m_ui->btnNahled->click();
     });
     underlineAltLetter(f.btnNahled, QLatin1Char('N'));
 }
@@ -124,29 +124,29 @@ void TfrmTisk::exec(PrintDialog& dialog) {
     m_dialog = &dialog;
     const bool exportModule = printdialog::IsExportModule(dialog.module());
     m_syncing = true;
-    m_form->cbxTiskarna->clear();
-    m_form->cbxTiskarna->addItems(dialog.printers());
-    m_form->cbxTiskarna->setCurrentIndex(dialog.selectedPrinter());
+    m_ui->cbxTiskarna->clear();
+    m_ui->cbxTiskarna->addItems(dialog.printers());
+    m_ui->cbxTiskarna->setCurrentIndex(dialog.selectedPrinter());
     m_syncing = false;
-    m_form->edtOdStranky->setValue(dialog.pageFrom);
-    m_form->edtDoStranky->setValue(dialog.pageTo);
-    m_form->edtPocetKopii->setValue(dialog.copies);
-    m_form->chckUpravit->setChecked(dialog.editCatalogue);
+    m_ui->edtOdStranky->setValue(dialog.pageFrom);
+    m_ui->edtDoStranky->setValue(dialog.pageTo);
+    m_ui->edtPocetKopii->setValue(dialog.copies);
+    m_ui->chckUpravit->setChecked(dialog.editCatalogue);
     setEditing(dialog.editCatalogue);
-    m_form->btnTisk->setVisible(!exportModule);
-    m_form->btnUlozitPdf->setVisible(!exportModule);
+    m_ui->btnTisk->setVisible(!exportModule);
+    m_ui->btnUlozitPdf->setVisible(!exportModule);
     // Without a printer only a PDF gets the report out; the dialog says so.
     const bool noPrinter = dialog.printers().isEmpty() && !exportModule;
-    m_form->lblBezTiskarny->setVisible(noPrinter);
-    m_form->cbxTiskarna->setEnabled(!noPrinter);
-    m_form->btnTisk->setDefault(!noPrinter);
-    m_form->btnUlozitPdf->setDefault(noPrinter);
-    m_form->gbTiskarna->setEnabled(!exportModule);
-    m_form->gbRozsah->setEnabled(!exportModule);
-    m_form->gbPridavneFunkce->setTitle(exportModule ? QStringLiteral("Exportovat do souboru")
+    m_ui->lblBezTiskarny->setVisible(noPrinter);
+    m_ui->cbxTiskarna->setEnabled(!noPrinter);
+    m_ui->btnTisk->setDefault(!noPrinter);
+    m_ui->btnUlozitPdf->setDefault(noPrinter);
+    m_ui->gbTiskarna->setEnabled(!exportModule);
+    m_ui->gbRozsah->setEnabled(!exportModule);
+    m_ui->gbPridavneFunkce->setTitle(exportModule ? QStringLiteral("Exportovat do souboru")
                                         : QStringLiteral("Přídavné funkce"));
     fillRows();
-    m_form->grSestava->setFocus();
+    m_ui->grSestava->setFocus();
     if (onShown)
         QTimer::singleShot(0, this, [this] { onShown(*this); });
     QDialog::exec();
@@ -156,15 +156,15 @@ void TfrmTisk::exec(PrintDialog& dialog) {
 void TfrmTisk::fillRows() {
     m_syncing = true;
     const auto& rows = m_dialog->rows();
-    m_form->grSestava->setRowCount(static_cast<int>(rows.size()));
+    m_ui->grSestava->setRowCount(static_cast<int>(rows.size()));
     const QIcon builtIn = style()->standardIcon(QStyle::SP_ComputerIcon);
     const QIcon user = style()->standardIcon(QStyle::SP_FileIcon);
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         auto* icon = new QTableWidgetItem(rows[r].original ? builtIn : user, QString());
         icon->setToolTip(rows[r].original ? QStringLiteral("programová sestava")
                                           : QStringLiteral("uživatelská sestava"));
-        m_form->grSestava->setItem(r, 0, icon);
-        m_form->grSestava->setItem(r, 1, new QTableWidgetItem(rows[r].nazev));
+        m_ui->grSestava->setItem(r, 0, icon);
+        m_ui->grSestava->setItem(r, 1, new QTableWidgetItem(rows[r].nazev));
     }
     m_syncing = false;
     showCurrent();
@@ -173,21 +173,21 @@ void TfrmTisk::fillRows() {
 void TfrmTisk::showCurrent() {
     const printdialog::ReportRow* row = m_dialog ? m_dialog->current() : nullptr;
     m_syncing = true;
-    if (row && m_form->grSestava->currentRow() != m_dialog->currentRow())
-        m_form->grSestava->setCurrentCell(m_dialog->currentRow(), 1);
+    if (row && m_ui->grSestava->currentRow() != m_dialog->currentRow())
+        m_ui->grSestava->setCurrentCell(m_dialog->currentRow(), 1);
     m_syncing = false;
-    m_form->lblPopis->setText(row ? row->popis : QString());
-    m_form->gbPridavneFunkce->setVisible(m_dialog && m_dialog->mailLinkShown());
+    m_ui->lblPopis->setText(row ? row->popis : QString());
+    m_ui->gbPridavneFunkce->setVisible(m_dialog && m_dialog->mailLinkShown());
     const bool any = row != nullptr;
-    m_form->btnTisk->setEnabled(any && m_dialog && !m_dialog->printers().isEmpty());
-    m_form->btnUlozitPdf->setEnabled(any);
-    m_form->btnNahled->setEnabled(any);
+    m_ui->btnTisk->setEnabled(any && m_dialog && !m_dialog->printers().isEmpty());
+    m_ui->btnUlozitPdf->setEnabled(any);
+    m_ui->btnNahled->setEnabled(any);
 }
 
 void TfrmTisk::setEditing(bool on) {
     if (m_dialog)
         m_dialog->editCatalogue = on;
-    m_form->panKatalog->setVisible(on);
+    m_ui->panKatalog->setVisible(on);
 }
 
 bool TfrmTisk::readRange() {
@@ -195,9 +195,9 @@ bool TfrmTisk::readRange() {
         refused->setFocus();
         return false;
     }
-    m_dialog->pageFrom = static_cast<int>(m_form->edtOdStranky->value());
-    m_dialog->pageTo = static_cast<int>(m_form->edtDoStranky->value());
-    m_dialog->copies = static_cast<int>(m_form->edtPocetKopii->value());
+    m_dialog->pageFrom = static_cast<int>(m_ui->edtOdStranky->value());
+    m_dialog->pageTo = static_cast<int>(m_ui->edtDoStranky->value());
+    m_dialog->copies = static_cast<int>(m_ui->edtPocetKopii->value());
     return true;
 }
 
@@ -221,16 +221,16 @@ void TfrmTisk::closeDialog() {
 
 void TfrmTisk::setReportProgramActive(bool active) {
     m_programActive = active;
-    for (QWidget* w : std::initializer_list<QWidget*>{m_form->grSestava, m_form->panTlacitka, m_form->panKatalog, m_form->gbTiskarna,
-                                                      m_form->gbRozsah, m_form->gbPridavneFunkce, m_form->chckUpravit})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_ui->grSestava, m_ui->panTlacitka, m_ui->panKatalog, m_ui->gbTiskarna,
+                                                      m_ui->gbRozsah, m_ui->gbPridavneFunkce, m_ui->chckUpravit})
         w->setEnabled(!active);
-    m_form->btnUkoncitTisk->setVisible(active);
+    m_ui->btnUkoncitTisk->setVisible(active);
     if (active)
-        m_form->btnUkoncitTisk->setFocus();
+        m_ui->btnUkoncitTisk->setFocus();
     if (!active && m_dialog)
-        m_form->gbTiskarna->setEnabled(!printdialog::IsExportModule(m_dialog->module()));
+        m_ui->gbTiskarna->setEnabled(!printdialog::IsExportModule(m_dialog->module()));
     if (!active && m_dialog)
-        m_form->gbRozsah->setEnabled(!printdialog::IsExportModule(m_dialog->module()));
+        m_ui->gbRozsah->setEnabled(!printdialog::IsExportModule(m_dialog->module()));
 }
 
 void TfrmTisk::keepResponsive() {

@@ -57,7 +57,7 @@ private:
     MessagePort& m_port;
     PrintDialog* m_dialog = nullptr;
     TfrmSestVlast* m_properties = nullptr;
-    std::unique_ptr<Ui::TfrmTisk> m_form;
+    std::unique_ptr<Ui::TfrmTisk> m_ui;
     bool m_syncing = false;
     bool m_programActive = false;
 };

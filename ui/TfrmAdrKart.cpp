@@ -80,14 +80,6 @@ void TfrmAdrKart::build() {
             [this] { run([this] { m_card->EditContact(false); }); });
     connect(f.btnVyjmoutKontakt, &QPushButton::clicked, this,
             [this] { run([this] { m_card->removeContact(); }); });
-    f.grKontakty->onEnter = [this] {
-        if (m_ui->btnOpravitKontakt->isEnabled())
-            m_ui->btnOpravitKontakt->click();
-    };
-    connect(f.grKontakty, &QTableView::doubleClicked, f.btnOpravitKontakt, [this] {
-        if (m_ui->btnOpravitKontakt->isEnabled())
-            m_ui->btnOpravitKontakt->click();
-    });
     connect(f.btnOtevritDokument, &QPushButton::clicked, this, [this] { run([this] { m_card->openDocument(); }); });
     connect(f.btnPridatOdkaz, &QPushButton::clicked, this,
             [this] { run([this] { m_card->EditDocumentLink(true); }); });
@@ -95,14 +87,17 @@ void TfrmAdrKart::build() {
             [this] { run([this] { m_card->EditDocumentLink(false); }); });
     connect(f.btnVyjmoutOdkaz, &QPushButton::clicked, this,
             [this] { run([this] { m_card->removeDocument(); }); });
-    f.grDokumenty->onEnter = [this] {
-        if (m_ui->btnOtevritDokument->isEnabled())
-            m_ui->btnOtevritDokument->click();
+    // Enter or a double click in a grid presses its main button, when that can be pressed.
+    const auto pressFromGrid = [this](ListGrid* grid, QPushButton* button) {
+        const auto press = [button] {
+            if (button->isEnabled())
+                button->click();
+        };
+        grid->onEnter = press;
+        connect(grid, &QTableView::doubleClicked, button, press);
     };
-    connect(f.grDokumenty, &QTableView::doubleClicked, f.btnOtevritDokument, [this] {
-        if (m_ui->btnOtevritDokument->isEnabled())
-            m_ui->btnOtevritDokument->click();
-    });
+    pressFromGrid(f.grKontakty, f.btnOpravitKontakt);
+    pressFromGrid(f.grDokumenty, f.btnOtevritDokument);
     f.grKontakty->onType = [this](const QString& t) { m_ui->edtHledatKontakt->open(t); };
     f.grDokumenty->onType = [this](const QString& t) { m_ui->edtHledatDokument->open(t); };
     connect(f.edtHledatKontakt, &QLineEdit::textChanged, this, [this](const QString& text) {

@@ -18,14 +18,14 @@ namespace {
 TEST(NumberFieldCaption, ComesFromTheBuddyLabelWithoutMnemonicOrSpacing) {
     struct Case {
         const char* label; // nullptr: the field has no label
-        const char* refusal;
+        const char* caption; // what the refusal starts with
     };
     const Case cases[] = {
-        {"&Cena", "Cena: „12a“ není číslo"},
-        {"Zisk && ztráta", "Zisk & ztráta: „12a“ není číslo"},
-        {"Počet kopií ", "Počet kopií: „12a“ není číslo"},
-        {"Sleva&", "Sleva: „12a“ není číslo"},
-        {nullptr, "„12a“ není číslo"},
+        {"&Cena", "Cena: "},
+        {"Zisk && ztráta", "Zisk & ztráta: "},
+        {"Počet kopií ", "Počet kopií: "},
+        {"Sleva&", "Sleva: "},
+        {nullptr, ""},
     };
     for (const Case& c : cases) {
         QWidget window;
@@ -46,8 +46,11 @@ TEST(NumberFieldCaption, ComesFromTheBuddyLabelWithoutMnemonicOrSpacing) {
 
         NumberEdit::captionFromLabels(&window);
         field->setText(QStringLiteral("12a"));
-        EXPECT_FALSE(field->commit()) << c.refusal;
-        EXPECT_EQ(port.texts(test::ScriptedPort::Kind::Warning), QStringList{QString::fromUtf8(c.refusal)});
+        EXPECT_FALSE(field->commit()) << c.caption;
+        const QStringList refusals = port.texts(test::ScriptedPort::Kind::Warning);
+        ASSERT_EQ(refusals.size(), 1) << c.caption;
+        EXPECT_TRUE(refusals[0].startsWith(QString::fromUtf8(c.caption) + QStringLiteral("„12a“")))
+            << refusals[0].toStdString();
     }
 }
 

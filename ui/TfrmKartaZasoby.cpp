@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -59,6 +60,15 @@ NumberEdit* priceField(QWidget* parent, const char* name, bool negative, bool re
     return f;
 }
 
+// Setting the form up lays out its first page, which measures these lists while they are empty.
+// Filled, they must be measured again (a style change is the one thing that drops both of a
+// list's remembered sizes), or the longest item is cut.
+void fillList(QComboBox* box, const QStringList& items) {
+    box->addItems(items);
+    QEvent remeasure(QEvent::StyleChange);
+    QCoreApplication::sendEvent(box, &remeasure);
+}
+
 void setAmount(NumberEdit* field, double value) {
     // A field whose text is being typed keeps it until the user leaves it.
     if (field->value() != value)
@@ -93,11 +103,11 @@ TfrmKartaZasoby::~TfrmKartaZasoby() = default;
 void TfrmKartaZasoby::build() {
     Ui::TfrmKartaZasoby& f = *m_ui;
     f.setupUi(this);
-    f.cbxDostupnost->addItems(pl::availabilityCaptions());
-    f.cbxTypCeny->addItems(pl::priceTypeCaptions());
-    f.cbxTypDruheCeny->addItems(pl::priceTypeCaptions());
-    f.cbxZaokrouhleni->addItems(pl::roundingCaptions());
-    f.cbxTypHodnoty->addItems(pl::valueTypeCaptions());
+    fillList(f.cbxDostupnost, pl::availabilityCaptions());
+    fillList(f.cbxTypCeny, pl::priceTypeCaptions());
+    fillList(f.cbxTypDruheCeny, pl::priceTypeCaptions());
+    fillList(f.cbxZaokrouhleni, pl::roundingCaptions());
+    fillList(f.cbxTypHodnoty, pl::valueTypeCaptions());
     f.edtObrazek->setMaxLength(pl::kPictureNameLength);
     for (QPushButton* b : {f.btnIdentif, f.btnCenSkup, f.btnCenSkupZrusit, f.btnObrazekVybrat, f.btnObrazekZrusit,
                            f.btnObrazekOtevrit})

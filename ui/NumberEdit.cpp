@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -16,6 +17,9 @@ NumberEdit::NumberEdit(const NumberRules& rules, QWidget* parent) : QLineEdit(pa
     setAlignment(Qt::AlignRight);
     m_shown = FormatNumber(0, m_rules.decimals, m_rules.grouped);
     setText(m_shown);
+}
+
+NumberEdit::NumberEdit(QWidget* parent) : NumberEdit(NumberRules{}, parent) {
 }
 
 void NumberEdit::setReadOnly(bool readOnly) {
@@ -63,6 +67,23 @@ NumberEdit* NumberEdit::firstRefused(QWidget* window) {
         if (edit->isEnabled() && !edit->commit())
             return edit;
     return nullptr;
+}
+
+void NumberEdit::captionFromLabels(QWidget* window) {
+    for (const QLabel* label : window->findChildren<QLabel*>()) {
+        auto* field = qobject_cast<NumberEdit*>(label->buddy());
+        if (!field)
+            continue;
+        // The mnemonic mark and the label's spacing are no part of the caption; "&&" is one "&".
+        QString caption;
+        const QString text = label->text();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == QLatin1Char('&') && ++i == text.size())
+                break;
+            caption += text[i];
+        }
+        field->setCaption(caption.trimmed());
+    }
 }
 
 void NumberEdit::refuse(const ParsedNumber& parsed) {

@@ -21,6 +21,8 @@ class NumberEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit NumberEdit(const NumberRules& rules, QWidget* parent = nullptr);
+    // With the default rules, for forms; the window sets its own rules before use.
+    explicit NumberEdit(QWidget* parent = nullptr);
 
     void setReadOnly(bool readOnly); // hides QLineEdit's: a read-only field looks read-only
 
@@ -42,6 +44,9 @@ public:
     void setMessagePort(MessagePort* port) { m_port = port; }
     // Named in refusals so a message about a field the user cannot see still says which one.
     void setCaption(const QString& caption) { m_caption = caption; }
+    // Captions every number field of a window that is a label's buddy with that label's text,
+    // so a form states each caption once.
+    static void captionFromLabels(QWidget* window);
 
 Q_SIGNALS:
     void valueChanged(double value);

@@ -7,10 +7,14 @@
 #include <QHash>
 #include <QList>
 
+#include <memory>
+
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
-class QTabWidget;
+
+namespace Ui {
+class TfrmAdrKart;
+}
 
 namespace orv::ui {
 
@@ -18,8 +22,6 @@ using addressbook::AddressCard;
 
 class ContactsModel;
 class DocumentsModel;
-class FindBox;
-class ListGrid;
 
 // The address card "Karta adresy": the fields of the address, the pages
 // "Kontakty" and "Dokumenty" over the card's working sets, and the buttons
@@ -29,6 +31,7 @@ class TfrmAdrKart : public QDialog {
     Q_OBJECT
 public:
     TfrmAdrKart(Session& session, QWidget* parent = nullptr);
+    ~TfrmAdrKart() override;
 
     // Modal; true after OK passed the card's check.
     bool showCard(AddressCard& card);
@@ -47,26 +50,12 @@ private:
 
     Session& m_session;
     AddressCard* m_card = nullptr;
+    std::unique_ptr<Ui::TfrmAdrKart> m_ui;
     QHash<QString, QLineEdit*> m_edits; // by column name
-    QPlainTextEdit* m_note = nullptr;
-    QTabWidget* m_pages = nullptr;
-    ListGrid* m_contactGrid = nullptr;
-    ListGrid* m_documentGrid = nullptr;
-    FindBox* m_findContact = nullptr;
-    FindBox* m_findDocument = nullptr;
     ContactsModel* m_contacts = nullptr;
     DocumentsModel* m_documents = nullptr;
-    QPushButton* m_ok = nullptr;
-    QPushButton* m_levelPick = nullptr;
     // The buttons that change the card: off while it cannot be saved.
     QList<QPushButton*> m_changing;
-    QPushButton* m_addContact = nullptr;
-    QPushButton* m_editContact = nullptr;
-    QPushButton* m_removeContact = nullptr;
-    QPushButton* m_openDocument = nullptr;
-    QPushButton* m_addLink = nullptr;
-    QPushButton* m_editDocument = nullptr;
-    QPushButton* m_removeDocument = nullptr;
     bool m_syncing = false;
 };
 

@@ -7,17 +7,16 @@
 #include "ui/Command.h"
 #include "ui/NumberEdit.h"
 #include "ui/Widgets.h"
+#include "ui_TfrmKartaZasoby.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -46,10 +45,14 @@ constexpr double kAmountLimit = 999999999999.0;
 constexpr double kPercentLimit = 999999.99;
 
 // Money fields show 4 decimals with thousands separated (",0.0000"), percentages 2.
-NumberEdit* amountField(QWidget* parent, const char* name, int decimals, double minimum, double maximum,
-                        bool readOnly = false) {
-    auto* f = new NumberEdit(NumberRules{decimals, minimum, maximum, true}, parent);
+void limitAmount(NumberEdit* field, int decimals, double minimum, double maximum) {
+    field->setRules(NumberRules{decimals, minimum, maximum, true});
+}
+
+NumberEdit* priceField(QWidget* parent, const char* name, bool negative, bool readOnly = false) {
+    auto* f = new NumberEdit(parent);
     f->setObjectName(QLatin1String(name));
+    limitAmount(f, 4, negative ? -kAmountLimit : 0, kAmountLimit);
     f->setReadOnly(readOnly);
     if (readOnly)
         f->setFocusPolicy(Qt::NoFocus);
@@ -57,22 +60,13 @@ NumberEdit* amountField(QWidget* parent, const char* name, int decimals, double 
     return f;
 }
 
-NumberEdit* priceField(QWidget* parent, const char* name, bool negative, bool readOnly = false) {
-    return amountField(parent, name, 4, negative ? -kAmountLimit : 0, kAmountLimit, readOnly);
-}
-
-QLineEdit* textField(QWidget* parent, const char* name, int maxLength) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setMaxLength(maxLength);
-    return e;
-}
-
-QComboBox* listField(QWidget* parent, const char* name, const QStringList& items) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    c->addItems(items);
-    return c;
+// Setting the form up lays out its first page, which measures these lists while they are empty.
+// Filled, they must be measured again (a style change is the one thing that drops both of a
+// list's remembered sizes), or the longest item is cut.
+void fillList(QComboBox* box, const QStringList& items) {
+    box->addItems(items);
+    QEvent remeasure(QEvent::StyleChange);
+    QCoreApplication::sendEvent(box, &remeasure);
 }
 
 void setAmount(NumberEdit* field, double value) {
@@ -93,9 +87,9 @@ void paintProfit(QLabel* label, double profit) {
 
 } // namespace
 
-TfrmKartaZasoby::TfrmKartaZasoby(QWidget* parent) : QDialog(parent) {
+TfrmKartaZasoby::TfrmKartaZasoby(QWidget* parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui::TfrmKartaZasoby>()) {
     setObjectName(QStringLiteral("TfrmKartaZasoby"));
-    setWindowTitle(QStringLiteral("Položka ceníku"));
     setProperty("helpPage", QStringLiteral("pgNovaCenKarta.htm"));
     build();
     choosePictureFile = [this] {
@@ -104,252 +98,40 @@ TfrmKartaZasoby::TfrmKartaZasoby(QWidget* parent) : QDialog(parent) {
     };
 }
 
+TfrmKartaZasoby::~TfrmKartaZasoby() = default;
+
 void TfrmKartaZasoby::build() {
-    auto* layout = new QVBoxLayout(this);
-
-    // Description and codes.
-    auto* top = new QGridLayout;
-    m_popis = textField(this, "edtPopis", 50);
-    m_katalog = textField(this, "edtKatalog", 20);
-    m_barCode = textField(this, "edtBarCode", 20);
-    m_plu = textField(this, "edtPLU", 6);
-    m_zkratka = textField(this, "edtZkratka", 20);
-    m_textMj = textField(this, "edtTextMj", 10);
-    m_identif = textField(this, "edtIdentif", 255);
-    m_identif->setReadOnly(true);
-    m_identifButton = smallButton(this, "btnIdentif", QStringLiteral("..."));
-    m_dostupnost = listField(this, "cbxDostupnost", pl::availabilityCaptions());
-    m_poznamka = new QPlainTextEdit(this);
-    m_poznamka->setObjectName(QStringLiteral("memPoznamka"));
-    m_poznamka->setTabChangesFocus(true);
-    m_poznamka->setFixedHeight(54);
-    top->addWidget(new QLabel(QStringLiteral("Popis položky"), this), 0, 0);
-    top->addWidget(m_popis, 0, 1, 1, 5);
-    top->addWidget(new QLabel(QStringLiteral("Katalog"), this), 1, 0);
-    top->addWidget(m_katalog, 1, 1);
-    top->addWidget(new QLabel(QStringLiteral("Čárový kód"), this), 1, 2);
-    top->addWidget(m_barCode, 1, 3);
-    top->addWidget(new QLabel(QStringLiteral("PLU"), this), 1, 4);
-    top->addWidget(m_plu, 1, 5);
-    top->addWidget(new QLabel(QStringLiteral("Zkratka (alternativní Katalog)"), this), 2, 0);
-    top->addWidget(m_zkratka, 2, 1);
-    top->addWidget(new QLabel(QStringLiteral("Měrná jednotka"), this), 2, 2);
-    top->addWidget(m_textMj, 2, 3);
-    top->addWidget(new QLabel(QStringLiteral("Dostupnost"), this), 2, 4);
-    top->addWidget(m_dostupnost, 2, 5);
-    auto* identifRow = new QHBoxLayout;
-    identifRow->addWidget(m_identif);
-    identifRow->addWidget(m_identifButton);
-    top->addWidget(new QLabel(QStringLiteral("Identifikátory"), this), 3, 0);
-    top->addLayout(identifRow, 3, 1, 1, 5);
-    top->addWidget(new QLabel(QStringLiteral("Poznámka"), this), 4, 0, Qt::AlignTop);
-    top->addWidget(m_poznamka, 4, 1, 1, 5);
-    layout->addLayout(top);
-
-    m_pages = new QStackedWidget(this);
-    m_pages->setObjectName(QStringLiteral("pcStranky"));
-    layout->addWidget(m_pages, 1);
-
-    // ----- Price page -----
-    auto* pricePage = new QWidget(m_pages);
-    pricePage->setObjectName(QStringLiteral("tsCeny"));
-    auto* priceLayout = new QHBoxLayout(pricePage);
-    priceLayout->setContentsMargins(0, 0, 0, 0);
-    auto* pricesBox = new QGroupBox(QStringLiteral("Ceny"), pricePage);
-    auto* grid = new QGridLayout(pricesBox);
-    auto currency = [this, pricesBox] {
-        auto* l = new QLabel(pricesBox);
-        m_currencyLabels << l;
-        return l;
-    };
-    int row = 0;
-    m_sazba = listField(pricesBox, "cbxSazbaDPH", {});
-    grid->addWidget(new QLabel(QStringLiteral("DPH pro prodej"), pricesBox), row, 0);
-    grid->addWidget(m_sazba, row, 1);
-    grid->addWidget(new QLabel(QStringLiteral("%"), pricesBox), row++, 2);
+    Ui::TfrmKartaZasoby& f = *m_ui;
+    f.setupUi(this);
+    fillList(f.cbxDostupnost, pl::availabilityCaptions());
+    fillList(f.cbxTypCeny, pl::priceTypeCaptions());
+    fillList(f.cbxTypDruheCeny, pl::priceTypeCaptions());
+    fillList(f.cbxZaokrouhleni, pl::roundingCaptions());
+    fillList(f.cbxTypHodnoty, pl::valueTypeCaptions());
+    f.edtObrazek->setMaxLength(pl::kPictureNameLength);
+    for (QPushButton* b : {f.btnIdentif, f.btnCenSkup, f.btnCenSkupZrusit, f.btnObrazekVybrat, f.btnObrazekZrusit,
+                           f.btnObrazekOtevrit})
+        fitSmallButton(b);
+    // Three columns share the panel's width, so no price is cut off.
+    f.grSezCenHlad->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
 
     // A purchase price is never negative; a sale price may be (a refund of a returnable package).
-    m_nakCena = priceField(pricesBox, "curNakCena", false);
-    m_nakCena->setCaption(QStringLiteral("Nákupní cena bez DPH"));
-    auto* nakLabel = new QLabel(QStringLiteral("Nákupní cena bez DPH"), pricesBox);
-    QLabel* nakCurrency = currency();
-    grid->addWidget(nakLabel, row, 0);
-    grid->addWidget(m_nakCena, row, 1);
-    grid->addWidget(nakCurrency, row++, 2);
-
-    m_typCeny = listField(pricesBox, "cbxTypCeny", pl::priceTypeCaptions());
-    grid->addWidget(new QLabel(QStringLiteral("Typ ceny"), pricesBox), row, 0);
-    grid->addWidget(m_typCeny, row++, 1);
-
-    m_prodCena = priceField(pricesBox, "curProdCena", true);
-    m_prodCena->setCaption(QStringLiteral("Základní prodejní cena"));
-    grid->addWidget(new QLabel(QStringLiteral("Základní prodejní cena"), pricesBox), row, 0);
-    grid->addWidget(m_prodCena, row, 1);
-    grid->addWidget(currency(), row++, 2);
-
-    m_druha = priceField(pricesBox, "curPrCenaDruha", true, true);
-    m_typDruhe = listField(pricesBox, "cbxTypDruheCeny", pl::priceTypeCaptions());
-    m_typDruhe->setEnabled(false);
-    grid->addWidget(m_typDruhe, row, 0);
-    grid->addWidget(m_druha, row, 1);
-    grid->addWidget(currency(), row++, 2);
-
-    m_zaok = listField(pricesBox, "cbxZaokrouhleni", pl::roundingCaptions());
-    grid->addWidget(new QLabel(QStringLiteral("Zaokrouhlení při výpočtu"), pricesBox), row, 0);
-    grid->addWidget(m_zaok, row++, 1);
-
-    m_prepocitat = new QCheckBox(QStringLiteral("cenu automaticky přepočítat podle"), pricesBox);
-    m_prepocitat->setObjectName(QStringLiteral("chckPrepocitatCenu"));
-    m_typHodnoty = listField(pricesBox, "cbxTypHodnoty", pl::valueTypeCaptions());
-    grid->addWidget(m_prepocitat, row, 0);
-    grid->addWidget(m_typHodnoty, row++, 1);
-
+    limitAmount(f.curNakCena, 4, 0, kAmountLimit);
+    limitAmount(f.curProdCena, 4, -kAmountLimit, kAmountLimit);
+    limitAmount(f.curPrCenaDruha, 4, -kAmountLimit, kAmountLimit);
     // Below -100 % a margin would turn a cost into a negative price; a rabat of 100 % gives 0.
-    m_marze = amountField(pricesBox, "curMarze", 2, -100, kPercentLimit);
-    m_marze->setCaption(QStringLiteral("Pevná marže"));
-    m_marzeSkut = amountField(pricesBox, "curMarzeSkut", 2, -kAmountLimit, kAmountLimit, true);
-    auto* marzeLabel = new QLabel(QStringLiteral("Pevná marže"), pricesBox);
-    auto* marzePct = new QLabel(QStringLiteral("%"), pricesBox);
-    auto* marzeSkutLabel = new QLabel(QStringLiteral("Skutečnost"), pricesBox);
-    grid->addWidget(marzeLabel, row, 0);
-    grid->addWidget(m_marze, row, 1);
-    grid->addWidget(marzePct, row, 2);
-    grid->addWidget(marzeSkutLabel, row, 3);
-    grid->addWidget(m_marzeSkut, row++, 4);
+    limitAmount(f.curMarze, 2, -100, kPercentLimit);
+    limitAmount(f.curMarzeSkut, 2, -kAmountLimit, kAmountLimit);
+    limitAmount(f.curRabat, 2, -kPercentLimit, 100);
+    limitAmount(f.curRabatSkut, 2, -kAmountLimit, kAmountLimit);
+    limitAmount(f.edtPocetKs, 4, 0, 999999999);
+    NumberEdit::captionFromLabels(this);
 
-    m_rabat = amountField(pricesBox, "curRabat", 2, -kPercentLimit, 100);
-    m_rabat->setCaption(QStringLiteral("Pevný rabat"));
-    m_rabatSkut = amountField(pricesBox, "curRabatSkut", 2, -kAmountLimit, kAmountLimit, true);
-    auto* rabatLabel = new QLabel(QStringLiteral("Pevný rabat"), pricesBox);
-    auto* rabatPct = new QLabel(QStringLiteral("%"), pricesBox);
-    auto* rabatSkutLabel = new QLabel(QStringLiteral("Skutečnost"), pricesBox);
-    grid->addWidget(rabatLabel, row, 0);
-    grid->addWidget(m_rabat, row, 1);
-    grid->addWidget(rabatPct, row, 2);
-    grid->addWidget(rabatSkutLabel, row, 3);
-    grid->addWidget(m_rabatSkut, row++, 4);
-
-    m_recalc = new QPushButton(QStringLiteral("Znovu přepočítat"), pricesBox);
-    m_recalc->setObjectName(QStringLiteral("btnPrepocitat"));
-    m_recalc->setAutoDefault(false);
-    grid->addWidget(m_recalc, row++, 1);
-
-    m_cenSkup = textField(pricesBox, "edtCenSkup", 10);
-    m_cenSkup->setReadOnly(true);
-    m_cenSkupChoose = smallButton(pricesBox, "btnCenSkup", QStringLiteral("..."));
-    m_cenSkupClear = smallButton(pricesBox, "btnCenSkupZrusit", QStringLiteral("x"));
-    auto* groupRow = new QHBoxLayout;
-    groupRow->addWidget(m_cenSkup);
-    groupRow->addWidget(m_cenSkupChoose);
-    groupRow->addWidget(m_cenSkupClear);
-    grid->addWidget(new QLabel(QStringLiteral("Cenová skupina"), pricesBox), row, 0);
-    grid->addLayout(groupRow, row++, 1, 1, 2);
-    grid->setRowStretch(row, 1);
-    priceLayout->addWidget(pricesBox, 3);
-
-    m_purchaseWidgets = {nakLabel,   m_nakCena, nakCurrency, m_prepocitat,   m_typHodnoty,
-                         marzeLabel, m_marze,   marzePct,    marzeSkutLabel, m_marzeSkut,
-                         rabatLabel, m_rabat,   rabatPct,    rabatSkutLabel, m_rabatSkut};
-
-    auto* right = new QVBoxLayout;
-    auto* levelsBox = new QGroupBox(QStringLiteral("Cenové hladiny"), pricePage);
-    auto* levelsLayout = new QVBoxLayout(levelsBox);
-    m_levelPanel = new QWidget(levelsBox);
-    m_levelPanel->setObjectName(QStringLiteral("panCenHlad"));
-    auto* panelLayout = new QVBoxLayout(m_levelPanel);
-    panelLayout->setContentsMargins(0, 0, 0, 0);
-    m_levels = new QTableWidget(0, 3, m_levelPanel);
-    m_levels->setObjectName(QStringLiteral("grSezCenHlad"));
-    m_levels->setHorizontalHeaderLabels(
-        {QStringLiteral("Hladina *"), QStringLiteral("Cena bez DPH"), QStringLiteral("Cena s DPH")});
-    m_levels->verticalHeader()->hide();
-    m_levels->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_levels->setSelectionMode(QAbstractItemView::NoSelection);
-    // Three columns share the panel's width, so no price is cut off.
-    m_levels->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    m_levels->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    panelLayout->addWidget(m_levels);
-    auto* hint = new QLabel(QStringLiteral("(* dvojklikem lze u fixních hladin upravit cenu)"), m_levelPanel);
-    hint->setObjectName(QStringLiteral("lblCenHladNapoveda"));
-    panelLayout->addWidget(hint);
-    m_noLevels =
-        new QLabel(QStringLiteral("Tato položka ceníku neobsahuje žádné další cenové hladiny"), levelsBox);
-    m_noLevels->setObjectName(QStringLiteral("lblZadneHladiny"));
-    m_noLevels->setWordWrap(true);
-    m_noLevels->setAlignment(Qt::AlignCenter);
-    levelsLayout->addWidget(m_levelPanel);
-    levelsLayout->addWidget(m_noLevels);
-    right->addWidget(levelsBox, 1);
-
-    m_profitBox = new QGroupBox(QStringLiteral("Zisková kalkulačka"), pricePage);
-    m_profitBox->setObjectName(QStringLiteral("panZisk"));
-    auto* profit = new QGridLayout(m_profitBox);
-    m_count = amountField(m_profitBox, "edtPocetKs", 4, 0, 999999999);
-    m_count->setCaption(QStringLiteral("Počet m.j."));
-    m_profitSale = new QLabel(m_profitBox);
-    m_profitSale->setObjectName(QStringLiteral("lblZiskProdCena"));
-    m_profitLevel = new QLabel(m_profitBox);
-    m_profitLevel->setObjectName(QStringLiteral("lblZiskHladina"));
-    m_profitLevelCode = new QLabel(m_profitBox);
-    m_profitLevelCode->setObjectName(QStringLiteral("lblZiskHladinaKod"));
-    profit->addWidget(new QLabel(QStringLiteral("Počet m.j."), m_profitBox), 0, 0);
-    profit->addWidget(m_count, 0, 1);
-    profit->addWidget(new QLabel(QStringLiteral("z prod. ceny"), m_profitBox), 1, 0);
-    profit->addWidget(m_profitSale, 1, 1, Qt::AlignRight);
-    profit->addWidget(m_profitLevelCode, 2, 0);
-    profit->addWidget(m_profitLevel, 2, 1, Qt::AlignRight);
-    right->addWidget(m_profitBox);
-    m_purchaseWidgets << m_profitBox;
-    priceLayout->addLayout(right, 2);
-    m_pages->addWidget(pricePage);
-
-    // ----- Picture page -----
-    auto* picturePage = new QWidget(m_pages);
-    picturePage->setObjectName(QStringLiteral("tsObrazek"));
-    auto* pictureLayout = new QVBoxLayout(picturePage);
-    auto* nameRow = new QHBoxLayout;
-    m_obrazek = textField(picturePage, "edtObrazek", pl::kPictureNameLength);
-    m_obrazek->setReadOnly(true);
-    m_obrazekChoose = smallButton(picturePage, "btnObrazekVybrat", QStringLiteral("..."));
-    m_obrazekClear = smallButton(picturePage, "btnObrazekZrusit", QStringLiteral("x"));
-    m_obrazekOpen = smallButton(picturePage, "btnObrazekOtevrit", QStringLiteral("#"));
-    nameRow->addWidget(new QLabel(QStringLiteral("Název"), picturePage));
-    nameRow->addWidget(m_obrazek, 1);
-    nameRow->addWidget(m_obrazekChoose);
-    nameRow->addWidget(m_obrazekClear);
-    nameRow->addWidget(m_obrazekOpen);
-    pictureLayout->addLayout(nameRow);
-    m_picture = new QLabel(picturePage);
-    m_picture->setObjectName(QStringLiteral("imgObrazek"));
-    m_picture->setAlignment(Qt::AlignCenter);
-    m_picture->setMinimumSize(240, 180);
-    m_picture->setFrameShape(QFrame::StyledPanel);
-    pictureLayout->addWidget(m_picture, 1);
-    m_pictureInfo = new QLabel(picturePage);
-    m_pictureInfo->setObjectName(QStringLiteral("lblObrazekInfo"));
-    m_pictureInfo->setStyleSheet(QStringLiteral("color: maroon;"));
-    pictureLayout->addWidget(m_pictureInfo);
-    m_storeLabel = new QLabel(QStringLiteral("<a href=\"#\">Úložiště obrázků...</a>"), picturePage);
-    m_storeLabel->setObjectName(QStringLiteral("lblUlozisteObrazku"));
-    pictureLayout->addWidget(m_storeLabel);
-    m_pages->addWidget(picturePage);
-
-    // ----- Buttons -----
-    auto* buttons = new QHBoxLayout;
-    m_pageButton = new QPushButton(QStringLiteral("Obrázek (F2)"), this);
-    m_pageButton->setObjectName(QStringLiteral("btnObrazek"));
-    m_pageButton->setAutoDefault(false);
-    buttons->addWidget(m_pageButton);
-    buttons->addStretch(1);
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_ok->setObjectName(QStringLiteral("btnOK"));
-    m_ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Storno"), this);
-    cancel->setObjectName(QStringLiteral("btnStorno"));
-    cancel->setAutoDefault(false);
-    buttons->addWidget(m_ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    m_currencyLabels = {f.lblMenaNakCena, f.lblMenaProdCena, f.lblMenaDruha};
+    m_purchaseWidgets = {f.lblNakCena, f.curNakCena,   f.lblMenaNakCena, f.chckPrepocitatCenu, f.cbxTypHodnoty,
+                         f.lblMarze,   f.curMarze,     f.lblMarzeProcent, f.lblMarzeSkut,     f.curMarzeSkut,
+                         f.lblRabat,   f.curRabat,     f.lblRabatProcent, f.lblRabatSkut,     f.curRabatSkut,
+                         f.panZisk};
 
     auto* shnc = new QAction(this);
     shnc->setObjectName(QStringLiteral("acSHNC"));
@@ -369,19 +151,19 @@ void TfrmKartaZasoby::build() {
         connect(field, &NumberEdit::valueChanged, this,
                 [this, change](double v) { userChange([&](pl::ItemCardData& c) { change(c, v); }); });
     };
-    amount(m_nakCena, [](pl::ItemCardData& c, double v) {
+    amount(f.curNakCena, [](pl::ItemCardData& c, double v) {
         c.price.NakCena = v;
         pl::OnPurchaseFieldChanged(c);
     });
-    amount(m_marze, [](pl::ItemCardData& c, double v) {
+    amount(f.curMarze, [](pl::ItemCardData& c, double v) {
         c.price.Marze = v;
         pl::OnPurchaseFieldChanged(c);
     });
-    amount(m_rabat, [](pl::ItemCardData& c, double v) {
+    amount(f.curRabat, [](pl::ItemCardData& c, double v) {
         c.price.Rabat = v;
         pl::OnPurchaseFieldChanged(c);
     });
-    amount(m_prodCena, [](pl::ItemCardData& c, double v) {
+    amount(f.curProdCena, [](pl::ItemCardData& c, double v) {
         pl::SetEnteredPrice(c, v);
         pl::OnSalePriceChanged(c);
     });
@@ -389,25 +171,25 @@ void TfrmKartaZasoby::build() {
         connect(box, &QComboBox::currentIndexChanged, this,
                 [this, change](int i) { userChange([&](pl::ItemCardData& c) { change(c, i); }); });
     };
-    listChange(m_typHodnoty, [](pl::ItemCardData& c, int i) {
+    listChange(f.cbxTypHodnoty, [](pl::ItemCardData& c, int i) {
         c.price.TypHodnoty = i;
         pl::OnPurchaseFieldChanged(c);
     });
-    listChange(m_typCeny, [](pl::ItemCardData& c, int i) { pl::SetPriceType(c, i == 1); });
-    listChange(m_zaok, [](pl::ItemCardData& c, int i) { pl::SetRounding(c, i); });
-    listChange(m_sazba, [](pl::ItemCardData& c, int i) { pl::SetVatIndex(c, i); });
-    listChange(m_dostupnost, [](pl::ItemCardData& c, int i) { c.dostupnost = i; });
-    connect(m_prepocitat, &QCheckBox::toggled, this,
+    listChange(f.cbxTypCeny, [](pl::ItemCardData& c, int i) { pl::SetPriceType(c, i == 1); });
+    listChange(f.cbxZaokrouhleni, [](pl::ItemCardData& c, int i) { pl::SetRounding(c, i); });
+    listChange(f.cbxSazbaDPH, [](pl::ItemCardData& c, int i) { pl::SetVatIndex(c, i); });
+    listChange(f.cbxDostupnost, [](pl::ItemCardData& c, int i) { c.dostupnost = i; });
+    connect(f.chckPrepocitatCenu, &QCheckBox::toggled, this,
             [this](bool on) { userChange([on](pl::ItemCardData& c) { pl::SetAutomaticRecompute(c, on); }); });
-    connect(m_recalc, &QPushButton::clicked, this,
+    connect(f.btnPrepocitat, &QPushButton::clicked, this,
             [this] { userChange([](pl::ItemCardData& c) { pl::RecalculateAll(c); }); });
-    connect(m_count, &NumberEdit::valueChanged, this, [this](double q) {
+    connect(f.edtPocetKs, &NumberEdit::valueChanged, this, [this](double q) {
         if (m_card && !m_setting) {
             m_card->profitCount = q;
             redrawProfit();
         }
     });
-    connect(m_levels, &QTableWidget::currentCellChanged, this, [this](int r) {
+    connect(f.grSezCenHlad, &QTableWidget::currentCellChanged, this, [this](int r) {
         if (m_card && !m_setting && r >= 0) {
             m_card->currentLevel = r;
             redrawLevels();
@@ -422,26 +204,26 @@ void TfrmKartaZasoby::build() {
                 runCommand(port(), command);
         };
     };
-    connect(m_levels, &QTableWidget::cellDoubleClicked, this,
+    connect(f.grSezCenHlad, &QTableWidget::cellDoubleClicked, this,
             [this, cmd](int r) { cmd([this, r] { openFixedLevelDialog(r); })(); });
-    connect(m_cenSkupChoose, &QPushButton::clicked, this, cmd([this] { choosePriceGroup(); }));
-    connect(m_cenSkupClear, &QPushButton::clicked, this,
+    connect(f.btnCenSkup, &QPushButton::clicked, this, cmd([this] { choosePriceGroup(); }));
+    connect(f.btnCenSkupZrusit, &QPushButton::clicked, this,
             [this] { userChange([](pl::ItemCardData& c) { pl::ClearPriceGroup(c); }); });
-    connect(m_identifButton, &QPushButton::clicked, this, cmd([this] { editIdentifiers(); }));
+    connect(f.btnIdentif, &QPushButton::clicked, this, cmd([this] { editIdentifiers(); }));
     connect(identifKey, &QAction::triggered, this, cmd([this] { editIdentifiers(); }));
-    connect(m_pageButton, &QPushButton::clicked, this, &TfrmKartaZasoby::togglePicturePage);
-    connect(m_obrazekChoose, &QPushButton::clicked, this, cmd([this] { choosePicture(); }));
-    connect(m_obrazekClear, &QPushButton::clicked, this, cmd([this] {
+    connect(f.btnObrazek, &QPushButton::clicked, this, &TfrmKartaZasoby::togglePicturePage);
+    connect(f.btnObrazekVybrat, &QPushButton::clicked, this, cmd([this] { choosePicture(); }));
+    connect(f.btnObrazekZrusit, &QPushButton::clicked, this, cmd([this] {
                 if (m_card && pl::ClearPicture(m_card->obrazek, port()))
                     redrawPicture();
             }));
-    connect(m_obrazekOpen, &QPushButton::clicked, this, [this] {
+    connect(f.btnObrazekOtevrit, &QPushButton::clicked, this, [this] {
         const QString path =
             pl::PicturePath(m_context.settings.pictureFolder, m_card ? m_card->obrazek : QString());
         if (!path.isEmpty() && QFileInfo::exists(path))
             QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     });
-    connect(m_storeLabel, &QLabel::linkActivated, this,
+    connect(f.lblUlozisteObrazku, &QLabel::linkActivated, this,
             [this] { port().information(pl::pictureStoreText(m_context.settings.pictureFolder)); });
     connect(shnc, &QAction::triggered, this, [this, cmd] {
         if (!m_context.session)
@@ -452,8 +234,8 @@ void TfrmKartaZasoby::build() {
             redrawProfit();
         })();
     });
-    connect(m_ok, &QPushButton::clicked, this, &TfrmKartaZasoby::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(f.btnOK, &QPushButton::clicked, this, &TfrmKartaZasoby::accept);
+    connect(f.btnStorno, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 MessagePort& TfrmKartaZasoby::port() const {
@@ -476,36 +258,36 @@ bool TfrmKartaZasoby::showItemCard(pl::ItemCardData& card, const pl::ItemCardCon
     m_card = &card;
     m_context = context;
     m_setting = true;
-    m_popis->setText(card.popis);
-    m_katalog->setText(card.katalog);
-    m_barCode->setText(card.barCode);
-    m_plu->setText(card.plu);
-    m_zkratka->setText(card.zkratka);
-    m_textMj->setText(card.textMJ);
-    m_poznamka->setPlainText(card.poznamka);
-    m_identif->setText(card.identif);
-    m_dostupnost->setCurrentIndex(card.dostupnost);
-    m_sazba->clear();
+    m_ui->edtPopis->setText(card.popis);
+    m_ui->edtKatalog->setText(card.katalog);
+    m_ui->edtBarCode->setText(card.barCode);
+    m_ui->edtPLU->setText(card.plu);
+    m_ui->edtZkratka->setText(card.zkratka);
+    m_ui->edtTextMj->setText(card.textMJ);
+    m_ui->memPoznamka->setPlainText(card.poznamka);
+    m_ui->edtIdentif->setText(card.identif);
+    m_ui->cbxDostupnost->setCurrentIndex(card.dostupnost);
+    m_ui->cbxSazbaDPH->clear();
     for (double rate : card.vatRates)
-        m_sazba->addItem(pl::vatRateText(rate));
-    m_count->setValue(card.profitCount);
+        m_ui->cbxSazbaDPH->addItem(pl::vatRateText(rate));
+    m_ui->edtPocetKs->setValue(card.profitCount);
     m_setting = false;
     for (NumberEdit* field : findChildren<NumberEdit*>())
         field->setMessagePort(context.session ? context.session->port : nullptr);
     for (QLabel* l : m_currencyLabels)
         l->setText(context.settings.currencySymbol);
-    m_storeLabel->setToolTip(pl::pictureStoreText(context.settings.pictureFolder));
-    m_pages->setCurrentIndex(0);
-    m_pageButton->setText(QStringLiteral("Obrázek (F2)"));
-    m_ok->setEnabled(!context.readOnly);
-    m_cenSkupChoose->setEnabled(!context.readOnly && static_cast<bool>(context.choosePriceGroup));
-    m_cenSkupClear->setEnabled(!context.readOnly);
-    m_identifButton->setEnabled(!context.readOnly && static_cast<bool>(context.editIdentifiers));
-    m_obrazekChoose->setEnabled(!context.readOnly);
+    m_ui->lblUlozisteObrazku->setToolTip(pl::pictureStoreText(context.settings.pictureFolder));
+    m_ui->pcStranky->setCurrentIndex(0);
+    m_ui->btnObrazek->setText(QStringLiteral("Obrázek (F2)"));
+    m_ui->btnOK->setEnabled(!context.readOnly);
+    m_ui->btnCenSkup->setEnabled(!context.readOnly && static_cast<bool>(context.choosePriceGroup));
+    m_ui->btnCenSkupZrusit->setEnabled(!context.readOnly);
+    m_ui->btnIdentif->setEnabled(!context.readOnly && static_cast<bool>(context.editIdentifiers));
+    m_ui->btnObrazekVybrat->setEnabled(!context.readOnly);
     applyPurchasePriceVisibility(!context.session || context.session->purchasePricesVisible);
     redraw();
     redrawPicture();
-    m_popis->setFocus();
+    m_ui->edtPopis->setFocus();
     const bool ok = exec() == QDialog::Accepted;
     m_card = nullptr;
     return ok;
@@ -516,20 +298,20 @@ void TfrmKartaZasoby::redraw() {
         return;
     const pl::ItemCardData& c = *m_card;
     m_setting = true;
-    m_sazba->setCurrentIndex(c.vatIndex);
-    setAmount(m_nakCena, c.price.NakCena);
-    m_typCeny->setCurrentIndex(c.price.SDPH ? 1 : 0);
-    m_typDruhe->setCurrentIndex(c.price.SDPH ? 0 : 1);
-    setAmount(m_prodCena, pricing::EnteredPrice(c.price));
-    setAmount(m_druha, pl::SecondPrice(c));
-    m_zaok->setCurrentIndex(c.price.Zaok);
-    m_prepocitat->setChecked(c.price.Prepocitat);
-    m_typHodnoty->setCurrentIndex(c.price.TypHodnoty);
-    setAmount(m_marze, c.price.Marze);
-    setAmount(m_rabat, c.price.Rabat);
-    setAmount(m_marzeSkut, c.actuals.MarzeSkut);
-    setAmount(m_rabatSkut, c.actuals.RabatSkut);
-    m_cenSkup->setText(c.cenSkupina);
+    m_ui->cbxSazbaDPH->setCurrentIndex(c.vatIndex);
+    setAmount(m_ui->curNakCena, c.price.NakCena);
+    m_ui->cbxTypCeny->setCurrentIndex(c.price.SDPH ? 1 : 0);
+    m_ui->cbxTypDruheCeny->setCurrentIndex(c.price.SDPH ? 0 : 1);
+    setAmount(m_ui->curProdCena, pricing::EnteredPrice(c.price));
+    setAmount(m_ui->curPrCenaDruha, pl::SecondPrice(c));
+    m_ui->cbxZaokrouhleni->setCurrentIndex(c.price.Zaok);
+    m_ui->chckPrepocitatCenu->setChecked(c.price.Prepocitat);
+    m_ui->cbxTypHodnoty->setCurrentIndex(c.price.TypHodnoty);
+    setAmount(m_ui->curMarze, c.price.Marze);
+    setAmount(m_ui->curRabat, c.price.Rabat);
+    setAmount(m_ui->curMarzeSkut, c.actuals.MarzeSkut);
+    setAmount(m_ui->curRabatSkut, c.actuals.RabatSkut);
+    m_ui->edtCenSkup->setText(c.cenSkupina);
     m_setting = false;
     redrawLevels();
     redrawProfit();
@@ -538,8 +320,8 @@ void TfrmKartaZasoby::redraw() {
 void TfrmKartaZasoby::redrawLevels() {
     const pl::ItemCardData& c = *m_card;
     m_setting = true;
-    m_levels->setRowCount(static_cast<int>(c.levels.size()));
-    const QPalette palette = m_levels->palette();
+    m_ui->grSezCenHlad->setRowCount(static_cast<int>(c.levels.size()));
+    const QPalette palette = m_ui->grSezCenHlad->palette();
     for (int r = 0; r < static_cast<int>(c.levels.size()); ++r) {
         const pricing::ItemLevelRow& level = c.levels[static_cast<std::size_t>(r)];
         const QString texts[3] = {QString::fromStdString(level.Zkratka), money(level.PrCenaBDPH),
@@ -553,10 +335,10 @@ void TfrmKartaZasoby::redrawLevels() {
             back = fixed ? QColor(0, 0, 128) : palette.color(QPalette::Highlight);
         }
         for (int col = 0; col < 3; ++col) {
-            QTableWidgetItem* item = m_levels->item(r, col);
+            QTableWidgetItem* item = m_ui->grSezCenHlad->item(r, col);
             if (!item) {
                 item = new QTableWidgetItem;
-                m_levels->setItem(r, col, item);
+                m_ui->grSezCenHlad->setItem(r, col, item);
             }
             item->setText(texts[col]);
             item->setTextAlignment(col == 0 ? Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter)
@@ -565,12 +347,12 @@ void TfrmKartaZasoby::redrawLevels() {
             item->setBackground(back);
         }
     }
-    if (c.currentLevel >= 0 && m_levels->currentRow() != c.currentLevel)
-        m_levels->setCurrentCell(c.currentLevel, 0);
+    if (c.currentLevel >= 0 && m_ui->grSezCenHlad->currentRow() != c.currentLevel)
+        m_ui->grSezCenHlad->setCurrentCell(c.currentLevel, 0);
     m_setting = false;
     const bool any = !c.levels.empty();
-    m_levelPanel->setVisible(any);
-    m_noLevels->setVisible(!any);
+    m_ui->panCenHlad->setVisible(any);
+    m_ui->lblZadneHladiny->setVisible(!any);
 }
 
 void TfrmKartaZasoby::redrawProfit() {
@@ -581,12 +363,12 @@ void TfrmKartaZasoby::redrawProfit() {
         pl::ProfitOf(m_context.session->currentUser, *m_card, *m_context.session->port);
     if (!profit)
         return;
-    paintProfit(m_profitSale, profit->fromSalePrice);
-    m_profitLevel->setVisible(profit->hasLevel);
-    m_profitLevelCode->setVisible(profit->hasLevel);
+    paintProfit(m_ui->lblZiskProdCena, profit->fromSalePrice);
+    m_ui->lblZiskHladina->setVisible(profit->hasLevel);
+    m_ui->lblZiskHladinaKod->setVisible(profit->hasLevel);
     if (profit->hasLevel) {
-        m_profitLevelCode->setText(QStringLiteral("z hladiny ") + profit->levelCode);
-        paintProfit(m_profitLevel, profit->fromLevel);
+        m_ui->lblZiskHladinaKod->setText(QStringLiteral("z hladiny ") + profit->levelCode);
+        paintProfit(m_ui->lblZiskHladina, profit->fromLevel);
     }
 }
 
@@ -594,28 +376,28 @@ void TfrmKartaZasoby::redrawPicture() {
     if (!m_card)
         return;
     const QString& folder = m_context.settings.pictureFolder;
-    m_obrazek->setText(m_card->obrazek);
-    m_picture->clear();
-    m_pictureInfo->clear();
+    m_ui->edtObrazek->setText(m_card->obrazek);
+    m_ui->imgObrazek->clear();
+    m_ui->lblObrazekInfo->clear();
     const pl::PictureState state = pl::PictureStateOf(folder, m_card->obrazek);
     const bool editable = !m_context.readOnly;
-    m_obrazekClear->setEnabled(editable && state != pl::PictureState::None);
-    m_obrazekOpen->setEnabled(state == pl::PictureState::Present);
+    m_ui->btnObrazekZrusit->setEnabled(editable && state != pl::PictureState::None);
+    m_ui->btnObrazekOtevrit->setEnabled(state == pl::PictureState::Present);
     if (state == pl::PictureState::Missing) {
-        m_pictureInfo->setText(pl::pictureMissingText());
+        m_ui->lblObrazekInfo->setText(pl::pictureMissingText());
     } else if (state == pl::PictureState::Present) {
         // A file that does not decode just shows no picture.
         const QPixmap pixmap(pl::PicturePath(folder, m_card->obrazek));
         if (!pixmap.isNull())
-            m_picture->setPixmap(
-                pixmap.scaled(m_picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            m_ui->imgObrazek->setPixmap(
+                pixmap.scaled(m_ui->imgObrazek->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
 }
 
 void TfrmKartaZasoby::togglePicturePage() {
-    const bool toPicture = m_pages->currentIndex() == 0;
-    m_pages->setCurrentIndex(toPicture ? 1 : 0);
-    m_pageButton->setText(toPicture ? QStringLiteral("Zpět (F2)") : QStringLiteral("Obrázek (F2)"));
+    const bool toPicture = m_ui->pcStranky->currentIndex() == 0;
+    m_ui->pcStranky->setCurrentIndex(toPicture ? 1 : 0);
+    m_ui->btnObrazek->setText(toPicture ? QStringLiteral("Zpět (F2)") : QStringLiteral("Obrázek (F2)"));
     if (toPicture)
         redrawPicture();
 }
@@ -658,7 +440,7 @@ void TfrmKartaZasoby::editIdentifiers() {
     QString identif = m_card->identif;
     if (m_context.editIdentifiers(identif)) {
         m_card->identif = identif;
-        m_identif->setText(identif);
+        m_ui->edtIdentif->setText(identif);
     }
 }
 
@@ -676,14 +458,14 @@ void TfrmKartaZasoby::openFixedLevelDialog(int row) {
 }
 
 void TfrmKartaZasoby::collectTexts() {
-    m_card->popis = m_popis->text();
-    m_card->katalog = m_katalog->text();
-    m_card->barCode = m_barCode->text();
-    m_card->plu = m_plu->text();
-    m_card->zkratka = m_zkratka->text();
-    m_card->textMJ = m_textMj->text();
-    m_card->poznamka = m_poznamka->toPlainText();
-    m_card->dostupnost = m_dostupnost->currentIndex();
+    m_card->popis = m_ui->edtPopis->text();
+    m_card->katalog = m_ui->edtKatalog->text();
+    m_card->barCode = m_ui->edtBarCode->text();
+    m_card->plu = m_ui->edtPLU->text();
+    m_card->zkratka = m_ui->edtZkratka->text();
+    m_card->textMJ = m_ui->edtTextMj->text();
+    m_card->poznamka = m_ui->memPoznamka->toPlainText();
+    m_card->dostupnost = m_ui->cbxDostupnost->currentIndex();
 }
 
 void TfrmKartaZasoby::accept() {
@@ -691,7 +473,7 @@ void TfrmKartaZasoby::accept() {
         return;
     if (NumberEdit* refused = NumberEdit::firstRefused(this)) {
         // Every number field is on the price page.
-        if (m_pages->currentIndex() != 0)
+        if (m_ui->pcStranky->currentIndex() != 0)
             togglePicturePage();
         refused->setFocus();
         return;
@@ -701,9 +483,9 @@ void TfrmKartaZasoby::accept() {
     bool passed = false;
     runCommand(port(), [&] { passed = pl::CheckItemCardFields(*m_card, port()); });
     if (!passed) {
-        if (m_pages->currentIndex() != 0)
+        if (m_ui->pcStranky->currentIndex() != 0)
             togglePicturePage();
-        m_popis->setFocus();
+        m_ui->edtPopis->setFocus();
         return;
     }
     QDialog::accept();

@@ -5,16 +5,13 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
+namespace Ui {
+class TfrmKartaZasoby;
+}
+
 class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QStackedWidget;
-class QTableWidget;
 class QWidget;
 
 namespace orv::ui {
@@ -27,6 +24,7 @@ class TfrmKartaZasoby : public QDialog, public pricelist::ItemCardView {
     Q_OBJECT
 public:
     explicit TfrmKartaZasoby(QWidget* parent = nullptr);
+    ~TfrmKartaZasoby() override;
 
     bool showItemCard(pricelist::ItemCardData& card, const pricelist::ItemCardContext& context) override;
     void accept() override;
@@ -57,53 +55,9 @@ private:
     pricelist::ItemCardContext m_context;
     bool m_setting = false;
 
-    QLineEdit* m_popis;
-    QLineEdit* m_katalog;
-    QLineEdit* m_barCode;
-    QLineEdit* m_plu;
-    QLineEdit* m_zkratka;
-    QLineEdit* m_textMj;
-    QPlainTextEdit* m_poznamka;
-    QLineEdit* m_identif;
-    QPushButton* m_identifButton;
-    QComboBox* m_dostupnost;
-    QStackedWidget* m_pages;
-    QComboBox* m_sazba;
-    NumberEdit* m_nakCena;
-    QComboBox* m_typCeny;
-    NumberEdit* m_prodCena;
-    NumberEdit* m_druha;
-    QComboBox* m_typDruhe;
-    QComboBox* m_zaok;
-    QCheckBox* m_prepocitat;
-    QComboBox* m_typHodnoty;
-    NumberEdit* m_marze;
-    NumberEdit* m_marzeSkut;
-    NumberEdit* m_rabat;
-    NumberEdit* m_rabatSkut;
-    QPushButton* m_recalc;
-    QLineEdit* m_cenSkup;
-    QPushButton* m_cenSkupChoose;
-    QPushButton* m_cenSkupClear;
-    QWidget* m_levelPanel;
-    QTableWidget* m_levels;
-    QLabel* m_noLevels;
-    QGroupBox* m_profitBox;
-    NumberEdit* m_count;
-    QLabel* m_profitSale;
-    QLabel* m_profitLevel;
-    QLabel* m_profitLevelCode;
+    std::unique_ptr<Ui::TfrmKartaZasoby> m_ui;
     QList<QWidget*> m_purchaseWidgets;
     QList<QLabel*> m_currencyLabels;
-    QLineEdit* m_obrazek;
-    QPushButton* m_obrazekChoose;
-    QPushButton* m_obrazekClear;
-    QPushButton* m_obrazekOpen;
-    QLabel* m_picture;
-    QLabel* m_pictureInfo;
-    QLabel* m_storeLabel;
-    QPushButton* m_pageButton;
-    QPushButton* m_ok;
 };
 
 // "Cenová hladina": the two prices of one level of the item; only a fixed level's first price

@@ -3,6 +3,7 @@
 #include "core/Messages.h"
 #include "ui/Command.h"
 #include "ui/NumberEdit.h"
+#include "ui_TfrmNastaveni.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -11,10 +12,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFormLayout>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
@@ -22,9 +19,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -59,91 +54,31 @@ QString withoutFinalSlash(QString folder) {
 
 } // namespace
 
-TfrmNastaveni::TfrmNastaveni(MessagePort& port, QWidget* parent) : QDialog(parent), m_port(port) {
+TfrmNastaveni::TfrmNastaveni(MessagePort& port, QWidget* parent)
+    : QDialog(parent), m_port(port), m_ui(std::make_unique<Ui::TfrmNastaveni>()) {
     setObjectName(QStringLiteral("TfrmNastaveni"));
-    setWindowTitle(QStringLiteral("Nastavení"));
     setProperty("helpPage", QStringLiteral("pgNastaveni.htm"));
-    setMinimumWidth(620);
+    Ui::TfrmNastaveni& f = *m_ui;
+    f.setupUi(this);
 
-    auto* layout = new QVBoxLayout(this);
-    m_pages = new QTabWidget(this);
-    m_pages->setObjectName(QStringLiteral("pcNastaveni"));
-    m_tsFirma = buildCompanyPage();
-    m_tsCisRady = buildGlobalPage();
-    m_tsUzivatelske = buildProfilePage();
-    m_pages->addTab(m_tsFirma, QStringLiteral("Údaje o firmě"));
-    m_pages->addTab(m_tsCisRady, QStringLiteral("Globální nastavení"));
-    m_pages->addTab(m_tsUzivatelske, QStringLiteral("Nastavení profilu uživatele"));
-    layout->addWidget(m_pages);
-
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    ok->setDefault(true);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("Storno"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("btnStorno"));
-    cancel->setAutoDefault(false);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
-    for (NumberEdit* field : findChildren<NumberEdit*>())
-        field->setMessagePort(&m_port);
-}
-
-QLineEdit* TfrmNastaveni::addCompanyField(QWidget* page, QFormLayout* layout, SettingKey key,
-                                          const char* objectName, const char* caption) {
-    auto* edit = new QLineEdit(page);
-    edit->setObjectName(QLatin1String(objectName));
-    if (const int max = maxLengthOf(key); max > 0)
-        edit->setMaxLength(max);
-    layout->addRow(QString::fromUtf8(caption), edit);
-    m_companyFields.emplace_back(key, edit);
-    return edit;
-}
-
-QWidget* TfrmNastaveni::buildCompanyPage() {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("tsFirma"));
-    auto* layout = new QHBoxLayout(page);
-
-    auto* fields = new QFormLayout;
     using K = SettingKey;
-    addCompanyField(page, fields, K::CompanyName, "edtFirma_Nazev", "Název");
-    addCompanyField(page, fields, K::CompanyStreet, "edtFirma_Ulice", "Ulice");
-    addCompanyField(page, fields, K::CompanyPostCode, "edtFirma_PSC", "PSČ");
-    addCompanyField(page, fields, K::CompanyPlace, "edtFirma_Misto", "Místo");
-    addCompanyField(page, fields, K::CompanyCountry, "edtFirma_Stat", "Stát");
-    addCompanyField(page, fields, K::CompanyIco, "edtFirma_ICO", "IČO");
-    addCompanyField(page, fields, K::CompanyDic, "edtFirma_DIC", "DIČ");
-    addCompanyField(page, fields, K::CompanyPhone, "edtFirma_Telefon", "Telefon");
-    addCompanyField(page, fields, K::CompanyFax, "edtFirma_Fax", "Fax");
-    addCompanyField(page, fields, K::CompanyMobile, "edtFirma_Mobil", "Mobil");
-    addCompanyField(page, fields, K::CompanyEmail, "edtFirma_Email", "E-mail");
-    addCompanyField(page, fields, K::CompanyWeb, "edtFirma_Internet", "Internet");
-    layout->addLayout(fields, 3);
+    m_companyFields = {{K::CompanyName, f.edtFirma_Nazev},   {K::CompanyStreet, f.edtFirma_Ulice},
+                       {K::CompanyPostCode, f.edtFirma_PSC}, {K::CompanyPlace, f.edtFirma_Misto},
+                       {K::CompanyCountry, f.edtFirma_Stat}, {K::CompanyIco, f.edtFirma_ICO},
+                       {K::CompanyDic, f.edtFirma_DIC},      {K::CompanyPhone, f.edtFirma_Telefon},
+                       {K::CompanyFax, f.edtFirma_Fax},      {K::CompanyMobile, f.edtFirma_Mobil},
+                       {K::CompanyEmail, f.edtFirma_Email},  {K::CompanyWeb, f.edtFirma_Internet}};
+    for (const auto& [key, edit] : m_companyFields)
+        if (const int max = maxLengthOf(key); max > 0)
+            edit->setMaxLength(max);
 
-    auto* group = new QGroupBox(QStringLiteral("Logo"), page);
-    group->setObjectName(QStringLiteral("gbLogo"));
-    auto* g = new QVBoxLayout(group);
-    m_imgLogo = new QLabel(group);
-    m_imgLogo->setObjectName(QStringLiteral("imgLogo"));
-    m_imgLogo->setFixedSize(180, 120);
-    m_imgLogo->setAlignment(Qt::AlignCenter);
-    m_imgLogo->setFrameShape(QFrame::StyledPanel);
-    g->addWidget(m_imgLogo, 0, Qt::AlignHCenter);
-
-    m_btnLogo = new QToolButton(group);
-    m_btnLogo->setObjectName(QStringLiteral("btnLogo"));
-    m_btnLogo->setText(QStringLiteral("Logo (obrázek)"));
-    m_btnLogo->setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(m_btnLogo);
+    auto* menu = new QMenu(f.btnLogo);
     menu->setObjectName(QStringLiteral("pmLogo"));
     QAction* load = menu->addAction(QStringLiteral("Načíst ze souboru"));
     load->setObjectName(QStringLiteral("acLogoNacist"));
     QAction* clear = menu->addAction(QStringLiteral("Smazat"));
     clear->setObjectName(QStringLiteral("acLogoSmazat"));
-    m_btnLogo->setMenu(menu);
-    g->addWidget(m_btnLogo, 0, Qt::AlignHCenter);
+    f.btnLogo->setMenu(menu);
     connect(load, &QAction::triggered, this, [this] {
         const QString file = QFileDialog::getOpenFileName(
             this, QStringLiteral("Načíst ze souboru"), QString(),
@@ -153,182 +88,52 @@ QWidget* TfrmNastaveni::buildCompanyPage() {
     });
     connect(clear, &QAction::triggered, this, &TfrmNastaveni::clearLogo);
 
-    auto* hint =
-        new QLabel(QStringLiteral("Pokud chcete tisknout Vaše grafické logo, použijte obrázek (PNG, JPEG, "
-                                  "BMP nebo GIF) s poměrem stran 3:2 (více informací získáte v nápovědě)."),
-                   group);
-    hint->setObjectName(QStringLiteral("lblLogoInfo"));
-    hint->setWordWrap(true);
-    g->addWidget(hint);
-    g->addStretch();
-    layout->addWidget(group, 2);
-    return page;
-}
-
-QWidget* TfrmNastaveni::buildGlobalPage() {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("tsCisRady"));
-    auto* layout = new QGridLayout(page);
-
-    auto* series = new QGroupBox(QStringLiteral("Číselná řada pro nabídky"), page);
-    auto* s = new QFormLayout(series);
-    m_prefix = new QLineEdit(series);
-    m_prefix->setObjectName(QStringLiteral("edtPrefix"));
-    m_prefix->setMaxLength(5);
-    forceUpperCase(m_prefix);
-    m_nextNumber = new NumberEdit(NumberRules{0, 1, 999999999, false}, series);
-    m_nextNumber->setObjectName(QStringLiteral("edtPristiCislo"));
-    m_nextNumber->setCaption(QStringLiteral("Příští číslo"));
-    m_places = new NumberEdit(NumberRules{0, 3, 5, false}, series);
-    m_places->setObjectName(QStringLiteral("edtPocetMist"));
-    m_places->setCaption(QStringLiteral("Počet míst"));
-    s->addRow(QStringLiteral("Prefix"), m_prefix);
-    s->addRow(QStringLiteral("Příští číslo"), m_nextNumber);
-    s->addRow(QStringLiteral("Počet míst"), m_places);
-    layout->addWidget(series, 0, 0);
-
-    auto* rates = new QGroupBox(QStringLiteral("Sazby DPH"), page);
-    auto* r = new QFormLayout(rates);
-    m_basicRate = new NumberEdit(NumberRules{2, 0, 100, false}, rates);
-    m_basicRate->setObjectName(QStringLiteral("curZaklSazba"));
-    m_basicRate->setCaption(QStringLiteral("Základní sazba"));
-    m_reducedRate = new NumberEdit(NumberRules{2, 0, 100, false}, rates);
-    m_reducedRate->setObjectName(QStringLiteral("cusSnizSazba"));
-    m_reducedRate->setCaption(QStringLiteral("Snížená sazba"));
+    forceUpperCase(f.edtPrefix);
+    forceUpperCase(f.edtNabSablona);
+    f.edtPristiCislo->setRules(NumberRules{0, 1, 999999999, false});
+    f.edtPocetMist->setRules(NumberRules{0, 3, 5, false});
     // The unit stands beside the field, so what is typed is the number alone.
-    auto withUnit = [rates](NumberEdit* rate) {
-        auto* row = new QHBoxLayout;
-        row->addWidget(rate);
-        row->addWidget(new QLabel(QStringLiteral("%"), rates));
-        return row;
-    };
-    r->addRow(QStringLiteral("Základní sazba"), withUnit(m_basicRate));
-    r->addRow(QStringLiteral("Snížená sazba"), withUnit(m_reducedRate));
-    layout->addWidget(rates, 0, 1);
+    f.curZaklSazba->setRules(NumberRules{2, 0, 100, false});
+    f.cusSnizSazba->setRules(NumberRules{2, 0, 100, false});
+    f.edtAresLimit->setRules(NumberRules{0, 1, 300, false});
+    NumberEdit::captionFromLabels(this);
+    f.edtAresAdresa->setToolTip(
+        QStringLiteral("Adresa služby registru ARES (výchozí %1)").arg(RegisterService::defaultRegisterUrl()));
 
-    auto* pictures = new QGroupBox(QStringLiteral("Obrázky"), page);
-    auto* p = new QGridLayout(pictures);
-    p->addWidget(new QLabel(QStringLiteral("Úložiště obrázků"), pictures), 0, 0);
-    m_pictureFolder = new QLineEdit(pictures);
-    m_pictureFolder->setObjectName(QStringLiteral("edtSlozkaObr"));
-    m_pictureFolder->setReadOnly(true);
-    p->addWidget(m_pictureFolder, 0, 1);
-    m_browseFolder = new QToolButton(pictures);
-    m_browseFolder->setObjectName(QStringLiteral("btnSlozkaObr"));
-    m_browseFolder->setText(QStringLiteral("..."));
-    m_browseFolder->setEnabled(false);
-    p->addWidget(m_browseFolder, 0, 2);
-    m_changeFolder = new QLabel(QStringLiteral("<a href=\"zmenit\">Změnit</a>"), pictures);
-    m_changeFolder->setObjectName(QStringLiteral("lblZmenitSlozkuObr"));
-    m_changeFolder->setToolTip(QStringLiteral("Změní úložiště obrázků"));
-    m_changeFolder->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    p->addWidget(m_changeFolder, 0, 3);
-    connect(m_changeFolder, &QLabel::linkActivated, this, [this] { changePictureFolder(); });
-    connect(m_browseFolder, &QToolButton::clicked, this, [this] {
+    connect(f.lblZmenitSlozkuObr, &QLabel::linkActivated, this, [this] { changePictureFolder(); });
+    connect(f.btnSlozkaObr, &QToolButton::clicked, this, [this] {
         const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Vyberte složku"),
-                                                              m_pictureFolder->text());
+                                                              m_ui->edtSlozkaObr->text());
         if (!dir.isEmpty())
-            m_pictureFolder->setText(dir);
+            m_ui->edtSlozkaObr->setText(dir);
     });
-    layout->addWidget(pictures, 1, 0, 1, 2);
-
-    auto* rounding = new QGroupBox(QStringLiteral("Zaokrouhlení nabídek"), page);
-    auto* z = new QVBoxLayout(rounding);
-    m_roundTotal = new QCheckBox(QStringLiteral("zaokrouhlit cenu celkem"), rounding);
-    m_roundTotal->setObjectName(QStringLiteral("chckNabZaok"));
-    z->addWidget(m_roundTotal);
-    layout->addWidget(rounding, 2, 0);
-
-    auto* other = new QFormLayout;
-    m_currency = new QLineEdit(page);
-    m_currency->setObjectName(QStringLiteral("edtSymbolDomMeny"));
-    m_currency->setMaxLength(10);
-    other->addRow(QStringLiteral("Symbol domácí měny"), m_currency);
-    m_history = new QComboBox(page);
-    m_history->setObjectName(QStringLiteral("cbxHistoryActionType"));
-    m_history->addItems({QStringLiteral("Vypnuto"), QStringLiteral("Základní"), QStringLiteral("Podrobné")});
-    other->addRow(QStringLiteral("Logování změn nabídek (historie akcí)"), m_history);
-    layout->addLayout(other, 2, 1);
-
-    auto* registerBox = new QGroupBox(QStringLiteral("Registr ARES"), page);
-    auto* a = new QFormLayout(registerBox);
-    m_registerUrl = new QLineEdit(registerBox);
-    m_registerUrl->setObjectName(QStringLiteral("edtAresAdresa"));
-    m_registerUrl->setToolTip(QStringLiteral("Adresa služby registru ARES (výchozí %1)")
-                                  .arg(RegisterService::defaultRegisterUrl()));
-    m_registerFormat = new QComboBox(registerBox);
-    m_registerFormat->setObjectName(QStringLiteral("cbxAresFormat"));
-    m_registerFormat->addItems(
-        {QStringLiteral("JSON (současné rozhraní)"), QStringLiteral("XML (původní standardní dotaz)")});
-    m_registerTimeout = new NumberEdit(NumberRules{0, 1, 300, false}, registerBox);
-    m_registerTimeout->setObjectName(QStringLiteral("edtAresLimit"));
-    m_registerTimeout->setCaption(QStringLiteral("Časový limit dotazu"));
-    auto* timeoutRow = new QHBoxLayout;
-    timeoutRow->addWidget(m_registerTimeout);
-    timeoutRow->addWidget(new QLabel(QStringLiteral("s"), registerBox));
-    timeoutRow->addStretch(1);
-    a->addRow(QStringLiteral("Adresa služby"), m_registerUrl);
-    a->addRow(QStringLiteral("Formát odpovědi"), m_registerFormat);
-    a->addRow(QStringLiteral("Časový limit dotazu"), timeoutRow);
-    layout->addWidget(registerBox, 3, 0, 1, 2);
-    layout->setRowStretch(4, 1);
-    return page;
-}
-
-QWidget* TfrmNastaveni::buildProfilePage() {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("tsUzivatelske"));
-    auto* layout = new QVBoxLayout(page);
-
-    m_printAfterNew =
-        new QCheckBox(QStringLiteral("po vytvoření nové nabídky automaticky nabídnout tisk"), page);
-    m_printAfterNew->setObjectName(QStringLiteral("chckNabTisk"));
-    layout->addWidget(m_printAfterNew);
-
-    auto* templateRow = new QHBoxLayout;
-    m_useTemplate = new QCheckBox(QStringLiteral("pro novou nabídku automaticky použít šablonu"), page);
-    m_useTemplate->setObjectName(QStringLiteral("chckNabSablona"));
-    m_template = new QLineEdit(page);
-    m_template->setObjectName(QStringLiteral("edtNabSablona"));
-    m_template->setMaxLength(10); // NabSablony.Zkratka
-    forceUpperCase(m_template);
-    m_chooseTemplate = new QToolButton(page);
-    m_chooseTemplate->setObjectName(QStringLiteral("btnNabSablona"));
-    m_chooseTemplate->setText(QStringLiteral("..."));
-    m_chooseTemplate->setToolTip(QStringLiteral("Výběr šablony"));
-    templateRow->addWidget(m_useTemplate);
-    templateRow->addWidget(m_template);
-    templateRow->addWidget(m_chooseTemplate);
-    layout->addLayout(templateRow);
-    connect(m_useTemplate, &QCheckBox::toggled, this, &TfrmNastaveni::updateTemplateEnabled);
+    connect(f.chckNabSablona, &QCheckBox::toggled, this, &TfrmNastaveni::updateTemplateEnabled);
     // The chooser reads the company's templates.
-    connect(m_chooseTemplate, &QToolButton::clicked, this, guarded(m_port, [this] {
+    connect(f.btnNabSablona, &QToolButton::clicked, this, guarded(m_port, [this] {
                 if (!chooseTemplate)
                     return;
                 if (const std::optional<QString> code = chooseTemplate())
-                    m_template->setText(*code);
+                    m_ui->edtNabSablona->setText(*code);
             }));
 
-    m_askOnLeave =
-        new QCheckBox(QStringLiteral("dotázat se při opuštění nabídky bez uložení (doporučeno)"), page);
-    m_askOnLeave->setObjectName(QStringLiteral("chckEscDotaz"));
-    m_hidePurchase =
-        new QCheckBox(QStringLiteral("standardně v programu nezobrazovat zisk a nákupní cenu"), page);
-    m_hidePurchase->setObjectName(QStringLiteral("chckNezobrazovatNC"));
-    m_addInBulk =
-        new QCheckBox(QStringLiteral("přidávat ozn. ceník. položky hromadně (bez dotazu na počet mj)"), page);
-    m_addInBulk->setObjectName(QStringLiteral("chckHromadneVlozeniPolozek"));
-    layout->addWidget(m_askOnLeave);
-    layout->addWidget(m_hidePurchase);
-    layout->addWidget(m_addInBulk);
-    layout->addStretch();
-    return page;
+    QPushButton* ok = f.bbTlacitka->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("btnOK"));
+    ok->setDefault(true);
+    QPushButton* cancel = f.bbTlacitka->addButton(QStringLiteral("Storno"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("btnStorno"));
+    cancel->setAutoDefault(false);
+    connect(f.bbTlacitka, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(f.bbTlacitka, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    for (NumberEdit* field : findChildren<NumberEdit*>())
+        field->setMessagePort(&m_port);
 }
 
+TfrmNastaveni::~TfrmNastaveni() = default;
+
 void TfrmNastaveni::updateTemplateEnabled() {
-    const bool on = m_useTemplate->isChecked();
-    m_template->setEnabled(on);
-    m_chooseTemplate->setEnabled(on && chooseTemplate != nullptr);
+    const bool on = m_ui->chckNabSablona->isChecked();
+    m_ui->edtNabSablona->setEnabled(on);
+    m_ui->btnNabSablona->setEnabled(on && chooseTemplate != nullptr);
 }
 
 void TfrmNastaveni::setForm(const ProgramSettingsForm& form) {
@@ -339,36 +144,36 @@ void TfrmNastaveni::setForm(const ProgramSettingsForm& form) {
     m_logo = v.logo;
     showLogo();
 
-    m_prefix->setText(form.series.prefix.toUpper());
-    m_nextNumber->setValue(static_cast<int>(std::clamp<qint64>(form.series.nextNumber, 1, 999999999)));
-    m_places->setValue(form.series.places);
-    m_pictureFolder->setText(v.pictureFolder);
-    m_pictureFolder->setReadOnly(true);
-    m_browseFolder->setEnabled(false);
-    m_changeFolder->setEnabled(true);
-    m_basicRate->setValue(v.basicVatRate);
-    m_reducedRate->setValue(v.reducedVatRate);
-    m_roundTotal->setChecked(v.roundOfferTotal);
-    m_currency->setText(v.currencySymbol);
-    m_history->setCurrentIndex(static_cast<int>(v.historyLevel));
-    m_registerUrl->setText(v.registerService.baseUrl);
-    m_registerFormat->setCurrentIndex(static_cast<int>(v.registerService.format));
-    m_registerTimeout->setValue(v.registerService.timeoutSeconds);
+    m_ui->edtPrefix->setText(form.series.prefix.toUpper());
+    m_ui->edtPristiCislo->setValue(static_cast<int>(std::clamp<qint64>(form.series.nextNumber, 1, 999999999)));
+    m_ui->edtPocetMist->setValue(form.series.places);
+    m_ui->edtSlozkaObr->setText(v.pictureFolder);
+    m_ui->edtSlozkaObr->setReadOnly(true);
+    m_ui->btnSlozkaObr->setEnabled(false);
+    m_ui->lblZmenitSlozkuObr->setEnabled(true);
+    m_ui->curZaklSazba->setValue(v.basicVatRate);
+    m_ui->cusSnizSazba->setValue(v.reducedVatRate);
+    m_ui->chckNabZaok->setChecked(v.roundOfferTotal);
+    m_ui->edtSymbolDomMeny->setText(v.currencySymbol);
+    m_ui->cbxHistoryActionType->setCurrentIndex(static_cast<int>(v.historyLevel));
+    m_ui->edtAresAdresa->setText(v.registerService.baseUrl);
+    m_ui->cbxAresFormat->setCurrentIndex(static_cast<int>(v.registerService.format));
+    m_ui->edtAresLimit->setValue(v.registerService.timeoutSeconds);
 
-    m_printAfterNew->setChecked(v.profile.printAfterNewOffer);
-    m_useTemplate->setChecked(v.profile.usesTemplate());
-    m_template->setText(v.profile.defaultTemplate);
-    m_askOnLeave->setChecked(v.profile.askBeforeLeavingOffer);
-    m_hidePurchase->setChecked(v.profile.hidePurchasePrices);
-    m_addInBulk->setChecked(v.profile.addMarkedItemsInBulk);
+    m_ui->chckNabTisk->setChecked(v.profile.printAfterNewOffer);
+    m_ui->chckNabSablona->setChecked(v.profile.usesTemplate());
+    m_ui->edtNabSablona->setText(v.profile.defaultTemplate);
+    m_ui->chckEscDotaz->setChecked(v.profile.askBeforeLeavingOffer);
+    m_ui->chckNezobrazovatNC->setChecked(v.profile.hidePurchasePrices);
+    m_ui->chckHromadneVlozeniPolozek->setChecked(v.profile.addMarkedItemsInBulk);
     updateTemplateEnabled();
 
-    m_pages->setTabVisible(m_pages->indexOf(m_tsFirma), form.pages.company);
-    m_pages->setTabVisible(m_pages->indexOf(m_tsCisRady), form.pages.global);
-    m_pages->setTabVisible(m_pages->indexOf(m_tsUzivatelske), form.pages.profile);
-    for (int i = 0; i < m_pages->count(); ++i) {
-        if (m_pages->isTabVisible(i)) {
-            m_pages->setCurrentIndex(i);
+    m_ui->pcNastaveni->setTabVisible(m_ui->pcNastaveni->indexOf(m_ui->tsFirma), form.pages.company);
+    m_ui->pcNastaveni->setTabVisible(m_ui->pcNastaveni->indexOf(m_ui->tsCisRady), form.pages.global);
+    m_ui->pcNastaveni->setTabVisible(m_ui->pcNastaveni->indexOf(m_ui->tsUzivatelske), form.pages.profile);
+    for (int i = 0; i < m_ui->pcNastaveni->count(); ++i) {
+        if (m_ui->pcNastaveni->isTabVisible(i)) {
+            m_ui->pcNastaveni->setCurrentIndex(i);
             break;
         }
     }
@@ -385,27 +190,27 @@ ProgramSettingsForm TfrmNastaveni::form() const {
         v.logo = m_logo;
     }
     if (f.pages.global) {
-        f.series.prefix = m_prefix->text().toUpper();
-        f.series.nextNumber = static_cast<qint64>(m_nextNumber->value());
-        f.series.places = static_cast<int>(m_places->value());
-        v.pictureFolder = m_pictureFolder->text();
-        v.basicVatRate = m_basicRate->value();
-        v.reducedVatRate = m_reducedRate->value();
-        v.roundOfferTotal = m_roundTotal->isChecked();
-        v.currencySymbol = m_currency->text();
-        v.historyLevel = static_cast<HistoryLevel>(qBound(0, m_history->currentIndex(), 2));
-        v.takeStoredText(SettingKey::RegisterServiceUrl, m_registerUrl->text());
+        f.series.prefix = m_ui->edtPrefix->text().toUpper();
+        f.series.nextNumber = static_cast<qint64>(m_ui->edtPristiCislo->value());
+        f.series.places = static_cast<int>(m_ui->edtPocetMist->value());
+        v.pictureFolder = m_ui->edtSlozkaObr->text();
+        v.basicVatRate = m_ui->curZaklSazba->value();
+        v.reducedVatRate = m_ui->cusSnizSazba->value();
+        v.roundOfferTotal = m_ui->chckNabZaok->isChecked();
+        v.currencySymbol = m_ui->edtSymbolDomMeny->text();
+        v.historyLevel = static_cast<HistoryLevel>(qBound(0, m_ui->cbxHistoryActionType->currentIndex(), 2));
+        v.takeStoredText(SettingKey::RegisterServiceUrl, m_ui->edtAresAdresa->text());
         v.registerService.format =
-            static_cast<RegisterFormat>(qBound(0, m_registerFormat->currentIndex(), 1));
-        v.registerService.timeoutSeconds = static_cast<int>(m_registerTimeout->value());
+            static_cast<RegisterFormat>(qBound(0, m_ui->cbxAresFormat->currentIndex(), 1));
+        v.registerService.timeoutSeconds = static_cast<int>(m_ui->edtAresLimit->value());
     }
     if (f.pages.profile) {
-        v.profile.printAfterNewOffer = m_printAfterNew->isChecked();
+        v.profile.printAfterNewOffer = m_ui->chckNabTisk->isChecked();
         // The code counts only while its check box is set.
-        v.profile.defaultTemplate = m_useTemplate->isChecked() ? m_template->text() : QString();
-        v.profile.askBeforeLeavingOffer = m_askOnLeave->isChecked();
-        v.profile.hidePurchasePrices = m_hidePurchase->isChecked();
-        v.profile.addMarkedItemsInBulk = m_addInBulk->isChecked();
+        v.profile.defaultTemplate = m_ui->chckNabSablona->isChecked() ? m_ui->edtNabSablona->text() : QString();
+        v.profile.askBeforeLeavingOffer = m_ui->chckEscDotaz->isChecked();
+        v.profile.hidePurchasePrices = m_ui->chckNezobrazovatNC->isChecked();
+        v.profile.addMarkedItemsInBulk = m_ui->chckHromadneVlozeniPolozek->isChecked();
     }
     return f;
 }
@@ -421,7 +226,7 @@ bool TfrmNastaveni::showSettings(ProgramSettingsForm& form) {
 void TfrmNastaveni::accept() {
     if (NumberEdit* refused = NumberEdit::firstRefused(this)) {
         // The number fields are all on the global page.
-        m_pages->setCurrentWidget(m_tsCisRady);
+        m_ui->pcNastaveni->setCurrentWidget(m_ui->tsCisRady);
         refused->setFocus();
         return;
     }
@@ -439,10 +244,10 @@ void TfrmNastaveni::accept() {
                 edit = line;
         break;
     case ProgramSettingsField::SeriesPrefix:
-        edit = m_prefix;
+        edit = m_ui->edtPrefix;
         break;
     case ProgramSettingsField::CurrencySymbol:
-        edit = m_currency;
+        edit = m_ui->edtSymbolDomMeny;
         break;
     case ProgramSettingsField::None:
         break;
@@ -450,8 +255,8 @@ void TfrmNastaveni::accept() {
     if (!edit)
         return;
     for (QWidget* w = edit->parentWidget(); w; w = w->parentWidget())
-        if (const int page = m_pages->indexOf(w); page >= 0) {
-            m_pages->setCurrentIndex(page);
+        if (const int page = m_ui->pcNastaveni->indexOf(w); page >= 0) {
+            m_ui->pcNastaveni->setCurrentIndex(page);
             break;
         }
     edit->setFocus(Qt::OtherFocusReason);
@@ -502,11 +307,11 @@ void TfrmNastaveni::clearLogo() {
 void TfrmNastaveni::showLogo() {
     const QImage image = decodeLogo(m_logo);
     if (image.isNull()) {
-        m_imgLogo->clear();
+        m_ui->imgLogo->clear();
         return;
     }
-    m_imgLogo->setPixmap(
-        QPixmap::fromImage(image.scaled(m_imgLogo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    m_ui->imgLogo->setPixmap(
+        QPixmap::fromImage(image.scaled(m_ui->imgLogo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void TfrmNastaveni::changePictureFolder() {
@@ -515,11 +320,11 @@ void TfrmNastaveni::changePictureFolder() {
                            "uživatele, nedoporučuje se provádět její změnu.\n\nOpravdu chcete "
                            "pokračovat?")))
         return;
-    m_pictureFolder->setText(withoutFinalSlash(m_pictureFolder->text()));
-    m_pictureFolder->setReadOnly(false);
-    m_browseFolder->setEnabled(true);
-    m_changeFolder->setEnabled(false);
-    m_pictureFolder->setFocus();
+    m_ui->edtSlozkaObr->setText(withoutFinalSlash(m_ui->edtSlozkaObr->text()));
+    m_ui->edtSlozkaObr->setReadOnly(false);
+    m_ui->btnSlozkaObr->setEnabled(true);
+    m_ui->lblZmenitSlozkuObr->setEnabled(false);
+    m_ui->edtSlozkaObr->setFocus();
 }
 
 } // namespace orv::ui

@@ -5,27 +5,23 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
-class QCheckBox;
-class QComboBox;
-class QFormLayout;
 class QImage;
-class QLabel;
 class QLineEdit;
-class QTabWidget;
-class QToolButton;
-class QPushButton;
+
+namespace Ui {
+class TfrmNastaveni;
+}
 
 namespace orv {
 class MessagePort;
 }
 
 namespace orv::ui {
-
-class NumberEdit;
 
 // "Nastavení": the company's own data with its logo, the global settings
 // and the options of the user's profile, one page each; a page the user has
@@ -34,6 +30,7 @@ class TfrmNastaveni : public QDialog, public ProgramSettingsView {
     Q_OBJECT
 public:
     explicit TfrmNastaveni(MessagePort& port, QWidget* parent = nullptr);
+    ~TfrmNastaveni() override;
 
     // ProgramSettingsView: fills the fields, runs the window modally and on
     // OK hands the edited values back.
@@ -59,11 +56,6 @@ public:
     void accept() override;
 
 private:
-    QWidget* buildCompanyPage();
-    QWidget* buildGlobalPage();
-    QWidget* buildProfilePage();
-    QLineEdit* addCompanyField(QWidget* page, QFormLayout* layout, SettingKey key, const char* objectName,
-                               const char* caption);
     void showLogo();
     void changePictureFolder();
     void updateTemplateEnabled();
@@ -72,36 +64,8 @@ private:
     ProgramSettingsForm m_form;
     QByteArray m_logo;
 
-    QTabWidget* m_pages;
-    QWidget* m_tsFirma;
-    QWidget* m_tsCisRady;
-    QWidget* m_tsUzivatelske;
+    std::unique_ptr<Ui::TfrmNastaveni> m_ui;
     std::vector<std::pair<SettingKey, QLineEdit*>> m_companyFields;
-    QLabel* m_imgLogo;
-    QToolButton* m_btnLogo;
-
-    QLineEdit* m_prefix;
-    NumberEdit* m_nextNumber;
-    NumberEdit* m_places;
-    QLineEdit* m_pictureFolder;
-    QLabel* m_changeFolder;
-    QToolButton* m_browseFolder;
-    NumberEdit* m_basicRate;
-    NumberEdit* m_reducedRate;
-    QCheckBox* m_roundTotal;
-    QLineEdit* m_currency;
-    QComboBox* m_history;
-    QLineEdit* m_registerUrl;
-    QComboBox* m_registerFormat;
-    NumberEdit* m_registerTimeout;
-
-    QCheckBox* m_printAfterNew;
-    QCheckBox* m_useTemplate;
-    QLineEdit* m_template;
-    QToolButton* m_chooseTemplate;
-    QCheckBox* m_askOnLeave;
-    QCheckBox* m_hidePurchase;
-    QCheckBox* m_addInBulk;
 };
 
 } // namespace orv::ui

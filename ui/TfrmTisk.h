@@ -6,21 +6,16 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QPushButton;
-class QTableWidget;
-class QToolButton;
-class QWidget;
+namespace Ui {
+class TfrmTisk;
+}
 
 namespace orv::ui {
 
 using printdialog::PrintDialog;
 
-class NumberEdit;
 class TfrmSestVlast;
 
 // The print dialog "Tisk": the report list of one print module with the
@@ -62,28 +57,7 @@ private:
     MessagePort& m_port;
     PrintDialog* m_dialog = nullptr;
     TfrmSestVlast* m_properties = nullptr;
-    QLabel* m_hint = nullptr;
-    QTableWidget* m_list = nullptr;
-    QLabel* m_description = nullptr;
-    QCheckBox* m_edit = nullptr;
-    QWidget* m_catalogueBar = nullptr;
-    QWidget* m_buttonBar = nullptr;
-    QGroupBox* m_printerGroup = nullptr;
-    QGroupBox* m_rangeGroup = nullptr;
-    QGroupBox* m_extraGroup = nullptr;
-    QComboBox* m_printer = nullptr;
-    QToolButton* m_settings = nullptr;
-    NumberEdit* m_from = nullptr;
-    NumberEdit* m_to = nullptr;
-    NumberEdit* m_copies = nullptr;
-    QLabel* m_mailLine = nullptr;
-    QLabel* m_noPrinter = nullptr;
-    QPushButton* m_print = nullptr;
-    QPushButton* m_pdf = nullptr;
-    QPushButton* m_preview = nullptr;
-    QPushButton* m_close = nullptr;
-    // Shown only while the report program runs: ends it.
-    QPushButton* m_stop = nullptr;
+    std::unique_ptr<Ui::TfrmTisk> m_ui;
     bool m_syncing = false;
     bool m_programActive = false;
 };

@@ -29,10 +29,14 @@ QPushButton* commandButton(QWidget* parent, const char* name, const QString& cap
 
 QPushButton* smallButton(QWidget* parent, const char* name, const QString& caption, const QString& hint) {
     QPushButton* b = makeButton(parent, name, caption, hint);
-    const QFontMetrics metrics = b->fontMetrics();
-    b->setFixedWidth(std::max(metrics.horizontalAdvance(caption), metrics.horizontalAdvance(QStringLiteral("..."))) +
-                     16);
+    fitSmallButton(b);
     return b;
+}
+
+void fitSmallButton(QPushButton* button) {
+    const QFontMetrics metrics = button->fontMetrics();
+    button->setFixedWidth(
+        std::max(metrics.horizontalAdvance(button->text()), metrics.horizontalAdvance(QStringLiteral("..."))) + 16);
 }
 
 QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption) {

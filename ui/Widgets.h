@@ -41,4 +41,7 @@ QAction* keyAction(QWidget* owner, const QKeySequence& key, std::function<void()
 // A named key the caller connects; tests find it by its objectName.
 QAction* keyAction(QWidget* owner, const char* name, const QKeySequence& key);
 
+// Gives a narrow button declared in a form the width smallButton gives its own.
+void fitSmallButton(QPushButton* button);
+
 } // namespace orv::ui

@@ -26,6 +26,8 @@ constexpr int kFieldBegun = 2;
 thread_local bool tl_cellTooLong = false;
 
 void* boundedRealloc(void* block, std::size_t size) {
+    // libcsv asks for room before looking at the byte after a cell, so a
+    // full-length cell needs one byte more; onCell judges the exact length.
     if (size > limits::kMaxCellBytes + 1) {
         tl_cellTooLong = true;
         return nullptr;
@@ -35,6 +37,11 @@ void* boundedRealloc(void* block, std::size_t size) {
 
 // The delimiter a file uses, told from its first line: ";" first, as the
 // program's own exports and Czech spreadsheets write it.
+// Spaces around an unquoted cell belong to it: a key is compared as typed.
+int noSpace(unsigned char) {
+    return 0;
+}
+
 char guessDelimiter(QByteArrayView head) {
     bool semicolon = false, tab = false, comma = false, quoted = false;
     for (const char c : head) {
@@ -77,6 +84,8 @@ bool CsvSource::fail(const QString& cause) {
 }
 
 bool CsvSource::open() {
+    if (opened_ || failed_)
+        return opened_;
     const QFileInfo info(path_);
     if (!info.exists())
         return fail(QStringLiteral("soubor neexistuje."));
@@ -136,6 +145,7 @@ void CsvSource::resetParser() {
     csv_init(parser_.get(), 0);
     csv_set_delim(parser_.get(), static_cast<unsigned char>(delimiter_));
     csv_set_realloc_func(parser_.get(), boundedRealloc);
+    csv_set_space_func(parser_.get(), noSpace);
     csv_set_blk_size(parser_.get(), kBlock);
     tableOpen_ = true;
 }
@@ -245,6 +255,11 @@ void CsvSource::onCell(void* data, size_t size, void* self) {
     auto* source = static_cast<CsvSource*>(self);
     if (source->failed_)
         return;
+    if (size > limits::kMaxCellBytes) {
+        source->fail(QStringLiteral("na řádku %1 je buňka delší než %2 bajtů.")
+                         .arg(source->currentLine_).arg(limits::kMaxCellBytes));
+        return;
+    }
     if (static_cast<std::size_t>(source->current_.size()) >= limits::kMaxColumns) {
         source->fail(QStringLiteral("řádek %1 má více než %2 sloupců.").arg(source->currentLine_).arg(limits::kMaxColumns));
         return;

@@ -90,7 +90,7 @@ TEST(CsvSource, ReadsEachWritersTableCellForCell) {
     QStringList wantHeader;
     for (const QJsonValue& name : want.value(QStringLiteral("header")).toArray())
         wantHeader.append(name.toString());
-    ASSERT_EQ(wantRows.size(), 5);
+    ASSERT_EQ(wantRows.size(), 6);
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -112,7 +112,7 @@ TEST(CsvSource, ReadsEachWritersTableCellForCell) {
         }
         // Each row is placed on the line where it starts; the third row's
         // cells span three lines.
-        EXPECT_EQ(table.lines, (QList<qint64>{2, 3, 4, 7, 8}));
+        EXPECT_EQ(table.lines, (QList<qint64>{2, 3, 4, 7, 8, 9}));
     }
 }
 
@@ -162,6 +162,30 @@ TEST(CsvSource, OpeningTheTableAgainStartsFromTheTop) {
     EXPECT_FALSE(source.openTable(QStringLiteral("jina")));
 }
 
+TEST(CsvSource, LastLineWithoutBreakAndCellAtTheCeilingAreRead) {
+    QTemporaryDir dir;
+    const QByteArray fullCell(limits::kMaxCellBytes, 'x');
+    struct Case {
+        QByteArray content;
+        Row lastRow;
+    };
+    const Case cases[] = {
+        {"a;b", {Value::text(QStringLiteral("a")), Value::text(QStringLiteral("b"))}},
+        {"a;\"b;\"", {Value::text(QStringLiteral("a")), Value::text(QStringLiteral("b;"))}},
+        {"a;\"\"", {Value::text(QStringLiteral("a")), Value()}},
+        {"a;" + fullCell + "\n", {Value::text(QStringLiteral("a")), Value::text(QString::fromLatin1(fullCell))}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString path = writeFile(dir, QStringLiteral("konec%1.csv").arg(++n), c.content);
+        const Table table = readAll(path, {}, false);
+        SCOPED_TRACE(n);
+        ASSERT_TRUE(table.error.isEmpty()) << table.error.toStdString();
+        ASSERT_EQ(table.rows.size(), 1);
+        EXPECT_TRUE(table.rows[0] == c.lastRow);
+    }
+}
+
 // A file that is ASCII for longer than one read and has its first Windows
 // letter late must still be read in that page.
 TEST(CsvSource, CodePageIsJudgedOnTheWholeFile) {
@@ -180,6 +204,11 @@ TEST(CsvSource, CodePageIsJudgedOnTheWholeFile) {
 TEST(CsvSource, RefusesHostileInputsWithTheirCause) {
     QTemporaryDir dir;
     const QByteArray longCell(10 * 1024 * 1024, 'x');
+    const QByteArray cellOverCeiling(limits::kMaxCellBytes + 1, 'x');
+    QByteArray tooManyRows;
+    tooManyRows.reserve(2 * (limits::kMaxRows + 1));
+    for (std::size_t i = 0; i <= limits::kMaxRows; ++i)
+        tooManyRows += "a\n";
     QByteArray manyCells;
     while (manyCells.size() < 10 * 1024 * 1024)
         manyCells += "abcd;";
@@ -194,6 +223,12 @@ TEST(CsvSource, RefusesHostileInputsWithTheirCause) {
     const Case cases[] = {
         {writeFile(dir, QStringLiteral("dlouha-bunka.csv"), "Katalog;Popis\nA;" + longCell + "\n"),
          QStringLiteral("na řádku 2 je buňka delší než %1 bajtů.").arg(limits::kMaxCellBytes)},
+        {writeFile(dir, QStringLiteral("bunka-nad-mez.csv"), "Katalog;Popis\n\nA;ok\n\"" + cellOverCeiling + "\";B\n"),
+         QStringLiteral("na řádku 4 je buňka delší než %1 bajtů.").arg(limits::kMaxCellBytes)},
+        {writeFile(dir, QStringLiteral("bunka-nad-mez-na-konci.csv"), "A;" + cellOverCeiling),
+         QStringLiteral("na řádku 1 je buňka delší než %1 bajtů.").arg(limits::kMaxCellBytes)},
+        {writeFile(dir, QStringLiteral("mnoho-radku.csv"), tooManyRows),
+         QStringLiteral("soubor má více než %1 řádků.").arg(limits::kMaxRows)},
         {writeFile(dir, QStringLiteral("dlouhy-radek.csv"), "Katalog;Popis\n" + manyCells + "\n"),
          QStringLiteral("řádek 2 má více než %1 sloupců.").arg(limits::kMaxColumns)},
         {writeFile(dir, QStringLiteral("uvozovky.csv"), "Katalog;Popis\nA;ok\n\nB;\"neuzavřeno\nC;dál\nD;konec\n"),

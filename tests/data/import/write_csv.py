@@ -11,6 +11,7 @@ rows = [
     ["C-300", "Víceřádkový\npopis položky", "0,99", "řádek 1\r\nřádek 2"],
     ["8590000000012", "Čárový kód jako text", "5", "tab\turčitě"],
     ["D-400", "ĚŠČŘŽÝÁÍÉÚŮ ďťň", "", "poslední"],
+    ["  E-500 ", "mezery na okrajích ", "1", " "],
 ]
 
 def write(name, encoding, delimiter):

@@ -162,6 +162,7 @@ bool CsvSource::openTable(const QString& table, bool header) {
     current_.clear();
     currentBytes_ = 0;
     line_ = currentLine_ = 1;
+    afterCr_ = false;
     rowsParsed_ = 0;
     queue_.clear();
     rowNumber_ = 0;
@@ -216,12 +217,17 @@ bool CsvSource::fillQueue() {
 }
 
 // Feeds one chunk a line at a time, so that the line where each record
-// starts is known for messages.
+// starts is known for messages.  Lines end in LF, CR LF or a lone CR (older
+// Mac spreadsheets).
 void CsvSource::feed(const char* data, qsizetype size) {
     qsizetype pos = 0;
     while (pos < size && !failed_) {
-        const char* newline = static_cast<const char*>(std::memchr(data + pos, '\n', size - pos));
-        const qsizetype end = newline ? (newline - data) + 1 : size;
+        qsizetype end = pos;
+        while (end < size && data[end] != '\n' && data[end] != '\r')
+            ++end;
+        const bool lineEnds = end < size;
+        if (lineEnds)
+            ++end;
         if (parser_->pstate == kRowNotBegun && current_.isEmpty())
             currentLine_ = line_;
         tl_cellTooLong = false;
@@ -234,8 +240,15 @@ void CsvSource::feed(const char* data, qsizetype size) {
                 fail(QStringLiteral("chyba při čtení na řádku %1 (%2).")
                          .arg(currentLine_).arg(QString::fromUtf8(csv_strerror(csv_error(parser_.get())))));
         }
-        if (newline)
-            ++line_;
+        if (lineEnds) {
+            const char last = data[end - 1];
+            // The LF of a CR LF pair ends no second line.
+            if (!(last == '\n' && afterCr_ && length == 1))
+                ++line_;
+            afterCr_ = last == '\r';
+        } else if (length > 0) {
+            afterCr_ = false;
+        }
         pos = end;
     }
 }

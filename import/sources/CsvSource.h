@@ -79,6 +79,7 @@ private:
     std::size_t currentBytes_ = 0;
     qint64 currentLine_ = 1;
     qint64 line_ = 1;
+    bool afterCr_ = false;
     std::size_t rowsParsed_ = 0;
     std::deque<Parsed> queue_;
     qint64 rowNumber_ = 0;

@@ -150,6 +150,16 @@ TEST(CsvSource, HeaderNamesEndAtTheFirstEmptyOneAndShapeTheRows) {
     EXPECT_EQ(plain.rows[2].size(), 1);
 }
 
+TEST(CsvSource, EveryKindOfLineEndPlacesRowsOnTheirLines) {
+    QTemporaryDir dir;
+    const Table table = readAll(writeFile(dir, QStringLiteral("konce.csv"), "K;P\rA;1\r\nB;2\nC;\"x\ry\"\r\r\nD;4"));
+    ASSERT_TRUE(table.error.isEmpty()) << table.error.toStdString();
+    ASSERT_EQ(table.rows.size(), 4);
+    EXPECT_EQ(table.rows[2][1].toText(), QStringLiteral("x\ry"));
+    EXPECT_EQ(table.rows[3][1].toText(), QStringLiteral("4"));
+    EXPECT_EQ(table.lines, (QList<qint64>{2, 3, 4, 7}));
+}
+
 TEST(CsvSource, OpeningTheTableAgainStartsFromTheTop) {
     CsvSource source(kFixtures + QStringLiteral("/utf8.csv"));
     const Table first = readAll(source);
@@ -233,6 +243,8 @@ TEST(CsvSource, RefusesHostileInputsWithTheirCause) {
          QStringLiteral("řádek 2 má více než %1 sloupců.").arg(limits::kMaxColumns)},
         {writeFile(dir, QStringLiteral("uvozovky.csv"), "Katalog;Popis\nA;ok\n\nB;\"neuzavřeno\nC;dál\nD;konec\n"),
          QStringLiteral("uvozovky otevřené na řádku 4 nejsou uzavřeny.")},
+        {writeFile(dir, QStringLiteral("uvozovky-cr.csv"), "Katalog;Popis\rA;ok\r\r\nB;x\rC;\"dál\r"),
+         QStringLiteral("uvozovky otevřené na řádku 5 nejsou uzavřeny.")},
         {writeFile(dir, QStringLiteral("prazdny.csv"), ""), QStringLiteral("soubor je prázdný.")},
         {writeFile(dir, QStringLiteral("jen-bom.csv"), "\xEF\xBB\xBF"), QStringLiteral("soubor je prázdný.")},
         {writeFile(dir, QStringLiteral("prazdne-radky.csv"), "\n\r\n\n"),

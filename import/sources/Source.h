@@ -44,6 +44,11 @@ public:
     virtual QString error() const = 0;
 };
 
+// Column names of a worksheet from its first row: each title as text, an
+// empty one "F" + its column number from 1, so that every column of the used
+// range can still be chosen.
+QStringList sheetColumnNames(const Row& firstRow);
+
 // The Czech message of a refused file: its name, then the cause.
 QString refusal(const QString& fileName, const QString& cause);
 

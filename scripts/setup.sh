@@ -9,7 +9,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libsqlite3-dev libzip-dev zipcmp zipmerge ziptool
-  libfreexl-dev libshp-dev mdbtools-dev libsodium-dev libgsf-1-dev
+  libfreexl-dev libshp-dev mdbtools-dev libsodium-dev libgsf-1-dev libcsv-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
   zip unzip poppler-utils

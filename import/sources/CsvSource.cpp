@@ -67,7 +67,7 @@ char guessDelimiter(QByteArrayView head) {
     return ';';
 }
 
-}  // namespace
+} // namespace
 
 CsvSource::CsvSource(QString path, Options options)
     : path_(std::move(path)), options_(options), parser_(std::make_unique<csv_parser>()) {}
@@ -100,7 +100,8 @@ bool CsvSource::open() {
         return fail(QStringLiteral("soubor nelze číst (%1).").arg(file_.errorString()));
     const ByteOrderMark bom = byteOrderMark(head);
     if (bom.kind == ByteOrderMark::Kind::Utf16LE || bom.kind == ByteOrderMark::Kind::Utf16BE)
-        return fail(QStringLiteral("soubor je v kódování UTF-16; uložte jej jako text v UTF-8 nebo Windows-1250."));
+        return fail(
+            QStringLiteral("soubor je v kódování UTF-16; uložte jej jako text v UTF-8 nebo Windows-1250."));
     dataStart_ = bom.length;
     if (head.size() <= dataStart_)
         return fail(QStringLiteral("soubor je prázdný."));
@@ -124,7 +125,8 @@ bool CsvSource::open() {
     decoder_ = std::make_unique<TextDecoder>(encoding_);
     if (!decoder_->valid())
         return fail(QStringLiteral("kódování souboru není v tomto systému k dispozici."));
-    delimiter_ = options_.delimiter ? options_.delimiter : guessDelimiter(QByteArrayView(head).sliced(dataStart_));
+    delimiter_ =
+        options_.delimiter ? options_.delimiter : guessDelimiter(QByteArrayView(head).sliced(dataStart_));
     opened_ = true;
     return true;
 }
@@ -235,10 +237,12 @@ void CsvSource::feed(const char* data, qsizetype size) {
         if (csv_parse(parser_.get(), data + pos, length, onCell, onRowEnd, this) != length && !failed_) {
             if (tl_cellTooLong)
                 fail(QStringLiteral("na řádku %1 je buňka delší než %2 bajtů.")
-                         .arg(currentLine_).arg(limits::kMaxCellBytes));
+                         .arg(currentLine_)
+                         .arg(limits::kMaxCellBytes));
             else
                 fail(QStringLiteral("chyba při čtení na řádku %1 (%2).")
-                         .arg(currentLine_).arg(QString::fromUtf8(csv_strerror(csv_error(parser_.get())))));
+                         .arg(currentLine_)
+                         .arg(QString::fromUtf8(csv_strerror(csv_error(parser_.get())))));
         }
         if (lineEnds) {
             const char last = data[end - 1];
@@ -270,21 +274,26 @@ void CsvSource::onCell(void* data, size_t size, void* self) {
         return;
     if (size > limits::kMaxCellBytes) {
         source->fail(QStringLiteral("na řádku %1 je buňka delší než %2 bajtů.")
-                         .arg(source->currentLine_).arg(limits::kMaxCellBytes));
+                         .arg(source->currentLine_)
+                         .arg(limits::kMaxCellBytes));
         return;
     }
     if (static_cast<std::size_t>(source->current_.size()) >= limits::kMaxColumns) {
-        source->fail(QStringLiteral("řádek %1 má více než %2 sloupců.").arg(source->currentLine_).arg(limits::kMaxColumns));
+        source->fail(QStringLiteral("řádek %1 má více než %2 sloupců.")
+                         .arg(source->currentLine_)
+                         .arg(limits::kMaxColumns));
         return;
     }
     source->currentBytes_ += size;
     if (source->currentBytes_ > limits::kMaxRowBytes) {
-        source->fail(QStringLiteral("řádek %1 je delší než %2 bajtů.").arg(source->currentLine_).arg(limits::kMaxRowBytes));
+        source->fail(QStringLiteral("řádek %1 je delší než %2 bajtů.")
+                         .arg(source->currentLine_)
+                         .arg(limits::kMaxRowBytes));
         return;
     }
     source->current_.append(size == 0 ? Value()
-                                      : Value::text(source->decoder_->decode(
-                                            QByteArrayView(static_cast<const char*>(data), qsizetype(size)))));
+                                      : Value::text(source->decoder_->decode(QByteArrayView(
+                                            static_cast<const char*>(data), qsizetype(size)))));
 }
 
 void CsvSource::onRowEnd(int, void* self) {
@@ -300,4 +309,4 @@ void CsvSource::onRowEnd(int, void* self) {
     source->currentBytes_ = 0;
 }
 
-}  // namespace orv::importing
+} // namespace orv::importing

@@ -85,4 +85,4 @@ private:
     qint64 rowNumber_ = 0;
 };
 
-}  // namespace orv::importing
+} // namespace orv::importing

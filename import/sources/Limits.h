@@ -16,4 +16,4 @@ inline constexpr std::size_t kMaxColumns = 16384;
 // Rows of one table.
 inline constexpr std::size_t kMaxRows = 2'000'000;
 
-}  // namespace orv::importing::limits
+} // namespace orv::importing::limits

@@ -18,4 +18,4 @@ QString refusal(const QString& fileName, const QString& cause) {
     return QStringLiteral("Soubor \"%1\" nelze načíst: %2").arg(QDir::toNativeSeparators(fileName), cause);
 }
 
-}  // namespace orv::importing
+} // namespace orv::importing

@@ -52,4 +52,4 @@ QStringList sheetColumnNames(const Row& firstRow);
 // The Czech message of a refused file: its name, then the cause.
 QString refusal(const QString& fileName, const QString& cause);
 
-}  // namespace orv::importing
+} // namespace orv::importing

@@ -32,8 +32,8 @@ public:
 
 private:
     bool failed_ = false;
-    int pending_ = 0;       // continuation bytes still expected
-    unsigned min_ = 0;      // smallest code point the current sequence may encode
+    int pending_ = 0;  // continuation bytes still expected
+    unsigned min_ = 0; // smallest code point the current sequence may encode
     unsigned point_ = 0;
 };
 
@@ -54,4 +54,4 @@ private:
 // The Kamenický page: ASCII below 0x80, the table above it.
 QString decodeKamenicky(QByteArrayView bytes);
 
-}  // namespace orv::importing
+} // namespace orv::importing

@@ -32,19 +32,27 @@ Value Value::date(QDateTime when) {
 
 Value::Kind Value::kind() const {
     switch (data_.index()) {
-    case 1: return Kind::Text;
-    case 2: return Kind::Number;
-    case 3: return Kind::Boolean;
-    case 4: return Kind::Date;
-    default: return Kind::Empty;
+    case 1:
+        return Kind::Text;
+    case 2:
+        return Kind::Number;
+    case 3:
+        return Kind::Boolean;
+    case 4:
+        return Kind::Date;
+    default:
+        return Kind::Empty;
     }
 }
 
 QString Value::toText() const {
     switch (kind()) {
-    case Kind::Empty: return {};
-    case Kind::Text: return std::get<QString>(data_);
-    case Kind::Boolean: return std::get<bool>(data_) ? QStringLiteral("1") : QStringLiteral("0");
+    case Kind::Empty:
+        return {};
+    case Kind::Text:
+        return std::get<QString>(data_);
+    case Kind::Boolean:
+        return std::get<bool>(data_) ? QStringLiteral("1") : QStringLiteral("0");
     case Kind::Date: {
         const QDateTime& when = std::get<QDateTime>(data_);
         return when.time() == QTime(0, 0) ? when.date().toString(Qt::ISODate) : when.toString(Qt::ISODate);
@@ -73,4 +81,4 @@ QDateTime Value::toDate() const {
     return kind() == Kind::Date ? std::get<QDateTime>(data_) : QDateTime();
 }
 
-}  // namespace orv::importing
+} // namespace orv::importing

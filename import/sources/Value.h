@@ -37,4 +37,4 @@ private:
     std::variant<std::monostate, QString, double, bool, QDateTime> data_;
 };
 
-}  // namespace orv::importing
+} // namespace orv::importing

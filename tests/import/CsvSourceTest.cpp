@@ -66,7 +66,7 @@ QJsonObject expected() {
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
-}  // namespace
+} // namespace
 
 // Every fixture holds the same table; each cell must read as its writer wrote it.
 TEST(CsvSource, ReadsEachWritersTableCellForCell) {
@@ -79,7 +79,7 @@ TEST(CsvSource, ReadsEachWritersTableCellForCell) {
     const Case cases[] = {
         {"utf8.csv", Encoding::Detect, Encoding::Utf8, ';'},
         {"utf8-bom.csv", Encoding::Detect, Encoding::Utf8, ';'},
-        {"utf8-bom.csv", Encoding::Windows1250, Encoding::Utf8, ';'},  // the mark outweighs a guess
+        {"utf8-bom.csv", Encoding::Windows1250, Encoding::Utf8, ';'}, // the mark outweighs a guess
         {"cp1250.csv", Encoding::Detect, Encoding::Windows1250, ';'},
         {"cp852.csv", Encoding::Cp852, Encoding::Cp852, ';'},
         {"tab.txt", Encoding::Detect, Encoding::Utf8, '\t'},
@@ -152,7 +152,8 @@ TEST(CsvSource, HeaderNamesEndAtTheFirstEmptyOneAndShapeTheRows) {
 
 TEST(CsvSource, EveryKindOfLineEndPlacesRowsOnTheirLines) {
     QTemporaryDir dir;
-    const Table table = readAll(writeFile(dir, QStringLiteral("konce.csv"), "K;P\rA;1\r\nB;2\nC;\"x\ry\"\r\r\nD;4"));
+    const Table table =
+        readAll(writeFile(dir, QStringLiteral("konce.csv"), "K;P\rA;1\r\nB;2\nC;\"x\ry\"\r\r\nD;4"));
     ASSERT_TRUE(table.error.isEmpty()) << table.error.toStdString();
     ASSERT_EQ(table.rows.size(), 4);
     EXPECT_EQ(table.rows[2][1].toText(), QStringLiteral("x\ry"));
@@ -183,7 +184,8 @@ TEST(CsvSource, LastLineWithoutBreakAndCellAtTheCeilingAreRead) {
         {"a;b", {Value::text(QStringLiteral("a")), Value::text(QStringLiteral("b"))}},
         {"a;\"b;\"", {Value::text(QStringLiteral("a")), Value::text(QStringLiteral("b;"))}},
         {"a;\"\"", {Value::text(QStringLiteral("a")), Value()}},
-        {"a;" + fullCell + "\n", {Value::text(QStringLiteral("a")), Value::text(QString::fromLatin1(fullCell))}},
+        {"a;" + fullCell + "\n",
+         {Value::text(QStringLiteral("a")), Value::text(QString::fromLatin1(fullCell))}},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -203,7 +205,8 @@ TEST(CsvSource, CodePageIsJudgedOnTheWholeFile) {
     QByteArray content = "Katalog;Popis\n";
     while (content.size() < 600 * 1024)
         content += "K-1;obycejny popis\n";
-    content += "K-2;po\x9a" "ta\n";
+    content += "K-2;po\x9a"
+               "ta\n";
     const Table table = readAll(writeFile(dir, QStringLiteral("pozde.csv"), content));
     ASSERT_TRUE(table.error.isEmpty()) << table.error.toStdString();
     EXPECT_EQ(table.rows.last()[1].toText(), QStringLiteral("pošta"));
@@ -233,7 +236,8 @@ TEST(CsvSource, RefusesHostileInputsWithTheirCause) {
     const Case cases[] = {
         {writeFile(dir, QStringLiteral("dlouha-bunka.csv"), "Katalog;Popis\nA;" + longCell + "\n"),
          QStringLiteral("na řádku 2 je buňka delší než %1 bajtů.").arg(limits::kMaxCellBytes)},
-        {writeFile(dir, QStringLiteral("bunka-nad-mez.csv"), "Katalog;Popis\n\nA;ok\n\"" + cellOverCeiling + "\";B\n"),
+        {writeFile(dir, QStringLiteral("bunka-nad-mez.csv"),
+                   "Katalog;Popis\n\nA;ok\n\"" + cellOverCeiling + "\";B\n"),
          QStringLiteral("na řádku 4 je buňka delší než %1 bajtů.").arg(limits::kMaxCellBytes)},
         {writeFile(dir, QStringLiteral("bunka-nad-mez-na-konci.csv"), "A;" + cellOverCeiling),
          QStringLiteral("na řádku 1 je buňka delší než %1 bajtů.").arg(limits::kMaxCellBytes)},
@@ -241,7 +245,8 @@ TEST(CsvSource, RefusesHostileInputsWithTheirCause) {
          QStringLiteral("soubor má více než %1 řádků.").arg(limits::kMaxRows)},
         {writeFile(dir, QStringLiteral("dlouhy-radek.csv"), "Katalog;Popis\n" + manyCells + "\n"),
          QStringLiteral("řádek 2 má více než %1 sloupců.").arg(limits::kMaxColumns)},
-        {writeFile(dir, QStringLiteral("uvozovky.csv"), "Katalog;Popis\nA;ok\n\nB;\"neuzavřeno\nC;dál\nD;konec\n"),
+        {writeFile(dir, QStringLiteral("uvozovky.csv"),
+                   "Katalog;Popis\nA;ok\n\nB;\"neuzavřeno\nC;dál\nD;konec\n"),
          QStringLiteral("uvozovky otevřené na řádku 4 nejsou uzavřeny.")},
         {writeFile(dir, QStringLiteral("uvozovky-cr.csv"), "Katalog;Popis\rA;ok\r\r\nB;x\rC;\"dál\r"),
          QStringLiteral("uvozovky otevřené na řádku 5 nejsou uzavřeny.")},
@@ -251,7 +256,10 @@ TEST(CsvSource, RefusesHostileInputsWithTheirCause) {
          QStringLiteral("soubor neobsahuje žádné řádky.")},
         {writeFile(dir, QStringLiteral("bez-nazvu.csv"), ";Popis\nA;B\n"),
          QStringLiteral("první řádek neobsahuje názvy sloupců.")},
-        {writeFile(dir, QStringLiteral("utf16.csv"), QByteArray("\xFF\xFE" "K\0a\0", 6)),
+        {writeFile(dir, QStringLiteral("utf16.csv"),
+                   QByteArray("\xFF\xFE"
+                              "K\0a\0",
+                              6)),
          QStringLiteral("soubor je v kódování UTF-16; uložte jej jako text v UTF-8 nebo Windows-1250.")},
         {dir.filePath(QStringLiteral("slozka.csv")), QStringLiteral("je to složka, ne soubor.")},
         {vanished, QStringLiteral("soubor neexistuje.")},
@@ -259,7 +267,8 @@ TEST(CsvSource, RefusesHostileInputsWithTheirCause) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         const Table table = readAll(c.path);
-        EXPECT_EQ(table.error,
-                  QStringLiteral("Soubor \"%1\" nelze načíst: %2").arg(QDir::toNativeSeparators(c.path), c.cause));
+        EXPECT_EQ(
+            table.error,
+            QStringLiteral("Soubor \"%1\" nelze načíst: %2").arg(QDir::toNativeSeparators(c.path), c.cause));
     }
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 // How the logic's dialog requests become windows: each request makes its
-// window afresh over the window on top, shows it modally and forgets it.
+// window afresh over the window on top, shows it modally and forgets it;
+// a card asks the logic's check before it closes.
+
+#include "ui/Command.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -26,6 +29,20 @@ inline QWidget* dialogParent(QWidget* owner) {
 template <class Window, class... Args> bool execWindow(MessagePort& port, QWidget* owner, Args&&... args) {
     Window window(port, dialogParent(owner));
     return window.exec(std::forward<Args>(args)...);
+}
+
+// A card's own check on what is typed (it may read the database): `fill`
+// writes the typed fields into a copy of the card's data, which `check`
+// judges.  When it fails, or a database error stops it, the card stays for
+// another try.
+template <class Copy, class Fill> bool passesCardCheck(MessagePort& port, const Copy* copy, Fill fill) {
+    bool passed = false;
+    runCommand(port, [&] {
+        Copy typed = copy ? *copy : Copy{};
+        fill(typed);
+        passed = !copy || !copy->check || copy->check(typed);
+    });
+    return passed;
 }
 
 } // namespace orv::ui

@@ -371,13 +371,7 @@ void TfrmCenHladDetail::accept() {
         refused->setFocus();
         return;
     }
-    bool passed = false;
-    runCommand(m_port, [&] {
-        LevelCardCopy typed = m_copy ? *m_copy : LevelCardCopy{};
-        fill(typed);
-        passed = !m_copy || !m_copy->check || m_copy->check(typed);
-    });
-    if (!passed) {
+    if (!passesCardCheck(m_port, m_copy, [this](LevelCardCopy& typed) { fill(typed); })) {
         m_zkratka->setFocus(Qt::OtherFocusReason);
         return;
     }

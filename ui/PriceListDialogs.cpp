@@ -31,18 +31,6 @@ namespace orv::ui {
 
 namespace {
 
-// A card's own check on what is typed (it may read the database); when it
-// fails, or a database error stops it, the card stays for another try.
-template <class Copy, class Fill> bool passesCardCheck(MessagePort& port, const Copy* copy, Fill fill) {
-    bool passed = false;
-    runCommand(port, [&] {
-        Copy typed = copy ? *copy : Copy{};
-        fill(typed);
-        passed = !copy || !copy->check || copy->check(typed);
-    });
-    return passed;
-}
-
 QTableView* makeListGrid(QWidget* parent, const char* name) {
     auto* grid = new QTableView(parent);
     grid->setObjectName(QLatin1String(name));

@@ -24,12 +24,14 @@ ListGridBinder::ListGridBinder(QWidget* window, MessagePort& port, ListGrid* gri
     m_grid->onEnter = cmd([this] { m_commands.activate(); });
     connect(m_grid, &QTableView::doubleClicked, this, cmd([this] { m_commands.activate(); }));
     m_grid->onType = cmd([this](const QString& t) { m_find->open(t); });
-    m_grid->onToggleMark = cmd([this](int row) { toggleMark(row); });
-    m_grid->onMarkRange = cmd([this](int from, int to) {
-        for (int row = from; row <= to; ++row)
-            if (const qint64 id = m_idAt(row))
-                m_commands.setMarked(id, true);
-    });
+    if (m_commands.setMarked) {
+        m_grid->onToggleMark = cmd([this](int row) { toggleMark(row); });
+        m_grid->onMarkRange = cmd([this](int from, int to) {
+            for (int row = from; row <= to; ++row)
+                if (const qint64 id = m_idAt(row))
+                    m_commands.setMarked(id, true);
+        });
+    }
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, cmd([this](int section) {
                 if (section < 0 || static_cast<std::size_t>(section) >= m_columns.size())
                     return;

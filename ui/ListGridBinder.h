@@ -25,6 +25,7 @@ struct ListGridCommands {
     std::function<void(const QString& text)> find;
     // Enter or a double click.
     std::function<void()> activate;
+    // Unset for a list without marks.
     std::function<bool(qint64 id)> isMarked;
     std::function<void(qint64 id, bool marked)> setMarked;
 };

@@ -3,6 +3,7 @@
 #include "addressbook/Grids.h"
 #include "ui/AddressGrids.h"
 #include "ui/Command.h"
+#include "ui/ListGridBinder.h"
 #include "ui/PriceListModel.h"
 #include "ui/Widgets.h"
 #include "ui/WindowRules.h"
@@ -11,7 +12,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -87,22 +87,17 @@ Outcome TfrmPsc::showList(PostalCodeList& list) {
     underlineAltLetter(add, QLatin1Char('P'));
     underlineAltLetter(m_edit, QLatin1Char('O'));
     deleteKeyPresses(m_grid, m_delete);
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            cmd([this](const QModelIndex& current) {
-                if (!m_syncing && current.isValid())
-                    m_list->setCurrentRow(current.row());
-            }));
-    m_grid->onEnter = cmd([this] { activate(); });
-    connect(m_grid, &QTableView::doubleClicked, this, cmd([this] { activate(); }));
-    m_grid->onType = [this](const QString& t) { m_find->open(t); };
-    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, cmd([this](int section) {
-                m_list->sort(PostalCodeColumns()[static_cast<std::size_t>(section)].fieldName);
-                MoveSortedSection(m_grid, section, 0);
-            }));
-    connect(m_find, &QLineEdit::textChanged, this, cmd([this](const QString& text) {
-                if (!text.isEmpty())
-                    m_list->find(text);
-            }));
+    // Postal codes carry no marks: the rows need no IDs.
+    m_binder =
+        new ListGridBinder(this, m_port, m_grid, m_find, PostalCodeColumns(), [](int) { return qint64(0); },
+                           {.setCurrentRow = [this](int row) { m_list->setCurrentRow(row); },
+                            .sort =
+                                [this](const QString& field) {
+                                    m_list->sort(field);
+                                    return true;
+                                },
+                            .find = [this](const QString& text) { m_list->find(text); },
+                            .activate = [this] { activate(); }});
     rowsChanged();
     m_grid->setFocus();
     return QDialog::exec() == QDialog::Accepted ? Outcome::Chosen : Outcome::Closed;
@@ -111,11 +106,7 @@ Outcome TfrmPsc::showList(PostalCodeList& list) {
 void TfrmPsc::rowsChanged() {
     if (!m_list)
         return;
-    m_syncing = true;
-    m_model->reset();
-    const db::Query& q = m_list->query();
-    m_grid->showRow(q.isOpen() && !q.eof() ? q.position() : -1);
-    m_syncing = false;
+    m_binder->rowsChanged(m_list->query(), [this] { m_model->reset(); });
     updateButtons();
 }
 
@@ -132,8 +123,8 @@ void TfrmPsc::activate() {
 }
 
 void TfrmPsc::reject() {
-    if (m_find)
-        m_find->close(false);
+    if (m_binder)
+        m_binder->closeFind();
     QDialog::reject();
 }
 

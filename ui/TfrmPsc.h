@@ -12,6 +12,7 @@ namespace orv::ui {
 
 class FindBox;
 class ListGrid;
+class ListGridBinder;
 class PriceListModel;
 
 // The postal-code list "Seznam PSČ" over the session's postal codes.
@@ -38,7 +39,7 @@ private:
     QPushButton* m_ok = nullptr;
     QPushButton* m_edit = nullptr;
     QPushButton* m_delete = nullptr;
-    bool m_syncing = false;
+    ListGridBinder* m_binder = nullptr;
 };
 
 // The postal-code detail "Detail PSČ".

@@ -7,6 +7,7 @@
 #include "ui/Command.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QWidget>
 
 #include <utility>
@@ -43,6 +44,16 @@ template <class Copy, class Fill> bool passesCardCheck(MessagePort& port, const 
         passed = !copy || !copy->check || copy->check(typed);
     });
     return passed;
+}
+
+// A card's OK: closes it when passesCardCheck passes, else the card stays
+// with the focus on `retry`.
+template <class Copy, class Fill>
+void acceptChecked(QDialog* card, MessagePort& port, const Copy* copy, Fill fill, QWidget* retry) {
+    if (passesCardCheck(port, copy, fill))
+        card->QDialog::accept();
+    else
+        retry->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace orv::ui

@@ -83,16 +83,7 @@ CodeListWindow::CodeListWindow(MessagePort& port, const char* name, const QStrin
     setObjectName(QLatin1String(name));
     setWindowTitle(caption);
     resize(520, 400);
-    m_grid = new QTableView(this);
-    m_grid->setObjectName(QLatin1String(gridName));
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setTabKeyNavigation(false);
-    m_grid->verticalHeader()->hide();
-    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
-    m_grid->horizontalHeader()->setHighlightSections(false);
+    m_grid = makeListGrid(this, gridName);
 
     auto* side = new QVBoxLayout;
     m_add = makeButton(this, "btnPridat", QStringLiteral("Přidat"));
@@ -371,11 +362,8 @@ void TfrmCenHladDetail::accept() {
         refused->setFocus();
         return;
     }
-    if (!passesCardCheck(m_port, m_copy, [this](LevelCardCopy& typed) { fill(typed); })) {
-        m_zkratka->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    QDialog::accept();
+    acceptChecked(
+        this, m_port, m_copy, [this](LevelCardCopy& typed) { fill(typed); }, m_zkratka);
 }
 
 // --- TfrmCenSkupDetail ----------------------------------------------------------

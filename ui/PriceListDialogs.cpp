@@ -31,20 +31,6 @@ namespace orv::ui {
 
 namespace {
 
-QTableView* makeListGrid(QWidget* parent, const char* name) {
-    auto* grid = new QTableView(parent);
-    grid->setObjectName(QLatin1String(name));
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setTabKeyNavigation(false);
-    grid->verticalHeader()->hide();
-    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
-    grid->horizontalHeader()->setStretchLastSection(true);
-    grid->horizontalHeader()->setHighlightSections(false);
-    return grid;
-}
-
 // Puts the grid on the query's current row after the model was reset.
 void showQueryRow(QTableView* grid, const db::Query& query) {
     if (query.isOpen() && !query.eof()) {
@@ -92,11 +78,8 @@ bool TfrmKartaSkladu::exec(SheetCardCopy& copy, bool readOnly) {
 }
 
 void TfrmKartaSkladu::accept() {
-    if (!passesCardCheck(m_port, m_copy, [this](SheetCardCopy& typed) { typed.nazev = m_nazev->text(); })) {
-        m_nazev->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    QDialog::accept();
+    acceptChecked(
+        this, m_port, m_copy, [this](SheetCardCopy& typed) { typed.nazev = m_nazev->text(); }, m_nazev);
 }
 
 // --- TfrmKartaSkupiny -------------------------------------------------------
@@ -136,14 +119,11 @@ bool TfrmKartaSkupiny::exec(GroupCardCopy& copy, bool readOnly) {
 }
 
 void TfrmKartaSkupiny::accept() {
-    if (!passesCardCheck(m_port, m_copy, [this](GroupCardCopy& typed) {
-            typed.kod = m_kod->text();
-            typed.nazev = m_nazev->text();
-        })) {
-        m_nazev->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    QDialog::accept();
+    const auto fill = [this](GroupCardCopy& typed) {
+        typed.kod = m_kod->text();
+        typed.nazev = m_nazev->text();
+    };
+    acceptChecked(this, m_port, m_copy, fill, m_nazev);
 }
 
 // --- TfrmSklady ---------------------------------------------------------------

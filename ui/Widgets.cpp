@@ -5,8 +5,10 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeySequence>
 #include <QPushButton>
+#include <QTableView>
 
 #include <algorithm>
 
@@ -35,8 +37,9 @@ QPushButton* smallButton(QWidget* parent, const char* name, const QString& capti
 
 void fitSmallButton(QPushButton* button) {
     const QFontMetrics metrics = button->fontMetrics();
-    button->setFixedWidth(
-        std::max(metrics.horizontalAdvance(button->text()), metrics.horizontalAdvance(QStringLiteral("..."))) + 16);
+    button->setFixedWidth(std::max(metrics.horizontalAdvance(button->text()),
+                                   metrics.horizontalAdvance(QStringLiteral("..."))) +
+                          16);
 }
 
 QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption) {
@@ -78,6 +81,20 @@ QAction* keyAction(QWidget* owner, const char* name, const QKeySequence& key) {
     a->setShortcut(key);
     owner->addAction(a);
     return a;
+}
+
+QTableView* makeListGrid(QWidget* parent, const char* name) {
+    auto* grid = new QTableView(parent);
+    grid->setObjectName(QLatin1String(name));
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setTabKeyNavigation(false);
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->horizontalHeader()->setHighlightSections(false);
+    return grid;
 }
 
 } // namespace orv::ui

@@ -13,6 +13,7 @@ class QDialog;
 class QHBoxLayout;
 class QKeySequence;
 class QPushButton;
+class QTableView;
 class QWidget;
 
 namespace orv::ui {
@@ -23,11 +24,16 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
 
 // A list window's command: clicked or reached by its mnemonic, it never takes
 // the focus from the grid, so typing keeps finding rows.
-QPushButton* commandButton(QWidget* parent, const char* name, const QString& caption, const QString& hint = {});
+QPushButton* commandButton(QWidget* parent, const char* name, const QString& caption,
+                           const QString& hint = {});
 
 // A narrow button beside a field ("...", "x", "@"), as wide as its caption
 // and at least as wide as "...".
 QPushButton* smallButton(QWidget* parent, const char* name, const QString& caption, const QString& hint = {});
+
+// A read-only grid of a short code list (sheets, groups, levels): whole rows,
+// one at a time, Tab leaves it, the last column takes the width.
+QTableView* makeListGrid(QWidget* parent, const char* name);
 
 QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption);
 

@@ -348,11 +348,13 @@ TEST_F(CardTest, DocumentsThatMayHarmTheWorkstationOpenOnlyAfterAQuestion) {
         EXPECT_EQ(fake.files, c.opened.isEmpty() ? QStringList() : QStringList{c.opened});
         const QStringList questions = port.texts(ScriptedPort::Kind::Question);
         EXPECT_EQ(questions.size(), c.answer ? 1 : 0);
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_TRUE(port.shown().contains(c.message)) << port.shown().join(QLatin1Char('\n')).toStdString();
-        if (card.id != id)
+        }
+        if (card.id != id) {
             EXPECT_TRUE(questions.value(0).contains(outsideText) && questions.value(0).contains(programText))
                 << questions.value(0).toStdString();
+        }
     }
 }
 

@@ -200,8 +200,9 @@ TEST_F(ProgramSettingsFixture, PicturesAndDocumentsShareOneDocumentTree) {
         SCOPED_TRACE(c.name);
         test::TempData folder;
         openIn(folder, QStringLiteral("FIRMA1"));
-        if (*c.existing)
+        if (*c.existing) {
             ASSERT_TRUE(QDir(folder.path()).mkpath(QLatin1String(c.existing)));
+        }
         if (*c.stored)
             addNastaveni(16, QLatin1String(c.stored));
         ASSERT_EQ(OpenCompanyDatabase(session), Outcome::Done)

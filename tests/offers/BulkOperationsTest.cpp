@@ -425,8 +425,9 @@ TEST(PurchaseFigureRights, MarginRabatAndThePurchaseCalculatorNeedTheRight) {
             } else {
                 EXPECT_TRUE(done) << when;
                 EXPECT_TRUE(port.texts(Kind::Information).isEmpty()) << when;
-                if (c.field)
+                if (c.field) {
                     EXPECT_TRUE(copy.modified) << when;
+                }
             }
         }
     }

@@ -557,8 +557,9 @@ TEST_F(OfferListTest, TheProfitIsASortKeyOnlyWithThePurchasePriceRight) {
             const QString firstColumn = b.columns().front().fieldName;
             EXPECT_EQ(b.sort(c.click), c.clickSorts) << when;
             EXPECT_EQ(shown(), c.order) << when;
-            if (!c.clickSorts)
+            if (!c.clickSorts) {
                 EXPECT_EQ(b.columns().front().fieldName, firstColumn) << when << ": a refused click moves nothing";
+            }
         });
     }
 }

@@ -509,8 +509,9 @@ TEST_F(PrintDialogTest, UserEndsAReportProgramThatDoesNotFinish) {
         EXPECT_EQ(calls().size(), 2u);
         EXPECT_TRUE(port.texts(Kind::Information).isEmpty()) << port.shown().join('\n').toStdString();
         EXPECT_EQ(window.closed, 1);
-        if (c.toPdf)
+        if (c.toPdf) {
             EXPECT_TRUE(QFileInfo(pdf).isFile());
+        }
         QFile::remove(pdf);
     }
 }

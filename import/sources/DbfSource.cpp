@@ -10,6 +10,7 @@
 #include <shapefil.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace orv::importing {
 
@@ -53,6 +54,36 @@ std::optional<Encoding> cpgEncoding(const QByteArray& text) {
     if (name.contains("895") || name.contains("KAMENICK") || name.contains("KEYBCS2"))
         return Encoding::Kamenicky;
     return std::nullopt;
+}
+
+// shapelib opens the name it builds by swapping the extension for .dbf or
+// .DBF, and reads a .cpg of its own; both would miss or mistake the file the
+// user chose ("Ceník.Dbf", "cenik.txt").  Its open hook carries no context,
+// so the checked path is passed in a thread-local for the one call.
+thread_local const char* tl_openPath = nullptr;
+
+SAFile openCheckedPath(const char*, const char* access) {
+    // The .cpg is opened with "r"; the table with "rb".
+    if (!tl_openPath || std::strcmp(access, "rb") != 0)
+        return nullptr;
+    SAHooks defaults;
+    SASetupDefaultHooks(&defaults);
+    return defaults.FOpen(tl_openPath, access);
+}
+
+// The reasons shapelib would print go nowhere: the refusal says what failed.
+void quiet(const char*) {}
+
+DBFHandle openDbf(const QString& path) {
+    SAHooks hooks;
+    SASetupDefaultHooks(&hooks);
+    hooks.FOpen = openCheckedPath;
+    hooks.Error = quiet;
+    const QByteArray name = QFile::encodeName(path);
+    tl_openPath = name.constData();
+    const DBFHandle handle = DBFOpenLL(name.constData(), "rb", &hooks);
+    tl_openPath = nullptr;
+    return handle;
 }
 
 } // namespace
@@ -133,9 +164,10 @@ bool DbfSource::checkHeader(const QByteArray& head, qint64 fileSize) {
 
     const qint64 present = (fileSize - headerLength) / recordLength;
     if (count > present)
-        return fail(QStringLiteral("soubor je zkrácený: hlavička udává %1 záznamů, soubor jich obsahuje jen %2.")
-                        .arg(count)
-                        .arg(present));
+        return fail(
+            QStringLiteral("soubor je zkrácený: hlavička udává %1 záznamů, soubor jich obsahuje jen %2.")
+                .arg(count)
+                .arg(present));
     if (count > qint64(limits::kMaxRows))
         return fail(QStringLiteral("soubor má více než %1 záznamů.").arg(limits::kMaxRows));
     recordCount_ = count;
@@ -178,7 +210,7 @@ bool DbfSource::open() {
     for (const Field& field : fields_)
         columns_.append(decoder_->decode(field.name).trimmed());
 
-    handle_.reset(DBFOpen(QFile::encodeName(path_).constData(), "rb"));
+    handle_.reset(openDbf(path_));
     if (!handle_)
         return fail(QStringLiteral("soubor nelze otevřít jako tabulku dBase."));
     const auto handle = static_cast<DBFHandle>(handle_.get());

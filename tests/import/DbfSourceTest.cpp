@@ -80,7 +80,8 @@ Expected expected() {
             else if (types[i] == u"L")
                 row.append(Value::boolean(value.toBool()));
             else
-                row.append(Value::date(QDateTime(QDate::fromString(value.toString(), Qt::ISODate), QTime(0, 0))));
+                row.append(
+                    Value::date(QDateTime(QDate::fromString(value.toString(), Qt::ISODate), QTime(0, 0))));
         }
         result.rows.append(row);
     }
@@ -123,6 +124,20 @@ TEST(DbfSource, ReadsEachCodePageCellForCell) {
     }
 }
 
+// The file the user chose is the one read, whatever its name: the dBase
+// library on its own would look for "Ceník.dbf" or "Ceník.DBF" instead.
+TEST(DbfSource, ReadsTheChosenFileWhateverItsExtension) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Ceník.Dbf"));
+    ASSERT_TRUE(QFile::copy(kFixtures + QStringLiteral("/cp1250.dbf"), path));
+    DbfSource source(path);
+    const Table table = readAll(source);
+    ASSERT_TRUE(table.error.isEmpty()) << table.error.toStdString();
+    EXPECT_EQ(source.tables(), QStringList{QStringLiteral("Ceník")});
+    EXPECT_EQ(table.rows, expected().rows);
+}
+
 // A damaged or hostile file ends in its Czech message, naming the file, before
 // the dBase library trusts the header.
 TEST(DbfSource, RefusesDamagedFiles) {
@@ -145,10 +160,13 @@ TEST(DbfSource, RefusesDamagedFiles) {
         {"count.dbf", patch(4, QByteArray("\x00\x00\x00\x80", 4)), "hlavička udává 2147483648 záznamů"},
         {"reclen0.dbf", patch(10, QByteArray("\x00\x00", 2)), "nulovou délku záznamu"},
         {"reclen.dbf", patch(10, QByteArray("\x50\x00", 2)), "délku záznamu 80 bajtů, pole však zabírají 79"},
-        {"truncated.dbf", good.first(400), "soubor je zkrácený: hlavička udává 5 záznamů, soubor jich obsahuje jen 2"},
+        {"truncated.dbf", good.first(400),
+         "soubor je zkrácený: hlavička udává 5 záznamů, soubor jich obsahuje jen 2"},
         // The first record's price, then its date.
-        {"number.dbf", patch(225 + 55, "  12x.50  "), "záznam 1, pole CENA: hodnotu \"12x.50\" nelze přečíst jako číslo"},
-        {"date.dbf", patch(225 + 71, "20241332"), "záznam 1, pole DATUM: hodnotu \"20241332\" nelze přečíst jako datum"},
+        {"number.dbf", patch(225 + 55, "  12x.50  "),
+         "záznam 1, pole CENA: hodnotu \"12x.50\" nelze přečíst jako číslo"},
+        {"date.dbf", patch(225 + 71, "20241332"),
+         "záznam 1, pole DATUM: hodnotu \"20241332\" nelze přečíst jako datum"},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

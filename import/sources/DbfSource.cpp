@@ -130,6 +130,10 @@ bool DbfSource::checkHeader(const QByteArray& head, qint64 fileSize) {
     const qint64 headerLength = little16(head, 8);
     const qint64 recordLength = little16(head, 10);
     const qint64 count = little32(head, 4);
+    // dBase 7 describes its fields in 48 bytes each, which would be read
+    // here as garbage.
+    if ((static_cast<unsigned char>(head[0]) & 0x07) == 0x04)
+        return fail(QStringLiteral("tabulky dBase 7 nelze načíst; uložte ji ve starším formátu dBase."));
     if (headerLength < kFileHeader + kFieldDescriptor + 1)
         return fail(QStringLiteral("hlavička je poškozená (udává délku %1 bajtů).").arg(headerLength));
     if (headerLength > fileSize)
@@ -157,7 +161,9 @@ bool DbfSource::checkHeader(const QByteArray& head, qint64 fileSize) {
     }
     if (fields_.empty())
         return fail(QStringLiteral("tabulka nemá žádná pole."));
-    if (offset != recordLength)
+    // Some writers leave spare bytes at the end of a record; fields past
+    // its end would be read from the next one.
+    if (offset > recordLength)
         return fail(QStringLiteral("hlavička udává délku záznamu %1 bajtů, pole však zabírají %2.")
                         .arg(recordLength)
                         .arg(offset));

@@ -155,16 +155,19 @@ TEST(DbfSource, RefusesDamagedFiles) {
     };
     const Case cases[] = {
         {"empty.dbf", QByteArray(), "soubor je prázdný"},
+        {"dbase7.dbf", patch(0, QByteArray("\x04", 1)), "tabulky dBase 7 nelze načíst"},
         {"short.dbf", good.first(20), "nemá celou hlavičku"},
         {"headlen.dbf", patch(8, QByteArray("\xff\xff", 2)), "hlavička udává délku 65535 bajtů"},
         {"count.dbf", patch(4, QByteArray("\x00\x00\x00\x80", 4)), "hlavička udává 2147483648 záznamů"},
         {"reclen0.dbf", patch(10, QByteArray("\x00\x00", 2)), "nulovou délku záznamu"},
-        {"reclen.dbf", patch(10, QByteArray("\x50\x00", 2)), "délku záznamu 80 bajtů, pole však zabírají 79"},
+        {"reclen.dbf", patch(10, QByteArray("\x40\x00", 2)), "délku záznamu 64 bajtů, pole však zabírají 79"},
         {"truncated.dbf", good.first(400),
          "soubor je zkrácený: hlavička udává 5 záznamů, soubor jich obsahuje jen 2"},
-        // The first record's price, then its date.
+        // Cells of the first record: its price, flag and date.
         {"number.dbf", patch(225 + 55, "  12x.50  "),
          "záznam 1, pole CENA: hodnotu \"12x.50\" nelze přečíst jako číslo"},
+        {"flag.dbf", patch(225 + 70, "X"),
+         "záznam 1, pole SKLADEM: hodnotu \"X\" nelze přečíst jako logickou hodnotu"},
         {"date.dbf", patch(225 + 71, "20241332"),
          "záznam 1, pole DATUM: hodnotu \"20241332\" nelze přečíst jako datum"},
     };

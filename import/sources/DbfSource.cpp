@@ -213,8 +213,11 @@ bool DbfSource::open() {
     if (!decoder_->valid())
         return fail(QStringLiteral("kódování souboru není v tomto systému k dispozici."));
     columns_.clear();
-    for (const Field& field : fields_)
-        columns_.append(decoder_->decode(field.name).trimmed());
+    for (const Field& field : fields_) {
+        // A field without a name can still be chosen by its number.
+        const QString name = decoder_->decode(field.name).trimmed();
+        columns_.append(name.isEmpty() ? QStringLiteral("F%1").arg(columns_.size() + 1) : name);
+    }
 
     handle_.reset(openDbf(path_));
     if (!handle_)

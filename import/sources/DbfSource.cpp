@@ -21,9 +21,13 @@ constexpr qint64 kFieldDescriptor = 32;
 constexpr char kHeaderEnd = 0x0d;
 constexpr char kDeleted = '*';
 
-quint32 little32(const QByteArray& bytes, int at) {
+quint32 little32(QByteArrayView bytes, int at) {
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData() + at);
     return quint32(b[0]) | quint32(b[1]) << 8 | quint32(b[2]) << 16 | quint32(b[3]) << 24;
+}
+
+quint64 little64(QByteArrayView bytes) {
+    return quint64(little32(bytes, 0)) | quint64(little32(bytes, 4)) << 32;
 }
 
 quint16 little16(const QByteArray& bytes, int at) {
@@ -252,10 +256,13 @@ bool DbfSource::openTable(const QString& table, bool) {
 
 bool DbfSource::convert(const Field& field, QByteArrayView bytes, Value& value) {
     const QByteArrayView trimmed = trimmedEnd(bytes);
-    const auto unreadable = [&](const QString& what) {
+    // Binary cells are shown as their bytes in hex.
+    const auto unreadable = [&](const QString& what, bool binary = false) {
+        const QString shown = binary ? QString::fromLatin1(bytes.toByteArray().toHex(' '))
+                                     : decoder_->decode(trimmed).trimmed();
         return fail(QStringLiteral("záznam %1, pole %2: hodnotu \"%3\" nelze přečíst jako %4.")
                         .arg(rowNumber_)
-                        .arg(columns_[&field - fields_.data()], decoder_->decode(trimmed).trimmed(), what));
+                        .arg(columns_[&field - fields_.data()], shown, what));
     };
     switch (field.type) {
     case 'N':
@@ -302,6 +309,46 @@ bool DbfSource::convert(const Field& field, QByteArrayView bytes, Value& value) 
         value = Value::date(QDateTime(date, QTime(0, 0)));
         return true;
     }
+    case 'I':
+        if (bytes.size() != 4)
+            break;
+        value = Value::number(qint32(little32(bytes, 0)));
+        return true;
+    case 'Y':
+        if (bytes.size() != 8)
+            break;
+        // Ten-thousandths of the currency unit.
+        value = Value::number(double(qint64(little64(bytes))) / 10000.0);
+        return true;
+    case 'T': {
+        if (bytes.size() != 8)
+            break;
+        const qint32 day = qint32(little32(bytes, 0));
+        const qint32 ms = qint32(little32(bytes, 4));
+        if (day == 0 && ms == 0) {
+            value = Value();
+            return true;
+        }
+        const QDate date = QDate::fromJulianDay(day);
+        const QTime time = QTime::fromMSecsSinceStartOfDay(ms);
+        if (!date.isValid() || !time.isValid())
+            return unreadable(QStringLiteral("datum a čas"), true);
+        value = Value::date(QDateTime(date, time));
+        return true;
+    }
+    case 'B':
+        // Eight bytes are a binary double; ten digits are a memo block number.
+        if (bytes.size() == 8) {
+            double number = 0;
+            const quint64 bits = little64(bytes);
+            std::memcpy(&number, &bits, sizeof number);
+            if (!std::isfinite(number))
+                return unreadable(QStringLiteral("číslo"), true);
+            value = Value::number(number);
+            return true;
+        }
+        value = Value();
+        return true;
     case 'M':
     case 'G':
     case 'P':
@@ -309,9 +356,10 @@ bool DbfSource::convert(const Field& field, QByteArrayView bytes, Value& value) 
         value = Value();
         return true;
     default:
-        value = trimmed.isEmpty() ? Value() : Value::text(decoder_->decode(trimmed));
-        return true;
+        break;
     }
+    value = trimmed.isEmpty() ? Value() : Value::text(decoder_->decode(trimmed));
+    return true;
 }
 
 Source::Read DbfSource::readRow(Row& row) {

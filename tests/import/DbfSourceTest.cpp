@@ -59,8 +59,11 @@ struct Expected {
     QList<Row> rows;
 };
 
-Expected expected() {
-    const QJsonObject json = QJsonDocument::fromJson(fixture(QStringLiteral("dbf-expected.json"))).object();
+// The main fixtures' table, or the one under `section`.
+Expected expected(const QString& section = QString()) {
+    QJsonObject json = QJsonDocument::fromJson(fixture(QStringLiteral("dbf-expected.json"))).object();
+    if (!section.isEmpty())
+        json = json[section].toObject();
     Expected result;
     QStringList types;
     for (const QJsonValue field : json[QStringLiteral("fields")].toArray()) {
@@ -71,21 +74,34 @@ Expected expected() {
         Row row;
         for (qsizetype i = 0; i < types.size(); ++i) {
             const QJsonValue value = values.toArray().at(i);
+            const QString& type = types[i];
             if (value.isNull())
                 row.append(Value());
-            else if (types[i] == u"C")
+            else if (type == u"C")
                 row.append(Value::text(value.toString()));
-            else if (types[i] == u"N" || types[i] == u"F")
-                row.append(Value::number(value.toDouble()));
-            else if (types[i] == u"L")
+            else if (type == u"L")
                 row.append(Value::boolean(value.toBool()));
-            else
+            else if (type == u"D")
                 row.append(
                     Value::date(QDateTime(QDate::fromString(value.toString(), Qt::ISODate), QTime(0, 0))));
+            else if (type == u"T")
+                row.append(Value::date(QDateTime::fromString(value.toString(), Qt::ISODate)));
+            else
+                row.append(Value::number(value.toDouble()));
         }
         result.rows.append(row);
     }
     return result;
+}
+
+void expectCells(const Table& table, const Expected& want) {
+    EXPECT_EQ(table.columns, want.columns);
+    ASSERT_EQ(table.rows.size(), want.rows.size());
+    for (qsizetype r = 0; r < want.rows.size(); ++r)
+        for (qsizetype i = 0; i < want.columns.size(); ++i)
+            EXPECT_EQ(table.rows[r][i], want.rows[r][i])
+                << "row " << r << " column " << want.columns[i].toStdString() << ": "
+                << table.rows[r][i].toText().toStdString();
 }
 
 } // namespace
@@ -113,13 +129,7 @@ TEST(DbfSource, ReadsEachCodePageCellForCell) {
         ASSERT_TRUE(table.error.isEmpty()) << table.error.toStdString();
         EXPECT_EQ(source.encoding(), c.encoding);
         EXPECT_EQ(source.tables(), QStringList{QLatin1String(c.table)});
-        EXPECT_EQ(table.columns, want.columns);
-        ASSERT_EQ(table.rows.size(), want.rows.size());
-        for (qsizetype r = 0; r < want.rows.size(); ++r)
-            for (qsizetype i = 0; i < want.columns.size(); ++i)
-                EXPECT_EQ(table.rows[r][i], want.rows[r][i])
-                    << "row " << r << " column " << want.columns[i].toStdString() << ": "
-                    << table.rows[r][i].toText().toStdString();
+        expectCells(table, want);
         EXPECT_EQ(table.records, (QList<qint64>{1, 2, 4, 5}));
     }
 }
@@ -136,6 +146,17 @@ TEST(DbfSource, ReadsTheChosenFileWhateverItsExtension) {
     ASSERT_TRUE(table.error.isEmpty()) << table.error.toStdString();
     EXPECT_EQ(source.tables(), QStringList{QStringLiteral("Ceník")});
     EXPECT_EQ(table.rows, expected().rows);
+}
+
+// Integer, currency, double and date-time cells stored in binary, in a table
+// whose header carries an extra area after its field list.
+TEST(DbfSource, ReadsBinaryCells) {
+    const Expected want = expected(QStringLiteral("foxpro"));
+    ASSERT_FALSE(want.rows.isEmpty());
+    DbfSource source(kFixtures + QStringLiteral("/foxpro.dbf"));
+    const Table table = readAll(source);
+    ASSERT_TRUE(table.error.isEmpty()) << table.error.toStdString();
+    expectCells(table, want);
 }
 
 // A damaged or hostile file ends in its Czech message, naming the file, before

@@ -3,6 +3,7 @@
 # dBase III table layout (32-byte header, 32-byte field descriptors, 0x0D,
 # fixed-width records each led by a deletion flag, 0x1A at the end), and the
 # values they hold as JSON, so the tests compare each cell with what was written.
+import datetime
 import json
 import struct
 
@@ -83,8 +84,64 @@ write("cpg852.dbf", 0x00, lambda s: s.encode("cp852"))
 with open("cpg852.cpg", "w", encoding="ascii") as f:
     f.write("852\n")
 
+
+# Visual FoxPro keeps some types in binary: I a 32-bit integer, Y a 64-bit
+# count of ten-thousandths, B a double, T a Julian day and milliseconds since
+# midnight; its header ends with a 263-byte area after the terminator.
+FOX_FIELDS = [("KOD", "C", 10), ("ID", "I", 4), ("CENA", "Y", 8), ("VAHA", "B", 8), ("ZMENENO", "T", 8)]
+FOX_RECORDS = [
+    ["A-1", 42, 1234.5678, 0.125, "2024-03-15T10:30:00"],
+    ["B-2", -7, -0.01, -2.5, None],
+]
+
+
+def fox_cell(kind, value):
+    if kind == "I":
+        return struct.pack("<i", value)
+    if kind == "Y":
+        return struct.pack("<q", round(value * 10000))
+    if kind == "B":
+        return struct.pack("<d", value)
+    if kind == "T":
+        if value is None:
+            return bytes(8)
+        when = datetime.datetime.fromisoformat(value)
+        day = when.date().toordinal() + 1721425  # Julian day number
+        ms = ((when.hour * 60 + when.minute) * 60 + when.second) * 1000
+        return struct.pack("<ii", day, ms)
+    return value.encode("cp1250").ljust(10)
+
+
+def write_foxpro(name):
+    record_length = 1 + sum(f[2] for f in FOX_FIELDS)
+    header_length = 32 + 32 * len(FOX_FIELDS) + 1 + 263
+    out = bytearray()
+    out += struct.pack("<BBBBIHH", 0x30, 124, 12, 13, len(FOX_RECORDS), header_length, record_length)
+    out += bytes(17) + bytes([0xC8]) + bytes(2)
+    offset = 1
+    for fname, kind, width in FOX_FIELDS:
+        out += fname.encode("ascii").ljust(11, b"\0") + kind.encode("ascii")
+        out += struct.pack("<I", offset) + bytes([width, 0]) + bytes(14)
+        offset += width
+    out += b"\x0d" + bytes(263)
+    assert len(out) == header_length
+    for values in FOX_RECORDS:
+        out += b" "
+        for (fname, kind, width), value in zip(FOX_FIELDS, values):
+            out += fox_cell(kind, value)
+    out += b"\x1a"
+    with open(name, "wb") as f:
+        f.write(out)
+
+
+write_foxpro("foxpro.dbf")
+
 with open("dbf-expected.json", "w", encoding="utf-8") as f:
     json.dump({
         "fields": [{"name": n, "type": t} for n, t, _, _ in FIELDS],
         "rows": [values for deleted, values in RECORDS if not deleted],
+        "foxpro": {
+            "fields": [{"name": n, "type": t} for n, t, _ in FOX_FIELDS],
+            "rows": FOX_RECORDS,
+        },
     }, f, ensure_ascii=False, indent=1)

@@ -143,6 +143,9 @@ TEST(XlsxSource, RefusesHostileInputsWithTheirCause) {
         {fixture("bomb.xlsx"),
          QStringLiteral("část xl/worksheets/sheet1.xml je po rozbalení příliš velká (sešit je poškozený nebo "
                         "záměrně nafouknutý).")},
+        {fixture("bomb-small-size.xlsx"),
+         QStringLiteral("část xl/worksheets/sheet1.xml je po rozbalení příliš velká (sešit je poškozený nebo "
+                        "záměrně nafouknutý).")},
         {fixture("entities.xlsx"),
          QStringLiteral("část xl/sharedStrings.xml obsahuje deklaraci typu dokumentu (DTD), kterou sešit mít nesmí.")},
         {fixture("truncated.xlsx"), QStringLiteral("archiv sešitu je poškozený nebo neúplný.")},

@@ -83,9 +83,12 @@ PRICES = sheet([
 
 
 def write(path, parts):
-    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+    # A fixed time stamp keeps the files the same on every run.
+    with zipfile.ZipFile(path, "w") as z:
         for name, data in parts:
-            z.writestr(name, data)
+            info = zipfile.ZipInfo(name, date_time=(2024, 1, 1, 0, 0, 0))
+            info.compress_type = zipfile.ZIP_DEFLATED
+            z.writestr(info, data, compresslevel=9)
 
 
 def base_parts(sheets, targets, sheet_parts, active=0, date1904=False, strings=None):
@@ -111,9 +114,7 @@ write("date1904.xlsx", base_parts(
 # Hostile inputs.
 # A sheet inflating from kilobytes to tens of megabytes.
 bomb = HEAD + f'<worksheet {NS}><sheetData>' + " " * (40 * 1024 * 1024) + '</sheetData></worksheet>'
-with zipfile.ZipFile("bomb.xlsx", "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
-    for name, data in base_parts(["List1"], ["worksheets/sheet1.xml"], [("xl/worksheets/sheet1.xml", bomb)]):
-        z.writestr(name, data)
+write("bomb.xlsx", base_parts(["List1"], ["worksheets/sheet1.xml"], [("xl/worksheets/sheet1.xml", bomb)]))
 
 # Shared strings with nested entities that would grow without bound.
 laughs = ('<?xml version="1.0"?>\n<!DOCTYPE sst [<!ENTITY a "hahahahahahahahahaha">'
@@ -140,3 +141,19 @@ write("order.xlsx", base_parts(["List1"], ["worksheets/sheet1.xml"], [("xl/works
 write("badindex.xlsx", base_parts(["List1"], ["worksheets/sheet1.xml"], [("xl/worksheets/sheet1.xml", sheet([
     '<row r="1"><c r="A1" t="s"><v>0</v></c></row>',
     '<row r="2"><c r="A2" t="s"><v>99</v></c></row>']))]))
+
+# A bomb that lies: its directory states a small size, so only the bytes
+# actually inflated can tell.
+write("bomb-small-size.xlsx", base_parts(["List1"], ["worksheets/sheet1.xml"],
+                                         [("xl/worksheets/sheet1.xml", bomb)]))
+raw = bytearray(open("bomb-small-size.xlsx", "rb").read())
+true_size = len(bomb.encode()).to_bytes(4, "little")
+# Every header of the sheet states 4096 bytes instead (local header at +22,
+# central directory entry at +24).
+for signature, offset in ((b"PK\x03\x04", 22), (b"PK\x01\x02", 24)):
+    at = raw.find(signature)
+    while at >= 0:
+        if raw[at + offset:at + offset + 4] == true_size:
+            raw[at + offset:at + offset + 4] = (4096).to_bytes(4, "little")
+        at = raw.find(signature, at + 4)
+open("bomb-small-size.xlsx", "wb").write(raw)

@@ -19,7 +19,9 @@ namespace {
 constexpr qint64 kChunk = 64 * 1024;
 // Inflated bytes of one part of the archive.  A sheet of the largest price
 // list is a fraction of this.
-constexpr quint64 kMaxPartBytes = 512ULL * 1024 * 1024;
+constexpr quint64 kMaxPartBytes = 256ULL * 1024 * 1024;
+// Shared strings held in memory; a workbook has at most one per cell.
+constexpr qsizetype kMaxSharedStrings = 4 * 1024 * 1024;
 // XML compresses about tenfold; beyond this ratio a large part is a bomb.
 constexpr quint64 kMaxRatio = 500;
 constexpr quint64 kRatioFrom = 8ULL * 1024 * 1024;
@@ -433,6 +435,8 @@ bool XlsxSource::readSharedStrings(const QString& part) {
                 return failPart(xml);
             }
         } else if (token == QXmlStreamReader::EndElement && xml.xml.name() == u"si") {
+            if (sharedStrings_.size() >= kMaxSharedStrings)
+                return fail(QStringLiteral("sešit má více než %1 sdílených textů.").arg(kMaxSharedStrings));
             sharedStrings_.append(current);
         }
     }
@@ -497,6 +501,7 @@ bool XlsxSource::openTable(const QString& table, bool header) {
     nextRow_ = 1;
     rowsRead_ = 0;
     pending_ = false;
+    sheetDone_ = false;
     if (!header)
         return true;
 
@@ -548,6 +553,8 @@ Source::Read XlsxSource::readRow(Row& row) {
 
 XlsxSource::Parsed XlsxSource::parseRow(Row& row, qint64& number) {
     row.clear();
+    if (sheetDone_)
+        return Parsed::End;
     XmlPart& xml = *sheet_;
     for (;;) {
         const QXmlStreamReader::TokenType token = xml.next();
@@ -556,8 +563,10 @@ XlsxSource::Parsed XlsxSource::parseRow(Row& row, qint64& number) {
             return Parsed::Failed;
         }
         if (token == QXmlStreamReader::EndDocument
-            || (token == QXmlStreamReader::EndElement && xml.xml.name() == u"sheetData"))
+            || (token == QXmlStreamReader::EndElement && xml.xml.name() == u"sheetData")) {
+            sheetDone_ = true;
             return Parsed::End;
+        }
         if (token == QXmlStreamReader::StartElement && xml.xml.name() == u"row")
             break;
     }

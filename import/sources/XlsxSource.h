@@ -77,6 +77,7 @@ private:
     qint64 rowNumber_ = 0;
     qint64 nextRow_ = 1;
     std::size_t rowsRead_ = 0;
+    bool sheetDone_ = false;
     // A row read ahead while the empty rows before it are handed out.
     bool pending_ = false;
     Row pendingRow_;

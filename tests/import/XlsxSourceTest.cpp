@@ -123,6 +123,9 @@ TEST(XlsxSource, OpeningTheSheetAgainStartsFromTheTop) {
     EXPECT_TRUE(second.error.isEmpty()) << second.error.toStdString();
     EXPECT_EQ(first.rows, second.rows);
     EXPECT_EQ(second.rows.size(), 4);
+    // Past the end it stays at the end.
+    Row row;
+    EXPECT_EQ(source.readRow(row), Source::Read::End);
 }
 
 TEST(XlsxSource, DatesCountFrom1904WhenTheWorkbookSaysSo) {

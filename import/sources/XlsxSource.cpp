@@ -1,14 +1,11 @@
 #include "import/sources/XlsxSource.h"
 
 #include "import/sources/Limits.h"
+#include "import/sources/ZipPart.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QXmlStreamReader>
-
-#include <zip.h>
 
 #include <cmath>
 
@@ -16,15 +13,8 @@ namespace orv::importing {
 
 namespace {
 
-constexpr qint64 kChunk = 64 * 1024;
-// Inflated bytes of one part of the archive.  A sheet of the largest price
-// list is a fraction of this.
-constexpr quint64 kMaxPartBytes = 256ULL * 1024 * 1024;
 // Shared strings held in memory; a workbook has at most one per cell.
 constexpr qsizetype kMaxSharedStrings = 4 * 1024 * 1024;
-// XML compresses about tenfold; beyond this ratio a large part is a bomb.
-constexpr quint64 kMaxRatio = 500;
-constexpr quint64 kRatioFrom = 8ULL * 1024 * 1024;
 // The last serial a date can have (31 December 9999).
 constexpr double kMaxSerial = 2958465.0;
 
@@ -121,159 +111,6 @@ QDateTime serialToDate(double serial, bool date1904) {
 
 } // namespace
 
-struct ZipArchive {
-    zip_t* zip = nullptr;
-    ~ZipArchive() {
-        if (zip)
-            zip_discard(zip);
-    }
-};
-
-// One XML part of the archive read as a stream: inflated a chunk at a time
-// under the part ceiling, and refused at the first DTD.
-class XmlPart {
-public:
-    explicit XmlPart(QString name) : name(std::move(name)) {}
-    ~XmlPart() {
-        if (file_)
-            zip_fclose(file_);
-    }
-
-    // False with cause() set when the part cannot be read; a missing part is
-    // not an error here (exists() tells).
-    bool open(zip_t* zip) {
-        const zip_int64_t index = zip_name_locate(zip, name.toUtf8().constData(), 0);
-        if (index < 0)
-            return true;
-        exists_ = true;
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(zip, zip_uint64_t(index), 0, &st) != 0)
-            return setCause(QStringLiteral("část %1 nelze rozbalit (%2).")
-                                .arg(name, QString::fromUtf8(zip_strerror(zip))));
-        if ((st.valid & ZIP_STAT_SIZE) && (st.valid & ZIP_STAT_COMP_SIZE)) {
-            declared_ = st.size;
-            if (st.size > kMaxPartBytes
-                || (st.size > kRatioFrom && st.size / qMax<quint64>(st.comp_size, 1) > kMaxRatio))
-                return tooLarge();
-        }
-        file_ = zip_fopen_index(zip, zip_uint64_t(index), 0);
-        if (!file_)
-            return setCause(QStringLiteral("část %1 nelze rozbalit (%2).")
-                                .arg(name, QString::fromUtf8(zip_strerror(zip))));
-        return true;
-    }
-
-    bool exists() const { return exists_; }
-    const QString& cause() const { return cause_; }
-
-    // The next token; Invalid with cause() set on any fault.
-    QXmlStreamReader::TokenType next() {
-        if (!cause_.isEmpty())
-            return QXmlStreamReader::Invalid;
-        for (;;) {
-            const QXmlStreamReader::TokenType token = xml.readNext();
-            if (token == QXmlStreamReader::DTD) {
-                setCause(QStringLiteral("část %1 obsahuje deklaraci typu dokumentu (DTD), kterou sešit mít nesmí.")
-                             .arg(name));
-                return QXmlStreamReader::Invalid;
-            }
-            if (token != QXmlStreamReader::Invalid)
-                return token;
-            if (xml.error() != QXmlStreamReader::PrematureEndOfDocumentError || atEnd_ || !file_) {
-                setCause(QStringLiteral("část %1 není platné XML (řádek %2: %3).")
-                             .arg(name)
-                             .arg(xml.lineNumber())
-                             .arg(xml.errorString()));
-                return QXmlStreamReader::Invalid;
-            }
-            if (!feed())
-                return QXmlStreamReader::Invalid;
-        }
-    }
-
-    // Text of the element just started, up to its end; nested elements are
-    // passed over.
-    bool readText(QString& out, std::size_t limit) {
-        int depth = 0;
-        for (;;) {
-            switch (next()) {
-            case QXmlStreamReader::Invalid:
-                return false;
-            case QXmlStreamReader::StartElement:
-                ++depth;
-                break;
-            case QXmlStreamReader::EndElement:
-                if (depth-- == 0)
-                    return true;
-                break;
-            case QXmlStreamReader::Characters:
-                if (depth == 0) {
-                    out += xml.text();
-                    if (std::size_t(out.size()) > limit)
-                        return setCause(QStringLiteral("část %1 má text delší než %2 znaků.").arg(name).arg(limit));
-                }
-                break;
-            default:
-                break;
-            }
-        }
-    }
-
-    bool skipElement() {
-        int depth = 0;
-        for (;;) {
-            const QXmlStreamReader::TokenType token = next();
-            if (token == QXmlStreamReader::Invalid)
-                return false;
-            if (token == QXmlStreamReader::StartElement)
-                ++depth;
-            else if (token == QXmlStreamReader::EndElement && depth-- == 0)
-                return true;
-        }
-    }
-
-    bool setCause(const QString& cause) {
-        if (cause_.isEmpty())
-            cause_ = cause;
-        return false;
-    }
-
-    const QString name;
-    QXmlStreamReader xml;
-
-private:
-    bool tooLarge() {
-        return setCause(QStringLiteral("část %1 je po rozbalení příliš velká (sešit je poškozený nebo záměrně nafouknutý).")
-                            .arg(name));
-    }
-
-    bool feed() {
-        QByteArray chunk(kChunk, Qt::Uninitialized);
-        const zip_int64_t got = zip_fread(file_, chunk.data(), zip_uint64_t(chunk.size()));
-        if (got < 0)
-            return setCause(QStringLiteral("část %1 nelze rozbalit (%2).")
-                                .arg(name, QString::fromUtf8(zip_file_strerror(file_))));
-        if (got == 0) {
-            atEnd_ = true;
-            return true;
-        }
-        inflated_ += quint64(got);
-        // The stated size may lie; the bytes actually inflated decide.
-        if (inflated_ > kMaxPartBytes || (declared_ && inflated_ > declared_))
-            return tooLarge();
-        chunk.truncate(qsizetype(got));
-        xml.addData(chunk);
-        return true;
-    }
-
-    zip_file_t* file_ = nullptr;
-    bool exists_ = false;
-    bool atEnd_ = false;
-    quint64 declared_ = 0;
-    quint64 inflated_ = 0;
-    QString cause_;
-};
 
 XlsxSource::XlsxSource(QString path) : path_(std::move(path)) {}
 
@@ -302,25 +139,10 @@ bool XlsxSource::looksLikeWorkbook(const QString& path) {
 bool XlsxSource::open() {
     if (opened_ || failed_)
         return opened_;
-    const QFileInfo info(path_);
-    if (!info.exists())
-        return fail(QStringLiteral("soubor neexistuje."));
-    if (info.isDir())
-        return fail(QStringLiteral("je to složka, ne soubor."));
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("soubor nelze otevřít (%1).").arg(file.errorString()));
-    const QByteArray magic = file.read(4);
-    if (magic.isEmpty())
-        return fail(QStringLiteral("soubor je prázdný."));
-    if (magic != QByteArrayLiteral("PK\x03\x04") && magic != QByteArrayLiteral("PK\x05\x06"))
-        return fail(QStringLiteral("soubor není sešit Excelu ve formátu .xlsx."));
-    file.close();
-
-    int zipError = 0;
-    zip_t* zip = zip_open(QFile::encodeName(path_).constData(), ZIP_RDONLY, &zipError);
+    QString cause;
+    zip_t* zip = openWorkbookArchive(path_, QStringLiteral("soubor není sešit Excelu ve formátu .xlsx."), cause);
     if (!zip)
-        return fail(QStringLiteral("archiv sešitu je poškozený nebo neúplný."));
+        return fail(cause);
     zip_ = std::make_unique<ZipArchive>();
     zip_->zip = zip;
 

@@ -46,8 +46,7 @@ public:
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(zip, zip_uint64_t(index), 0, &st) != 0)
-            return setCause(QStringLiteral("část %1 nelze rozbalit (%2).")
-                                .arg(name, QString::fromUtf8(zip_strerror(zip))));
+            return setCause(QStringLiteral("část %1 nelze rozbalit, archiv je poškozený.").arg(name));
         if ((st.valid & ZIP_STAT_SIZE) && (st.valid & ZIP_STAT_COMP_SIZE)) {
             declared_ = st.size;
             if (st.size > zipparts::kMaxPartBytes
@@ -56,8 +55,7 @@ public:
         }
         file_ = zip_fopen_index(zip, zip_uint64_t(index), 0);
         if (!file_)
-            return setCause(QStringLiteral("část %1 nelze rozbalit (%2).")
-                                .arg(name, QString::fromUtf8(zip_strerror(zip))));
+            return setCause(QStringLiteral("část %1 nelze rozbalit, archiv je poškozený.").arg(name));
         return true;
     }
 
@@ -78,10 +76,10 @@ public:
             if (token != QXmlStreamReader::Invalid)
                 return token;
             if (xml.error() != QXmlStreamReader::PrematureEndOfDocumentError || atEnd_ || !file_) {
-                setCause(QStringLiteral("část %1 není platné XML (řádek %2: %3).")
+                setCause(QStringLiteral("část %1 není platné XML (řádek %2, znak %3).")
                              .arg(name)
                              .arg(xml.lineNumber())
-                             .arg(xml.errorString()));
+                             .arg(xml.columnNumber()));
                 return QXmlStreamReader::Invalid;
             }
             if (!feed())
@@ -149,8 +147,7 @@ private:
         QByteArray chunk(zipparts::kChunk, Qt::Uninitialized);
         const zip_int64_t got = zip_fread(file_, chunk.data(), zip_uint64_t(chunk.size()));
         if (got < 0)
-            return setCause(QStringLiteral("část %1 nelze rozbalit (%2).")
-                                .arg(name, QString::fromUtf8(zip_file_strerror(file_))));
+            return setCause(QStringLiteral("část %1 nelze rozbalit, archiv je poškozený.").arg(name));
         if (got == 0) {
             atEnd_ = true;
             return true;

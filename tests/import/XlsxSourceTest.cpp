@@ -151,6 +151,8 @@ TEST(XlsxSource, RefusesHostileInputsWithTheirCause) {
                         "záměrně nafouknutý).")},
         {fixture("entities.xlsx"),
          QStringLiteral("část xl/sharedStrings.xml obsahuje deklaraci typu dokumentu (DTD), kterou sešit mít nesmí.")},
+        {fixture("badxml.xlsx"), QStringLiteral("část xl/worksheets/sheet1.xml není platné XML (řádek 4, znak 12).")},
+        {fixture("corrupt.xlsx"), QStringLiteral("část xl/worksheets/sheet1.xml nelze rozbalit, archiv je poškozený.")},
         {fixture("truncated.xlsx"), QStringLiteral("archiv sešitu je poškozený nebo neúplný.")},
         {fixture("empty.xlsx"), QStringLiteral("soubor je prázdný.")},
         {fixture("notzip.xlsx"), QStringLiteral("soubor není sešit Excelu ve formátu .xlsx.")},
@@ -164,7 +166,7 @@ TEST(XlsxSource, RefusesHostileInputsWithTheirCause) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        EXPECT_EQ(readDefault(c.path).error, refused(c.path, c.cause));
+        EXPECT_EQ(readDefault(c.path).error.toStdString(), refused(c.path, c.cause).toStdString());
     }
 }
 

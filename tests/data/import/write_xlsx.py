@@ -157,3 +157,16 @@ for signature, offset in ((b"PK\x03\x04", 22), (b"PK\x01\x02", 24)):
             raw[at + offset:at + offset + 4] = (4096).to_bytes(4, "little")
         at = raw.find(signature, at + 4)
 open("bomb-small-size.xlsx", "wb").write(raw)
+
+# A sheet whose tags do not match.
+write("badxml.xlsx", base_parts(["List1"], ["worksheets/sheet1.xml"], [("xl/worksheets/sheet1.xml", HEAD + (
+    f'<worksheet {NS}><sheetData>\n<row r="1"><c r="A1" t="s"><v>0</v></c>\n</sheetData></worksheet>'))]))
+
+# A sheet whose packed bytes are no deflate stream at all.
+write("corrupt.xlsx", base_parts(["List1"], ["worksheets/sheet1.xml"], [("xl/worksheets/sheet1.xml", INTRO)]))
+with zipfile.ZipFile("corrupt.xlsx") as z:
+    entry = z.getinfo("xl/worksheets/sheet1.xml")
+raw = bytearray(open("corrupt.xlsx", "rb").read())
+start = entry.header_offset + 30 + len(entry.filename.encode()) + len(entry.extra)
+raw[start:start + entry.compress_size] = b"\xff" * entry.compress_size
+open("corrupt.xlsx", "wb").write(raw)

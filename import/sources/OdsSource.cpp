@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 
 #include <cmath>
 
@@ -13,6 +14,14 @@ namespace orv::importing {
 namespace {
 
 const QString kContent = QStringLiteral("content.xml");
+constexpr char kMediaType[] = "application/vnd.oasis.opendocument.spreadsheet";
+
+// An OpenDocument file names its kind in its first entry; a text document
+// or a template is as much a zip with content.xml as a spreadsheet is.
+bool isSpreadsheet(zip_t* zip) {
+    const QByteArray type = readShortEntry(zip, "mimetype", 200);
+    return type.isNull() ? zip_name_locate(zip, "content.xml", 0) >= 0 : type == kMediaType;
+}
 
 // OpenDocument attributes are told by their local name; the prefixes vary
 // between writers.
@@ -65,12 +74,22 @@ bool OdsSource::open() {
         return fail(cause);
     zip_ = std::make_unique<ZipArchive>();
     zip_->zip = zip;
-    if (zip_name_locate(zip, "content.xml", 0) < 0)
+    if (!isSpreadsheet(zip) || zip_name_locate(zip, "content.xml", 0) < 0)
         return fail(notOds);
     if (!readSheetNames() || !readActiveSheet())
         return false;
     opened_ = true;
     return true;
+}
+
+bool OdsSource::looksLikeSpreadsheet(const QString& path) {
+    int error = 0;
+    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!zip)
+        return false;
+    const bool found = isSpreadsheet(zip) && zip_name_locate(zip, "content.xml", 0) >= 0;
+    zip_discard(zip);
+    return found;
 }
 
 bool OdsSource::readSheetNames() {

@@ -24,6 +24,10 @@ public:
 
     bool open();
 
+    // True when the file is a zipped OpenDocument spreadsheet, whatever its
+    // name.
+    static bool looksLikeSpreadsheet(const QString& path);
+
     QString fileName() const override { return path_; }
     QStringList tables() const override { return sheets_; }
     QString defaultTable() const override;

@@ -5,6 +5,19 @@
 
 namespace orv::importing {
 
+QByteArray readShortEntry(zip_t* zip, const char* name, qint64 max) {
+    zip_file_t* file = zip_fopen(zip, name, 0);
+    if (!file)
+        return {};
+    QByteArray data(max + 1, Qt::Uninitialized);
+    const zip_int64_t got = zip_fread(file, data.data(), zip_uint64_t(data.size()));
+    zip_fclose(file);
+    if (got < 0 || got > max)
+        return {};
+    data.truncate(qsizetype(got));
+    return data;
+}
+
 zip_t* openWorkbookArchive(const QString& path, const QString& kind, QString& cause) {
     const QFileInfo info(path);
     if (!info.exists()) {

@@ -169,6 +169,10 @@ private:
     QString cause_;
 };
 
+// A short entry such as an OpenDocument media type, or null when it is
+// missing, unreadable or longer than max bytes.
+QByteArray readShortEntry(zip_t* zip, const char* name, qint64 max);
+
 // Opens a workbook archive after the checks every zipped format shares; on
 // failure returns null and sets the cause.
 zip_t* openWorkbookArchive(const QString& path, const QString& kind, QString& cause);

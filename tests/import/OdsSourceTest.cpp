@@ -2,6 +2,8 @@
 #include "import/sources/OdsSource.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -107,13 +109,26 @@ TEST(OdsSource, RefusesHostileInputsWithTheirCause) {
          QStringLiteral("část content.xml obsahuje deklaraci typu dokumentu (DTD), kterou sešit mít nesmí.")},
         {fixture("columns.ods"), QStringLiteral("řádek 2 má více než %1 sloupců.").arg(limits::kMaxColumns)},
         {fixture("notworkbook.xlsx"), QStringLiteral("soubor není tabulka ve formátu .ods.")},
+        {fixture("text.odt"), QStringLiteral("soubor není tabulka ve formátu .ods.")},
         {fixture("notzip.xlsx"), QStringLiteral("soubor není tabulka ve formátu .ods.")},
         {fixture("truncated.xlsx"), QStringLiteral("archiv sešitu je poškozený nebo neúplný.")},
         {fixture("empty.xlsx"), QStringLiteral("soubor je prázdný.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        EXPECT_EQ(readDefault(c.path).error,
-                  QStringLiteral("Soubor \"%1\" nelze načíst: %2").arg(QDir::toNativeSeparators(c.path), c.cause));
+        EXPECT_EQ(readDefault(c.path).error.toStdString(),
+                  QStringLiteral("Soubor \"%1\" nelze načíst: %2")
+                      .arg(QDir::toNativeSeparators(c.path), c.cause)
+                      .toStdString());
     }
+}
+
+TEST(OdsSource, IsToldByContentNotByName) {
+    QTemporaryDir dir;
+    const QString renamed = dir.filePath(QStringLiteral("cenik.dat"));
+    ASSERT_TRUE(QFile::copy(fixture("sheets.ods"), renamed));
+    EXPECT_TRUE(OdsSource::looksLikeSpreadsheet(renamed));
+    EXPECT_FALSE(OdsSource::looksLikeSpreadsheet(fixture("text.odt")));
+    EXPECT_FALSE(OdsSource::looksLikeSpreadsheet(fixture("workbook.xlsx")));
+    EXPECT_FALSE(OdsSource::looksLikeSpreadsheet(fixture("notzip.xlsx")));
 }

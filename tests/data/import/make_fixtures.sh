@@ -10,4 +10,4 @@ python3 write_xlsx.py                                     # every *.xlsx but the
 head -c 700 workbook.xlsx > truncated.xlsx
 : > empty.xlsx
 printf 'Kód;Název\n1;Šroub\n' > notzip.xlsx
-python3 write_ods.py                                      # sheets.ods entities.ods columns.ods
+python3 write_ods.py                                      # sheets.ods entities.ods columns.ods text.odt

@@ -46,11 +46,11 @@ def content(tables, head=HEAD):
                    f'{body}</office:spreadsheet></office:body></office:document-content>')
 
 
-def write(path, content_xml, active=None):
+def write(path, content_xml, active=None, mime=MIME):
     with zipfile.ZipFile(path, "w") as z:
         # The media type comes first and unpacked, as the format asks.
         info = zipfile.ZipInfo("mimetype", date_time=(2024, 1, 1, 0, 0, 0))
-        z.writestr(info, MIME, compress_type=zipfile.ZIP_STORED)
+        z.writestr(info, mime, compress_type=zipfile.ZIP_STORED)
         parts = [("META-INF/manifest.xml", MANIFEST), ("content.xml", content_xml)]
         if active:
             parts.append(("settings.xml", settings(active)))
@@ -99,3 +99,5 @@ write("entities.ods", content([("List1", [row([text("&i;")])])], head=laughs))
 write("columns.ods", content([("List1", [
     row([text("Kód")]),
     row(['<table:table-cell table:number-columns-repeated="20000" office:value-type="float" office:value="1"/>'])])]))
+# A text document: a zip with content.xml too, of another kind.
+write("text.odt", content([("List1", [row([text("Dopis")])])]), mime="application/vnd.oasis.opendocument.text")

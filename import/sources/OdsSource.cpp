@@ -128,8 +128,8 @@ bool OdsSource::readActiveSheet() {
             return failPart(xml);
         if (token == QXmlStreamReader::EndDocument)
             return true;
-        if (token == QXmlStreamReader::StartElement && xml.xml.name() == u"config-item"
-            && attribute(xml.xml.attributes(), u"name") == u"ActiveTable") {
+        if (token == QXmlStreamReader::StartElement && xml.xml.name() == u"config-item" &&
+            attribute(xml.xml.attributes(), u"name") == u"ActiveTable") {
             QString name;
             if (!xml.readText(name, limits::kMaxCellBytes))
                 return failPart(xml);
@@ -236,8 +236,8 @@ OdsSource::Parsed OdsSource::parseRow(Row& row, qint64& number, qint64& repeat) 
             failPart(xml);
             return Parsed::Failed;
         }
-        if (token == QXmlStreamReader::EndDocument
-            || (token == QXmlStreamReader::EndElement && xml.xml.name() == u"table")) {
+        if (token == QXmlStreamReader::EndDocument ||
+            (token == QXmlStreamReader::EndElement && xml.xml.name() == u"table")) {
             sheetDone_ = true;
             break;
         }
@@ -260,8 +260,8 @@ OdsSource::Parsed OdsSource::parseRow(Row& row, qint64& number, qint64& repeat) 
             const QStringView name = xml.xml.name();
             bool ok = true;
             if (name == u"table-cell" || name == u"covered-table-cell") {
-                const qint64 cells =
-                    repeatOf(attribute(xml.xml.attributes(), u"number-columns-repeated"), qint64(limits::kMaxColumns));
+                const qint64 cells = repeatOf(attribute(xml.xml.attributes(), u"number-columns-repeated"),
+                                              qint64(limits::kMaxColumns));
                 ok = parseCell(row, cells, emptyBefore, rowBytes);
             } else {
                 ok = xml.skipElement();
@@ -319,7 +319,8 @@ bool OdsSource::parseCell(Row& row, qint64 repeat, qint64& emptyBefore, std::siz
                     text += u'\n';
                 ++inText;
             } else if (name == u"s") {
-                text += QString(repeatOf(attribute(xml.xml.attributes(), u"c"), qint64(limits::kMaxCellBytes)), u' ');
+                text += QString(
+                    repeatOf(attribute(xml.xml.attributes(), u"c"), qint64(limits::kMaxCellBytes)), u' ');
             } else if (name == u"tab") {
                 text += u'\t';
             } else if (name == u"line-break") {
@@ -334,7 +335,9 @@ bool OdsSource::parseCell(Row& row, qint64 repeat, qint64& emptyBefore, std::siz
             text += xml.xml.text();
         }
         if (std::size_t(text.size()) > limits::kMaxCellBytes)
-            return fail(QStringLiteral("řádek %1 má buňku delší než %2 znaků.").arg(parsedTo_).arg(limits::kMaxCellBytes));
+            return fail(QStringLiteral("řádek %1 má buňku delší než %2 znaků.")
+                            .arg(parsedTo_)
+                            .arg(limits::kMaxCellBytes));
     }
 
     Value value;
@@ -342,7 +345,9 @@ bool OdsSource::parseCell(Row& row, qint64 repeat, qint64& emptyBefore, std::siz
         bool ok = false;
         const double n = number.trimmed().toDouble(&ok);
         if (!ok || !std::isfinite(n))
-            return fail(QStringLiteral("řádek %1 má buňku bez platného čísla (%2).").arg(parsedTo_).arg(number.left(40)));
+            return fail(QStringLiteral("řádek %1 má buňku bez platného čísla (%2).")
+                            .arg(parsedTo_)
+                            .arg(number.left(40)));
         value = Value::number(n);
     } else if (type == u"date") {
         QDateTime when = QDateTime::fromString(date.trimmed(), Qt::ISODate);
@@ -362,10 +367,12 @@ bool OdsSource::parseCell(Row& row, qint64 repeat, qint64& emptyBefore, std::siz
         return true;
     }
     if (row.size() + emptyBefore + repeat > qint64(limits::kMaxColumns))
-        return fail(QStringLiteral("řádek %1 má více než %2 sloupců.").arg(parsedTo_).arg(limits::kMaxColumns));
+        return fail(
+            QStringLiteral("řádek %1 má více než %2 sloupců.").arg(parsedTo_).arg(limits::kMaxColumns));
     rowBytes += std::size_t(qMax(text.size(), given.size())) * std::size_t(repeat);
     if (rowBytes > limits::kMaxRowBytes)
-        return fail(QStringLiteral("řádek %1 je delší než %2 bajtů.").arg(parsedTo_).arg(limits::kMaxRowBytes));
+        return fail(
+            QStringLiteral("řádek %1 je delší než %2 bajtů.").arg(parsedTo_).arg(limits::kMaxRowBytes));
     for (; emptyBefore > 0; --emptyBefore)
         row.append(Value());
     for (qint64 i = 0; i < repeat; ++i)

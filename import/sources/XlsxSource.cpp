@@ -36,7 +36,8 @@ QString resolveTarget(const QString& fromPart, const QString& target) {
 QString relationshipsOf(const QString& part) {
     const QString folder = folderOf(part);
     const QString file = part.mid(folder.isEmpty() ? 0 : folder.size() + 1);
-    return (folder.isEmpty() ? QString() : folder + u'/') + QStringLiteral("_rels/") + file + QStringLiteral(".rels");
+    return (folder.isEmpty() ? QString() : folder + u'/') + QStringLiteral("_rels/") + file +
+           QStringLiteral(".rels");
 }
 
 // The relationship id of a sheet sits in a namespace whose prefix varies
@@ -111,7 +112,6 @@ QDateTime serialToDate(double serial, bool date1904) {
 
 } // namespace
 
-
 XlsxSource::XlsxSource(QString path) : path_(std::move(path)) {}
 
 XlsxSource::~XlsxSource() = default;
@@ -140,7 +140,8 @@ bool XlsxSource::open() {
     if (opened_ || failed_)
         return opened_;
     QString cause;
-    zip_t* zip = openWorkbookArchive(path_, QStringLiteral("soubor není sešit Excelu ve formátu .xlsx."), cause);
+    zip_t* zip =
+        openWorkbookArchive(path_, QStringLiteral("soubor není sešit Excelu ve formátu .xlsx."), cause);
     if (!zip)
         return fail(cause);
     zip_ = std::make_unique<ZipArchive>();
@@ -209,14 +210,16 @@ bool XlsxSource::readWorkbook(const QString& part) {
         const QStringView name = xml.xml.name();
         const QXmlStreamAttributes a = xml.xml.attributes();
         if (name == u"workbookPr") {
-            date1904_ = a.value(QLatin1String("date1904")) == u"1" || a.value(QLatin1String("date1904")) == u"true";
+            date1904_ =
+                a.value(QLatin1String("date1904")) == u"1" || a.value(QLatin1String("date1904")) == u"true";
         } else if (name == u"workbookView" && !viewSeen) {
             viewSeen = true;
             activeSheet_ = a.value(QLatin1String("activeTab")).toInt();
         } else if (name == u"sheet") {
             const QString target = targets.value(relationshipId(a));
             if (target.isEmpty())
-                return fail(QStringLiteral("list \"%1\" nemá v sešitu svou část.").arg(a.value(QLatin1String("name"))));
+                return fail(QStringLiteral("list \"%1\" nemá v sešitu svou část.")
+                                .arg(a.value(QLatin1String("name"))));
             sheets_.append(Sheet{a.value(QLatin1String("name")).toString(), target});
         }
     }
@@ -285,7 +288,8 @@ bool XlsxSource::readStyles(const QString& part) {
         const QStringView name = xml.xml.name();
         const QXmlStreamAttributes a = xml.xml.attributes();
         if (name == u"numFmt") {
-            customDates.insert(a.value(QLatin1String("numFmtId")).toInt(), isDateCode(a.value(QLatin1String("formatCode")).toString()));
+            customDates.insert(a.value(QLatin1String("numFmtId")).toInt(),
+                               isDateCode(a.value(QLatin1String("formatCode")).toString()));
         } else if (name == u"cellXfs") {
             inCellXfs = true;
         } else if (name == u"xf" && inCellXfs) {
@@ -309,7 +313,8 @@ QString XlsxSource::defaultTable() const {
 bool XlsxSource::openTable(const QString& table, bool header) {
     if (!opened_ || failed_)
         return false;
-    const auto found = std::find_if(sheets_.cbegin(), sheets_.cend(), [&](const Sheet& s) { return s.name == table; });
+    const auto found =
+        std::find_if(sheets_.cbegin(), sheets_.cend(), [&](const Sheet& s) { return s.name == table; });
     if (found == sheets_.cend())
         return fail(QStringLiteral("list \"%1\" v sešitu není.").arg(table));
     sheet_ = std::make_unique<XmlPart>(found->part);
@@ -384,8 +389,8 @@ XlsxSource::Parsed XlsxSource::parseRow(Row& row, qint64& number) {
             failPart(xml);
             return Parsed::Failed;
         }
-        if (token == QXmlStreamReader::EndDocument
-            || (token == QXmlStreamReader::EndElement && xml.xml.name() == u"sheetData")) {
+        if (token == QXmlStreamReader::EndDocument ||
+            (token == QXmlStreamReader::EndElement && xml.xml.name() == u"sheetData")) {
             sheetDone_ = true;
             return Parsed::End;
         }
@@ -485,7 +490,8 @@ bool XlsxSource::parseCell(Row& row, qint64 number, std::size_t& rowBytes) {
     return true;
 }
 
-Value XlsxSource::cellValue(const QString& type, int style, const QString& raw, qint64 number, const QString& ref) {
+Value XlsxSource::cellValue(const QString& type, int style, const QString& raw, qint64 number,
+                            const QString& ref) {
     const QString where = ref.isEmpty() ? QStringLiteral("na řádku %1").arg(number) : ref;
     if (type == u"s") {
         bool ok = false;

@@ -49,7 +49,8 @@ private:
     enum class Parsed { Row, End, Failed };
 
     bool fail(const QString& cause);
-    bool readRelationships(const QString& part, QHash<QString, QString>& targets, QHash<QString, QString>* byType);
+    bool readRelationships(const QString& part, QHash<QString, QString>& targets,
+                           QHash<QString, QString>* byType);
     bool readWorkbook(const QString& part);
     bool readSharedStrings(const QString& part);
     bool readStyles(const QString& part);

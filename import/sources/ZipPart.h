@@ -49,8 +49,9 @@ public:
             return setCause(QStringLiteral("část %1 nelze rozbalit, archiv je poškozený.").arg(name));
         if ((st.valid & ZIP_STAT_SIZE) && (st.valid & ZIP_STAT_COMP_SIZE)) {
             declared_ = st.size;
-            if (st.size > zipparts::kMaxPartBytes
-                || (st.size > zipparts::kRatioFrom && st.size / qMax<quint64>(st.comp_size, 1) > zipparts::kMaxRatio))
+            if (st.size > zipparts::kMaxPartBytes ||
+                (st.size > zipparts::kRatioFrom &&
+                 st.size / qMax<quint64>(st.comp_size, 1) > zipparts::kMaxRatio))
                 return tooLarge();
         }
         file_ = zip_fopen_index(zip, zip_uint64_t(index), 0);
@@ -69,8 +70,9 @@ public:
         for (;;) {
             const QXmlStreamReader::TokenType token = xml.readNext();
             if (token == QXmlStreamReader::DTD) {
-                setCause(QStringLiteral("část %1 obsahuje deklaraci typu dokumentu (DTD), kterou sešit mít nesmí.")
-                             .arg(name));
+                setCause(
+                    QStringLiteral("část %1 obsahuje deklaraci typu dokumentu (DTD), kterou sešit mít nesmí.")
+                        .arg(name));
                 return QXmlStreamReader::Invalid;
             }
             if (token != QXmlStreamReader::Invalid)
@@ -106,7 +108,8 @@ public:
                 if (depth == 0) {
                     out += xml.text();
                     if (std::size_t(out.size()) > limit)
-                        return setCause(QStringLiteral("část %1 má text delší než %2 znaků.").arg(name).arg(limit));
+                        return setCause(
+                            QStringLiteral("část %1 má text delší než %2 znaků.").arg(name).arg(limit));
                 }
                 break;
             default:
@@ -139,8 +142,10 @@ public:
 
 private:
     bool tooLarge() {
-        return setCause(QStringLiteral("část %1 je po rozbalení příliš velká (sešit je poškozený nebo záměrně nafouknutý).")
-                            .arg(name));
+        return setCause(
+            QStringLiteral(
+                "část %1 je po rozbalení příliš velká (sešit je poškozený nebo záměrně nafouknutý).")
+                .arg(name));
     }
 
     bool feed() {

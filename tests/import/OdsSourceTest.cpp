@@ -1,5 +1,5 @@
-#include "import/sources/Limits.h"
 #include "import/sources/OdsSource.h"
+#include "import/sources/Limits.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,13 +72,15 @@ TEST(OdsSource, ListsSheetsInOrderAndOpensOnTheOneSavedLast) {
 TEST(OdsSource, ReadsEachCellWithItsTypeAndRepeats) {
     const Table table = readDefault(fixture("sheets.ods"));
     ASSERT_TRUE(table.error.isEmpty()) << table.error.toStdString();
-    EXPECT_EQ(table.columns, (QStringList{QStringLiteral("Kód"), QStringLiteral("Název"), QStringLiteral("Cena"),
-                                          QStringLiteral("Platí od"), QStringLiteral("Skladem")}));
+    EXPECT_EQ(table.columns,
+              (QStringList{QStringLiteral("Kód"), QStringLiteral("Název"), QStringLiteral("Cena"),
+                           QStringLiteral("Platí od"), QStringLiteral("Skladem")}));
     const Row twice = {Value::text(QStringLiteral("ěščřžýáíéúůďťňó ĚŠČŘŽÝÁÍÉÚŮĎŤŇÓ")),
                        Value::text(QStringLiteral("první\ndruhý")), Value(), Value(), Value::boolean(false)};
     const QList<Row> expected = {
-        {Value::number(8590000000012.0), Value::text(QStringLiteral("Příliš žluťoučký kůň úpěl ďábelské ódy")),
-         Value::number(249.9), Value::date(QDateTime(QDate(2024, 1, 1), QTime(0, 0))), Value::boolean(true)},
+        {Value::number(8590000000012.0),
+         Value::text(QStringLiteral("Příliš žluťoučký kůň úpěl ďábelské ódy")), Value::number(249.9),
+         Value::date(QDateTime(QDate(2024, 1, 1), QTime(0, 0))), Value::boolean(true)},
         {Value(), Value(), Value(), Value(), Value()},
         {Value::text(QStringLiteral("ABC  ř")), Value(), Value::number(124.95),
          Value::date(QDateTime(QDate(2024, 1, 15), QTime(12, 0))), Value()},
@@ -116,10 +118,9 @@ TEST(OdsSource, RefusesHostileInputsWithTheirCause) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        EXPECT_EQ(readDefault(c.path).error.toStdString(),
-                  QStringLiteral("Soubor \"%1\" nelze načíst: %2")
-                      .arg(QDir::toNativeSeparators(c.path), c.cause)
-                      .toStdString());
+        EXPECT_EQ(readDefault(c.path).error.toStdString(), QStringLiteral("Soubor \"%1\" nelze načíst: %2")
+                                                               .arg(QDir::toNativeSeparators(c.path), c.cause)
+                                                               .toStdString());
     }
 }
 

@@ -1,5 +1,5 @@
-#include "import/sources/Limits.h"
 #include "import/sources/XlsxSource.h"
+#include "import/sources/Limits.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,16 +85,19 @@ TEST(XlsxSource, ListsSheetsInOrderAndOpensOnTheActiveOne) {
 TEST(XlsxSource, ReadsEachCellWithItsType) {
     const Table table = readDefault(fixture("workbook.xlsx"));
     ASSERT_TRUE(table.error.isEmpty()) << table.error.toStdString();
-    EXPECT_EQ(table.columns, (QStringList{QStringLiteral("Kód"), QStringLiteral("Název"), QStringLiteral("Cena"),
-                                          QStringLiteral("Platí od"), QStringLiteral("Skladem")}));
+    EXPECT_EQ(table.columns,
+              (QStringList{QStringLiteral("Kód"), QStringLiteral("Název"), QStringLiteral("Cena"),
+                           QStringLiteral("Platí od"), QStringLiteral("Skladem")}));
     const QList<Row> expected = {
-        {Value::number(8590000000012.0), Value::text(QStringLiteral("Příliš žluťoučký kůň úpěl ďábelské ódy")),
-         Value::number(249.9), Value::date(at(2024, 1, 1)), Value::boolean(true)},
+        {Value::number(8590000000012.0),
+         Value::text(QStringLiteral("Příliš žluťoučký kůň úpěl ďábelské ódy")), Value::number(249.9),
+         Value::date(at(2024, 1, 1)), Value::boolean(true)},
         {Value(), Value(), Value(), Value(), Value()},
-        {Value::text(QStringLiteral("ABC-ř")), Value(), Value::number(124.95), Value::date(at(2024, 1, 15, 12)),
-         Value()},
-        {Value::text(QStringLiteral("ěščřžýáíéúůďťňó ĚŠČŘŽÝÁÍÉÚŮĎŤŇÓ")), Value::text(QStringLiteral("Tučná část")),
-         Value::text(QStringLiteral("vzorec")), Value(), Value::boolean(false)},
+        {Value::text(QStringLiteral("ABC-ř")), Value(), Value::number(124.95),
+         Value::date(at(2024, 1, 15, 12)), Value()},
+        {Value::text(QStringLiteral("ěščřžýáíéúůďťňó ĚŠČŘŽÝÁÍÉÚŮĎŤŇÓ")),
+         Value::text(QStringLiteral("Tučná část")), Value::text(QStringLiteral("vzorec")), Value(),
+         Value::boolean(false)},
     };
     ASSERT_EQ(table.rows.size(), expected.size());
     for (qsizetype i = 0; i < expected.size(); ++i) {
@@ -150,9 +153,12 @@ TEST(XlsxSource, RefusesHostileInputsWithTheirCause) {
          QStringLiteral("část xl/worksheets/sheet1.xml je po rozbalení příliš velká (sešit je poškozený nebo "
                         "záměrně nafouknutý).")},
         {fixture("entities.xlsx"),
-         QStringLiteral("část xl/sharedStrings.xml obsahuje deklaraci typu dokumentu (DTD), kterou sešit mít nesmí.")},
-        {fixture("badxml.xlsx"), QStringLiteral("část xl/worksheets/sheet1.xml není platné XML (řádek 4, znak 12).")},
-        {fixture("corrupt.xlsx"), QStringLiteral("část xl/worksheets/sheet1.xml nelze rozbalit, archiv je poškozený.")},
+         QStringLiteral(
+             "část xl/sharedStrings.xml obsahuje deklaraci typu dokumentu (DTD), kterou sešit mít nesmí.")},
+        {fixture("badxml.xlsx"),
+         QStringLiteral("část xl/worksheets/sheet1.xml není platné XML (řádek 4, znak 12).")},
+        {fixture("corrupt.xlsx"),
+         QStringLiteral("část xl/worksheets/sheet1.xml nelze rozbalit, archiv je poškozený.")},
         {fixture("truncated.xlsx"), QStringLiteral("archiv sešitu je poškozený nebo neúplný.")},
         {fixture("empty.xlsx"), QStringLiteral("soubor je prázdný.")},
         {fixture("notzip.xlsx"), QStringLiteral("soubor není sešit Excelu ve formátu .xlsx.")},

@@ -147,8 +147,9 @@ bool XlsxSource::open() {
     zip_ = std::make_unique<ZipArchive>();
     zip_->zip = zip;
 
-    QHash<QString, QString> rootTargets, rootTypes;
-    if (!readRelationships(QString(), rootTargets, &rootTypes))
+    QHash<QString, Relationship> rootRelationships;
+    QHash<QString, QString> rootTypes;
+    if (!readRelationships(QString(), rootRelationships, rootTypes))
         return false;
     QString workbook = rootTypes.value(QStringLiteral("officeDocument"));
     if (workbook.isEmpty())
@@ -159,10 +160,10 @@ bool XlsxSource::open() {
     return true;
 }
 
-// Targets by id of the relationships of a part ("" for the package), and by
-// the last word of their type.
-bool XlsxSource::readRelationships(const QString& part, QHash<QString, QString>& targets,
-                                   QHash<QString, QString>* byType) {
+// The relationships of a part ("" for the package) by id, and their targets
+// by kind.
+bool XlsxSource::readRelationships(const QString& part, QHash<QString, Relationship>& byId,
+                                   QHash<QString, QString>& byKind) {
     XmlPart xml(part.isEmpty() ? QStringLiteral("_rels/.rels") : relationshipsOf(part));
     if (!xml.open(zip_->zip))
         return failPart(xml);
@@ -180,11 +181,10 @@ bool XlsxSource::readRelationships(const QString& part, QHash<QString, QString>&
         if (a.value(QLatin1String("TargetMode")) == u"External")
             continue;
         const QString target = resolveTarget(part, a.value(QLatin1String("Target")).toString());
-        targets.insert(a.value(QLatin1String("Id")).toString(), target);
-        if (byType) {
-            const QStringView type = a.value(QLatin1String("Type"));
-            byType->insert(type.mid(type.lastIndexOf(u'/') + 1).toString(), target);
-        }
+        const QStringView type = a.value(QLatin1String("Type"));
+        const QString kind = type.mid(type.lastIndexOf(u'/') + 1).toString();
+        byId.insert(a.value(QLatin1String("Id")).toString(), {target, kind});
+        byKind.insert(kind, target);
     }
 }
 
@@ -194,11 +194,13 @@ bool XlsxSource::readWorkbook(const QString& part) {
         return failPart(xml);
     if (!xml.exists())
         return fail(QStringLiteral("soubor není sešit Excelu ve formátu .xlsx (chybí v něm seznam listů)."));
-    QHash<QString, QString> targets, types;
-    if (!readRelationships(part, targets, &types))
+    QHash<QString, Relationship> relationships;
+    QHash<QString, QString> types;
+    if (!readRelationships(part, relationships, types))
         return false;
 
     bool viewSeen = false;
+    int activeTab = 0, tab = 0;
     for (;;) {
         const QXmlStreamReader::TokenType token = xml.next();
         if (token == QXmlStreamReader::Invalid)
@@ -214,19 +216,24 @@ bool XlsxSource::readWorkbook(const QString& part) {
                 a.value(QLatin1String("date1904")) == u"1" || a.value(QLatin1String("date1904")) == u"true";
         } else if (name == u"workbookView" && !viewSeen) {
             viewSeen = true;
-            activeSheet_ = a.value(QLatin1String("activeTab")).toInt();
+            activeTab = a.value(QLatin1String("activeTab")).toInt();
         } else if (name == u"sheet") {
-            const QString target = targets.value(relationshipId(a));
-            if (target.isEmpty())
+            const Relationship sheet = relationships.value(relationshipId(a));
+            if (sheet.target.isEmpty())
                 return fail(QStringLiteral("list \"%1\" nemá v sešitu svou část.")
                                 .arg(a.value(QLatin1String("name"))));
-            sheets_.append(Sheet{a.value(QLatin1String("name")).toString(), target});
+            // Tabs count every sheet; only worksheets hold rows (a chart
+            // sheet has none to import).
+            if (sheet.kind == u"worksheet") {
+                if (tab == activeTab)
+                    activeSheet_ = int(sheets_.size());
+                sheets_.append(Sheet{a.value(QLatin1String("name")).toString(), sheet.target});
+            }
+            ++tab;
         }
     }
     if (sheets_.isEmpty())
         return fail(QStringLiteral("sešit neobsahuje žádný list."));
-    if (activeSheet_ < 0 || activeSheet_ >= sheets_.size())
-        activeSheet_ = 0;
 
     const QString strings = types.value(QStringLiteral("sharedStrings"));
     if (!strings.isEmpty() && !readSharedStrings(strings))

@@ -49,8 +49,13 @@ private:
     enum class Parsed { Row, End, Failed };
 
     bool fail(const QString& cause);
-    bool readRelationships(const QString& part, QHash<QString, QString>& targets,
-                           QHash<QString, QString>* byType);
+    struct Relationship {
+        QString target;
+        // The last word of its type: "worksheet", "sharedStrings", ...
+        QString kind;
+    };
+    bool readRelationships(const QString& part, QHash<QString, Relationship>& byId,
+                           QHash<QString, QString>& byKind);
     bool readWorkbook(const QString& part);
     bool readSharedStrings(const QString& part);
     bool readStyles(const QString& part);

@@ -79,6 +79,13 @@ TEST(XlsxSource, ListsSheetsInOrderAndOpensOnTheActiveOne) {
               refused(fixture("workbook.xlsx"), QStringLiteral("list \"Sklad\" v sešitu není.")));
 }
 
+TEST(XlsxSource, ChartSheetsAreNoTablesButCountAmongTheTabs) {
+    XlsxSource source(fixture("chartsheet.xlsx"));
+    ASSERT_TRUE(source.open()) << source.error().toStdString();
+    EXPECT_EQ(source.tables(), (QStringList{QStringLiteral("Data"), QStringLiteral("Souhrn")}));
+    EXPECT_EQ(source.defaultTable(), QStringLiteral("Souhrn"));
+}
+
 // Each cell as its writer typed it: shared, rich and inline text, a bar code
 // stored as a number, a formula's cached result, dates by their number
 // format, booleans; the row and the columns the sheet leaves out are empty.

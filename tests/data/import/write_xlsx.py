@@ -31,8 +31,10 @@ def workbook(sheets, active=0, date1904=False):
 
 
 def workbook_rels(targets):
-    rels = "".join(f'<Relationship Id="rId{i + 1}" Type="{REL}/worksheet" Target="{t}"/>'
-                   for i, t in enumerate(targets))
+    # A target is a worksheet's path, or a (kind, path) pair for other sheets.
+    targets = [t if isinstance(t, tuple) else ("worksheet", t) for t in targets]
+    rels = "".join(f'<Relationship Id="rId{i + 1}" Type="{REL}/{kind}" Target="{t}"/>'
+                   for i, (kind, t) in enumerate(targets))
     n = len(targets)
     rels += f'<Relationship Id="rId{n + 1}" Type="{REL}/sharedStrings" Target="sharedStrings.xml"/>'
     rels += f'<Relationship Id="rId{n + 2}" Type="{REL}/styles" Target="styles.xml"/>'
@@ -170,3 +172,10 @@ raw = bytearray(open("corrupt.xlsx", "rb").read())
 start = entry.header_offset + 30 + len(entry.filename.encode()) + len(entry.extra)
 raw[start:start + entry.compress_size] = b"\xff" * entry.compress_size
 open("corrupt.xlsx", "wb").write(raw)
+
+# A chart sheet among the worksheets: the tabs count it, the tables do not.
+write("chartsheet.xlsx", base_parts(
+    ["Graf", "Data", "Souhrn"],
+    [("chartsheet", "chartsheets/sheet1.xml"), "worksheets/sheet1.xml", "worksheets/sheet2.xml"],
+    [("xl/chartsheets/sheet1.xml", HEAD + f'<chartsheet {NS}/>'),
+     ("xl/worksheets/sheet1.xml", INTRO), ("xl/worksheets/sheet2.xml", INTRO)], active=2))

@@ -172,6 +172,8 @@ TEST(XlsxSource, RefusesHostileInputsWithTheirCause) {
         {fixture("notworkbook.xlsx"),
          QStringLiteral("soubor není sešit Excelu ve formátu .xlsx (chybí v něm seznam listů).")},
         {fixture("columns.xlsx"), QStringLiteral("řádek 2 má více než %1 sloupců.").arg(limits::kMaxColumns)},
+        {fixture("longcell.xlsx"), QStringLiteral("část xl/worksheets/sheet1.xml má text delší než %1 znaků.")
+                                       .arg(limits::kMaxCellBytes)},
         {fixture("order.xlsx"), QStringLiteral("řádek 2 listu je mimo pořadí.")},
         {fixture("badindex.xlsx"), QStringLiteral("buňka A2 odkazuje na text, který v sešitu není.")},
         {dir.filePath(QStringLiteral("slozka.xlsx")), QStringLiteral("je to složka, ne soubor.")},

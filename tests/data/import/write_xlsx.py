@@ -179,3 +179,8 @@ write("chartsheet.xlsx", base_parts(
     [("chartsheet", "chartsheets/sheet1.xml"), "worksheets/sheet1.xml", "worksheets/sheet2.xml"],
     [("xl/chartsheets/sheet1.xml", HEAD + f'<chartsheet {NS}/>'),
      ("xl/worksheets/sheet1.xml", INTRO), ("xl/worksheets/sheet2.xml", INTRO)], active=2))
+
+# A cell one character past the ceiling of 1 MiB.
+write("longcell.xlsx", base_parts(["List1"], ["worksheets/sheet1.xml"], [("xl/worksheets/sheet1.xml", sheet([
+    '<row r="1"><c r="A1" t="s"><v>0</v></c></row>',
+    '<row r="2"><c r="A2" t="inlineStr"><is><t>' + "x" * (1024 * 1024 + 1) + '</t></is></c></row>']))]))

@@ -49,6 +49,7 @@ public:
             return setCause(QStringLiteral("část %1 nelze rozbalit, archiv je poškozený.").arg(name));
         if ((st.valid & ZIP_STAT_SIZE) && (st.valid & ZIP_STAT_COMP_SIZE)) {
             declared_ = st.size;
+            sizeKnown_ = true;
             if (st.size > zipparts::kMaxPartBytes ||
                 (st.size > zipparts::kRatioFrom &&
                  st.size / qMax<quint64>(st.comp_size, 1) > zipparts::kMaxRatio))
@@ -159,7 +160,7 @@ private:
         }
         inflated_ += quint64(got);
         // The stated size may lie; the bytes actually inflated decide.
-        if (inflated_ > zipparts::kMaxPartBytes || (declared_ && inflated_ > declared_))
+        if (inflated_ > zipparts::kMaxPartBytes || (sizeKnown_ && inflated_ > declared_))
             return tooLarge();
         chunk.truncate(qsizetype(got));
         xml.addData(chunk);
@@ -169,6 +170,7 @@ private:
     zip_file_t* file_ = nullptr;
     bool exists_ = false;
     bool atEnd_ = false;
+    bool sizeKnown_ = false;
     quint64 declared_ = 0;
     quint64 inflated_ = 0;
     QString cause_;

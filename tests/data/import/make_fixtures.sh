@@ -7,3 +7,8 @@ python3 write_dbf.py                                      # *.dbf cpg852.cpg dbf
 iconv -f UTF-8 -t WINDOWS-1250 utf8.csv > cp1250.csv
 iconv -f UTF-8 -t CP852 utf8.csv > cp852.csv
 printf 'Katalog;Popis\r\nT-12;Trubka 1/2" pozink\r\nT-34;Koleno 3/4"\r\n' > inch.csv
+python3 write_xlsx.py                                     # every *.xlsx but the three below
+head -c 700 workbook.xlsx > truncated.xlsx
+: > empty.xlsx
+printf 'Kód;Název\n1;Šroub\n' > notzip.xlsx
+python3 write_ods.py                                      # sheets.ods entities.ods columns.ods text.odt

@@ -1,11 +1,16 @@
 #include "offers/OfferCard.h"
 
+#include "core/Users.h"
 #include "core/db/Connection.h"
 #include "pricelist/ItemCard.h"
+#include "pricing/ItemCalc.h"
 #include "pricing/PriceListItem.h"
 
 #include <QCollator>
 #include <QLocale>
+
+#include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -58,6 +63,22 @@ QString LevelLine(const QString& level) {
                               "dosazena zákl. prod. cena");
     return QStringLiteral("• na všechny ceníkové položky bude hromadně dosazena hladina \"") + level +
            QLatin1Char('"');
+}
+
+QString ItemKeyColumn(ItemKeyField field) {
+    switch (field) {
+    case ItemKeyField::BarCode:
+        return QStringLiteral("BarCode");
+    case ItemKeyField::PLU:
+        return QStringLiteral("PLU");
+    case ItemKeyField::Zkratka:
+        return QStringLiteral("Zkratka");
+    case ItemKeyField::Popis:
+        return QStringLiteral("Popis");
+    case ItemKeyField::Katalog:
+        break;
+    }
+    return QStringLiteral("Katalog");
 }
 
 QString MarksLine(int marked) {
@@ -159,6 +180,84 @@ bool OfferCard::addHeading(bool heading) {
     if (heading)
         ++m_copy.headingCount;
     afterItemChange(placeRow(std::move(row), -1));
+    return true;
+}
+
+namespace {
+
+QString recordPrefix(int record) {
+    return QStringLiteral("záznam č. ") + QString::number(record) + QStringLiteral(" - ");
+}
+
+} // namespace
+
+bool OfferCard::addItemsByKeys(db::Connection& agenda, const TUser& user, const std::vector<KeyedQuantity>& rows,
+                               ItemKeyField keyField) {
+    if (!CheckAccess(user, Module::PriceList, Operation::OpenList, m_port))
+        return false;
+
+    // One pass over the key column instead of a query per record: the keys
+    // wanted, then every stored key that is one of them with its item IDs.
+    QSet<QString> wanted;
+    for (const KeyedQuantity& r : rows) {
+        const QString key = r.key.trimmed();
+        if (!key.isEmpty())
+            wanted.insert(key.toUpper());
+    }
+    QHash<QString, std::vector<qint64>> found;
+    if (!wanted.isEmpty()) {
+        const db::ResultSet rs = agenda.select(QStringLiteral("SELECT ID, ") + ItemKeyColumn(keyField) +
+                                               QStringLiteral(" FROM Zasoby ORDER BY ID"));
+        for (int i = 0; i < rs.rowCount; ++i) {
+            const db::Field f = rs.at(i, 1);
+            if (f.isNull())
+                continue;
+            const QString key = f.toString().toUpper();
+            if (wanted.contains(key))
+                found[key].push_back(rs.at(i, 0).toInt());
+        }
+    }
+
+    QStringList problems;
+    int added = 0;
+    for (const KeyedQuantity& r : rows) {
+        const QString key = r.key.trimmed();
+        if (key.isEmpty()) {
+            problems << recordPrefix(r.record) + QStringLiteral("spojovací klíč je prázdný");
+            continue;
+        }
+        if (r.quantity <= 0) {
+            problems << recordPrefix(r.record) + QStringLiteral("počet m.j. je nulový nebo záporný");
+            continue;
+        }
+        const auto ids = found.constFind(key.toUpper());
+        const std::size_t n = ids == found.constEnd() ? 0 : ids->size();
+        std::optional<ItemDialogData> data;
+        if (n == 1)
+            data = PriceListItemDialogData(agenda, ids->front(), m_copy.currentLevel());
+        if (n > 1) {
+            problems << recordPrefix(r.record) + QStringLiteral("podle spojovacího klíče \"") + key +
+                            QStringLiteral("\" bylo v ceníku nalezeno více položek");
+            continue;
+        }
+        // An item deleted since the key column was read counts as not found.
+        if (!data) {
+            problems << recordPrefix(r.record) + QStringLiteral("podle spojovacího klíče \"") + key +
+                            QStringLiteral("\" nebyla nalezena žádná položka v ceníku");
+            continue;
+        }
+        addPriceListItem(std::move(*data), false);
+        pricing::OfferItem& p = m_copy.items[m_current].price;
+        p.PocetMJ = r.quantity;
+        pricing::RecalculateItem(p, pricing::ItemCalcMode::FromSalePrice);
+        ++added;
+    }
+    if (added > 0)
+        m_copy.recalculateTotals();
+    if (!problems.isEmpty()) {
+        m_panels.showChanges();
+        m_port.informationWindow(QStringLiteral("Upozornění - nebylo možné přidat tyto položky:"), problems);
+    }
     return true;
 }
 

@@ -20,6 +20,9 @@
 namespace orv::db {
 class Connection;
 }
+namespace orv {
+struct TUser;
+}
 
 namespace orv::offers {
 
@@ -93,6 +96,20 @@ public:
     virtual void showChanges() {}
 };
 
+// The price-list column a file of keys is matched against.  Only these may
+// be named, so no column name ever comes from the file or its settings.
+enum class ItemKeyField { Katalog, BarCode, PLU, Zkratka, Popis };
+QString ItemKeyColumn(ItemKeyField field);
+
+// One record of a file of keys as the file reader hands it over.  The reader
+// gives a key cell that holds a whole number as its digits ("8590000000012",
+// never "8,59E+12"), so a bar code typed as a number matches the stored text.
+struct KeyedQuantity {
+    int record = 0; // the reader's record number, as the messages show it
+    QString key;    // as read, not trimmed
+    double quantity = 1;
+};
+
 // The message lines of repricing questions.
 QString LevelLine(const QString& level);
 QString MarksLine(int marked);
@@ -116,6 +133,13 @@ public:
     // showDialog false it is added as it is (quantity 1).
     bool addPriceListItem(ItemDialogData data, bool showDialog);
     bool addHeading(bool heading);
+    // Price-list items by the keys of a file: each key found exactly once
+    // (letter case ignored) is added as a picked item without its dialog,
+    // at the record's quantity; every other record gets a line in the
+    // information window.  False when the user may not use the price list.
+    // Raises db::DbError.
+    bool addItemsByKeys(db::Connection& agenda, const TUser& user, const std::vector<KeyedQuantity>& rows,
+                        ItemKeyField keyField);
     // Edits the current row through its dialog.
     bool editCurrent();
     // The level list of the current row's dialog; the card's window builds

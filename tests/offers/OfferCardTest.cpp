@@ -543,5 +543,112 @@ TEST_F(OfferCardBreakdownTest, MarkingInTheOfferMarksTheRowsCarryingTheCode) {
     EXPECT_EQ(h.card.current(), 2);
 }
 
+// Items by the keys of a file: a small price list and the records a user's
+// file may hold.
+class OfferCardKeysTest : public OfferFixture {
+protected:
+    void item(const QString& popis, const QString& katalog, const QString& barCode, double net) {
+        session.agenda.execute(
+            QStringLiteral("INSERT INTO Zasoby (Sklad, Skupina, Popis, Katalog, BarCode, NakCena, PrCenaBDPH, "
+                           "PrCenaSDPH, SDPH, SazbaDPH, Zaok) VALUES (1, 1, :P, :K, :B, 0, :N, :G, 0, 21, 0)"),
+            {{QStringLiteral("P"), popis},
+             {QStringLiteral("K"), katalog},
+             {QStringLiteral("B"), barCode},
+             {QStringLiteral("N"), net},
+             {QStringLiteral("G"), net * 1.21}});
+    }
+    void SetUp() override {
+        item(QStringLiteral("Kotel"), QStringLiteral("K-1"), QStringLiteral("8590000000012"), 1000);
+        item(QStringLiteral("Trubka"), QStringLiteral("DUP"), QString(), 10);
+        item(QStringLiteral("Trubka 2"), QStringLiteral("dup"), QString(), 12);
+        item(QStringLiteral("Čep"), QStringLiteral("čep-2"), QString(), 4);
+    }
+    static QString Items(const OfferWorkingCopy& copy) {
+        QStringList out;
+        for (const OfferItemRow& r : copy.items)
+            out << r.Popis + QLatin1Char('x') + QString::number(r.price.PocetMJ) + QLatin1Char('=') +
+                       QString::number(r.price.PCBDPHPOL);
+        return out.join(QLatin1Char(' '));
+    }
+};
+
+TEST_F(OfferCardKeysTest, AddsTheItemsFoundOnceAndListsTheOthersInRecordOrder) {
+    struct Case {
+        const char* what;
+        ItemKeyField field;
+        std::vector<KeyedQuantity> rows;
+        const char* items;
+        QStringList lines;
+    } cases[] = {
+        {"one of each",
+         ItemKeyField::Katalog,
+         {{1, QStringLiteral("NIC"), 1},
+          {2, QStringLiteral(" k-1 "), 2},
+          {3, QStringLiteral("dUp"), 1},
+          {4, QStringLiteral("   "), 1},
+          {5, QStringLiteral("K-1"), 0}},
+         "Kotelx2=2000",
+         {QStringLiteral("záznam č. 1 - podle spojovacího klíče \"NIC\" nebyla nalezena žádná položka v ceníku"),
+          QStringLiteral("záznam č. 3 - podle spojovacího klíče \"dUp\" bylo v ceníku nalezeno více položek"),
+          QStringLiteral("záznam č. 4 - spojovací klíč je prázdný"),
+          QStringLiteral("záznam č. 5 - počet m.j. je nulový nebo záporný")}},
+        {"quotes and SQL in a key are only text",
+         ItemKeyField::Katalog,
+         {{1, QStringLiteral("\""), 1}, {2, QStringLiteral("' OR 1=1 --"), 1}, {3, QStringLiteral("\" OR \"\"=\""), 1}},
+         "",
+         {QStringLiteral("záznam č. 1 - podle spojovacího klíče \"\"\" nebyla nalezena žádná položka v ceníku"),
+          QStringLiteral("záznam č. 2 - podle spojovacího klíče \"' OR 1=1 --\" nebyla nalezena žádná položka "
+                         "v ceníku"),
+          QStringLiteral("záznam č. 3 - podle spojovacího klíče \"\" OR \"\"=\"\" nebyla nalezena žádná "
+                         "položka v ceníku")}},
+        {"Czech letters in either case, negative quantity",
+         ItemKeyField::Katalog,
+         {{7, QStringLiteral("ČEP-2"), 1.5}, {8, QStringLiteral("Čep-2"), -1}},
+         "Čepx1.5=6",
+         {QStringLiteral("záznam č. 8 - počet m.j. je nulový nebo záporný")}},
+        {"bar code given as digits; the catalogue key is not searched",
+         ItemKeyField::BarCode,
+         {{1, QStringLiteral("8590000000012"), 3}, {2, QStringLiteral("K-1"), 1}},
+         "Kotelx3=3000",
+         {QStringLiteral("záznam č. 2 - podle spojovacího klíče \"K-1\" nebyla nalezena žádná položka v ceníku")}},
+    };
+    for (const Case& c : cases) {
+        CardHarness h(EmptyOffer(session));
+        ASSERT_TRUE(h.card.addItemsByKeys(session.agenda, session.currentUser, c.rows, c.field)) << c.what;
+        EXPECT_EQ(Items(h.copy), QString::fromUtf8(c.items)) << c.what;
+        EXPECT_TRUE(h.panels.itemShown.empty()) << c.what << ": no item dialog";
+        const QStringList windows = h.port.texts(ScriptedPort::Kind::InformationWindow);
+        ASSERT_EQ(windows.size(), 1) << c.what;
+        QString expected = QStringLiteral("Upozornění - nebylo možné přidat tyto položky:\n\n");
+        for (const QString& line : c.lines)
+            expected += QStringLiteral("• ") + line + QLatin1Char('\n');
+        EXPECT_EQ(windows[0], expected) << c.what;
+        EXPECT_EQ(h.copy.modified, !h.copy.items.empty()) << c.what;
+    }
+}
+
+TEST_F(OfferCardKeysTest, FoundItemsFollowTheCurrentRowAndCountInTheTotals) {
+    CardHarness h(Lettered(2));
+    h.card.setCurrent(0);
+    ASSERT_TRUE(h.card.addItemsByKeys(session.agenda, session.currentUser,
+                                      {{1, QStringLiteral("k-1"), 1}, {2, QStringLiteral("čep-2"), 2}},
+                                      ItemKeyField::Katalog));
+    EXPECT_EQ(Order(h.copy), QStringLiteral("A1 Kotel2 Čep3 B4"));
+    EXPECT_EQ(h.copy.items[1].Katalog, QStringLiteral("K-1"));
+    EXPECT_GT(h.copy.items[1].CisloKarty, 0);
+    EXPECT_DOUBLE_EQ(h.copy.totals.curCelkemZaDokladBDPH, 10 + 20 + 1000 + 8);
+    EXPECT_TRUE(h.port.log().empty()) << "nothing refused, no window";
+}
+
+TEST_F(OfferCardKeysTest, WithoutPriceListAccessNothingChanges) {
+    session.currentUser.levels[static_cast<int>(Module::PriceList)] = AccessLevel::NoAccess;
+    CardHarness h(Lettered(1));
+    EXPECT_FALSE(h.card.addItemsByKeys(session.agenda, session.currentUser, {{1, QStringLiteral("K-1"), 1}},
+                                       ItemKeyField::Katalog));
+    EXPECT_EQ(Order(h.copy), QStringLiteral("A1"));
+    EXPECT_FALSE(h.copy.modified);
+    EXPECT_EQ(h.port.shown(), QStringList{QStringLiteral("information: ") + denyAccessText()});
+}
+
 } // namespace
 } // namespace orv::test

@@ -191,8 +191,8 @@ QString recordPrefix(int record) {
 
 } // namespace
 
-bool OfferCard::addItemsByKeys(db::Connection& agenda, const TUser& user, const std::vector<KeyedQuantity>& rows,
-                               ItemKeyField keyField) {
+bool OfferCard::addItemsByKeys(db::Connection& agenda, const TUser& user,
+                               const std::vector<KeyedQuantity>& rows, ItemKeyField keyField) {
     if (!CheckAccess(user, Module::PriceList, Operation::OpenList, m_port))
         return false;
 

@@ -549,8 +549,9 @@ class OfferCardKeysTest : public OfferFixture {
 protected:
     void item(const QString& popis, const QString& katalog, const QString& barCode, double net) {
         session.agenda.execute(
-            QStringLiteral("INSERT INTO Zasoby (Sklad, Skupina, Popis, Katalog, BarCode, NakCena, PrCenaBDPH, "
-                           "PrCenaSDPH, SDPH, SazbaDPH, Zaok) VALUES (1, 1, :P, :K, :B, 0, :N, :G, 0, 21, 0)"),
+            QStringLiteral(
+                "INSERT INTO Zasoby (Sklad, Skupina, Popis, Katalog, BarCode, NakCena, PrCenaBDPH, "
+                "PrCenaSDPH, SDPH, SazbaDPH, Zaok) VALUES (1, 1, :P, :K, :B, 0, :N, :G, 0, 21, 0)"),
             {{QStringLiteral("P"), popis},
              {QStringLiteral("K"), katalog},
              {QStringLiteral("B"), barCode},
@@ -588,17 +589,22 @@ TEST_F(OfferCardKeysTest, AddsTheItemsFoundOnceAndListsTheOthersInRecordOrder) {
           {4, QStringLiteral("   "), 1},
           {5, QStringLiteral("K-1"), 0}},
          "Kotelx2=2000",
-         {QStringLiteral("záznam č. 1 - podle spojovacího klíče \"NIC\" nebyla nalezena žádná položka v ceníku"),
+         {QStringLiteral(
+              "záznam č. 1 - podle spojovacího klíče \"NIC\" nebyla nalezena žádná položka v ceníku"),
           QStringLiteral("záznam č. 3 - podle spojovacího klíče \"dUp\" bylo v ceníku nalezeno více položek"),
           QStringLiteral("záznam č. 4 - spojovací klíč je prázdný"),
           QStringLiteral("záznam č. 5 - počet m.j. je nulový nebo záporný")}},
         {"quotes and SQL in a key are only text",
          ItemKeyField::Katalog,
-         {{1, QStringLiteral("\""), 1}, {2, QStringLiteral("' OR 1=1 --"), 1}, {3, QStringLiteral("\" OR \"\"=\""), 1}},
+         {{1, QStringLiteral("\""), 1},
+          {2, QStringLiteral("' OR 1=1 --"), 1},
+          {3, QStringLiteral("\" OR \"\"=\""), 1}},
          "",
-         {QStringLiteral("záznam č. 1 - podle spojovacího klíče \"\"\" nebyla nalezena žádná položka v ceníku"),
-          QStringLiteral("záznam č. 2 - podle spojovacího klíče \"' OR 1=1 --\" nebyla nalezena žádná položka "
-                         "v ceníku"),
+         {QStringLiteral(
+              "záznam č. 1 - podle spojovacího klíče \"\"\" nebyla nalezena žádná položka v ceníku"),
+          QStringLiteral(
+              "záznam č. 2 - podle spojovacího klíče \"' OR 1=1 --\" nebyla nalezena žádná položka "
+              "v ceníku"),
           QStringLiteral("záznam č. 3 - podle spojovacího klíče \"\" OR \"\"=\"\" nebyla nalezena žádná "
                          "položka v ceníku")}},
         {"Czech letters in either case, negative quantity",
@@ -610,7 +616,26 @@ TEST_F(OfferCardKeysTest, AddsTheItemsFoundOnceAndListsTheOthersInRecordOrder) {
          ItemKeyField::BarCode,
          {{1, QStringLiteral("8590000000012"), 3}, {2, QStringLiteral("K-1"), 1}},
          "Kotelx3=3000",
-         {QStringLiteral("záznam č. 2 - podle spojovacího klíče \"K-1\" nebyla nalezena žádná položka v ceníku")}},
+         {QStringLiteral(
+             "záznam č. 2 - podle spojovacího klíče \"K-1\" nebyla nalezena žádná položka v ceníku")}},
+        {"description as the key",
+         ItemKeyField::Popis,
+         {{1, QStringLiteral("čEP"), 1}, {2, QStringLiteral("Trubka 3"), 1}},
+         "Čepx1=4",
+         {QStringLiteral(
+             "záznam č. 2 - podle spojovacího klíče \"Trubka 3\" nebyla nalezena žádná položka v ceníku")}},
+        {"PLU",
+         ItemKeyField::PLU,
+         {{1, QStringLiteral("K-1"), 1}},
+         "",
+         {QStringLiteral(
+             "záznam č. 1 - podle spojovacího klíče \"K-1\" nebyla nalezena žádná položka v ceníku")}},
+        {"short code",
+         ItemKeyField::Zkratka,
+         {{1, QStringLiteral("K-1"), 1}},
+         "",
+         {QStringLiteral(
+             "záznam č. 1 - podle spojovacího klíče \"K-1\" nebyla nalezena žádná položka v ceníku")}},
     };
     for (const Case& c : cases) {
         CardHarness h(EmptyOffer(session));

@@ -32,7 +32,8 @@ DATES = {
 
 
 def run(*args):
-    return subprocess.run(args, check=True, capture_output=True, text=True).stdout
+    # Bytes, so that a CR LF inside a cell is kept.
+    return subprocess.run(args, check=True, capture_output=True).stdout.decode("utf-8")
 
 
 def kinds(path, table):

@@ -135,14 +135,17 @@ TEST(MdbSource, RefusesATableNotInTheFile) {
 TEST(MdbSource, RefusesDamagedFiles) {
     const QByteArray good = fixture(QStringLiteral("ASampleDatabase.accdb"));
     ASSERT_EQ(good.size() % kPage, 0);
-    QByteArray scrambled = good;
-    {
-        // The whole middle data page, its header included, so libmdb no
-        // longer sees it as one of the table's pages.
+    // Random bytes over the middle data page from `from` on: 0 takes its
+    // header too, so libmdb no longer sees it as one of the table's pages;
+    // past the header and its list of row offsets only the rows are hit.
+    const auto scrambled = [&](qsizetype from) {
+        QByteArray file = good;
         QRandomGenerator random(20261213);
-        for (qsizetype i = 0; i < kPage; ++i)
-            scrambled[kAssetDataPages[1] * kPage + i] = char(random.bounded(256));
-    }
+        for (qsizetype i = from; i < kPage; ++i)
+            file[kAssetDataPages[1] * kPage + i] = char(random.bounded(256));
+        return file;
+    };
+    constexpr qsizetype kRowsStart = 14 + 2 * 29;
     struct Case {
         const char* name;
         QByteArray content;
@@ -156,7 +159,9 @@ TEST(MdbSource, RefusesDamagedFiles) {
          "jeho délka 185320 bajtů není celý počet stránek po 4096 bajtech."},
         {"pagecut.accdb", good.first(kAssetDataPages[2] * kPage),
          "tabulka \"Asset Items\" je poškozená nebo zkrácená: má mít 65 řádků, přečteno 58."},
-        {"scrambled.accdb", scrambled,
+        {"scrambled.accdb", scrambled(0),
+         "tabulka \"Asset Items\" je poškozená nebo zkrácená: má mít 65 řádků, přečteno 36."},
+        {"rows.accdb", scrambled(kRowsStart),
          "tabulka \"Asset Items\" je poškozená nebo zkrácená: má mít 65 řádků, přečteno 36."},
     };
     QTemporaryDir dir;

@@ -123,7 +123,10 @@ bool MdbSource::checkFile() {
     // libmdb reads a page past the end of the file as missing and goes on,
     // so a cut file would read as shorter tables.
     const qint64 page = head[kVersionAt] == 0 ? kJet3Page : kLaterPage;
-    if (size < 3 * page || size % page != 0)
+    // The list of tables is described on the third page.
+    if (size < 3 * page)
+        return fail(QStringLiteral("soubor je zkrácený, nemá ani stránky se seznamem tabulek."));
+    if (size % page != 0)
         return fail(QStringLiteral("soubor je zkrácený nebo poškozený: jeho délka %1 bajtů není celý počet "
                                    "stránek po %2 bajtech.")
                         .arg(size)
@@ -322,7 +325,8 @@ bool MdbSource::convert(int index, Value& value) {
         return true;
     }
     case MDB_BINARY:
-        value = Value::text(QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes), length).toHex()));
+        value = Value::text(
+            QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes), length).toHex()));
         return true;
     default:
         // Embedded objects and attachments are no cell values to import.

@@ -58,8 +58,10 @@ Table readAll(MdbSource& source, const QString& name) {
 
 // Each cell of every table against what mdb-export printed for it.
 TEST(MdbSource, ReadsEveryCellOfEachFixture) {
-    const QJsonObject expected = QJsonDocument::fromJson(fixture(QStringLiteral("mdb-expected.json"))).object();
-    const QStringList files = {QStringLiteral("DateTestDatabase.mdb"), QStringLiteral("ASampleDatabase.accdb")};
+    const QJsonObject expected =
+        QJsonDocument::fromJson(fixture(QStringLiteral("mdb-expected.json"))).object();
+    const QStringList files = {QStringLiteral("DateTestDatabase.mdb"),
+                               QStringLiteral("ASampleDatabase.accdb")};
     for (const QString& file : files) {
         SCOPED_TRACE(file.toStdString());
         const QJsonObject want = expected[file].toObject();
@@ -155,6 +157,7 @@ TEST(MdbSource, RefusesDamagedFiles) {
         {"empty.accdb", QByteArray(), "soubor je prázdný."},
         {"text.mdb", QByteArray("Kód;Název\n1;Šroub\n"), "není to databáze Access."},
         {"head.mdb", good.first(24), "nemá celou hlavičku."},
+        {"onepage.accdb", good.first(kPage), "nemá ani stránky se seznamem tabulek."},
         {"midpage.accdb", good.first(kAssetDataPages[1] * kPage + 1000),
          "jeho délka 185320 bajtů není celý počet stránek po 4096 bajtech."},
         {"pagecut.accdb", good.first(kAssetDataPages[2] * kPage),

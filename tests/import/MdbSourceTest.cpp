@@ -117,6 +117,33 @@ TEST(MdbSource, ReadsEveryCellOfEachFixture) {
     }
 }
 
+// The fixtures hold English text only.  Here the first row's category, 17
+// characters kept one byte each after the FF FE mark, becomes a NUL that
+// switches to two bytes a character and "Čerpadlo" in UTF-16 (mdb-export
+// prints the copy with "Čerpadlo" in its place).
+TEST(MdbSource, ReadsCzechText) {
+    QByteArray file = fixture(QStringLiteral("ASampleDatabase.accdb"));
+    constexpr qsizetype kCategory = kAssetDataPages[0] * kPage + 3997;
+    ASSERT_EQ(file.mid(kCategory, 19), QByteArray("\xff\xfe"
+                                                  "Computer Hardware"));
+    const QString czech = QStringLiteral("Čerpadlo");
+    const QByteArray utf16(reinterpret_cast<const char*>(czech.utf16()), czech.size() * 2);
+    file.replace(kCategory, 19, QByteArray("\xff\xfe\x00", 3) + utf16);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("czech.accdb"));
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(file);
+    out.close();
+    MdbSource source(path);
+    const Table table = readAll(source, QStringLiteral("Asset Items"));
+    ASSERT_TRUE(table.error.isEmpty()) << table.error.toStdString();
+    ASSERT_EQ(table.rows.size(), 65);
+    EXPECT_EQ(table.rows[0][1], Value::text(czech));
+    EXPECT_EQ(table.rows[1][1], Value::text(QStringLiteral("Computer Hardware")));
+}
+
 TEST(MdbSource, TellsAccessFilesByContent) {
     EXPECT_TRUE(MdbSource::looksLikeAccess(kFixtures + QStringLiteral("/DateTestDatabase.mdb")));
     EXPECT_TRUE(MdbSource::looksLikeAccess(kFixtures + QStringLiteral("/ASampleDatabase.accdb")));

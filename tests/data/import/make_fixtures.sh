@@ -12,3 +12,4 @@ head -c 700 workbook.xlsx > truncated.xlsx
 : > empty.xlsx
 printf 'Kód;Název\n1;Šroub\n' > notzip.xlsx
 python3 write_ods.py                                      # sheets.ods entities.ods columns.ods text.odt
+python3 mdb_expected.py                                   # mdb-expected.json (needs mdbtools; the .mdb/.accdb files are copied, not made)

@@ -59,6 +59,8 @@ IsolatedRead ReadIsolated(const QString& file, const IsolationOptions& options) 
         ~Cleanup() {
             if (!keepStaging)
                 QFile::remove(staging);
+            // A reader stopped in the middle of writing leaves its journal.
+            QFile::remove(staging + QStringLiteral("-journal"));
             QFile::remove(message);
         }
     } cleanup{stagingPath, messagePath};

@@ -181,22 +181,25 @@ bool stageTable(Staging& out, Source& source, int position, bool header, bool& f
         || !out.exec(QStringLiteral("CREATE TABLE cells_%1 (seq INTEGER NOT NULL, col INTEGER NOT NULL, "
                                     "kind INTEGER NOT NULL, value, PRIMARY KEY (seq, col))").arg(n)))
         return false;
-    sqlite3_stmt* mark = out.prepare(QStringLiteral("UPDATE source_tables SET staged = 1, error = ?1 WHERE position = ?2"));
+    sqlite3_stmt* mark = out.prepare(QStringLiteral("UPDATE source_tables SET staged = ?3, error = ?1 WHERE position = ?2"));
     if (!mark)
         return false;
-    const auto setError = [&](const QString& error) {
+    // A table that would not open stays unstaged, so that opening it from
+    // the staging file fails as opening it from the file did.
+    const auto setError = [&](const QString& error, bool staged = true) {
         if (error.isNull())
             sqlite3_bind_null(mark, 1);
         else
             bindText(mark, 1, error);
         sqlite3_bind_int(mark, 2, position);
+        sqlite3_bind_int(mark, 3, staged ? 1 : 0);
         const bool done = step(mark);
         sqlite3_finalize(mark);
         return done;
     };
     if (!source.openTable(source.tables().at(position), header)) {
         failed = true;
-        return setError(source.error());
+        return setError(source.error(), false);
     }
     {
         std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> column(

@@ -21,7 +21,8 @@ namespace {
 constexpr qint64 kMaxMessageBytes = 4096;
 
 QString mebibytes(std::size_t bytes) {
-    return QString::number(bytes / (1024 * 1024));
+    constexpr std::size_t kMebibyte = 1024 * 1024;
+    return QString::number((bytes + kMebibyte - 1) / kMebibyte);
 }
 
 QString readMessage(const QString& path) {
@@ -105,7 +106,6 @@ IsolatedRead ReadIsolated(const QString& file, const IsolationOptions& options) 
         // On a crash QProcess gives the signal as the exit code.
         switch (reader.exitCode()) {
         case SIGXCPU:
-        case SIGKILL:
             return refuse(QStringLiteral("čtení spotřebovalo víc času procesoru, než je dovoleno (%1 s)")
                               .arg(options.cpuSeconds));
         case SIGXFSZ:

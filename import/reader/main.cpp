@@ -66,6 +66,11 @@ bool looksLikeDbase(const QString& path) {
         && recordLength >= 1;
 }
 
+bool looksLikeZip(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArrayLiteral("PK\x03\x04");
+}
+
 // Opens the file with the reader its content (not its name) calls for.
 std::unique_ptr<Source> openByContent(const QString& path, QString& error) {
     if (XlsxSource::looksLikeWorkbook(path)) {
@@ -83,6 +88,20 @@ std::unique_ptr<Source> openByContent(const QString& path, QString& error) {
         if (source->open())
             return source;
         error = source->error();
+    } else if (looksLikeZip(path)) {
+        // A damaged archive: the reader its name promises explains what is
+        // wrong with it, where reading it as text would show garbage.
+        if (path.endsWith(QStringLiteral(".ods"), Qt::CaseInsensitive)) {
+            auto source = std::make_unique<OdsSource>(path);
+            if (source->open())
+                return source;
+            error = source->error();
+        } else {
+            auto source = std::make_unique<XlsxSource>(path);
+            if (source->open())
+                return source;
+            error = source->error();
+        }
     } else if (looksLikeDbase(path)) {
         auto source = std::make_unique<DbfSource>(path);
         if (source->open())

@@ -130,6 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{"columns.xlsx", readDirect<XlsxSource>},
                     FormatCase{"badxml.xlsx", readDirect<XlsxSource>},
                     FormatCase{"bomb.xlsx", readDirect<XlsxSource>},
+                    FormatCase{"longcell.xlsx", readDirect<XlsxSource>},
+                    FormatCase{"corrupt.xlsx", readDirect<XlsxSource>},
+                    FormatCase{"truncated.xlsx", readDirect<XlsxSource>},
                     FormatCase{"sheets.ods", readDirect<OdsSource>},
                     FormatCase{"columns.ods", readDirect<OdsSource>},
                     FormatCase{"cp1250.dbf", readDirect<DbfSource>},
@@ -219,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                   QStringLiteral("čtení potřebovalo víc paměti, než je dovoleno (256 MiB)")},
         // No fault: a real workbook whose rows outgrow the staging ceiling.
         FaultCase{"OutputSize", "", [](IsolationOptions& o) { o.outputBytes = 4096; },
-                  QStringLiteral("přečtená data přesáhla dovolenou velikost (0 MiB)")},
+                  QStringLiteral("přečtená data přesáhla dovolenou velikost (1 MiB)")},
         FaultCase{"NoProgram", "", [](IsolationOptions& o) { o.program = QStringLiteral("/nonexistent/reader"); },
                   QStringLiteral("nelze spustit čtecí program \"/nonexistent/reader\"")}),
     [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });

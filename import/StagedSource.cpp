@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <limits>
+
 namespace orv::importing {
 
 namespace {
@@ -152,7 +154,10 @@ Source::Read StagedSource::readRow(Row& row) {
             row[col] = Value::text(columnText(cells_, 3));
             break;
         case Value::Kind::Number:
-            row[col] = Value::number(sqlite3_column_double(cells_, 3));
+            // SQLite keeps a NaN as NULL.
+            row[col] = Value::number(sqlite3_column_type(cells_, 3) == SQLITE_NULL
+                                         ? std::numeric_limits<double>::quiet_NaN()
+                                         : sqlite3_column_double(cells_, 3));
             break;
         case Value::Kind::Boolean:
             row[col] = Value::boolean(sqlite3_column_int(cells_, 3) != 0);

@@ -26,6 +26,8 @@ public:
     QString fileName() const override { return fileName_; }
     QStringList tables() const override { return tables_; }
     QString defaultTable() const override { return defaultTable_; }
+    // The header choice was made when the reader process wrote the tables
+    // (IsolationOptions::header); `header` here changes nothing.
     bool openTable(const QString& table, bool header = true) override;
     QStringList columns() const override { return columns_; }
     Read readRow(Row& row) override;

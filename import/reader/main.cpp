@@ -144,10 +144,12 @@ public:
     ~Staging() { sqlite3_close(db_); }
 
     bool open(const QString& path) {
-        // The program names a file that must not exist yet: it is ours alone.
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE, nullptr)
-            != SQLITE_OK)
+        // The program names a new file in its private folder; something
+        // already there is not ours to write into.
+        if (QFile::exists(path)
+            || sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                               nullptr)
+                != SQLITE_OK)
             return false;
         return exec("BEGIN")
             && exec("CREATE TABLE source_tables (position INTEGER PRIMARY KEY, name TEXT NOT NULL, "
@@ -200,7 +202,10 @@ bool stageTable(Staging& out, Source& source, int position, bool header, bool& f
         || !out.exec(QStringLiteral("CREATE TABLE cells_%1 (seq INTEGER NOT NULL, col INTEGER NOT NULL, "
                                     "kind INTEGER NOT NULL, value, PRIMARY KEY (seq, col))").arg(n)))
         return false;
-    sqlite3_stmt* mark = out.prepare(QStringLiteral("UPDATE source_tables SET staged = ?3, error = ?1 WHERE position = ?2"));
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> markStatement(
+        out.prepare(QStringLiteral("UPDATE source_tables SET staged = ?3, error = ?1 WHERE position = ?2")),
+        sqlite3_finalize);
+    sqlite3_stmt* mark = markStatement.get();
     if (!mark)
         return false;
     // A table that would not open stays unstaged, so that opening it from
@@ -212,9 +217,7 @@ bool stageTable(Staging& out, Source& source, int position, bool header, bool& f
             bindText(mark, 1, error);
         sqlite3_bind_int(mark, 2, position);
         sqlite3_bind_int(mark, 3, staged ? 1 : 0);
-        const bool done = step(mark);
-        sqlite3_finalize(mark);
-        return done;
+        return step(mark);
     };
     if (!source.openTable(source.tables().at(position), header)) {
         failed = true;

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,30 @@ TEST(ReadIsolated, ReadsOnlyTheTablesAskedFor) {
               refusal(path, QStringLiteral("tabulka \"Sklad\" v souboru není")));
     read.source.reset();
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
+}
+
+// A file's name promises nothing: a workbook saved as .csv is still read
+// as a workbook, a dBase table named .txt as a table.
+TEST(ReadIsolated, PicksTheReaderByContentNotName) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char* fixture;
+        const char* renamed;
+        QStringList tables;
+    } cases[] = {
+        {"workbook.xlsx", "cenik.csv", {QStringLiteral("Úvod"), QStringLiteral("Ceník")}},
+        {"sheets.ods", "cenik.xlsx", {QStringLiteral("Úvod"), QStringLiteral("Ceník")}},
+        {"cp1250.dbf", "cenik.txt", {QStringLiteral("cenik")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.renamed);
+        const QString path = dir.filePath(QString::fromUtf8(c.renamed));
+        ASSERT_TRUE(QFile::copy(fixture(c.fixture), path));
+        const IsolatedRead read = ReadIsolated(path, readerOptions());
+        ASSERT_TRUE(read.source) << read.error.toStdString();
+        EXPECT_EQ(read.source->tables(), c.tables);
+    }
 }
 
 TEST(ReadIsolated, StagingFileGoesWithTheSource) {

@@ -74,6 +74,10 @@ IsolatedRead ReadIsolated(const QString& file, const IsolationOptions& options) 
         arguments << QStringLiteral("--no-header");
     for (const QString& table : options.tables)
         arguments << QStringLiteral("--table") << table;
+    if (options.text.encoding != Encoding::Detect)
+        arguments << QStringLiteral("--encoding") << QString::number(int(options.text.encoding));
+    if (options.text.delimiter != 0)
+        arguments << QStringLiteral("--delimiter") << QString(QLatin1Char(options.text.delimiter));
     arguments << QStringLiteral("--out") << stagingPath << file;
 
     QProcess reader;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import/StagedSource.h"
+#include "import/sources/CsvSource.h"
 #include "import/sources/Limits.h"
 
 #include <QStringList>
@@ -14,6 +15,8 @@ struct IsolationOptions {
     QStringList tables;
     // Column names from the first row (see Source::openTable).
     bool header = true;
+    // Code page and delimiter of a text file; the other kinds ignore them.
+    CsvSource::Options text;
     // The reader program; empty: orvelan-reader beside the running program.
     QString program;
     std::size_t memoryBytes = limits::kReaderMemoryBytes;

@@ -4,8 +4,9 @@
 // format library failing on a damaged or hostile file takes down this
 // process only, never the program holding an open offer.
 //
-//   orvelan-reader [--no-header] [--table NAME]... --out STAGING FILE
-//   orvelan-reader --csv FILE [--table NAME]
+//   orvelan-reader [--no-header] [--table NAME]... [--encoding N] [--delimiter C] --out STAGING FILE
+//   orvelan-reader --csv FILE [--table NAME] [--encoding N] [--delimiter C]
+// --encoding (the number of an Encoding) and --delimiter apply to text files.
 
 #include "import/reader/Staging.h"
 #include "import/sources/CsvSource.h"
@@ -72,7 +73,7 @@ bool looksLikeZip(const QString& path) {
 }
 
 // Opens the file with the reader its content (not its name) calls for.
-std::unique_ptr<Source> openByContent(const QString& path, QString& error) {
+std::unique_ptr<Source> openByContent(const QString& path, const CsvSource::Options& text, QString& error) {
     if (XlsxSource::looksLikeWorkbook(path)) {
         auto source = std::make_unique<XlsxSource>(path);
         if (source->open())
@@ -108,7 +109,7 @@ std::unique_ptr<Source> openByContent(const QString& path, QString& error) {
             return source;
         error = source->error();
     } else {
-        auto source = std::make_unique<CsvSource>(path);
+        auto source = std::make_unique<CsvSource>(path, text);
         if (source->open())
             return source;
         error = source->error();
@@ -375,7 +376,8 @@ int printCsv(Source& source, const QString& table) {
 }
 
 int usage() {
-    printError(QStringLiteral("Použití: orvelan-reader [--no-header] [--table TABULKA]... --out PRACOVNÍ_SOUBOR SOUBOR\n"
+    printError(QStringLiteral("Použití: orvelan-reader [--no-header] [--table TABULKA]... [--encoding N] [--delimiter Z] "
+                              "--out PRACOVNÍ_SOUBOR SOUBOR\n"
                               "         orvelan-reader --csv SOUBOR [--table TABULKA]"));
     return staging::kExitFailed;
 }
@@ -391,6 +393,7 @@ int main(int argc, char** argv) {
     QString file, out, csv;
     QStringList tables;
     bool header = true;
+    CsvSource::Options text;
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args.at(i);
         const bool hasValue = i + 1 < args.size();
@@ -398,7 +401,18 @@ int main(int argc, char** argv) {
             header = false;
         else if (arg == u"--table" && hasValue)
             tables.append(args.at(++i));
-        else if (arg == u"--out" && hasValue)
+        else if (arg == u"--encoding" && hasValue) {
+            bool ok = false;
+            const int encoding = args.at(++i).toInt(&ok);
+            if (!ok || encoding < int(Encoding::Detect) || encoding > int(Encoding::Kamenicky))
+                return usage();
+            text.encoding = static_cast<Encoding>(encoding);
+        } else if (arg == u"--delimiter" && hasValue) {
+            const QByteArray delimiter = args.at(++i).toLatin1();
+            if (delimiter.size() != 1)
+                return usage();
+            text.delimiter = delimiter.at(0);
+        } else if (arg == u"--out" && hasValue)
             out = args.at(++i);
         else if (arg == u"--csv" && hasValue)
             csv = args.at(++i);
@@ -417,7 +431,7 @@ int main(int argc, char** argv) {
 #endif
 
     QString error;
-    const std::unique_ptr<Source> source = openByContent(file, error);
+    const std::unique_ptr<Source> source = openByContent(file, text, error);
     if (!source) {
         printError(error);
         return staging::kExitRefused;

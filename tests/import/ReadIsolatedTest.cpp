@@ -197,6 +197,29 @@ TEST(ReadIsolated, PicksTheReaderByContentNotName) {
     }
 }
 
+// A code page and delimiter chosen by the user reach the text reader.
+TEST(ReadIsolated, PassesTheTextFileOptions) {
+    const QString path = fixture("cp852.csv");
+    CsvSource::Options text;
+    text.encoding = Encoding::Cp852;
+    text.delimiter = ',';
+    CsvSource direct(path, text);
+    ASSERT_TRUE(direct.open()) << direct.error().toStdString();
+    Contents expected;
+    readAll(direct, true, expected);
+
+    IsolationOptions options = readerOptions();
+    options.text = text;
+    IsolatedRead read = ReadIsolated(path, options);
+    ASSERT_TRUE(read.source) << read.error.toStdString();
+    Contents isolated;
+    readAll(*read.source, true, isolated);
+    EXPECT_TRUE(isolated == expected);
+    // Detection alone would read the file differently, so the options did
+    // make the difference.
+    EXPECT_FALSE(readThroughReader(path, true) == expected);
+}
+
 TEST(ReadIsolated, StagingFileGoesWithTheSource) {
     IsolatedRead read = ReadIsolated(fixture("workbook.xlsx"), readerOptions());
     ASSERT_TRUE(read.source) << read.error.toStdString();

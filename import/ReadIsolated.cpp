@@ -49,7 +49,8 @@ IsolatedRead ReadIsolated(const QString& file, const IsolationOptions& options) 
     const QString folder = PrivateTempFolder();
     if (folder.isEmpty())
         return refuse(QStringLiteral("nelze vytvořit dočasnou složku pro čtení"));
-    const QString base = folder + QStringLiteral("cteni-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString base =
+        folder + QStringLiteral("cteni-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString stagingPath = base + QStringLiteral(".sqlite");
     const QString messagePath = base + QStringLiteral(".txt");
     // Removes what the reader left, whatever way it ended; a good staging
@@ -67,8 +68,8 @@ IsolatedRead ReadIsolated(const QString& file, const IsolationOptions& options) 
     } cleanup{stagingPath, messagePath};
 
     const QString program = options.program.isEmpty()
-        ? QCoreApplication::applicationDirPath() + QStringLiteral("/orvelan-reader")
-        : options.program;
+                                ? QCoreApplication::applicationDirPath() + QStringLiteral("/orvelan-reader")
+                                : options.program;
     QStringList arguments;
     if (!options.header)
         arguments << QStringLiteral("--no-header");
@@ -117,7 +118,8 @@ IsolatedRead ReadIsolated(const QString& file, const IsolationOptions& options) 
                               .arg(mebibytes(options.outputBytes)));
         default:
             return refuse(QStringLiteral("čtecí program při čtení havaroval (signál %1); soubor je "
-                                         "nejspíš poškozený").arg(reader.exitCode()));
+                                         "nejspíš poškozený")
+                              .arg(reader.exitCode()));
         }
     }
     switch (reader.exitCode()) {

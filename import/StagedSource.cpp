@@ -42,13 +42,12 @@ void StagedSource::closeTable() {
 
 bool StagedSource::open() {
     const QString unreadable = refusal(fileName_, QStringLiteral("přečtená data nelze otevřít"));
-    if (sqlite3_open_v2(QFile::encodeName(stagingPath_).constData(), &db_, SQLITE_OPEN_READONLY, nullptr)
-        != SQLITE_OK)
+    if (sqlite3_open_v2(QFile::encodeName(stagingPath_).constData(), &db_, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK)
         return fail(unreadable);
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT name, is_default, staged, error FROM source_tables ORDER BY position", -1,
-                           &statement, nullptr)
-        != SQLITE_OK)
+    if (sqlite3_prepare_v2(db_, "SELECT name, is_default, staged, error FROM source_tables ORDER BY position",
+                           -1, &statement, nullptr) != SQLITE_OK)
         return fail(unreadable);
     int result;
     while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
@@ -84,9 +83,8 @@ bool StagedSource::openTable(const QString& table, bool header) {
     }
     const QString unreadable = refusal(fileName_, QStringLiteral("přečtená data nelze otevřít"));
     sqlite3_stmt* names = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT name FROM source_columns WHERE table_position = ?1 ORDER BY position", -1,
-                           &names, nullptr)
-        != SQLITE_OK)
+    if (sqlite3_prepare_v2(db_, "SELECT name FROM source_columns WHERE table_position = ?1 ORDER BY position",
+                           -1, &names, nullptr) != SQLITE_OK)
         return fail(unreadable);
     sqlite3_bind_int64(names, 1, position);
     int result;
@@ -99,8 +97,8 @@ bool StagedSource::openTable(const QString& table, bool header) {
     const QByteArray n = QByteArray::number(position);
     const QByteArray rowsSql = "SELECT seq, record, width FROM rows_" + n + " ORDER BY seq";
     const QByteArray cellsSql = "SELECT seq, col, kind, value FROM cells_" + n + " ORDER BY seq, col";
-    if (sqlite3_prepare_v2(db_, rowsSql.constData(), -1, &rows_, nullptr) != SQLITE_OK
-        || sqlite3_prepare_v2(db_, cellsSql.constData(), -1, &cells_, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db_, rowsSql.constData(), -1, &rows_, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db_, cellsSql.constData(), -1, &cells_, nullptr) != SQLITE_OK) {
         closeTable();
         return fail(unreadable);
     }

@@ -54,8 +54,8 @@ bool looksLikeDbase(const QString& path) {
     const QByteArray head = file.read(32);
     if (head.size() < 32)
         return false;
-    static const unsigned char kVersions[] = {0x02, 0x03, 0x04, 0x05, 0x30, 0x31, 0x32, 0x43,
-                                              0x63, 0x83, 0x8B, 0xCB, 0xF5, 0xFB};
+    static const unsigned char kVersions[] = {0x02, 0x03, 0x04, 0x05, 0x30, 0x31, 0x32,
+                                              0x43, 0x63, 0x83, 0x8B, 0xCB, 0xF5, 0xFB};
     const auto byte = [&](int i) { return static_cast<unsigned char>(head[i]); };
     bool known = false;
     for (unsigned char version : kVersions)
@@ -63,8 +63,8 @@ bool looksLikeDbase(const QString& path) {
     const int month = byte(2), day = byte(3);
     const int headerLength = byte(8) | (byte(9) << 8);
     const int recordLength = byte(10) | (byte(11) << 8);
-    return known && month >= 1 && month <= 12 && day >= 1 && day <= 31 && headerLength >= 65
-        && recordLength >= 1;
+    return known && month >= 1 && month <= 12 && day >= 1 && day <= 31 && headerLength >= 65 &&
+           recordLength >= 1;
 }
 
 bool looksLikeZip(const QString& path) {
@@ -147,16 +147,16 @@ public:
     bool open(const QString& path) {
         // The program names a new file in its private folder; something
         // already there is not ours to write into.
-        if (QFile::exists(path)
-            || sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                               nullptr)
-                != SQLITE_OK)
+        if (QFile::exists(path) ||
+            sqlite3_open_v2(QFile::encodeName(path).constData(), &db_,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
             return false;
-        return exec("BEGIN")
-            && exec("CREATE TABLE source_tables (position INTEGER PRIMARY KEY, name TEXT NOT NULL, "
-                    "is_default INTEGER NOT NULL, staged INTEGER NOT NULL, error TEXT)")
-            && exec("CREATE TABLE source_columns (table_position INTEGER NOT NULL, position INTEGER NOT NULL, "
-                    "name TEXT NOT NULL, PRIMARY KEY (table_position, position))");
+        return exec("BEGIN") &&
+               exec("CREATE TABLE source_tables (position INTEGER PRIMARY KEY, name TEXT NOT NULL, "
+                    "is_default INTEGER NOT NULL, staged INTEGER NOT NULL, error TEXT)") &&
+               exec(
+                   "CREATE TABLE source_columns (table_position INTEGER NOT NULL, position INTEGER NOT NULL, "
+                   "name TEXT NOT NULL, PRIMARY KEY (table_position, position))");
     }
 
     bool exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
@@ -199,9 +199,11 @@ struct Statements {
 bool stageTable(Staging& out, Source& source, int position, bool header, bool& failed) {
     const QString n = QString::number(position);
     if (!out.exec(QStringLiteral("CREATE TABLE rows_%1 (seq INTEGER PRIMARY KEY, record INTEGER NOT NULL, "
-                                 "width INTEGER NOT NULL)").arg(n))
-        || !out.exec(QStringLiteral("CREATE TABLE cells_%1 (seq INTEGER NOT NULL, col INTEGER NOT NULL, "
-                                    "kind INTEGER NOT NULL, value, PRIMARY KEY (seq, col))").arg(n)))
+                                 "width INTEGER NOT NULL)")
+                      .arg(n)) ||
+        !out.exec(QStringLiteral("CREATE TABLE cells_%1 (seq INTEGER NOT NULL, col INTEGER NOT NULL, "
+                                 "kind INTEGER NOT NULL, value, PRIMARY KEY (seq, col))")
+                      .arg(n)))
         return false;
     std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> markStatement(
         out.prepare(QStringLiteral("UPDATE source_tables SET staged = ?3, error = ?1 WHERE position = ?2")),
@@ -302,7 +304,8 @@ int stage(Source& source, const QStringList& wanted, bool header, const QString&
     }
     {
         std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> insert(
-            out.prepare(QStringLiteral("INSERT INTO source_tables VALUES (?1, ?2, ?3, 0, NULL)")), sqlite3_finalize);
+            out.prepare(QStringLiteral("INSERT INTO source_tables VALUES (?1, ?2, ?3, 0, NULL)")),
+            sqlite3_finalize);
         if (!insert)
             return staging::kExitFailed;
         for (int i = 0; i < tables.size(); ++i) {
@@ -376,9 +379,10 @@ int printCsv(Source& source, const QString& table) {
 }
 
 int usage() {
-    printError(QStringLiteral("Použití: orvelan-reader [--no-header] [--table TABULKA]... [--encoding N] [--delimiter Z] "
-                              "--out PRACOVNÍ_SOUBOR SOUBOR\n"
-                              "         orvelan-reader --csv SOUBOR [--table TABULKA]"));
+    printError(QStringLiteral(
+        "Použití: orvelan-reader [--no-header] [--table TABULKA]... [--encoding N] [--delimiter Z] "
+        "--out PRACOVNÍ_SOUBOR SOUBOR\n"
+        "         orvelan-reader --csv SOUBOR [--table TABULKA] [--encoding N] [--delimiter Z]"));
     return staging::kExitFailed;
 }
 

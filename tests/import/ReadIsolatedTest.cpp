@@ -64,8 +64,7 @@ void readAll(Source& source, bool header, Contents& contents) {
     }
 }
 
-template <typename Reader>
-Contents readDirect(const QString& path, bool header) {
+template <typename Reader> Contents readDirect(const QString& path, bool header) {
     Contents contents;
     Reader source(path);
     if (!source.open())
@@ -126,27 +125,21 @@ TEST_P(ThroughReader, GivesWhatTheDirectReaderGives) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, ThroughReader,
-    testing::Values(FormatCase{"workbook.xlsx", readDirect<XlsxSource>},
-                    FormatCase{"date1904.xlsx", readDirect<XlsxSource>},
-                    FormatCase{"columns.xlsx", readDirect<XlsxSource>},
-                    FormatCase{"badxml.xlsx", readDirect<XlsxSource>},
-                    FormatCase{"bomb.xlsx", readDirect<XlsxSource>},
-                    FormatCase{"longcell.xlsx", readDirect<XlsxSource>},
-                    FormatCase{"corrupt.xlsx", readDirect<XlsxSource>},
-                    FormatCase{"truncated.xlsx", readDirect<XlsxSource>},
-                    FormatCase{"sheets.ods", readDirect<OdsSource>},
-                    FormatCase{"columns.ods", readDirect<OdsSource>},
-                    FormatCase{"cp1250.dbf", readDirect<DbfSource>},
-                    FormatCase{"kamenicky.dbf", readDirect<DbfSource>},
-                    FormatCase{"foxpro.dbf", readDirect<DbfSource>},
-                    FormatCase{"DateTestDatabase.mdb", readDirect<MdbSource>},
-                    FormatCase{"ASampleDatabase.accdb", readDirect<MdbSource>},
-                    FormatCase{"utf8.csv", readDirect<CsvSource>},
-                    FormatCase{"cp1250.csv", readDirect<CsvSource>},
-                    FormatCase{"tab.txt", readDirect<CsvSource>},
-                    FormatCase{"inch.csv", readDirect<CsvSource>},
-                    // Not a zip despite its name: read as the text it is.
-                    FormatCase{"notzip.xlsx", readDirect<CsvSource>}),
+    testing::Values(
+        FormatCase{"workbook.xlsx", readDirect<XlsxSource>},
+        FormatCase{"date1904.xlsx", readDirect<XlsxSource>},
+        FormatCase{"columns.xlsx", readDirect<XlsxSource>}, FormatCase{"badxml.xlsx", readDirect<XlsxSource>},
+        FormatCase{"bomb.xlsx", readDirect<XlsxSource>}, FormatCase{"longcell.xlsx", readDirect<XlsxSource>},
+        FormatCase{"corrupt.xlsx", readDirect<XlsxSource>},
+        FormatCase{"truncated.xlsx", readDirect<XlsxSource>}, FormatCase{"sheets.ods", readDirect<OdsSource>},
+        FormatCase{"columns.ods", readDirect<OdsSource>}, FormatCase{"cp1250.dbf", readDirect<DbfSource>},
+        FormatCase{"kamenicky.dbf", readDirect<DbfSource>}, FormatCase{"foxpro.dbf", readDirect<DbfSource>},
+        FormatCase{"DateTestDatabase.mdb", readDirect<MdbSource>},
+        FormatCase{"ASampleDatabase.accdb", readDirect<MdbSource>},
+        FormatCase{"utf8.csv", readDirect<CsvSource>}, FormatCase{"cp1250.csv", readDirect<CsvSource>},
+        FormatCase{"tab.txt", readDirect<CsvSource>}, FormatCase{"inch.csv", readDirect<CsvSource>},
+        // Not a zip despite its name: read as the text it is.
+        FormatCase{"notzip.xlsx", readDirect<CsvSource>}),
     [](const testing::TestParamInfo<FormatCase>& info) {
         std::string name = info.param.file;
         for (char& c : name)
@@ -233,7 +226,7 @@ TEST(ReadIsolated, StagingFileGoesWithTheSource) {
 
 struct FaultCase {
     const char* name;
-    const char* fault;  // what the test build of the reader does
+    const char* fault; // what the test build of the reader does
     std::function<void(IsolationOptions&)> limit;
     QString cause;
     friend void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
@@ -271,7 +264,8 @@ INSTANTIATE_TEST_SUITE_P(
         // No fault: a real workbook whose rows outgrow the staging ceiling.
         FaultCase{"OutputSize", "", [](IsolationOptions& o) { o.outputBytes = 4096; },
                   QStringLiteral("přečtená data přesáhla dovolenou velikost (1 MiB)")},
-        FaultCase{"NoProgram", "", [](IsolationOptions& o) { o.program = QStringLiteral("/nonexistent/reader"); },
+        FaultCase{"NoProgram", "",
+                  [](IsolationOptions& o) { o.program = QStringLiteral("/nonexistent/reader"); },
                   QStringLiteral("nelze spustit čtecí program \"/nonexistent/reader\"")}),
     [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 

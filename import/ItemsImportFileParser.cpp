@@ -64,7 +64,7 @@ bool SaveItemsImportSettings(UserSetting& store, const ItemsImportSettings& s) {
 
 QStringList ItemsSourceKindTexts() {
     return {QStringLiteral("Sešit MS Excel (*.xls)"), QStringLiteral("Soubor dBase (*.dbf)"),
-            QStringLiteral("Schránka Windows")};
+            QStringLiteral("Schránka")};
 }
 
 QStringList ItemKeyFieldTexts() {

@@ -2,10 +2,14 @@
 
 #include "ui/PriceLevelWindows.h"
 #include "ui/TemplateWindows.h"
+#include "ui/TfrmItemsImportFileParser.h"
 #include "ui/TfrmAdresar.h"
 #include "ui/TfrmZasoby.h"
 
+#include "core/UserSettings.h"
+
 #include <QApplication>
+#include <QClipboard>
 
 namespace orv::ui {
 
@@ -37,6 +41,19 @@ OfferCardServices StandardOfferCardServices(Session& session, TfrmZasoby* priceL
                                        false, &chosen) != Outcome::Chosen)
             return std::nullopt;
         return chosen.zkratka;
+    };
+    s.readKeyList = [&session, parent]() -> std::optional<KeyList> {
+        importing::TItemsImportFileParser parser(*session.port);
+        parser.clipboardText = [] { return QApplication::clipboard()->text(); };
+        if (session.userSettings)
+            parser.settings = importing::LoadItemsImportSettings(session.userSettings->settings);
+        TfrmItemsImportFileParser dialog(
+            *session.port, QApplication::activeModalWidget() ? QApplication::activeModalWidget() : parent);
+        if (!parser.ShowReaderDialog(dialog))
+            return std::nullopt;
+        if (session.userSettings)
+            importing::SaveItemsImportSettings(session.userSettings->settings, parser.settings);
+        return KeyList{parser.rows(), parser.settings.keyField};
     };
     return s;
 }

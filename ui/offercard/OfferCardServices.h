@@ -16,6 +16,12 @@ class QWidget;
 
 namespace orv::ui {
 
+// The records of a list of keys and the price-list column they name.
+struct KeyList {
+    std::vector<offers::KeyedQuantity> rows;
+    offers::ItemKeyField field = offers::ItemKeyField::Katalog;
+};
+
 // An unset service hides its command.
 struct OfferCardServices {
     // The price list in pick mode: the chosen item and the marked ones
@@ -31,6 +37,10 @@ struct OfferCardServices {
     std::function<std::optional<offers::TemplateTexts>()> pickTemplate;
     // The price-level list for choosing.
     std::function<std::optional<QString>(const QString& current)> pickLevel;
+    // The reader of a list of keys (a file or the clipboard) with its last
+    // settings, stored back when confirmed: the records and the price-list
+    // column to match, nothing when the user cancelled.
+    std::function<std::optional<KeyList>()> readKeyList;
 };
 
 class TfrmZasoby;

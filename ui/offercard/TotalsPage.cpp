@@ -1,5 +1,6 @@
 #include "ui/offercard/TotalsPage.h"
 
+#include "core/Users.h"
 #include "offers/EditOffer.h"
 
 #include "ui_TotalsPage.h"
@@ -64,6 +65,19 @@ void TotalsPage::attached() {
     menu->addAction(QStringLiteral("Dopočítat slevu podle ručně zadané ceny celkem"), this, [this] {
         ctx().command([this] { offers::DiscountFromTotal(ctx().session, ctx().copy, ctx().dialogs); });
     });
+    if (ctx().services.readKeyList) {
+        QAction* byKeys = menu->addAction(QStringLiteral("Přidat položky z ceníku podle klíčů v souboru"), this, [this] {
+            ctx().command([this] {
+                // No reader for whom the price list is closed.
+                if (!CheckAccess(ctx().session.currentUser, Module::PriceList, Operation::OpenList, ctx().port))
+                    return;
+                const std::optional<KeyList> list = ctx().services.readKeyList();
+                if (list)
+                    ctx().card.addItemsByKeys(ctx().session.agenda, ctx().session.currentUser, list->rows, list->field);
+            });
+        });
+        byKeys->setObjectName(QStringLiteral("actPridatPodleKlicu"));
+    }
     m_ui->btnHromadneOperace->setMenu(menu);
 }
 

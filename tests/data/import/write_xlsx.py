@@ -184,3 +184,17 @@ write("chartsheet.xlsx", base_parts(
 write("longcell.xlsx", base_parts(["List1"], ["worksheets/sheet1.xml"], [("xl/worksheets/sheet1.xml", sheet([
     '<row r="1"><c r="A1" t="s"><v>0</v></c></row>',
     '<row r="2"><c r="A2" t="inlineStr"><is><t>' + "x" * (1024 * 1024 + 1) + '</t></is></c></row>']))]))
+
+# Catalogue numbers of the sample company with quantities, as a customer
+# sends them: numbers stored as numbers, one as text, a decimal comma in a
+# text cell, and a key the price list does not have.
+def inline(ref, text):
+    return f'<c r="{ref}" t="inlineStr"><is><t>{text}</t></is></c>'
+
+
+write("keys.xlsx", base_parts(["Objednávka"], ["worksheets/sheet1.xml"], [("xl/worksheets/sheet1.xml", sheet([
+    f'<row r="1">{inline("A1", "Katalog")}{inline("B1", "Počet")}</row>',
+    '<row r="2"><c r="A2"><v>101001</v></c><c r="B2"><v>3</v></c></row>',
+    f'<row r="3">{inline("A3", "101002")}{inline("B3", "2,5")}</row>',
+    '<row r="4"><c r="A4"><v>102001</v></c><c r="B4"><v>1</v></c></row>',
+    f'<row r="5">{inline("A5", "X-NENI")}<c r="B5"><v>1</v></c></row>']))]))

@@ -3,12 +3,14 @@
 #include "core/Messages.h"
 #include "core/NumberText.h"
 #include "core/UserSettings.h"
+#include "import/ReadIsolated.h"
 #include "import/sources/CsvSource.h"
 #include "import/sources/DbfSource.h"
 #include "import/sources/OdsSource.h"
 #include "import/sources/XlsxSource.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
@@ -18,7 +20,9 @@ namespace {
 
 const QString kNoData = QStringLiteral("Zdrojový soubor neobsahuje požadovaná data.");
 
-QString nativeName(const QString& path) { return QDir::toNativeSeparators(path); }
+QString nativeName(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
 
 // A cell as the key or quantity text: whole numbers as their digits, others
 // with the decimal comma people type.
@@ -57,9 +61,10 @@ bool SaveItemsImportSettings(UserSetting& store, const ItemsImportSettings& s) {
     store.setText(UserKey::ItemsImportDataFieldKey, s.dataFieldKey);
     store.setText(UserKey::ItemsImportDataFieldPocetMJ, s.dataFieldPocetMJ);
     store.setBool(UserKey::ItemsImportUseDefaultPocetMJ, s.useDefaultPocetMJ);
-    return store.save({UserKey::ItemsImportFileFormat, UserKey::ItemsImportKeyField, UserKey::ItemsImportFileName,
-                       UserKey::ItemsImportFirstRowIsHeader, UserKey::ItemsImportDataFieldKey,
-                       UserKey::ItemsImportDataFieldPocetMJ, UserKey::ItemsImportUseDefaultPocetMJ});
+    return store.save({UserKey::ItemsImportFileFormat, UserKey::ItemsImportKeyField,
+                       UserKey::ItemsImportFileName, UserKey::ItemsImportFirstRowIsHeader,
+                       UserKey::ItemsImportDataFieldKey, UserKey::ItemsImportDataFieldPocetMJ,
+                       UserKey::ItemsImportUseDefaultPocetMJ});
 }
 
 QStringList ItemsSourceKindTexts() {
@@ -68,8 +73,8 @@ QStringList ItemsSourceKindTexts() {
 }
 
 QStringList ItemKeyFieldTexts() {
-    return {QStringLiteral("Katalog"), QStringLiteral("Čárový kód"), QStringLiteral("PLU"), QStringLiteral("Zkratka"),
-            QStringLiteral("Popis")};
+    return {QStringLiteral("Katalog"), QStringLiteral("Čárový kód"), QStringLiteral("PLU"),
+            QStringLiteral("Zkratka"), QStringLiteral("Popis")};
 }
 
 OpenedSource OpenSourceDirectly(const QString& path) {
@@ -88,6 +93,29 @@ OpenedSource OpenSourceDirectly(const QString& path) {
         tryOpen(std::make_unique<DbfSource>(path));
     else
         opened.message = refusal(path, QStringLiteral("soubor není sešit .xlsx ani .ods ani tabulka dBase."));
+    return opened;
+}
+
+OpenedSource OpenSourceIsolated(const QString& path, const QString& readerProgram) {
+    OpenedSource opened;
+    // A workbook (.xlsx, .ods) is a zip; the reader tells which by content.
+    // dBase has no signature to speak of: its extension says it, as above.
+    const bool dBase = QFileInfo(path).suffix().compare(QLatin1String("dbf"), Qt::CaseInsensitive) == 0;
+    if (!dBase) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly) && file.read(4) != QByteArrayLiteral("PK\x03\x04")) {
+            opened.message =
+                refusal(path, QStringLiteral("soubor není sešit .xlsx ani .ods ani tabulka dBase."));
+            return opened;
+        }
+    }
+    IsolationOptions options;
+    options.program = readerProgram;
+    IsolatedRead read = ReadIsolated(path, options);
+    if (read.source)
+        opened.source = std::move(read.source);
+    else
+        opened.message = read.error;
     return opened;
 }
 
@@ -180,9 +208,10 @@ bool TItemsImportFileParser::ReadSource() {
 namespace {
 
 QString openFailure(const QString& path, const QString& cause) {
-    QString text = QStringLiteral("Nastala chyba při načítání souboru \"%1\". Zkontrolujte prosím, zda není používán "
-                                  "jiným programem (např. zda není otevřen v MS Excel, apod.).")
-                       .arg(nativeName(path));
+    QString text =
+        QStringLiteral("Nastala chyba při načítání souboru \"%1\". Zkontrolujte prosím, zda není používán "
+                       "jiným programem (např. zda není otevřen v MS Excel, apod.).")
+            .arg(nativeName(path));
     if (!cause.isEmpty())
         text += QLatin1Char('\n') + cause;
     return text;
@@ -227,7 +256,8 @@ bool TItemsImportFileParser::readWorkbook() {
                 return false;
         }
         nextRow = number + 1;
-        if (!append(number, cellText(cellAt(row, keyColumn)), cellText(cellAt(row, quantityColumn)), kFileConversion))
+        if (!append(number, cellText(cellAt(row, keyColumn)), cellText(cellAt(row, quantityColumn)),
+                    kFileConversion))
             return false;
     }
     if (!any) {
@@ -260,7 +290,8 @@ bool TItemsImportFileParser::readDBase() {
             if (columns.at(i).compare(name.trimmed(), Qt::CaseInsensitive) == 0)
                 return i + 1;
         }
-        m_port.error(QStringLiteral("Sloupec \"%1\" nebyl ve zdrojovém souboru nalezen.").arg(name.trimmed()));
+        m_port.error(
+            QStringLiteral("Sloupec \"%1\" nebyl ve zdrojovém souboru nalezen.").arg(name.trimmed()));
         return 0;
     };
     const int keyColumn = field(settings.dataFieldKey);
@@ -270,8 +301,8 @@ bool TItemsImportFileParser::readDBase() {
     if (!settings.useDefaultPocetMJ && (quantityColumn = field(settings.dataFieldPocetMJ)) == 0)
         return false;
     for (; read == Source::Read::Row; read = source.readRow(row)) {
-        if (!append(source.rowNumber(), cellText(cellAt(row, keyColumn)), cellText(cellAt(row, quantityColumn)),
-                    kFileConversion))
+        if (!append(source.rowNumber(), cellText(cellAt(row, keyColumn)),
+                    cellText(cellAt(row, quantityColumn)), kFileConversion))
             return false;
     }
     if (read == Source::Read::Failed) {
@@ -316,8 +347,8 @@ bool TItemsImportFileParser::readClipboard() {
         if (std::exchange(first, false) && settings.firstRowIsHeader)
             continue;
         any = true;
-        if (!append(source.rowNumber(), cellText(cellAt(row, keyColumn)), cellText(cellAt(row, quantityColumn)),
-                    conversion))
+        if (!append(source.rowNumber(), cellText(cellAt(row, keyColumn)),
+                    cellText(cellAt(row, quantityColumn)), conversion))
             return false;
     }
     if (!any) {

@@ -57,6 +57,10 @@ using OpenSource = std::function<OpenedSource(const QString& path)>;
 // Opens the file with the readers in this process: .xlsx and .ods told by
 // content, dBase by its extension.
 OpenedSource OpenSourceDirectly(const QString& path);
+// Opens the file in the separate reader process `readerProgram` (see
+// ReadIsolated), so a damaged or hostile file cannot take the program down:
+// what the program runs.  Only the file's first bytes are looked at here.
+OpenedSource OpenSourceIsolated(const QString& path, const QString& readerProgram);
 
 class TItemsImportFileParser;
 

@@ -97,9 +97,10 @@ Journey::Journey() {
     m_dataFolder = m_root.path() + QStringLiteral("data/");
     const QString build = QStringLiteral(ORVELAN_PROGRAM_DIR);
     EXPECT_TRUE(copyTree(build + QStringLiteral("/Res"), m_programFolder + QStringLiteral("Res")));
-    // The report program runs from the program folder, as installed.
-    EXPECT_TRUE(
-        QFile::link(build + QStringLiteral("/tiskovac"), m_programFolder + QStringLiteral("tiskovac")));
+    // The report program and the file reader run from the program folder,
+    // as installed.
+    for (const QString helper : {QStringLiteral("tiskovac"), QStringLiteral("orvelan-reader")})
+        EXPECT_TRUE(QFile::link(build + QLatin1Char('/') + helper, m_programFolder + helper));
     QDir().mkpath(m_dataFolder);
     QFile ini(m_programFolder + QStringLiteral("Vaspo.ini"));
     EXPECT_TRUE(ini.open(QIODevice::WriteOnly));

@@ -2,8 +2,8 @@
 
 #include "ui/PriceLevelWindows.h"
 #include "ui/TemplateWindows.h"
-#include "ui/TfrmItemsImportFileParser.h"
 #include "ui/TfrmAdresar.h"
+#include "ui/TfrmItemsImportFileParser.h"
 #include "ui/TfrmZasoby.h"
 
 #include "core/UserSettings.h"
@@ -43,7 +43,10 @@ OfferCardServices StandardOfferCardServices(Session& session, TfrmZasoby* priceL
         return chosen.zkratka;
     };
     s.readKeyList = [&session, parent]() -> std::optional<KeyList> {
-        importing::TItemsImportFileParser parser(*session.port);
+        importing::TItemsImportFileParser parser(*session.port, [&session](const QString& path) {
+            return importing::OpenSourceIsolated(path,
+                                                 session.programFolder + QStringLiteral("orvelan-reader"));
+        });
         parser.clipboardText = [] { return QApplication::clipboard()->text(); };
         if (session.userSettings)
             parser.settings = importing::LoadItemsImportSettings(session.userSettings->settings);

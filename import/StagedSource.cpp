@@ -161,7 +161,7 @@ Source::Read StagedSource::readRow(Row& row) {
             row[col] = Value::boolean(sqlite3_column_int(cells_, 3) != 0);
             break;
         case Value::Kind::Date:
-            row[col] = Value::date(QDateTime::fromString(columnText(cells_, 3), Qt::ISODateWithMs));
+            row[col] = Value::isoDate(columnText(cells_, 3)).value_or(Value());
             break;
         default:
             break;

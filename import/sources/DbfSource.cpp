@@ -306,7 +306,7 @@ bool DbfSource::convert(const Field& field, QByteArrayView bytes, Value& value) 
         const QDate date = QDate::fromString(QLatin1StringView(digits), QStringLiteral("yyyyMMdd"));
         if (digits.size() != 8 || !date.isValid())
             return unreadable(QStringLiteral("datum"));
-        value = Value::date(QDateTime(date, QTime(0, 0)));
+        value = Value::date(date);
         return true;
     }
     case 'I':
@@ -333,7 +333,7 @@ bool DbfSource::convert(const Field& field, QByteArrayView bytes, Value& value) 
         const QTime time = QTime::fromMSecsSinceStartOfDay(ms);
         if (!date.isValid() || !time.isValid())
             return unreadable(QStringLiteral("datum a čas"), true);
-        value = Value::date(QDateTime(date, time));
+        value = Value::date(date, time);
         return true;
     }
     case 'B':

@@ -56,7 +56,7 @@ std::optional<QDateTime> accessDate(double days) {
         ms = 0;
         date = date.addDays(1);
     }
-    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)));
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)), Qt::UTC);
 }
 
 } // namespace

@@ -350,10 +350,8 @@ bool OdsSource::parseCell(Row& row, qint64 repeat, qint64& emptyBefore, std::siz
                             .arg(number.left(40)));
         value = Value::number(n);
     } else if (type == u"date") {
-        QDateTime when = QDateTime::fromString(date.trimmed(), Qt::ISODate);
-        if (!when.isValid())
-            when = QDateTime(QDate::fromString(date.trimmed(), Qt::ISODate), QTime(0, 0));
-        value = when.isValid() ? Value::date(when) : (text.isEmpty() ? Value() : Value::text(text));
+        const std::optional<Value> when = Value::isoDate(date);
+        value = when ? *when : (text.isEmpty() ? Value() : Value::text(text));
     } else if (type == u"boolean") {
         value = Value::boolean(boolean.trimmed() == u"true");
     } else {

@@ -24,10 +24,39 @@ Value Value::boolean(bool value) {
     return v;
 }
 
-Value Value::date(QDateTime when) {
+Value Value::date(const QDate& date, const QTime& time) {
     Value v;
-    v.data_ = std::move(when);
+    v.data_ = QDateTime(date, time, Qt::UTC);
     return v;
+}
+
+Value Value::date(const QDateTime& when) {
+    return date(when.date(), when.time());
+}
+
+std::optional<Value> Value::isoDate(const QString& text) {
+    const QString t = text.trimmed();
+    const qsizetype sep = t.indexOf(QLatin1Char('T'));
+    const QDate day = QDate::fromString(sep < 0 ? t : t.left(sep), Qt::ISODate);
+    if (!day.isValid())
+        return std::nullopt;
+    if (sep < 0)
+        return date(day);
+    QString clock = t.mid(sep + 1);
+    // A zone ("Z", "+01:00", "-0500") after the clock is not part of it.
+    for (qsizetype i = 0; i < clock.size(); ++i) {
+        if (clock.at(i) == QLatin1Char('Z') || clock.at(i) == QLatin1Char('+') ||
+            clock.at(i) == QLatin1Char('-')) {
+            clock.truncate(i);
+            break;
+        }
+    }
+    QTime time = QTime::fromString(clock, Qt::ISODateWithMs);
+    if (!time.isValid())
+        time = QTime::fromString(clock, Qt::ISODate);
+    if (!time.isValid())
+        return std::nullopt;
+    return date(day, time);
 }
 
 Value::Kind Value::kind() const {
@@ -55,7 +84,10 @@ QString Value::toText() const {
         return std::get<bool>(data_) ? QStringLiteral("1") : QStringLiteral("0");
     case Kind::Date: {
         const QDateTime& when = std::get<QDateTime>(data_);
-        return when.time() == QTime(0, 0) ? when.date().toString(Qt::ISODate) : when.toString(Qt::ISODate);
+        // Built from the fields: the wall clock, with no zone suffix.
+        if (when.time() == QTime(0, 0))
+            return when.date().toString(Qt::ISODate);
+        return when.date().toString(Qt::ISODate) + QLatin1Char('T') + when.time().toString(Qt::ISODate);
     }
     case Kind::Number: {
         const double d = std::get<double>(data_);

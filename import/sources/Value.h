@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
 #include <variant>
 
 namespace orv::importing {
@@ -17,7 +18,15 @@ public:
     static Value text(QString text);
     static Value number(double number);
     static Value boolean(bool value);
-    static Value date(QDateTime when);
+    // Files store dates as wall-clock values without a zone.  They are kept
+    // so (Qt::UTC as the spec, never converted): as a local time, a time
+    // inside the hour summer time skips is no valid date-time at all.
+    static Value date(const QDate& date, const QTime& time = QTime(0, 0));
+    // The date and time fields of `when` as they read, whatever its spec.
+    static Value date(const QDateTime& when);
+    // "yyyy-mm-dd" or "yyyy-mm-ddThh:mm[:ss[.zzz]]" (a zone suffix ignored:
+    // the wall clock is what was written); empty when it does not parse.
+    static std::optional<Value> isoDate(const QString& text);
 
     Kind kind() const;
     bool isEmpty() const { return kind() == Kind::Empty; }

@@ -107,7 +107,7 @@ QDateTime serialToDate(double serial, bool date1904) {
     else
         // The 1900 system counts a 29 February 1900 that never was.
         base = days < 60 ? QDate(1899, 12, 31) : QDate(1899, 12, 30);
-    return QDateTime(base.addDays(qint64(days)), QTime(0, 0).addSecs(int(seconds)));
+    return QDateTime(base.addDays(qint64(days)), QTime(0, 0).addSecs(int(seconds)), Qt::UTC);
 }
 
 } // namespace
@@ -515,8 +515,8 @@ Value XlsxSource::cellValue(const QString& type, int style, const QString& raw, 
     if (type == u"b")
         return raw.isEmpty() ? Value() : Value::boolean(raw.trimmed() == u"1" || raw.trimmed() == u"true");
     if (type == u"d") {
-        const QDateTime when = QDateTime::fromString(raw.trimmed(), Qt::ISODate);
-        return when.isValid() ? Value::date(when) : Value::text(raw);
+        const std::optional<Value> when = Value::isoDate(raw);
+        return when ? *when : Value::text(raw);
     }
     if (raw.trimmed().isEmpty())
         return {};

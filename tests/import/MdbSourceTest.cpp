@@ -99,7 +99,11 @@ TEST(MdbSource, ReadsEveryCellOfEachFixture) {
                     const QString kind = kinds[c].toString();
                     if (kind == u"date") {
                         ASSERT_EQ(got.kind(), Value::Kind::Date);
-                        EXPECT_EQ(got.toDate().toString(Qt::ISODate), cell);
+                        // The wall clock as stored, without a zone.
+                        const QDateTime when = got.toDate();
+                        EXPECT_EQ(when.date().toString(Qt::ISODate) + u'T' +
+                                      when.time().toString(Qt::ISODate),
+                                  cell);
                     } else if (kind == u"number") {
                         ASSERT_EQ(got.kind(), Value::Kind::Number);
                         // Currency prints four decimals: 1995.5000.

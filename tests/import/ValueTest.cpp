@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 using orv::importing::Value;
 
 TEST(Value, AsTextKeepsEveryDigitOfCodesAndNoTrailingNoise) {
@@ -32,4 +34,42 @@ TEST(Value, KindsStayApart) {
     EXPECT_EQ(Value::number(1).kind(), Value::Kind::Number);
     EXPECT_NE(Value::number(1), Value::text(QStringLiteral("1")));
     EXPECT_EQ(Value::text(QStringLiteral("5")).toNumber(), 0.0);
+}
+
+// Files keep wall-clock dates without a zone.  In Prague 29 March 2026 has
+// no 02:30 (summer time starts at 02:00): as a local time that cell is no
+// valid date-time, and it read as empty text.
+TEST(Value, DatesKeepTheWallClockWrittenInTheFile) {
+    const QByteArray before = qgetenv("TZ");
+    qputenv("TZ", "Europe/Prague");
+    tzset();
+    EXPECT_EQ(Value::date(QDateTime(QDate(2026, 3, 29), QTime(2, 30))).toText(),
+              QStringLiteral("2026-03-29T02:30:00"));
+    EXPECT_TRUE(Value::date(QDate(2026, 3, 29), QTime(2, 30)).toDate().isValid());
+    struct Case {
+        const char* iso;
+        const char* text; // nullptr: does not parse
+    };
+    const Case cases[] = {
+        {"2026-03-29T02:30:00", "2026-03-29T02:30:00"},
+        {"2026-03-29T02:30:00.000Z", "2026-03-29T02:30:00"},
+        {"2026-10-25T02:30:00+01:00", "2026-10-25T02:30:00"},
+        {"2026-03-29", "2026-03-29"},
+        {" 2026-12-13T08:30 ", "2026-12-13T08:30:00"},
+        {"2026-02-30", nullptr},
+        {"2026-03-29T25:00:00", nullptr},
+        {"dnes", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::optional<Value> v = Value::isoDate(QString::fromLatin1(c.iso));
+        ASSERT_EQ(v.has_value(), c.text != nullptr) << c.iso;
+        if (v) {
+            EXPECT_EQ(v->toText(), QString::fromLatin1(c.text)) << c.iso;
+        }
+    }
+    if (before.isEmpty())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", before);
+    tzset();
 }

@@ -70,17 +70,11 @@ char guessDelimiter(QByteArrayView head) {
 } // namespace
 
 CsvSource::CsvSource(QString path, Options options)
-    : path_(std::move(path)), options_(options), parser_(std::make_unique<csv_parser>()) {}
+    : FileSource(std::move(path)), options_(options), parser_(std::make_unique<csv_parser>()) {}
 
 CsvSource::~CsvSource() {
     if (tableOpen_)
         csv_free(parser_.get());
-}
-
-bool CsvSource::fail(const QString& cause) {
-    failed_ = true;
-    error_ = refusal(path_, cause);
-    return false;
 }
 
 bool CsvSource::open() {

@@ -17,7 +17,7 @@ namespace orv::importing {
 // may hold delimiters and line breaks.  Parsing is lenient (a quotation mark
 // inside an unquoted cell, as in 1/2", is text), but a quote opened and never
 // closed is refused: it would swallow the rest of the file.
-class CsvSource final : public Source {
+class CsvSource final : public FileSource {
 public:
     struct Options {
         Encoding encoding = Encoding::Detect;
@@ -35,14 +35,12 @@ public:
     Encoding encoding() const { return encoding_; }
     char delimiter() const { return delimiter_; }
 
-    QString fileName() const override { return path_; }
     QStringList tables() const override;
     QString defaultTable() const override;
     bool openTable(const QString& table, bool header = true) override;
     QStringList columns() const override { return columns_; }
     Read readRow(Row& row) override;
     qint64 rowNumber() const override { return rowNumber_; }
-    QString error() const override { return error_; }
 
 private:
     struct Parsed {
@@ -50,7 +48,6 @@ private:
         qint64 line = 0;
     };
 
-    bool fail(const QString& cause);
     bool fillQueue();
     void feed(const char* data, qsizetype size);
     void finish();
@@ -58,7 +55,6 @@ private:
     static void onCell(void* data, size_t size, void* self);
     static void onRowEnd(int terminator, void* self);
 
-    QString path_;
     Options options_;
     QFile file_;
     Encoding encoding_ = Encoding::Utf8;
@@ -69,8 +65,6 @@ private:
     bool opened_ = false;
     bool tableOpen_ = false;
     bool atEnd_ = false;
-    bool failed_ = false;
-    QString error_;
     QStringList columns_;
     bool header_ = true;
 

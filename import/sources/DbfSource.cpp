@@ -96,15 +96,13 @@ void DbfSource::Closer::operator()(void* handle) const {
     DBFClose(static_cast<DBFHandle>(handle));
 }
 
-DbfSource::DbfSource(QString path) : path_(std::move(path)) {}
+DbfSource::DbfSource(QString path) : FileSource(std::move(path)) {}
 
 DbfSource::~DbfSource() = default;
 
 bool DbfSource::fail(const QString& cause) {
-    failed_ = true;
-    error_ = refusal(path_, cause);
     handle_.reset();
-    return false;
+    return FileSource::fail(cause);
 }
 
 Encoding DbfSource::codePage(unsigned char languageDriver) const {

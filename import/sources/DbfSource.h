@@ -13,7 +13,7 @@ namespace orv::importing {
 // A dBase table: one table named after the file, its fields as the columns.
 // The header is checked against the file size before the dBase library reads
 // it, because the library trusts the counts and lengths it finds there.
-class DbfSource final : public Source {
+class DbfSource final : public FileSource {
 public:
     explicit DbfSource(QString path);
     ~DbfSource() override;
@@ -23,7 +23,6 @@ public:
 
     Encoding encoding() const { return encoding_; }
 
-    QString fileName() const override { return path_; }
     QStringList tables() const override;
     QString defaultTable() const override;
     // A dBase table always names its fields; the header flag does not apply.
@@ -31,7 +30,6 @@ public:
     QStringList columns() const override { return columns_; }
     Read readRow(Row& row) override;
     qint64 rowNumber() const override { return rowNumber_; }
-    QString error() const override { return error_; }
 
 private:
     struct Field {
@@ -44,12 +42,12 @@ private:
         void operator()(void* handle) const;
     };
 
+    // The refusal, with the open file let go.
     bool fail(const QString& cause);
     bool checkHeader(const QByteArray& head, qint64 fileSize);
     Encoding codePage(unsigned char languageDriver) const;
     bool convert(const Field& field, QByteArrayView bytes, Value& value);
 
-    QString path_;
     Encoding encoding_ = Encoding::Windows1250;
     std::unique_ptr<TextDecoder> decoder_;
     std::unique_ptr<void, Closer> handle_;
@@ -58,8 +56,6 @@ private:
     int recordLength_ = 0;
     bool opened_ = false;
     bool tableOpen_ = false;
-    bool failed_ = false;
-    QString error_;
     QStringList columns_;
     qint64 next_ = 0;
     qint64 rowNumber_ = 0;

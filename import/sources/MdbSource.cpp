@@ -83,7 +83,7 @@ struct MdbSource::Table {
     }
 };
 
-MdbSource::MdbSource(QString path) : path_(std::move(path)) {}
+MdbSource::MdbSource(QString path) : FileSource(std::move(path)) {}
 
 MdbSource::~MdbSource() {
     // The table definition points into the database handle.
@@ -92,10 +92,8 @@ MdbSource::~MdbSource() {
 }
 
 bool MdbSource::fail(const QString& cause) {
-    failed_ = true;
-    error_ = refusal(path_, cause);
     table_.reset();
-    return false;
+    return FileSource::fail(cause);
 }
 
 bool MdbSource::looksLikeAccess(const QString& path) {

@@ -13,7 +13,7 @@ namespace orv::importing {
 // read through libmdb.  libmdb reads a damaged file as far as it can without
 // saying so, so the file is checked to be whole pages before it opens it and
 // each table must yield exactly the rows its definition counts.
-class MdbSource final : public Source {
+class MdbSource final : public FileSource {
 public:
     explicit MdbSource(QString path);
     ~MdbSource() override;
@@ -25,7 +25,6 @@ public:
     // whatever its name.
     static bool looksLikeAccess(const QString& path);
 
-    QString fileName() const override { return path_; }
     QStringList tables() const override { return tables_; }
     QString defaultTable() const override;
     // Access tables always name their columns; the header flag does not apply.
@@ -33,17 +32,16 @@ public:
     QStringList columns() const override { return columns_; }
     Read readRow(Row& row) override;
     qint64 rowNumber() const override { return rowNumber_; }
-    QString error() const override { return error_; }
 
 private:
     struct Database;
     struct Table;
 
+    // The refusal, with the open file let go.
     bool fail(const QString& cause);
     bool checkFile();
     bool convert(int column, Value& value);
 
-    QString path_;
     std::unique_ptr<Database> database_;
     std::unique_ptr<Table> table_;
     QStringList tables_;
@@ -52,8 +50,6 @@ private:
     qint64 expectedRows_ = 0;
     qint64 rowNumber_ = 0;
     bool opened_ = false;
-    bool failed_ = false;
-    QString error_;
 };
 
 } // namespace orv::importing

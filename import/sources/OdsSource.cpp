@@ -50,15 +50,9 @@ bool isTextElement(QStringView name) {
 
 } // namespace
 
-OdsSource::OdsSource(QString path) : path_(std::move(path)) {}
+OdsSource::OdsSource(QString path) : FileSource(std::move(path)) {}
 
 OdsSource::~OdsSource() = default;
-
-bool OdsSource::fail(const QString& cause) {
-    failed_ = true;
-    error_ = refusal(path_, cause);
-    return false;
-}
 
 bool OdsSource::failPart(const XmlPart& xml) {
     return fail(xml.cause().isEmpty() ? QStringLiteral("část %1 je poškozená.").arg(xml.name) : xml.cause());

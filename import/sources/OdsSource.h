@@ -17,7 +17,7 @@ struct ZipArchive;
 // type and value, so no styles are read.  Sheets end in long runs of
 // repeated empty rows and cells; those are counted, never expanded, and the
 // ones at the end of a row or a sheet are dropped.
-class OdsSource final : public Source {
+class OdsSource final : public FileSource {
 public:
     explicit OdsSource(QString path);
     ~OdsSource() override;
@@ -28,30 +28,24 @@ public:
     // name.
     static bool looksLikeSpreadsheet(const QString& path);
 
-    QString fileName() const override { return path_; }
     QStringList tables() const override { return sheets_; }
     QString defaultTable() const override;
     bool openTable(const QString& table, bool header = true) override;
     QStringList columns() const override { return columns_; }
     Read readRow(Row& row) override;
     qint64 rowNumber() const override { return rowNumber_; }
-    QString error() const override { return error_; }
 
 private:
     enum class Parsed { Row, End, Failed };
 
-    bool fail(const QString& cause);
     bool failPart(const XmlPart& xml);
     bool readSheetNames();
     bool readActiveSheet();
     Parsed parseRow(Row& row, qint64& number, qint64& repeat);
     bool parseCell(Row& row, qint64 repeat, qint64& emptyBefore, std::size_t& rowBytes);
 
-    QString path_;
     std::unique_ptr<ZipArchive> zip_;
     bool opened_ = false;
-    bool failed_ = false;
-    QString error_;
     QStringList sheets_;
     QString active_;
 

@@ -14,6 +14,12 @@ QStringList sheetColumnNames(const Row& firstRow) {
     return names;
 }
 
+bool FileSource::fail(const QString& cause) {
+    failed_ = true;
+    error_ = refusal(path_, cause);
+    return false;
+}
+
 QString refusal(const QString& fileName, const QString& cause) {
     return QStringLiteral("Soubor \"%1\" nelze načíst: %2").arg(QDir::toNativeSeparators(fileName), cause);
 }

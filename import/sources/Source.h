@@ -44,6 +44,23 @@ public:
     virtual QString error() const = 0;
 };
 
+// What every reader of a file keeps alike: its path, and the first refusal,
+// after which it reads nothing more.
+class FileSource : public Source {
+public:
+    QString fileName() const override { return path_; }
+    QString error() const override { return error_; }
+
+protected:
+    explicit FileSource(QString path) : path_(std::move(path)) {}
+    // Records the refusal (the file's name, then `cause`); always false.
+    bool fail(const QString& cause);
+
+    QString path_;
+    bool failed_ = false;
+    QString error_;
+};
+
 // Column names of a worksheet from its first row: each title as text, an
 // empty one "F" + its column number from 1, so that every column of the used
 // range can still be chosen.

@@ -19,10 +19,10 @@ public:
     static Value number(double number);
     static Value boolean(bool value);
     // Files store dates as wall-clock values without a zone.  They are kept
-    // so (Qt::UTC as the spec, never converted): as a local time, a time
-    // inside the hour summer time skips is no valid date-time at all.
+    // so (held as UTC, never converted): as a local time, a time inside the
+    // hour summer time skips is no valid date-time at all.
     static Value date(const QDate& date, const QTime& time = QTime(0, 0));
-    // The date and time fields of `when` as they read, whatever its spec.
+    // The date and time fields of `when` as they read, whatever its zone.
     static Value date(const QDateTime& when);
     // "yyyy-mm-dd" or "yyyy-mm-ddThh:mm[:ss[.zzz]]" (a zone suffix ignored:
     // the wall clock is what was written); empty when it does not parse.

@@ -112,15 +112,9 @@ QDateTime serialToDate(double serial, bool date1904) {
 
 } // namespace
 
-XlsxSource::XlsxSource(QString path) : path_(std::move(path)) {}
+XlsxSource::XlsxSource(QString path) : FileSource(std::move(path)) {}
 
 XlsxSource::~XlsxSource() = default;
-
-bool XlsxSource::fail(const QString& cause) {
-    failed_ = true;
-    error_ = refusal(path_, cause);
-    return false;
-}
 
 bool XlsxSource::failPart(const XmlPart& xml) {
     return fail(xml.cause().isEmpty() ? QStringLiteral("část %1 je poškozená.").arg(xml.name) : xml.cause());

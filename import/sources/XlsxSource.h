@@ -20,7 +20,7 @@ struct ZipArchive;
 // workbook's shared strings.  Every part is inflated under a ceiling (a zip
 // bomb is refused) and XML carrying a DTD is refused, so entity tricks never
 // reach the parser.
-class XlsxSource final : public Source {
+class XlsxSource final : public FileSource {
 public:
     explicit XlsxSource(QString path);
     ~XlsxSource() override;
@@ -32,14 +32,12 @@ public:
     // workbook, whatever its name.
     static bool looksLikeWorkbook(const QString& path);
 
-    QString fileName() const override { return path_; }
     QStringList tables() const override;
     QString defaultTable() const override;
     bool openTable(const QString& table, bool header = true) override;
     QStringList columns() const override { return columns_; }
     Read readRow(Row& row) override;
     qint64 rowNumber() const override { return rowNumber_; }
-    QString error() const override { return error_; }
 
 private:
     struct Sheet {
@@ -48,7 +46,6 @@ private:
     };
     enum class Parsed { Row, End, Failed };
 
-    bool fail(const QString& cause);
     struct Relationship {
         QString target;
         // The last word of its type: "worksheet", "sharedStrings", ...
@@ -64,11 +61,8 @@ private:
     bool parseCell(Row& row, qint64 number, std::size_t& rowBytes);
     Value cellValue(const QString& type, int style, const QString& raw, qint64 number, const QString& ref);
 
-    QString path_;
     std::unique_ptr<ZipArchive> zip_;
     bool opened_ = false;
-    bool failed_ = false;
-    QString error_;
 
     QList<Sheet> sheets_;
     int activeSheet_ = 0;

@@ -1,5 +1,6 @@
 #include "import/sources/CsvSource.h"
 #include "import/sources/Limits.h"
+#include "tests/import/SourceTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,39 +12,16 @@
 #include <gtest/gtest.h>
 
 using namespace orv::importing;
+using orv::importing::test::readTable;
+using orv::importing::test::Table;
 
 namespace {
 
 const QString kFixtures = QStringLiteral(ORV_IMPORT_FIXTURES);
 
-struct Table {
-    QStringList columns;
-    QList<Row> rows;
-    QList<qint64> lines;
-    QString error;
-};
-
 // Everything a reader gives for its one table, or its message.
 Table readAll(CsvSource& source, bool header = true) {
-    Table table;
-    if (!source.open() || !source.openTable(source.defaultTable(), header)) {
-        table.error = source.error();
-        return table;
-    }
-    table.columns = source.columns();
-    Row row;
-    for (;;) {
-        const Source::Read read = source.readRow(row);
-        if (read == Source::Read::End)
-            break;
-        if (read == Source::Read::Failed) {
-            table.error = source.error();
-            break;
-        }
-        table.rows.append(row);
-        table.lines.append(source.rowNumber());
-    }
-    return table;
+    return readTable(source, source.defaultTable(), header);
 }
 
 Table readAll(const QString& path, CsvSource::Options options = {}, bool header = true) {
@@ -112,7 +90,7 @@ TEST(CsvSource, ReadsEachWritersTableCellForCell) {
         }
         // Each row is placed on the line where it starts; the third row's
         // cells span three lines.
-        EXPECT_EQ(table.lines, (QList<qint64>{2, 3, 4, 7, 8, 9}));
+        EXPECT_EQ(table.rowNumbers, (QList<qint64>{2, 3, 4, 7, 8, 9}));
     }
 }
 
@@ -139,7 +117,7 @@ TEST(CsvSource, HeaderNamesEndAtTheFirstEmptyOneAndShapeTheRows) {
     ASSERT_EQ(named.rows.size(), 3);
     EXPECT_EQ(named.rows[0], (Row{Value::text(QStringLiteral("A")), Value::text(QStringLiteral("popis A"))}));
     EXPECT_EQ(named.rows[1], (Row{Value::text(QStringLiteral("B")), Value()}));
-    EXPECT_EQ(named.lines, (QList<qint64>{2, 3, 5}));
+    EXPECT_EQ(named.rowNumbers, (QList<qint64>{2, 3, 5}));
 
     // Without a header every row keeps its own width, the first included.
     const Table plain = readAll(path, {}, false);
@@ -158,7 +136,7 @@ TEST(CsvSource, EveryKindOfLineEndPlacesRowsOnTheirLines) {
     ASSERT_EQ(table.rows.size(), 4);
     EXPECT_EQ(table.rows[2][1].toText(), QStringLiteral("x\ry"));
     EXPECT_EQ(table.rows[3][1].toText(), QStringLiteral("4"));
-    EXPECT_EQ(table.lines, (QList<qint64>{2, 3, 4, 7}));
+    EXPECT_EQ(table.rowNumbers, (QList<qint64>{2, 3, 4, 7}));
 }
 
 TEST(CsvSource, OpeningTheTableAgainStartsFromTheTop) {

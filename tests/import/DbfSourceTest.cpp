@@ -1,4 +1,5 @@
 #include "import/sources/DbfSource.h"
+#include "tests/import/SourceTable.h"
 
 #include <QDate>
 #include <QFile>
@@ -12,38 +13,15 @@
 #include <gtest/gtest.h>
 
 using namespace orv::importing;
+using orv::importing::test::readTable;
+using orv::importing::test::Table;
 
 namespace {
 
 const QString kFixtures = QStringLiteral(ORV_IMPORT_FIXTURES);
 
-struct Table {
-    QStringList columns;
-    QList<Row> rows;
-    QList<qint64> records;
-    QString error;
-};
-
 Table readAll(DbfSource& source) {
-    Table table;
-    if (!source.open() || !source.openTable(source.defaultTable())) {
-        table.error = source.error();
-        return table;
-    }
-    table.columns = source.columns();
-    Row row;
-    for (;;) {
-        const Source::Read read = source.readRow(row);
-        if (read == Source::Read::End)
-            break;
-        if (read == Source::Read::Failed) {
-            table.error = source.error();
-            break;
-        }
-        table.rows.append(row);
-        table.records.append(source.rowNumber());
-    }
-    return table;
+    return readTable(source, source.defaultTable());
 }
 
 QByteArray fixture(const QString& name) {
@@ -130,7 +108,7 @@ TEST(DbfSource, ReadsEachCodePageCellForCell) {
         EXPECT_EQ(source.encoding(), c.encoding);
         EXPECT_EQ(source.tables(), QStringList{QLatin1String(c.table)});
         expectCells(table, want);
-        EXPECT_EQ(table.records, (QList<qint64>{1, 2, 4, 5}));
+        EXPECT_EQ(table.rowNumbers, (QList<qint64>{1, 2, 4, 5}));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "import/sources/MdbSource.h"
+#include "tests/import/SourceTable.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 using namespace orv::importing;
+using orv::importing::test::readTable;
+using orv::importing::test::Table;
 
 namespace {
 
@@ -27,33 +30,8 @@ QByteArray fixture(const QString& name) {
     return file.readAll();
 }
 
-struct Table {
-    QStringList columns;
-    QList<Row> rows;
-    QList<qint64> rowNumbers;
-    QString error;
-};
-
 Table readAll(MdbSource& source, const QString& name) {
-    Table table;
-    if (!source.open() || !source.openTable(name)) {
-        table.error = source.error();
-        return table;
-    }
-    table.columns = source.columns();
-    Row row;
-    for (;;) {
-        const Source::Read read = source.readRow(row);
-        if (read == Source::Read::End)
-            break;
-        if (read == Source::Read::Failed) {
-            table.error = source.error();
-            break;
-        }
-        table.rows.append(row);
-        table.rowNumbers.append(source.rowNumber());
-    }
-    return table;
+    return readTable(source, name);
 }
 
 // Each cell of every table against what mdb-export printed for it.
@@ -74,15 +52,15 @@ TEST(MdbSource, ReadsEveryCellOfEachFixture) {
         EXPECT_EQ(source.defaultTable(), tables.value(0));
         for (const QString& name : std::as_const(tables)) {
             SCOPED_TRACE(name.toStdString());
-            const QJsonObject spec = want[name].toObject();
+            const QJsonObject wanted = want[name].toObject();
             const Table table = readAll(source, name);
             ASSERT_TRUE(table.error.isEmpty()) << table.error.toStdString();
             QStringList columns;
-            for (const QJsonValue column : spec[QStringLiteral("columns")].toArray())
+            for (const QJsonValue column : wanted[QStringLiteral("columns")].toArray())
                 columns.append(column.toString());
             EXPECT_EQ(table.columns, columns);
-            const QJsonArray kinds = spec[QStringLiteral("kinds")].toArray();
-            const QJsonArray rows = spec[QStringLiteral("rows")].toArray();
+            const QJsonArray kinds = wanted[QStringLiteral("kinds")].toArray();
+            const QJsonArray rows = wanted[QStringLiteral("rows")].toArray();
             ASSERT_EQ(table.rows.size(), rows.size());
             for (qsizetype r = 0; r < rows.size(); ++r) {
                 EXPECT_EQ(table.rowNumbers[r], r + 1);

@@ -1,5 +1,6 @@
 #include "import/sources/OdsSource.h"
 #include "import/sources/Limits.h"
+#include "tests/import/SourceTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 using namespace orv::importing;
+using orv::importing::test::readTable;
+using orv::importing::test::Table;
 
 namespace {
 
@@ -17,40 +20,12 @@ QString fixture(const char* name) {
     return kFixtures + u'/' + QString::fromUtf8(name);
 }
 
-struct Table {
-    QStringList columns;
-    QList<Row> rows;
-    QList<qint64> numbers;
-    QString error;
-};
-
 Table readSheet(OdsSource& source, const QString& sheet, bool header = true) {
-    Table table;
-    if (!source.open() || !source.openTable(sheet, header)) {
-        table.error = source.error();
-        return table;
-    }
-    table.columns = source.columns();
-    Row row;
-    for (;;) {
-        const Source::Read read = source.readRow(row);
-        if (read == Source::Read::End)
-            break;
-        if (read == Source::Read::Failed) {
-            table.error = source.error();
-            break;
-        }
-        table.rows.append(row);
-        table.numbers.append(source.rowNumber());
-    }
-    return table;
+    return readTable(source, sheet, header);
 }
 
 Table readDefault(const QString& path, bool header = true) {
-    OdsSource source(path);
-    if (!source.open())
-        return {{}, {}, {}, source.error()};
-    return readSheet(source, source.defaultTable(), header);
+    return test::readDefault<OdsSource>(path, header);
 }
 
 } // namespace
@@ -93,7 +68,7 @@ TEST(OdsSource, ReadsEachCellWithItsTypeAndRepeats) {
         EXPECT_EQ(table.rows[i], expected[i]);
     }
     EXPECT_EQ(table.rows[0][0].toText(), QStringLiteral("8590000000012"));
-    EXPECT_EQ(table.numbers, (QList<qint64>{2, 3, 4, 5, 6}));
+    EXPECT_EQ(table.rowNumbers, (QList<qint64>{2, 3, 4, 5, 6}));
 
     const Table raw = readDefault(fixture("sheets.ods"), false);
     ASSERT_EQ(raw.rows.size(), 6);
